@@ -1,0 +1,241 @@
+#include "platform/rtl/format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/rtl/exception.h"
+
+namespace plat {
+namespace {
+
+struct Spec {
+  bool left_align = false;
+  std::optional<int> width;
+  std::optional<int> precision;
+  char type = 0;
+};
+
+[[noreturn]] void Invalid(std::string_view format) {
+  throw EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
+}
+
+class Formatter {
+ public:
+  Formatter(std::string_view format, std::initializer_list<FormatArg> args)
+      : format_(format), args_(args) {}
+
+  std::string Run() {
+    std::string out;
+    size_t i = 0;
+    while (i < format_.size()) {
+      char c = format_[i++];
+      if (c != '%') {
+        out += c;
+        continue;
+      }
+      if (i < format_.size() && format_[i] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      i = Specifier(i, out);
+    }
+    return out;
+  }
+
+ private:
+  // Parses one specifier starting after its "%" and appends its text.
+  size_t Specifier(size_t i, std::string& out) {
+    Spec spec;
+    std::optional<int> number = Number(i);
+    if (i < format_.size() && format_[i] == ':') {
+      if (!number) Invalid(format_);
+      next_arg_ = static_cast<size_t>(*number);
+      ++i;
+      number = Number(i);
+    }
+    if (!number && i < format_.size() && format_[i] == '-') {
+      spec.left_align = true;
+      ++i;
+      number = Number(i);
+    }
+    spec.width = number;
+    if (i < format_.size() && format_[i] == '.') {
+      ++i;
+      spec.precision = Number(i);
+      if (!spec.precision) Invalid(format_);
+    }
+    if (i >= format_.size()) Invalid(format_);
+    spec.type = static_cast<char>(std::tolower(static_cast<unsigned char>(format_[i++])));
+    out += Pad(Convert(spec, NextArg()), spec);
+    return i;
+  }
+
+  // Reads a decimal number or "*" (taken from the arguments) at i.
+  std::optional<int> Number(size_t& i) {
+    if (i < format_.size() && format_[i] == '*') {
+      ++i;
+      const FormatArg& arg = NextArg();
+      if (auto* v = std::get_if<int32_t>(&arg.Value())) return *v;
+      Invalid(format_);
+    }
+    if (i >= format_.size() || !std::isdigit(static_cast<unsigned char>(format_[i]))) {
+      return std::nullopt;
+    }
+    int64_t n = 0;
+    while (i < format_.size() && std::isdigit(static_cast<unsigned char>(format_[i]))) {
+      n = n * 10 + (format_[i++] - '0');
+      if (n > 100000) Invalid(format_);
+    }
+    return static_cast<int>(n);
+  }
+
+  const FormatArg& NextArg() {
+    if (next_arg_ >= args_.size()) Invalid(format_);
+    return args_.begin()[next_arg_++];
+  }
+
+  std::string Convert(const Spec& spec, const FormatArg& arg) {
+    const auto& v = arg.Value();
+    switch (spec.type) {
+      case 'd':
+      case 'u':
+      case 'x':
+        if (std::holds_alternative<int32_t>(v)) return Integer(spec, std::get<int32_t>(v), 32);
+        if (std::holds_alternative<int64_t>(v)) return Integer(spec, std::get<int64_t>(v), 64);
+        break;
+      case 's':
+        if (auto* s = std::get_if<std::string>(&v)) {
+          if (spec.precision && *spec.precision < static_cast<int>(s->size())) {
+            return s->substr(0, *spec.precision);
+          }
+          return *s;
+        }
+        break;
+      case 'f':
+      case 'e':
+      case 'g':
+      case 'n':
+        if (auto* d = std::get_if<double>(&v)) return Float(spec, *d);
+        break;
+    }
+    Invalid(format_);
+  }
+
+  static std::string Integer(const Spec& spec, int64_t value, int bits) {
+    std::string digits;
+    bool negative = false;
+    if (spec.type == 'x') {
+      uint64_t u = static_cast<uint64_t>(value);
+      if (bits == 32) u &= 0xFFFFFFFFu;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
+      digits = buf;
+    } else if (spec.type == 'u' && value < 0) {
+      uint64_t u = static_cast<uint64_t>(value);
+      if (bits == 32) u &= 0xFFFFFFFFu;
+      digits = std::to_string(u);
+    } else {
+      negative = value < 0;
+      uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+      digits = std::to_string(magnitude);
+    }
+    if (spec.precision && static_cast<int>(digits.size()) < *spec.precision) {
+      digits.insert(0, *spec.precision - digits.size(), '0');
+    }
+    return negative ? "-" + digits : digits;
+  }
+
+  static std::string Float(const Spec& spec, double value) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    char buf[512];
+    switch (spec.type) {
+      case 'f':
+        std::snprintf(buf, sizeof buf, "%.*f", std::min(spec.precision.value_or(2), 18), value);
+        return buf;
+      case 'n':
+        std::snprintf(buf, sizeof buf, "%.*f", std::min(spec.precision.value_or(2), 18), value);
+        return GroupThousands(buf);
+      case 'e':
+        return Scientific(value, std::clamp(spec.precision.value_or(15), 1, 18));
+      default:
+        return General(value, std::clamp(spec.precision.value_or(15), 1, 18));
+    }
+  }
+
+  // "d.dddE+ddd": precision counts all significant digits, the exponent has
+  // a sign and at least three digits.
+  static std::string Scientific(double value, int precision) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*E", precision - 1, value);
+    std::string s = buf;
+    size_t e = s.find('E');
+    std::string mantissa = s.substr(0, e);
+    int exponent = std::stoi(s.substr(e + 1));
+    char exp_buf[16];
+    std::snprintf(exp_buf, sizeof exp_buf, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return mantissa + exp_buf;
+  }
+
+  // The shortest form with the given significant digits; scientific form
+  // ("1E20", "1E-10") only when the fixed form would not show them.
+  static std::string General(double value, int precision) {
+    if (value == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*E", precision - 1, value);
+    std::string s = buf;
+    size_t e = s.find('E');
+    int exponent = std::stoi(s.substr(e + 1));
+    std::string mantissa = s.substr(0, e);
+    if (exponent < -5 || exponent >= precision) {
+      if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+      }
+      return mantissa + "E" + std::to_string(exponent);
+    }
+    int decimals = std::max(precision - 1 - exponent, 0);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    std::string f = buf;
+    if (f.find('.') != std::string::npos) {
+      while (f.back() == '0') f.pop_back();
+      if (f.back() == '.') f.pop_back();
+    }
+    return f;
+  }
+
+  static std::string GroupThousands(const std::string& fixed) {
+    size_t start = fixed[0] == '-' ? 1 : 0;
+    size_t dot = fixed.find('.');
+    size_t int_end = dot == std::string::npos ? fixed.size() : dot;
+    std::string out = fixed.substr(0, start);
+    for (size_t i = start; i < int_end; ++i) {
+      out += fixed[i];
+      size_t left = int_end - i - 1;
+      if (left > 0 && left % 3 == 0) out += ',';
+    }
+    return out + fixed.substr(int_end);
+  }
+
+  static std::string Pad(std::string text, const Spec& spec) {
+    if (!spec.width || static_cast<int>(text.size()) >= *spec.width) return text;
+    std::string fill(*spec.width - text.size(), ' ');
+    return spec.left_align ? text + fill : fill + text;
+  }
+
+  std::string_view format_;
+  std::initializer_list<FormatArg> args_;
+  size_t next_arg_ = 0;
+};
+
+}  // namespace
+
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
+  return Formatter(format, args).Run();
+}
+
+}  // namespace plat
