@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -152,14 +153,11 @@ class Formatter {
   static std::string Float(const Spec& spec, double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    char buf[512];
     switch (spec.type) {
       case 'f':
-        std::snprintf(buf, sizeof buf, "%.*f", std::min(spec.precision.value_or(2), 18), value);
-        return buf;
+        return Fixed(value, std::min(spec.precision.value_or(2), 18));
       case 'n':
-        std::snprintf(buf, sizeof buf, "%.*f", std::min(spec.precision.value_or(2), 18), value);
-        return GroupThousands(buf);
+        return GroupThousands(Fixed(value, std::min(spec.precision.value_or(2), 18)));
       case 'e':
         return Scientific(value, std::clamp(spec.precision.value_or(15), 1, 18));
       default:
@@ -170,10 +168,8 @@ class Formatter {
   // "d.dddE+ddd": precision counts all significant digits, the exponent has
   // a sign and at least three digits.
   static std::string Scientific(double value, int precision) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", precision - 1, value);
-    std::string s = buf;
-    size_t e = s.find('E');
+    std::string s = ToChars(value, std::chars_format::scientific, precision - 1);
+    size_t e = s.find('e');
     std::string mantissa = s.substr(0, e);
     int exponent = std::stoi(s.substr(e + 1));
     char exp_buf[16];
@@ -185,10 +181,8 @@ class Formatter {
   // ("1E20", "1E-10") only when the fixed form would not show them.
   static std::string General(double value, int precision) {
     if (value == 0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", precision - 1, value);
-    std::string s = buf;
-    size_t e = s.find('E');
+    std::string s = ToChars(value, std::chars_format::scientific, precision - 1);
+    size_t e = s.find('e');
     int exponent = std::stoi(s.substr(e + 1));
     std::string mantissa = s.substr(0, e);
     if (exponent < -5 || exponent >= precision) {
@@ -198,14 +192,23 @@ class Formatter {
       }
       return mantissa + "E" + std::to_string(exponent);
     }
-    int decimals = std::max(precision - 1 - exponent, 0);
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string f = buf;
+    std::string f = Fixed(value, std::max(precision - 1 - exponent, 0));
     if (f.find('.') != std::string::npos) {
       while (f.back() == '0') f.pop_back();
       if (f.back() == '.') f.pop_back();
     }
     return f;
+  }
+
+  // Locale-independent: the decimal separator is always ".".
+  static std::string ToChars(double value, std::chars_format form, int precision) {
+    char buf[400];
+    auto result = std::to_chars(buf, buf + sizeof buf, value, form, precision);
+    return std::string(buf, result.ptr);
+  }
+
+  static std::string Fixed(double value, int decimals) {
+    return ToChars(value, std::chars_format::fixed, decimals);
   }
 
   static std::string GroupThousands(const std::string& fixed) {
