@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os/critical_section.h"
+
+namespace rz {
+
+// The engine's guarded allocator. Every block carries its size and guard
+// signatures, so a foreign pointer is refused and a write past the end is
+// found when the block is released. Buffers are not aligned beyond what the
+// system heap gives: read multi-byte values through memcpy.
+class TRZMemoryManager {
+ public:
+  // A new block of size bytes, contents undefined. 0 raises 30286.
+  void* GetMem(int32_t size);
+  // GetMem, zero-filled.
+  void* AllocMem(int32_t size);
+  // Releases the block and nulls the pointer; raises 30137 after releasing
+  // a block whose trailer was overwritten.
+  void FreeAndNillMem(void*& pointer);
+  template <typename T>
+  void FreeAndNillMem(T*& pointer) {
+    void* p = pointer;
+    try {
+      FreeAndNillMem(p);
+    } catch (...) {
+      pointer = static_cast<T*>(p);
+      throw;
+    }
+    pointer = static_cast<T*>(p);
+  }
+  // Replaces the block by one of new_size keeping the leading bytes; with
+  // clear, bytes beyond the old size are zeroed. Failures raise 30014.
+  void ReallocMem(void*& pointer, int32_t new_size, bool clear);
+  template <typename T>
+  void ReallocMem(T*& pointer, int32_t new_size, bool clear) {
+    void* p = pointer;
+    try {
+      ReallocMem(p, new_size, clear);
+    } catch (...) {
+      pointer = static_cast<T*>(p);
+      throw;
+    }
+    pointer = static_cast<T*>(p);
+  }
+  template <typename T>
+  void ReallocMemAndClear(T*& pointer, int32_t new_size) {
+    ReallocMem(pointer, new_size, true);
+  }
+  // The size asked for; 0 for null.
+  int32_t GetMemSize(const void* pointer) const;
+  // Available physical memory, clamped to the int32 range.
+  int32_t GetFreeMemSize() const;
+
+  // Sum of the sizes of all live blocks.
+  int64_t AllocatedBytes();
+
+ private:
+  plat::CriticalSection lock_;
+  int64_t allocated_bytes_ = 0;
+};
+
+// The one manager every engine buffer comes from.
+TRZMemoryManager& EngineMemoryManager();
+
+// Copies count bytes whatever the overlap of source and destination.
+void MoveOverlapped(const void* source, void* destination, int32_t count);
+
+}  // namespace rz
