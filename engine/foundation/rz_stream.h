@@ -47,6 +47,7 @@ class TRZMemoryStream : public TRZStream {
   TRZMemoryStream(const TRZMemoryStream&) = delete;
   TRZMemoryStream& operator=(const TRZMemoryStream&) = delete;
 
+  int64_t GetSize() override { return size_; }
   void SetSize(int64_t new_size) override;
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
@@ -114,6 +115,8 @@ class TRZTemporaryStream : public TRZStream {
   int64_t Seek(int64_t offset, plat::SeekOrigin origin) override;
 
   bool InMemory() const { return memory_stream_ != nullptr; }
+  // The temporary file's name once the contents moved there, else empty.
+  const std::string& FileName() const { return file_name_; }
 
  private:
   TRZStream& Current();
