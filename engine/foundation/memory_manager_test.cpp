@@ -7,18 +7,10 @@
 #include <numeric>
 
 #include "engine/foundation/rz_exception.h"
+#include "engine/foundation/test_helpers.h"
 
 namespace rz {
 namespace {
-
-int32_t CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERZException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
 
 TEST(MemoryManagerTest, AccountsEveryBlock) {
   TRZMemoryManager& mm = EngineMemoryManager();
@@ -35,16 +27,16 @@ TEST(MemoryManagerTest, AccountsEveryBlock) {
 
 TEST(MemoryManagerTest, RefusesBadSizesAndForeignPointers) {
   TRZMemoryManager& mm = EngineMemoryManager();
-  EXPECT_EQ(CodeOf([&] { mm.GetMem(0); }), 30286);
-  EXPECT_EQ(CodeOf([&] { mm.GetMem(-1); }), 30015);
+  EXPECT_EQ(NativeErrorOf([&] { mm.GetMem(0); }), 30286);
+  EXPECT_EQ(NativeErrorOf([&] { mm.GetMem(-1); }), 30015);
 
   // A pointer into a zeroed buffer carries no head signature.
   std::array<uint8_t, 64> foreign{};
   void* p = foreign.data() + 32;
-  EXPECT_EQ(CodeOf([&] { mm.FreeAndNillMem(p); }), 30001);
+  EXPECT_EQ(NativeErrorOf([&] { mm.FreeAndNillMem(p); }), 30001);
   EXPECT_EQ(p, foreign.data() + 32);
-  EXPECT_EQ(CodeOf([&] { mm.GetMemSize(p); }), 30005);
-  EXPECT_EQ(CodeOf([&] { mm.ReallocMem(p, 8, false); }), 30014);
+  EXPECT_EQ(NativeErrorOf([&] { mm.GetMemSize(p); }), 30005);
+  EXPECT_EQ(NativeErrorOf([&] { mm.ReallocMem(p, 8, false); }), 30014);
   EXPECT_EQ(p, foreign.data() + 32);
 }
 
@@ -53,7 +45,7 @@ TEST(MemoryManagerTest, FindsOverrunAfterReleasing) {
   int64_t before = mm.AllocatedBytes();
   auto* p = static_cast<uint8_t*>(mm.GetMem(8));
   p[8] = 0;  // one byte past the end: the trailer's first byte
-  EXPECT_EQ(CodeOf([&] { mm.FreeAndNillMem(p); }), 30137);
+  EXPECT_EQ(NativeErrorOf([&] { mm.FreeAndNillMem(p); }), 30137);
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(mm.AllocatedBytes(), before);
 }
@@ -85,7 +77,7 @@ TEST(MemoryManagerTest, ReallocOfOverrunBlockReleasesIt) {
   int64_t before = mm.AllocatedBytes();
   auto* p = static_cast<uint8_t*>(mm.GetMem(4));
   p[4] = 0;
-  EXPECT_EQ(CodeOf([&] { mm.ReallocMem(p, 16, false); }), 30014);
+  EXPECT_EQ(NativeErrorOf([&] { mm.ReallocMem(p, 16, false); }), 30014);
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(mm.AllocatedBytes(), before);
 }

@@ -15,17 +15,13 @@
 namespace rz {
 namespace {
 
-constexpr const char* kReadFailed =
-    "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d";
-constexpr const char* kWriteFailed =
-    "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
-
 // Reads exactly count bytes or raises code with the read-failure text.
 void ReadExactly(plat::TStream& stream, void* buffer, int32_t count, int32_t code) {
   int64_t position = stream.Position();
   int32_t done = stream.Read(buffer, count);
   if (done != count) {
-    throw ERZException::CreateFmt(code, kReadFailed, {position, stream.GetSize(), count, done});
+    throw ERZException::CreateFmt(code, kStreamReadFailedText,
+                                  {position, stream.GetSize(), count, done});
   }
 }
 
@@ -33,7 +29,8 @@ void WriteExactly(plat::TStream& stream, const void* buffer, int32_t count, int3
   int64_t position = stream.Position();
   int32_t done = stream.Write(buffer, count);
   if (done != count) {
-    throw ERZException::CreateFmt(code, kWriteFailed, {position, stream.GetSize(), count, done});
+    throw ERZException::CreateFmt(code, kStreamWriteFailedText,
+                                  {position, stream.GetSize(), count, done});
   }
 }
 
@@ -228,8 +225,7 @@ int64_t TRZTemporaryStream::Seek(int64_t offset, plat::SeekOrigin origin) {
 }
 
 int32_t TRZTemporaryStream::Write(const void* buffer, int32_t count) {
-  if (memory_stream_ && !memory_only_ &&
-      int64_t{memory_stream_->Size()} + count > kThreshold) {
+  if (memory_stream_ && !memory_only_ && int64_t{memory_stream_->Size()} + count > kThreshold) {
     file_name_ = MakeTempFileName();
     auto file = std::make_unique<TRZFileStream>(file_name_, true, kCreate);
     file->LoadFromStream(*memory_stream_);
@@ -255,7 +251,8 @@ void WriteStreamChecked(const void* buffer, int32_t count, plat::TStream& stream
 void SeekStreamChecked(plat::TStream& stream, int32_t code, int64_t position) {
   int64_t before = stream.Position();
   if (stream.Seek(position, plat::SeekOrigin::kBeginning) != position) {
-    throw ERZException::CreateFmt(code, "Cannot set stream position to %d. Position = %d, Size = %d",
+    throw ERZException::CreateFmt(code,
+                                  "Cannot set stream position to %d. Position = %d, Size = %d",
                                   {position, before, stream.GetSize()});
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,10 @@
 #include "platform/rtl/stream.h"
 
 namespace rz {
+
+// Stream forms pass integers to the checked operations as they lie in
+// memory; the stored form is little-endian, so the host must be too.
+static_assert(std::endian::native == std::endian::little);
 
 class TRZMemoryStream;
 
@@ -126,6 +131,13 @@ class TRZTemporaryStream : public TRZStream {
   std::unique_ptr<TRZFileStream> file_stream_;
   std::string file_name_;
 };
+
+// The texts of a short read or write; arguments: position before the
+// transfer, stream size, bytes asked for, bytes moved.
+inline constexpr const char* kStreamReadFailedText =
+    "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d";
+inline constexpr const char* kStreamWriteFailedText =
+    "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
 // A new, empty, uniquely named file in the temporary folder, prefix "VIZ".
 std::string MakeTempFileName();

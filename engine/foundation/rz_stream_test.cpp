@@ -7,20 +7,11 @@
 
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/rz_exception.h"
+#include "engine/foundation/test_helpers.h"
 #include "platform/os/file.h"
 
 namespace rz {
 namespace {
-
-ERZException Caught(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERZException& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no ERZException";
-  return ERZException(0, "");
-}
 
 std::vector<uint8_t> Bytes(int n) {
   std::vector<uint8_t> v(static_cast<size_t>(n));
@@ -75,7 +66,8 @@ TEST(TemporaryStreamTest, MovesToAFileOnlyPastTheThreshold) {
   TRZTemporaryStream s;
   std::vector<uint8_t> data(TRZTemporaryStream::kThreshold);
   std::iota(data.begin(), data.end(), uint8_t{0});
-  EXPECT_EQ(s.Write(data.data(), static_cast<int32_t>(data.size())), TRZTemporaryStream::kThreshold);
+  EXPECT_EQ(s.Write(data.data(), static_cast<int32_t>(data.size())),
+            TRZTemporaryStream::kThreshold);
   EXPECT_TRUE(s.InMemory());
   s.SetPosition(10);
   uint8_t extra = 0x5A;
@@ -89,7 +81,8 @@ TEST(TemporaryStreamTest, MovesToAFileOnlyPastTheThreshold) {
   EXPECT_FALSE(plat::FileExists(s.FileName()));
   std::vector<uint8_t> back(data.size() + 1);
   s.SetPosition(0);
-  EXPECT_EQ(s.Read(back.data(), static_cast<int32_t>(back.size())), static_cast<int32_t>(back.size()));
+  EXPECT_EQ(s.Read(back.data(), static_cast<int32_t>(back.size())),
+            static_cast<int32_t>(back.size()));
   EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
   EXPECT_EQ(back.back(), 0x5A);
 }
@@ -138,15 +131,15 @@ TEST(StreamCopyTest, CopyFromTakesARangeAndReportsShortReads) {
   EXPECT_EQ(target.Position(), 12);  // kept even past the new end
   EXPECT_EQ(source.Position(), 50);
 
-  ERZException e = Caught([&] { target.CopyFrom(source, 60, 0); });
+  ERZException e = CaughtERZ([&] { target.CopyFrom(source, 60, 0); });
   EXPECT_EQ(e.NativeError(), 10148);
   EXPECT_EQ(e.Message(),
             "Cannot read from stream. Position = 0, Stream size = 50, Block size = 60, "
             "Bytes Read = 50 - Native error: 10148");
 
   target.SetBlockSize(0);
-  EXPECT_EQ(Caught([&] { target.CopyFrom(source, 1, 0); }).NativeError(), 10419);
-  EXPECT_EQ(Caught([&] { target.SaveToStream(source); }).NativeError(), 10418);
+  EXPECT_EQ(CaughtERZ([&] { target.CopyFrom(source, 1, 0); }).NativeError(), 10419);
+  EXPECT_EQ(CaughtERZ([&] { target.SaveToStream(source); }).NativeError(), 10418);
 }
 
 TEST(FileStreamTest, CreatesOpensAndSizesFiles) {
@@ -167,14 +160,15 @@ TEST(FileStreamTest, CreatesOpensAndSizesFiles) {
     EXPECT_EQ(s.Read(b, 50), 40);
     EXPECT_EQ(b[39], 40);
     EXPECT_EQ(s.Write(b, 1), 0);  // opened for reading only
-    ERZException e = Caught([&] { SeekStreamChecked(s, 777, -5); });
+    ERZException e = CaughtERZ([&] { SeekStreamChecked(s, 777, -5); });
     EXPECT_EQ(e.Message(),
               "Cannot set stream position to -5. Position = 40, Size = 40 - Native error:   777");
   }
   plat::FileDelete(name);
-  EXPECT_EQ(Caught([&] { TRZFileStream s(name, false, kOpenReadWrite); }).Message(),
+  EXPECT_EQ(CaughtERZ([&] { TRZFileStream s(name, false, kOpenReadWrite); }).Message(),
             "Cannot open file. FileName = " + name + ", Mode = 2 - Native error: 10105");
-  EXPECT_EQ(Caught([&] { TRZFileStream s("/no/such/dir/x", false, kCreate); }).NativeError(), 10104);
+  EXPECT_EQ(CaughtERZ([&] { TRZFileStream s("/no/such/dir/x", false, kCreate); }).NativeError(),
+            10104);
 }
 
 TEST(CheckedStreamTest, RaisesWithTheCallersCode) {
@@ -182,13 +176,13 @@ TEST(CheckedStreamTest, RaisesWithTheCallersCode) {
   s.Write("abc", 3);
   s.SetPosition(1);
   char buffer[8];
-  ERZException e = Caught([&] { ReadStreamChecked(buffer, 4, s, 12345); });
+  ERZException e = CaughtERZ([&] { ReadStreamChecked(buffer, 4, s, 12345); });
   EXPECT_EQ(e.NativeError(), 12345);
   EXPECT_EQ(e.Message(),
             "Cannot read from stream. Position = 1, Stream size = 3, Block size = 4, Bytes Read = 2"
             " - Native error: 12345");
   s.SetPosition(-1);
-  e = Caught([&] { WriteStreamChecked(buffer, 2, s, 54321); });
+  e = CaughtERZ([&] { WriteStreamChecked(buffer, 2, s, 54321); });
   EXPECT_EQ(e.Message(),
             "Cannot write to stream. Position = -1, Stream size = 3, Block size = 2, "
             "Bytes Write = 0 - Native error: 54321");

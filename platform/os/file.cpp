@@ -29,7 +29,8 @@ int32_t FileRead(int handle, void* buffer, int32_t count) {
   if (count <= 0) return 0;
   int32_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(handle, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+    ssize_t n =
+        ::read(handle, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<int32_t>(n);
