@@ -32,15 +32,16 @@ constexpr const char* kThousandsPlaces[3] = {
     "\xcb\xc1\xd7\xe8\xb9",  // "หมื่น"
     "\xbe\xd1\xb9",          // "พัน"
 };
-constexpr char kTen[] = "\xca\xd4\xba";                // "สิบ"
-constexpr char kTwenty[] = "\xc2\xd5\xe8\xca\xd4\xba";  // "ยี่สิบ"
-constexpr char kUnitOne[] = "\xe0\xcd\xe7\xb4";        // "เอ็ด"
-constexpr char kHundred[] = "\xc3\xe9\xcd\xc2";        // "ร้อย"
-constexpr char kMillion[] = "\xc5\xe9\xd2\xb9";        // "ล้าน"
-constexpr char kBaht[] = "\xba\xd2\xb7";               // "บาท"
-constexpr char kExact[] = "\xb6\xe9\xc7\xb9";          // "ถ้วน"
+constexpr char kTen[] = "\xca\xd4\xba";                  // "สิบ"
+constexpr char kTwenty[] = "\xc2\xd5\xe8\xca\xd4\xba";   // "ยี่สิบ"
+constexpr char kUnitOne[] = "\xe0\xcd\xe7\xb4";          // "เอ็ด"
+constexpr char kHundred[] = "\xc3\xe9\xcd\xc2";          // "ร้อย"
+constexpr char kMillion[] = "\xc5\xe9\xd2\xb9";          // "ล้าน"
+constexpr char kBaht[] = "\xba\xd2\xb7";                 // "บาท"
+constexpr char kExact[] = "\xb6\xe9\xc7\xb9";            // "ถ้วน"
 constexpr char kSatang[] = "\xca\xb5\xd2\xa7\xa4\xec ";  // "สตางค์ "
-constexpr char kZeroBaht[] = "\xc8\xd9\xb9\xc2\xec\xba\xd2\xb7\xb6\xe9\xc7\xb9";  // "ศูนย์บาทถ้วน"
+// "ศูนย์บาทถ้วน"
+constexpr char kZeroBaht[] = "\xc8\xd9\xb9\xc2\xec\xba\xd2\xb7\xb6\xe9\xc7\xb9";
 
 int32_t Digit(std::string_view group, size_t index) { return group[index] - '0'; }
 
@@ -49,9 +50,7 @@ std::string TwoDigitText(int32_t n) {
   if (n < 10) return kDigitWords[n];
   int32_t tens = n / 10;
   int32_t unit = n % 10;
-  std::string text = tens == 1   ? kTen
-                     : tens == 2 ? kTwenty
-                                 : std::string(kDigitWords[tens]) + kTen;
+  std::string text = tens == 1 ? kTen : tens == 2 ? kTwenty : std::string(kDigitWords[tens]) + kTen;
   return text + (unit == 1 ? kUnitOne : kDigitWords[unit]);
 }
 

@@ -7,7 +7,9 @@
 namespace app {
 namespace {
 
-constexpr char kNotANumber[] = "\xb5\xd1\xc7\xe0\xc5\xa2...\xe4\xc1\xe8\xb6\xd9\xa1\xb5\xe9\xcd\xa7 ";  // "ตัวเลข...ไม่ถูกต้อง "
+// "ตัวเลข...ไม่ถูกต้อง "
+constexpr char kNotANumber[] =
+    "\xb5\xd1\xc7\xe0\xc5\xa2...\xe4\xc1\xe8\xb6\xd9\xa1\xb5\xe9\xcd\xa7 ";
 
 }  // namespace
 

@@ -17,7 +17,9 @@ TEST(NumberTextTest, ZeroPad) {
 }
 
 TEST(NumberTextTest, IsValidNumberSaysWhenItIsNot) {
-  const std::vector<std::string> kNotANumber = {"\xb5\xd1\xc7\xe0\xc5\xa2...\xe4\xc1\xe8\xb6\xd9\xa1\xb5\xe9\xcd\xa7 "};  // "ตัวเลข...ไม่ถูกต้อง "
+  // "ตัวเลข...ไม่ถูกต้อง "
+  const std::vector<std::string> kNotANumber = {
+      "\xb5\xd1\xc7\xe0\xc5\xa2...\xe4\xc1\xe8\xb6\xd9\xa1\xb5\xe9\xcd\xa7 "};
   for (const char* number : {"12.5", " 3 ", "-0.25", "1e3"}) {
     RecordingMessageBox box;
     EXPECT_TRUE(IsValidNumber(number)) << number;

@@ -12,17 +12,20 @@ namespace {
 
 constexpr size_t kThaiDateLength = 10;
 
-constexpr char kIncompleteDate[] = "\xa2\xe9\xcd\xc1\xd9\xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5  \xe4\xc1\xe8\xa4\xc3\xba";  // "ข้อมูล วัน เดือน ปี  ไม่ครบ"
-constexpr char kWrongDate[] = "\xa2\xe9 \xcd \xc1 \xd9 \xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5 \xbc\xd4\xb4 \xb5\xe9\xcd\xa7\xb5\xc3\xc7\xa8\xca\xcd\xba\xb7\xd1\xb9\xb7\xd5";  // "ข้ อ ม ู ล วัน เดือน ปี ผิด ต้องตรวจสอบทันที"
+// "ข้อมูล วัน เดือน ปี  ไม่ครบ"
+constexpr char kIncompleteDate[] =
+    "\xa2\xe9\xcd\xc1\xd9\xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5  \xe4\xc1\xe8\xa4\xc3\xba";
+// "ข้ อ ม ู ล วัน เดือน ปี ผิด ต้องตรวจสอบทันที"
+constexpr char kWrongDate[] =
+    "\xa2\xe9 \xcd \xc1 \xd9 \xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5 \xbc\xd4\xb4 "
+    "\xb5\xe9\xcd\xa7\xb5\xc3\xc7\xa8\xca\xcd\xba\xb7\xd1\xb9\xb7\xd5";
 
 // Characters `first` (1-based) to `first + count - 1`, as far as the text reaches.
 std::string_view Characters(std::string_view text, size_t first, size_t count) {
   return first > text.size() ? std::string_view() : text.substr(first - 1, count);
 }
 
-bool HasDateLength(std::string_view text) {
-  return plat::Trim(text).size() == kThaiDateLength;
-}
+bool HasDateLength(std::string_view text) { return plat::Trim(text).size() == kThaiDateLength; }
 
 // Reads "dd/mm/" and a Gregorian year as a date; raises plat::EConvertError
 // when a part is not a number, a separator is not "/" or the date does not exist.
@@ -83,8 +86,7 @@ plat::TDateTime ThaiStrToDate(std::string_view text) {
 bool IsValidThaiDate(std::string_view text) {
   if (!HasDateLength(text)) return false;
   ThaiDateParts parts = ReadThaiDateParts(text);
-  return parts.month >= 1 && parts.month <= 12 &&
-         parts.day <= DaysInMonth(parts.month, parts.year);
+  return parts.month >= 1 && parts.month <= 12 && parts.day <= DaysInMonth(parts.month, parts.year);
 }
 
 std::string MonthEndStr(int32_t month, int32_t be_year) {

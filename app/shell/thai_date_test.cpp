@@ -8,8 +8,13 @@
 namespace app {
 namespace {
 
-const std::string kIncomplete = "\xa2\xe9\xcd\xc1\xd9\xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5  \xe4\xc1\xe8\xa4\xc3\xba";  // "ข้อมูล วัน เดือน ปี  ไม่ครบ"
-const std::string kWrong = "\xa2\xe9 \xcd \xc1 \xd9 \xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5 \xbc\xd4\xb4 \xb5\xe9\xcd\xa7\xb5\xc3\xc7\xa8\xca\xcd\xba\xb7\xd1\xb9\xb7\xd5";  // "ข้ อ ม ู ล วัน เดือน ปี ผิด ต้องตรวจสอบทันที"
+// "ข้อมูล วัน เดือน ปี  ไม่ครบ"
+const std::string kIncomplete =
+    "\xa2\xe9\xcd\xc1\xd9\xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5  \xe4\xc1\xe8\xa4\xc3\xba";
+// "ข้ อ ม ู ล วัน เดือน ปี ผิด ต้องตรวจสอบทันที"
+const std::string kWrong =
+    "\xa2\xe9 \xcd \xc1 \xd9 \xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5 \xbc\xd4\xb4 "
+    "\xb5\xe9\xcd\xa7\xb5\xc3\xc7\xa8\xca\xcd\xba\xb7\xd1\xb9\xb7\xd5";
 
 TEST(ThaiDateTest, DateToText) {
   EXPECT_EQ(ThaiDateStr(plat::EncodeDate(2007, 3, 5)), "05/03/2550");
@@ -42,15 +47,11 @@ TEST(ThaiDateTest, TextToDate) {
     const std::string& message;
   };
   const Case kRefused[] = {
-      {"1/1/2550", kIncomplete},
-      {"  /  /    ", kIncomplete},
-      {"05/03/25500", kIncomplete},
-      {"31/04/2550", kWrong},
-      {"29/02/2550", kWrong},
-      {"aa/03/2550", kWrong},
-      {"05/03/25x0", kWrong},
-      {"05-03-2550", kWrong},
-      {"05/03/0500", kWrong},  // before the calendar begins
+      {"1/1/2550", kIncomplete},    {"  /  /    ", kIncomplete},
+      {"05/03/25500", kIncomplete}, {"31/04/2550", kWrong},
+      {"29/02/2550", kWrong},       {"aa/03/2550", kWrong},
+      {"05/03/25x0", kWrong},       {"05-03-2550", kWrong},
+      {"05/03/0500", kWrong},   // before the calendar begins
       {" 05/03/2550", kWrong},  // the parts are taken from the text as given
   };
   for (const Case& c : kRefused) {
@@ -66,10 +67,9 @@ TEST(ThaiDateTest, ValidDates) {
     bool valid;
   };
   const Case kCases[] = {
-      {"29/02/2551", true},  {"29/02/2550", false}, {"31/04/2550", false},
-      {"00/01/2550", true},  {"1/1/2550", false},   {"31/12/2550", true},
-      {"32/01/2550", false}, {"15/13/2550", false}, {"15/00/2550", false},
-      {"29/02/2443", true},  {"  /  /    ", false}, {"01/01/2550  ", true},
+      {"29/02/2551", true},  {"29/02/2550", false}, {"31/04/2550", false}, {"00/01/2550", true},
+      {"1/1/2550", false},   {"31/12/2550", true},  {"32/01/2550", false}, {"15/13/2550", false},
+      {"15/00/2550", false}, {"29/02/2443", true},  {"  /  /    ", false}, {"01/01/2550  ", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(IsValidThaiDate(c.text), c.valid) << c.text;
   for (const char* bad : {"aa/01/2550", "01/xx/2550", "01/01/25x0"}) {
