@@ -204,3 +204,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace barcode
+
+namespace barcode {
+namespace {
+
+TEST(TpsPDF417, NewValuesAndChangeNotification) {
+  int repaints = 0;
+  std::vector<TpsPDF417*> senders;
+  TpsPDF417 options([&] { ++repaints; });
+  options.OnChange = [&](TpsPDF417* sender) { senders.push_back(sender); };
+  EXPECT_EQ(options.Mode(), psPDF417Alphanumeric);
+  EXPECT_EQ(options.Rows(), 0);
+  EXPECT_EQ(options.Cols(), 10);
+  EXPECT_EQ(options.SecurityLevel(), psPDF417AutoEC);
+  EXPECT_FALSE(options.Truncated());
+  EXPECT_TRUE(options.PaintIfSmall());
+
+  options.SetCols(10);  // unchanged: nothing happens
+  options.SetCols(12);
+  options.SetTruncated(true);
+  EXPECT_EQ(options.Cols(), 12);
+  EXPECT_TRUE(options.Truncated());
+  EXPECT_EQ(repaints, 2);
+  EXPECT_EQ(senders, (std::vector<TpsPDF417*>{&options, &options}));
+}
+
+}  // namespace
+}  // namespace barcode
