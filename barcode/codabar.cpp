@@ -1,7 +1,6 @@
 #include "barcode/codabar.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace barcode {
@@ -17,7 +16,7 @@ constexpr const char* kStop = "2022002002";
 
 // The character's modules followed by the gap between characters.
 std::string Pattern(char c) {
-  const size_t index = kSet.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  const size_t index = kSet.find(c);
   if (index == std::string_view::npos) return "";
   std::string modules;
   for (int i = 0; i < 7; ++i) modules.append(kElements[index][i] == '1' ? 2 : 1, i % 2 == 0 ? '1' : '0');

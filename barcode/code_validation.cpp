@@ -119,7 +119,7 @@ bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState&
       return true;
     case bcABCCodabar: {
       if (!CheckCharSet(type, text, state)) return false;
-      auto is_start_stop = [](char c) { return (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd'); };
+      auto is_start_stop = [](char c) { return c >= 'A' && c <= 'D'; };
       return is_start_stop(text.front()) && is_start_stop(text.back());
     }
     case bcMSIPlessey:

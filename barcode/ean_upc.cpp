@@ -46,6 +46,21 @@ std::string Tail(const std::string& code, size_t first) {
   return code.size() >= first ? code.substr(first - 1) : "";
 }
 
+// Guard, the left half in `left_sets` from digit `first`, centre, the right
+// half in set C, guard; each half is a label group.
+void AppendEanHalves(const std::string& code, size_t first, std::string_view left_sets, LinearSymbol& s) {
+  const size_t half = left_sets.size();
+  s.Append(kGuard);
+  s.MarkStart(s.labels.l1);
+  AppendDigits(code, first, first + half - 1, left_sets, s);
+  s.MarkEnd(s.labels.l2);
+  s.Append(kCentre);
+  s.MarkStart(s.labels.l3);
+  AppendDigits(code, first + half, first + 2 * half - 1, std::string(half, 'C'), s);
+  s.MarkEnd(s.labels.l4);
+  s.Append(kGuard);
+}
+
 void AppendSupplement(const std::string& code, size_t main_length, LinearSymbol& s) {
   if (code.size() > main_length) s.Append(EncodeSupplement(Tail(code, main_length + 2), s.Length(), s.labels));
 }
@@ -88,28 +103,12 @@ std::string EncodeSupplement(std::string_view digits, int position, LabelPositio
 
 void EncodeEan8(const std::string& code, LinearSymbol& s) {
   if (code.size() <= 7) return;
-  s.Append(kGuard);
-  s.MarkStart(s.labels.l1);
-  AppendDigits(code, 1, 4, "AAAA", s);
-  s.MarkEnd(s.labels.l2);
-  s.Append(kCentre);
-  s.MarkStart(s.labels.l3);
-  AppendDigits(code, 5, 8, "CCCC", s);
-  s.MarkEnd(s.labels.l4);
-  s.Append(kGuard);
+  AppendEanHalves(code, 1, "AAAA", s);
   AppendSupplement(code, 8, s);
 }
 
 void EncodeEan13(const std::string& code, bool show_labels, LinearSymbol& s) {
-  s.Append(kGuard);
-  s.MarkStart(s.labels.l1);
-  AppendDigits(code, 2, 7, kEan13Parity[Digit(code[0])], s);
-  s.MarkEnd(s.labels.l2);
-  s.Append(kCentre);
-  s.MarkStart(s.labels.l3);
-  AppendDigits(code, 8, 13, "CCCCCC", s);
-  s.MarkEnd(s.labels.l4);
-  s.Append(kGuard);
+  AppendEanHalves(code, 2, kEan13Parity[Digit(code[0])], s);
   AppendSupplement(code, 13, s);
   MakeRoomForFirstLabel(show_labels, s);
 }

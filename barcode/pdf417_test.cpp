@@ -181,6 +181,15 @@ TEST_P(PDF417ReaderTest, DecodesToExpectedText) {
   EXPECT_EQ(testing::ReadSymbol(lines, ZXing::BarcodeFormat::PDF417, 3), c.expected);
 }
 
+TEST(PDF417Reader, ByteModeKeepsCodePage874Text) {
+  const std::string thai = "\xA1\xD2\xC3\xE0\xAA\xE8\xD2 VADUZ \xB9\xD4\xC2\xD2\xC2";
+  std::vector<std::string> lines;
+  int columns = 4;
+  int rows = 0;
+  EncodePDF417Rows(thai, columns, rows, lines, false, psPDF417Binary, psPDF417AutoEC);
+  EXPECT_EQ(testing::ReadSymbol(lines, ZXing::BarcodeFormat::PDF417, 3, {}, true), thai);
+}
+
 std::string Digits(int count) {
   std::string digits;
   for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + (i * 7 + 3) % 10);
