@@ -3,7 +3,16 @@
 #include <cfloat>
 #include <cstring>
 
+// Reading and writing values in buffers that carry no alignment (records,
+// keys, engine blocks).
 namespace rz {
+
+template <typename T>
+T LoadValue(const void* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
 
 // EXTENDED values are the 10 bytes of an x87 extended float, which is what
 // long double holds on this platform.
