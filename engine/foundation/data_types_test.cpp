@@ -6,6 +6,7 @@
 
 #include "engine/foundation/date_encoding.h"
 #include "engine/foundation/rz_exception.h"
+#include "engine/foundation/test_helpers.h"
 #include "engine/foundation/value_buffer.h"
 #include "platform/rtl/exception.h"
 
@@ -15,15 +16,6 @@ namespace {
 using A = AdvancedFieldType;
 using B = BaseFieldType;
 using F = TFieldType;
-
-int32_t NativeErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERZException& e) {
-    return e.NativeError();
-  }
-  return 0;
-}
 
 TEST(DataTypesTest, TableLookups) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/date_encoding.h"
 #include "engine/foundation/rz_exception.h"
+#include "engine/foundation/test_helpers.h"
 #include "engine/foundation/value_bytes.h"
 #include "engine/foundation/value_compare.h"
 
@@ -31,15 +32,6 @@ T As(const ValueBuffer& buffer) {
 
 std::string Text(const ValueBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data.get()));
-}
-
-int32_t CastErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERZException& e) {
-    return e.NativeError();
-  }
-  return 0;
 }
 
 TEST(ResultTypeTest, Matrix) {
@@ -90,8 +82,8 @@ TEST(ConvertValueTest, TextSources) {
   EXPECT_EQ(As<uint8_t>(CastText("300", B::kByte)), 44);
   EXPECT_EQ(As<uint32_t>(CastText("-1", B::kCardinal)), 4294967295u);
   EXPECT_EQ(As<int64_t>(CastText("4294967295", B::kLargeint)), 4294967295);
-  EXPECT_EQ(CastErrorOf([] { CastText("4294967295", B::kCardinal); }), 30051);
-  EXPECT_EQ(CastErrorOf([] { CastText("12.5", B::kInteger); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { CastText("4294967295", B::kCardinal); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { CastText("12.5", B::kInteger); }), 30051);
   // The decimal separator is "." whatever the process locale says.
   const char* old_locale = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old_locale ? old_locale : "C";
@@ -109,8 +101,8 @@ TEST(ConvertValueTest, TextSources) {
   EXPECT_EQ(As<int32_t>(CastText("06:00", B::kTime)), 21600000);
   TRZTimeStamp stamp = As<TRZTimeStamp>(CastText("01/02/2003 06:00:00", B::kDateTime));
   EXPECT_EQ(stamp.time, 21600000);
-  EXPECT_EQ(CastErrorOf([] { CastText("31/02/2003", B::kDate); }), 30051);
-  EXPECT_EQ(CastErrorOf([] { CastText("abc", B::kBytes); }), 30052);
+  EXPECT_EQ(NativeErrorOf([] { CastText("31/02/2003", B::kDate); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { CastText("abc", B::kBytes); }), 30052);
   ValueBuffer wide = CastText("\xA1x", B::kWideString);
   ASSERT_EQ(wide.size, 6);
   EXPECT_EQ(LoadValue<char16_t>(wide.data.get()), u'\u0E01');
@@ -131,9 +123,9 @@ TEST(ConvertValueTest, NumberSources) {
   EXPECT_EQ(As<int16_t>(Cast<uint8_t>(3, B::kByte, B::kLogical)), -1);
   EXPECT_EQ(As<int32_t>(Cast<double>(-2.9, B::kFloat, B::kInteger)), -2);
   EXPECT_EQ(As<uint8_t>(Cast<double>(257.5, B::kFloat, B::kByte)), 1);
-  EXPECT_EQ(CastErrorOf([] { Cast<double>(1e30, B::kFloat, B::kLargeint); }), 30051);
-  EXPECT_EQ(CastErrorOf([] { Cast<double>(NAN, B::kFloat, B::kInteger); }), 30051);
-  EXPECT_EQ(CastErrorOf([] { Cast<double>(1e300, B::kFloat, B::kSingle); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { Cast<double>(1e30, B::kFloat, B::kLargeint); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { Cast<double>(NAN, B::kFloat, B::kInteger); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { Cast<double>(1e300, B::kFloat, B::kSingle); }), 30051);
   TRZTimeStamp stamp = As<TRZTimeStamp>(Cast<double>(1.75, B::kFloat, B::kDateTime));
   EXPECT_EQ(stamp.date, 1);
   EXPECT_EQ(stamp.time, 64800000);
@@ -142,13 +134,13 @@ TEST(ConvertValueTest, NumberSources) {
   EXPECT_EQ(Text(Cast<double>(2.5, B::kFloat, B::kString)), "2.5");
   EXPECT_EQ(Text(Cast<double>(2.00004, B::kCurrency, B::kString)), "2");
   EXPECT_EQ(As<int32_t>(Cast<double>(-7.9, B::kCurrency, B::kInteger)), -7);
-  EXPECT_EQ(CastErrorOf([] { Cast<double>(1.0, B::kCurrency, B::kDate); }), 30052);
+  EXPECT_EQ(NativeErrorOf([] { Cast<double>(1.0, B::kCurrency, B::kDate); }), 30052);
   EXPECT_EQ(Text(Cast<int16_t>(1, B::kLogical, B::kString)), "True");
   EXPECT_EQ(As<double>(Cast<int16_t>(-1, B::kLogical, B::kFloat)), 1.0);
   EXPECT_EQ(As<int32_t>(Cast<int16_t>(-1, B::kLogical, B::kInteger)), 1);
-  EXPECT_EQ(CastErrorOf([] { Cast<int16_t>(1, B::kLogical, B::kCurrency); }), 30052);
-  EXPECT_EQ(CastErrorOf([] { Cast<int16_t>(1, B::kLogical, B::kDate); }), 30052);
-  EXPECT_EQ(CastErrorOf([] { Cast<int32_t>(1, B::kInteger, B::kBlob); }), 30052);
+  EXPECT_EQ(NativeErrorOf([] { Cast<int16_t>(1, B::kLogical, B::kCurrency); }), 30052);
+  EXPECT_EQ(NativeErrorOf([] { Cast<int16_t>(1, B::kLogical, B::kDate); }), 30052);
+  EXPECT_EQ(NativeErrorOf([] { Cast<int32_t>(1, B::kInteger, B::kBlob); }), 30052);
 }
 
 TEST(ConvertValueTest, DateSources) {
@@ -162,7 +154,7 @@ TEST(ConvertValueTest, DateSources) {
   TRZTimeStamp time_only = As<TRZTimeStamp>(Cast<int32_t>(45296000, B::kTime, B::kDateTime));
   EXPECT_EQ(time_only.date, kNoDateDay);
   // A time without a date has no text form as a date-time.
-  EXPECT_EQ(CastErrorOf([&] { Cast(time_only, B::kDateTime, B::kString); }), 30051);
+  EXPECT_EQ(NativeErrorOf([&] { Cast(time_only, B::kDateTime, B::kString); }), 30051);
   EXPECT_EQ(Text(Cast(TRZTimeStamp{kNoDateDay, 0}, B::kDateTime, B::kString)), "");
   EXPECT_EQ(Text(Cast(TRZTimeStamp{day, 21600000}, B::kDateTime, B::kString)),
             "01/02/2003 06:00:00");
@@ -185,7 +177,7 @@ TEST(CompareValuesTest, CodesAndNullOrdering) {
   EXPECT_EQ(CompareValues(a, null, -1, false), 1);
   EXPECT_EQ(CompareValues(null, null, -1, false), 0);
   ValueRef missing{nullptr, B::kInteger, false};
-  EXPECT_EQ(CastErrorOf([&] { CompareValueBuffers(a, missing, -1, false); }), 30140);
+  EXPECT_EQ(NativeErrorOf([&] { CompareValueBuffers(a, missing, -1, false); }), 30140);
 }
 
 TEST(CompareValuesTest, MixedTypes) {
@@ -216,15 +208,15 @@ TEST(CompareValuesTest, MixedTypes) {
     EXPECT_EQ(CompareValueBuffers(c.left, c.right, -1, false), c.expected)
         << int(c.left.type) << " " << int(c.right.type);
   }
-  EXPECT_EQ(CastErrorOf([&] {
+  EXPECT_EQ(NativeErrorOf([&] {
               CompareValueBuffers({&five, B::kInteger, false}, {"x", B::kBlob, false}, -1, false);
             }),
             30044);
-  EXPECT_EQ(CastErrorOf([&] {
+  EXPECT_EQ(NativeErrorOf([&] {
               CompareValueBuffers({"x", B::kBlob, false}, {"x", B::kBlob, false}, -1, false);
             }),
             30047);
-  EXPECT_EQ(CastErrorOf([&] {
+  EXPECT_EQ(NativeErrorOf([&] {
               CompareValueBuffers({&day, B::kDate, false}, {"x", B::kString, false}, -1, false);
             }),
             30051);
