@@ -9,7 +9,6 @@
 #include "engine/foundation/rz_stream.h"
 #include "engine/foundation/value_bytes.h"
 #include "engine/foundation/value_cast.h"
-#include "platform/rtl/checked_math.h"
 #include "platform/rtl/exception.h"
 
 namespace rz {
@@ -269,20 +268,17 @@ void TRZVariant::Negate() {
   if (IsNull()) return;
   switch (type_) {
     case B::kShortint:
-      SetAsShortint(plat::CheckedSub<int8_t>(0, GetAsShortint()));
-      break;
     case B::kSmallint:
-      SetAsSmallint(plat::CheckedSub<int16_t>(0, GetAsSmallint()));
-      break;
     case B::kInteger:
-      SetAsInteger(plat::CheckedSub<int32_t>(0, GetAsInteger()));
-      break;
     case B::kLargeint:
-      SetAsLargeint(plat::CheckedSub<int64_t>(0, GetAsLargeint()));
+    case B::kDate: {
+      // The most negative value of the width has no positive counterpart.
+      const int bits = 8 * GetDataTypeSize(type_, 0);
+      const int64_t value = GetAsLargeint();
+      if (value == std::numeric_limits<int64_t>::min() >> (64 - bits)) throw plat::EIntOverflow();
+      SetAsLargeint(-value);
       break;
-    case B::kDate:
-      SetAsDateDays(plat::CheckedSub<int32_t>(0, GetAsDateDays()));
-      break;
+    }
     case B::kByte:
     case B::kWord:
       // Negated as a signed number and stored back modulo the width.
@@ -292,16 +288,11 @@ void TRZVariant::Negate() {
       if (GetAsCardinal() != 0) throw plat::EIntOverflow();
       break;
     case B::kSingle:
-      SetAsSingle(-GetAsSingle());
-      break;
     case B::kFloat:
-      SetAsDouble(-GetAsDouble());
-      break;
     case B::kExtended:
-      SetAsExtended(-GetAsExtended());
-      break;
     case B::kCurrency:
-      SetAsCurrency(-GetAsCurrency());
+      // Exact at every precision: only the sign changes.
+      SetAsExtended(-GetAsExtended());
       break;
     case B::kLogical:
       SetAsBoolean(GetAsBoolean() != 0 ? 0 : -1);
