@@ -119,8 +119,7 @@ AdvancedFieldType BaseToAdvancedFieldType(BaseFieldType type) {
 }
 
 AdvancedFieldType FieldTypeToAdvancedFieldType(TFieldType type) {
-  const DataTypeRow* row =
-      FindRow([type](const DataTypeRow& r) { return r.field_type == type; });
+  const DataTypeRow* row = FindRow([type](const DataTypeRow& r) { return r.field_type == type; });
   if (!row) {
     throw ERZException::CreateFmt(30289, "Unknown DataType: '%s'",
                                   {plat::IntToStr(static_cast<int>(type))});

@@ -16,14 +16,28 @@ struct LikeCase {
 
 TEST(LikeMatchTest, Patterns) {
   const LikeCase cases[] = {
-      {"", "%", false, true},     {"", "", false, true},        {"", "_", false, false},
-      {"abc", "a%", false, true}, {"abc", "%c", false, true},   {"abc", "a_c", false, true},
-      {"abc", "%b%", false, true}, {"abc", "%b", false, false}, {"ab", "ab%", false, true},
+      {"", "%", false, true},
+      {"", "", false, true},
+      {"", "_", false, false},
+      {"abc", "a%", false, true},
+      {"abc", "%c", false, true},
+      {"abc", "a_c", false, true},
+      {"abc", "%b%", false, true},
+      {"abc", "%b", false, false},
+      {"ab", "ab%", false, true},
       // "%" may match nothing wherever it stands, also when more follows.
-      {"ab", "ab%%", false, true}, {"ab", "a%b", false, true},  {"ab", "%%a%%b%%", false, true},
-      {"ABC", "a%", true, true},   {"ABC", "a%", false, false}, {"abc", "", false, false},
-      {"abc", "abcd", false, false}, {"abc", "ab", false, false}, {"mississippi", "m%iss%ppi", false, true},
-      {"mississippi", "m%iss%pp", false, false}, {"a_c", "a_c", false, true}, {"abcab", "%ab", false, true},
+      {"ab", "ab%%", false, true},
+      {"ab", "a%b", false, true},
+      {"ab", "%%a%%b%%", false, true},
+      {"ABC", "a%", true, true},
+      {"ABC", "a%", false, false},
+      {"abc", "", false, false},
+      {"abc", "abcd", false, false},
+      {"abc", "ab", false, false},
+      {"mississippi", "m%iss%ppi", false, true},
+      {"mississippi", "m%iss%pp", false, false},
+      {"a_c", "a_c", false, true},
+      {"abcab", "%ab", false, true},
   };
   for (const LikeCase& c : cases) {
     EXPECT_EQ(MatchLikePattern(c.text, c.pattern, c.case_insensitive), c.match)

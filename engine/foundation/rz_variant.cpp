@@ -9,6 +9,7 @@
 #include "engine/foundation/rz_stream.h"
 #include "engine/foundation/value_bytes.h"
 #include "engine/foundation/value_cast.h"
+#include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
 
 namespace rz {
@@ -259,6 +260,141 @@ std::u16string TRZVariant::GetAsWideString() const {
   return text;
 }
 
+void TRZVariant::SetAsVariant(const plat::Variant& value) {
+  switch (value.type) {
+    case plat::varEmpty:
+    case plat::varNull:
+      Clear(type_);
+      break;
+    case plat::varSmallint:
+      SetAsSmallint(static_cast<int16_t>(value.integer));
+      break;
+    case plat::varInteger:
+      SetAsInteger(static_cast<int32_t>(value.integer));
+      break;
+    case plat::varSingle:
+      SetAsSingle(static_cast<float>(value.real));
+      break;
+    case plat::varDouble:
+      SetAsDouble(value.real);
+      break;
+    case plat::varCurrency:
+      SetAsCurrency(value.real);
+      break;
+    case plat::varDate:
+      SetAsDateTime(value.real);
+      break;
+    case plat::varOleStr:
+      SetAsWideString(value.wide);
+      break;
+    case plat::varBoolean:
+      SetAsBoolean(value.integer != 0 ? 1 : 0);
+      break;
+    case plat::varShortInt:
+      SetAsShortint(static_cast<int8_t>(value.integer));
+      break;
+    case plat::varByte:
+      SetAsByte(static_cast<uint8_t>(value.integer));
+      break;
+    case plat::varWord:
+      SetAsWord(static_cast<uint16_t>(value.integer));
+      break;
+    case plat::varLongWord:
+      SetAsCardinal(static_cast<uint32_t>(value.integer));
+      break;
+    case plat::varInt64:
+      SetAsLargeint(value.integer);
+      break;
+    default:
+      if (value.type >= plat::varString && value.type <= plat::varString + 31) {
+        SetAsString(value.text);
+        break;
+      }
+      throw ERZException::CreateFmt(30113, "Unsupported Variant Type %s",
+                                    {plat::IntToStr(value.type)});
+  }
+}
+
+plat::Variant TRZVariant::GetAsVariant() const {
+  plat::Variant out;
+  if (IsNull()) {
+    out.type = plat::varNull;
+    return out;
+  }
+  switch (type_) {
+    case B::kChar:
+    case B::kString:
+      out.type = plat::varString;
+      out.text = GetAsString();
+      break;
+    case B::kWideChar:
+    case B::kWideString:
+      out.type = plat::varOleStr;
+      out.wide = GetAsWideString();
+      break;
+    case B::kShortint:
+      out.type = plat::varShortInt;
+      out.integer = GetAsShortint();
+      break;
+    case B::kSmallint:
+      out.type = plat::varSmallint;
+      out.integer = GetAsSmallint();
+      break;
+    case B::kInteger:
+      out.type = plat::varInteger;
+      out.integer = GetAsInteger();
+      break;
+    case B::kLargeint:
+      out.type = plat::varInt64;
+      out.integer = GetAsLargeint();
+      break;
+    case B::kByte:
+      out.type = plat::varByte;
+      out.integer = GetAsByte();
+      break;
+    case B::kWord:
+      out.type = plat::varWord;
+      out.integer = GetAsWord();
+      break;
+    case B::kCardinal:
+      out.type = plat::varLongWord;
+      out.integer = GetAsCardinal();
+      break;
+    case B::kSingle:
+    case B::kFloat:
+    case B::kExtended:
+    case B::kCurrency:
+      out.type = plat::varDouble;
+      out.real = GetAsDouble();
+      break;
+    case B::kDate:
+      out.type = plat::varDouble;
+      out.real = GetAsDate();
+      break;
+    case B::kTime:
+      out.type = plat::varDouble;
+      out.real = GetAsTime();
+      break;
+    case B::kDateTime:
+      out.type = plat::varDate;
+      out.real = GetAsDateTime();
+      break;
+    case B::kBlob:
+      // The bytes but the last, as the BLOB's text form.
+      out.type = plat::varString;
+      out.text.assign(reinterpret_cast<const char*>(data_), size_ > 0 ? size_ - 1 : 0);
+      break;
+    case B::kLogical:
+      out.type = plat::varBoolean;
+      out.integer = GetAsBoolean() != 0;
+      break;
+    default:
+      throw ERZException::CreateFmt(30114, "Unsupported Variant Type %s",
+                                    {BaseFieldTypeName(type_)});
+  }
+  return out;
+}
+
 int32_t TRZVariant::GetStringLength() const {
   if (!IsStringBaseType(type_) || IsNull()) return -1;
   return IsWideStringBaseType(type_) ? size_ / 2 - 1 : size_ - 1;
@@ -336,7 +472,9 @@ void TRZVariant::Arithmetic(const TRZVariant& right, Operation operation) {
   if (!IsArithmeticResultType(result, add)) {
     const int32_t code = add ? 30124 : multiply ? 30126 : 30127;
     throw ERZException::CreateFmt(code, "Not numeric argument in numeric operator '%s'",
-                                  {add ? "+" : multiply ? "*" : "/"});
+                                  {add        ? "+"
+                                   : multiply ? "*"
+                                              : "/"});
   }
   ConvertTo(result);
   switch (result) {
@@ -399,10 +537,14 @@ CompareCode TRZVariant::Compare(const TRZVariant& right, bool raw_result, bool c
   CompareCode code = CompareValueBuffers(Ref(), right.Ref(), prefix_length, case_insensitive);
   if (raw_result) return code;
   switch (code) {
-    case CompareCode::kLeftNull: return CompareCode::kLess;
-    case CompareCode::kRightNull: return CompareCode::kGreater;
-    case CompareCode::kBothNull: return CompareCode::kEqual;
-    default: return code;
+    case CompareCode::kLeftNull:
+      return CompareCode::kLess;
+    case CompareCode::kRightNull:
+      return CompareCode::kGreater;
+    case CompareCode::kBothNull:
+      return CompareCode::kEqual;
+    default:
+      return code;
   }
 }
 

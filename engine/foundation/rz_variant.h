@@ -10,6 +10,7 @@
 #include "engine/foundation/value_compare.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/stream.h"
+#include "platform/rtl/variant.h"
 
 namespace rz {
 
@@ -107,6 +108,12 @@ class TRZVariant {
   plat::TDateTime GetAsDateTime() const { return RZTimeStampToDateTime(GetAsTimeStamp()); }
   std::string GetAsString() const;
   std::u16string GetAsWideString() const;
+
+  // Empty and null variants give NULL (the type kept); other kinds go to
+  // the matching setter. Raises 30113 for a kind without one.
+  void SetAsVariant(const plat::Variant& value);
+  // Raises 30114 for a type without a variant form.
+  plat::Variant GetAsVariant() const;
 
   bool IsNumeric() const { return IsNumericBaseType(type_); }
   bool IsString() const { return IsStringBaseType(type_); }

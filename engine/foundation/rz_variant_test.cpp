@@ -176,12 +176,9 @@ TEST(TRZVariantTest, NullOperands) {
   auto null_text = [] { return TRZVariant(B::kString); };
   auto abc = [] { return Text("abc"); };
   const Case cases[] = {
-      {null_int, five, true, nullptr},
-      {five, null_int, true, nullptr},
-      {null_int, null_int, true, nullptr},
-      {abc, null_text, false, "abc"},
-      {null_text, abc, false, "abc"},
-      {abc, null_int, false, "abc"},
+      {null_int, five, true, nullptr},     {five, null_int, true, nullptr},
+      {null_int, null_int, true, nullptr}, {abc, null_text, false, "abc"},
+      {null_text, abc, false, "abc"},      {abc, null_int, false, "abc"},
       {null_int, abc, false, "abc"},
   };
   for (const Case& c : cases) {
@@ -282,6 +279,45 @@ TEST(TRZVariantTest, Compare) {
   EXPECT_EQ(Int(2).Compare(money, false, false, false), CompareCode::kLess);
 }
 
+TEST(TRZVariantTest, FrameworkVariants) {
+  plat::Variant in;
+  in.type = plat::varBoolean;
+  in.integer = -1;
+  TRZVariant logical;
+  logical.SetAsVariant(in);
+  EXPECT_EQ(logical.DataType(), B::kLogical);
+  EXPECT_EQ(logical.GetAsBoolean(), 1);
+  in = plat::Variant{};
+  in.type = plat::varString + 2;
+  in.text = "42";
+  TRZVariant number(B::kInteger);
+  number.SetAsVariant(in);
+  EXPECT_EQ(number.GetAsInteger(), 42);
+  number.SetAsVariant(plat::Variant{});
+  EXPECT_TRUE(number.IsNull());
+  EXPECT_EQ(number.DataType(), B::kInteger);
+  EXPECT_EQ(number.GetAsVariant().type, plat::varNull);
+  in.type = 9;
+  EXPECT_EQ(NativeErrorOf([&] { number.SetAsVariant(in); }), 30113);
+
+  TRZVariant card(B::kCardinal);
+  card.SetAsCardinal(4000000000u);
+  plat::Variant out = card.GetAsVariant();
+  EXPECT_EQ(out.type, plat::varLongWord);
+  EXPECT_EQ(out.integer, 4000000000);
+  TRZVariant date(B::kDate);
+  date.SetAsDate(36526.0);
+  out = date.GetAsVariant();
+  EXPECT_EQ(out.type, plat::varDouble);
+  EXPECT_EQ(out.real, 36526.0);
+  TRZVariant blob;
+  blob.SetDataBuffer("ab", 3, true, B::kBlob);
+  EXPECT_EQ(blob.GetAsVariant().text, "ab");
+  TRZVariant bytes;
+  bytes.SetDataBuffer("ab", 2, true, B::kBytes);
+  EXPECT_EQ(NativeErrorOf([&] { bytes.GetAsVariant(); }), 30114);
+}
+
 std::vector<uint8_t> Saved(const TRZVariant& v) {
   TRZMemoryStream stream;
   v.SaveToStream(stream);
@@ -320,11 +356,11 @@ TEST(TRZVariantTest, StreamForm) {
 
 TEST(TRZVariantTest, StreamFormRefusesImpossibleSizes) {
   const std::vector<uint8_t> bad[] = {
-      {7, 0, 0, 0, 0, 0},                          // empty value
-      {7, 0, 0xFF, 0xFF, 0xFF, 0xFF},              // negative
-      {3, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0},      // more than the stream holds
-      {7, 0, 2, 0, 0, 0, 1, 2},                    // an INTEGER of two bytes
-      {99, 0, 1, 0, 0, 0, 1},                      // a type without a size
+      {7, 0, 0, 0, 0, 0},                      // empty value
+      {7, 0, 0xFF, 0xFF, 0xFF, 0xFF},          // negative
+      {3, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 0},  // more than the stream holds
+      {7, 0, 2, 0, 0, 0, 1, 2},                // an INTEGER of two bytes
+      {99, 0, 1, 0, 0, 0, 1},                  // a type without a size
   };
   for (const auto& bytes : bad) {
     EXPECT_EQ(NativeErrorOf([&] { Loaded(bytes); }), 10185) << int(bytes[0]);

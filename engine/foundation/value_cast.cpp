@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/foundation/date_encoding.h"
-#include "engine/foundation/value_bytes.h"
 #include "engine/foundation/rz_exception.h"
+#include "engine/foundation/value_bytes.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/currency_text.h"
 #include "platform/rtl/date_text.h"
@@ -24,6 +24,7 @@ using B = BaseFieldType;
 // Numeric types with CURRENCY meet in CURRENCY, and the signed 8- and 16-bit
 // types with WORD and CARDINAL in the signed type that holds both, whichever
 // side each stands on: the table is symmetric.
+// clang-format off
 constexpr uint8_t kResultTypes[24][24] = {
     { 1,  2,  3,  4,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  0,  1,  0,  1,  1,  0,  0},
     { 2,  2,  2,  4,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  0,  2,  0,  2,  2,  0,  0},
@@ -50,6 +51,7 @@ constexpr uint8_t kResultTypes[24][24] = {
     { 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0},
     { 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0},
 };
+// clang-format on
 
 using Cell = std::optional<ValueBuffer>;
 
@@ -74,7 +76,8 @@ int64_t Trunc64(long double value) {
 template <typename T>
 T Narrow(long double value) {
   T narrowed = static_cast<T>(value);
-  if (std::isinf(narrowed) && std::isfinite(value)) throw plat::Exception("Floating point overflow");
+  if (std::isinf(narrowed) && std::isfinite(value))
+    throw plat::Exception("Floating point overflow");
   return narrowed;
 }
 
@@ -82,14 +85,22 @@ T Narrow(long double value) {
 // toward zero, modulo their width.
 Cell WriteNumber(B target, long double value) {
   switch (target) {
-    case B::kShortint: return Store(target, static_cast<int8_t>(Trunc64(value)));
-    case B::kSmallint: return Store(target, static_cast<int16_t>(Trunc64(value)));
-    case B::kInteger: return Store(target, static_cast<int32_t>(Trunc64(value)));
-    case B::kLargeint: return Store(target, Trunc64(value));
-    case B::kByte: return Store(target, static_cast<uint8_t>(Trunc64(value)));
-    case B::kWord: return Store(target, static_cast<uint16_t>(Trunc64(value)));
-    case B::kCardinal: return Store(target, static_cast<uint32_t>(Trunc64(value)));
-    case B::kSingle: return Store(target, Narrow<float>(value));
+    case B::kShortint:
+      return Store(target, static_cast<int8_t>(Trunc64(value)));
+    case B::kSmallint:
+      return Store(target, static_cast<int16_t>(Trunc64(value)));
+    case B::kInteger:
+      return Store(target, static_cast<int32_t>(Trunc64(value)));
+    case B::kLargeint:
+      return Store(target, Trunc64(value));
+    case B::kByte:
+      return Store(target, static_cast<uint8_t>(Trunc64(value)));
+    case B::kWord:
+      return Store(target, static_cast<uint16_t>(Trunc64(value)));
+    case B::kCardinal:
+      return Store(target, static_cast<uint32_t>(Trunc64(value)));
+    case B::kSingle:
+      return Store(target, Narrow<float>(value));
     case B::kFloat:
     case B::kCurrency:
       return Store(target, Narrow<double>(value));
@@ -162,21 +173,31 @@ Cell FromText(const std::string& text, const std::u16string* wide, bool memo, B 
 
 int64_t LoadInteger(B type, const void* source) {
   switch (type) {
-    case B::kShortint: return LoadValue<int8_t>(source);
-    case B::kSmallint: return LoadValue<int16_t>(source);
-    case B::kInteger: return LoadValue<int32_t>(source);
-    case B::kLargeint: return LoadValue<int64_t>(source);
-    case B::kByte: return LoadValue<uint8_t>(source);
-    case B::kWord: return LoadValue<uint16_t>(source);
-    default: return LoadValue<uint32_t>(source);
+    case B::kShortint:
+      return LoadValue<int8_t>(source);
+    case B::kSmallint:
+      return LoadValue<int16_t>(source);
+    case B::kInteger:
+      return LoadValue<int32_t>(source);
+    case B::kLargeint:
+      return LoadValue<int64_t>(source);
+    case B::kByte:
+      return LoadValue<uint8_t>(source);
+    case B::kWord:
+      return LoadValue<uint16_t>(source);
+    default:
+      return LoadValue<uint32_t>(source);
   }
 }
 
 long double LoadFloat(B type, const void* source) {
   switch (type) {
-    case B::kSingle: return LoadValue<float>(source);
-    case B::kExtended: return LoadExtended(source);
-    default: return LoadValue<double>(source);
+    case B::kSingle:
+      return LoadValue<float>(source);
+    case B::kExtended:
+      return LoadExtended(source);
+    default:
+      return LoadValue<double>(source);
   }
 }
 

@@ -17,7 +17,9 @@ namespace {
 
 using B = BaseFieldType;
 
-ValueBuffer CastText(const std::string& text, B to) { return ConvertValue(text.c_str(), -1, B::kString, to); }
+ValueBuffer CastText(const std::string& text, B to) {
+  return ConvertValue(text.c_str(), -1, B::kString, to);
+}
 
 template <typename T>
 ValueBuffer Cast(T value, B from, B to) {
@@ -200,7 +202,9 @@ TEST(CompareValuesTest, MixedTypes) {
       {{&two, B::kInteger, false}, {&two_and_half, B::kCurrency, false}, CompareCode::kLess},
       {{&minus_five, B::kShortint, false}, {&word_three, B::kWord, false}, CompareCode::kLess},
       {{&word_three, B::kWord, false}, {&minus_five, B::kShortint, false}, CompareCode::kGreater},
-      {{&logical_one, B::kLogical, false}, {&logical_true, B::kLogical, false}, CompareCode::kEqual},
+      {{&logical_one, B::kLogical, false},
+       {&logical_true, B::kLogical, false},
+       CompareCode::kEqual},
       {{"ab", B::kMemo, false, 2}, {"ab", B::kMemo, false, 2}, CompareCode::kEqual},
       {{"ab", B::kMemo, false, 2}, {"abc", B::kString, false}, CompareCode::kLess},
   };
@@ -239,8 +243,10 @@ TEST(CompareValuesTest, FloatsAreTotallyOrdered) {
   const double values[] = {NAN, -INFINITY, -1.0, -0.0, 0.0, 2.5, INFINITY, NAN};
   for (double l : values) {
     for (double r : values) {
-      CompareCode code = CompareValueBuffers({&l, B::kFloat, false}, {&r, B::kFloat, false}, -1, false);
-      CompareCode reverse = CompareValueBuffers({&r, B::kFloat, false}, {&l, B::kFloat, false}, -1, false);
+      CompareCode code =
+          CompareValueBuffers({&l, B::kFloat, false}, {&r, B::kFloat, false}, -1, false);
+      CompareCode reverse =
+          CompareValueBuffers({&r, B::kFloat, false}, {&l, B::kFloat, false}, -1, false);
       bool equal = (std::isnan(l) && std::isnan(r)) || l == r;
       EXPECT_EQ(code == CompareCode::kEqual, equal) << l << " " << r;
       EXPECT_EQ(code == CompareCode::kLess, reverse == CompareCode::kGreater) << l << " " << r;

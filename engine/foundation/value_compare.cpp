@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "engine/foundation/date_encoding.h"
-#include "engine/foundation/value_bytes.h"
 #include "engine/foundation/rz_exception.h"
 #include "engine/foundation/value_buffer.h"
+#include "engine/foundation/value_bytes.h"
 #include "engine/foundation/value_cast.h"
 #include "platform/text/collation.h"
 
@@ -19,7 +19,9 @@ using B = BaseFieldType;
 
 template <typename T>
 CompareCode Order(T left, T right) {
-  return left < right ? CompareCode::kLess : right < left ? CompareCode::kGreater : CompareCode::kEqual;
+  return left < right   ? CompareCode::kLess
+         : right < left ? CompareCode::kGreater
+                        : CompareCode::kEqual;
 }
 
 CompareCode OrderFloats(long double left, long double right) {
@@ -61,27 +63,36 @@ CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_
       std::memcpy(right.data(), r.data, right.size() * 2);
       return FromThreeWay(plat::CompareWideText(left, right, case_insensitive));
     }
-    case B::kShortint: return Order(LoadValue<int8_t>(l.data), LoadValue<int8_t>(r.data));
-    case B::kSmallint: return Order(LoadValue<int16_t>(l.data), LoadValue<int16_t>(r.data));
+    case B::kShortint:
+      return Order(LoadValue<int8_t>(l.data), LoadValue<int8_t>(r.data));
+    case B::kSmallint:
+      return Order(LoadValue<int16_t>(l.data), LoadValue<int16_t>(r.data));
     case B::kInteger:
     case B::kDate:
     case B::kTime:
       return Order(LoadValue<int32_t>(l.data), LoadValue<int32_t>(r.data));
-    case B::kLargeint: return Order(LoadValue<int64_t>(l.data), LoadValue<int64_t>(r.data));
-    case B::kByte: return Order(LoadValue<uint8_t>(l.data), LoadValue<uint8_t>(r.data));
-    case B::kWord: return Order(LoadValue<uint16_t>(l.data), LoadValue<uint16_t>(r.data));
-    case B::kCardinal: return Order(LoadValue<uint32_t>(l.data), LoadValue<uint32_t>(r.data));
-    case B::kSingle: return OrderFloats(LoadValue<float>(l.data), LoadValue<float>(r.data));
+    case B::kLargeint:
+      return Order(LoadValue<int64_t>(l.data), LoadValue<int64_t>(r.data));
+    case B::kByte:
+      return Order(LoadValue<uint8_t>(l.data), LoadValue<uint8_t>(r.data));
+    case B::kWord:
+      return Order(LoadValue<uint16_t>(l.data), LoadValue<uint16_t>(r.data));
+    case B::kCardinal:
+      return Order(LoadValue<uint32_t>(l.data), LoadValue<uint32_t>(r.data));
+    case B::kSingle:
+      return OrderFloats(LoadValue<float>(l.data), LoadValue<float>(r.data));
     case B::kFloat:
     case B::kCurrency:
       return OrderFloats(LoadValue<double>(l.data), LoadValue<double>(r.data));
-    case B::kExtended: return OrderFloats(LoadExtended(l.data), LoadExtended(r.data));
+    case B::kExtended:
+      return OrderFloats(LoadExtended(l.data), LoadExtended(r.data));
     case B::kDateTime: {
       auto left = LoadValue<TRZTimeStamp>(l.data), right = LoadValue<TRZTimeStamp>(r.data);
       CompareCode days = Order(left.date, right.date);
       return days != CompareCode::kEqual ? days : Order(left.time, right.time);
     }
-    case B::kLogical: return Order(LoadValue<int16_t>(l.data) != 0, LoadValue<int16_t>(r.data) != 0);
+    case B::kLogical:
+      return Order(LoadValue<int16_t>(l.data) != 0, LoadValue<int16_t>(r.data) != 0);
     default:
       throw ERZException::CreateFmt(30047, "Unknown DataType: '%s'", {BaseFieldTypeName(type)});
   }

@@ -48,7 +48,8 @@ char16_t Cp874ToChar16(unsigned char byte) {
 
 std::u16string Cp874ToUtf16(std::string_view text) {
   std::u16string out(text.size(), u'\0');
-  for (size_t i = 0; i < text.size(); ++i) out[i] = Cp874ToChar16(static_cast<unsigned char>(text[i]));
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = Cp874ToChar16(static_cast<unsigned char>(text[i]));
   return out;
 }
 

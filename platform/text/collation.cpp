@@ -68,7 +68,8 @@ class WideBuffer {
       heap_.resize(text.size());
       out = heap_.data();
     }
-    for (size_t i = 0; i < text.size(); ++i) out[i] = Cp874ToChar16(static_cast<unsigned char>(text[i]));
+    for (size_t i = 0; i < text.size(); ++i)
+      out[i] = Cp874ToChar16(static_cast<unsigned char>(text[i]));
     data_ = out;
     length_ = static_cast<int32_t>(text.size());
   }

@@ -18,13 +18,13 @@ bool Less(const std::string& a, const std::string& b) { return CompareText(a, b,
 TEST(CollationTest, ThaiWordsSortAsAThaiReaderExpects) {
   // Leading vowels sort after the consonant they precede, so byte order
   // (which puts every word beginning with a leading vowel last) is wrong.
-  std::vector<std::string> words = {Thai(u"ข"), Thai(u"ไก่"), Thai(u"เก"), Thai(u"กา"),
-                                    Thai(u"แข"), Thai(u"โก")};
+  std::vector<std::string> words = {Thai(u"ข"),  Thai(u"ไก่"), Thai(u"เก"),
+                                    Thai(u"กา"), Thai(u"แข"), Thai(u"โก")};
   std::vector<std::string> bytes = words;
   std::sort(bytes.begin(), bytes.end());
   std::sort(words.begin(), words.end(), Less);
-  EXPECT_EQ(words, (std::vector<std::string>{Thai(u"กา"), Thai(u"เก"), Thai(u"โก"),
-                                              Thai(u"ไก่"), Thai(u"ข"), Thai(u"แข")}));
+  EXPECT_EQ(words, (std::vector<std::string>{Thai(u"กา"), Thai(u"เก"), Thai(u"โก"), Thai(u"ไก่"),
+                                             Thai(u"ข"), Thai(u"แข")}));
   EXPECT_NE(words, bytes);
 }
 
@@ -41,9 +41,10 @@ TEST(CollationTest, CaseAndToneMarks) {
 }
 
 TEST(CollationTest, OrderIsAStrictWeakOrder) {
-  std::vector<std::string> texts = {"", "a", "A", "ab", "a-b", "ab ", "1", "10", "9",
-                                    Thai(u"ก"), Thai(u"ก่"), Thai(u"ก้"), Thai(u"เก"), Thai(u"กเ"),
-                                    Thai(u"๑"), Thai(u"ฯ"), "\x81", "\xDB", "\xFC"};
+  std::vector<std::string> texts = {"",         "a",        "A",         "ab",        "a-b",
+                                    "ab ",      "1",        "10",        "9",         Thai(u"ก"),
+                                    Thai(u"ก่"), Thai(u"ก้"), Thai(u"เก"), Thai(u"กเ"), Thai(u"๑"),
+                                    Thai(u"ฯ"), "\x81",     "\xDB",      "\xFC"};
   for (bool ignore_case : {false, true}) {
     for (const auto& a : texts) {
       EXPECT_EQ(CompareText(a, a, ignore_case), 0);
