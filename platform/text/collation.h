@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The locale's string order: Thai collation, symbols and punctuation counted
+// (not skipped). Every index of the database is sorted by it, so it is a
+// strict weak order and the same in every process. The collators are made
+// once per process; each thread compares with its own copy.
+namespace plat {
+
+// Three-way comparison: < 0, 0 or > 0. With ignore_case, letters that differ
+// only in case are equal; Thai tone marks and other accents still count.
+int CompareText(std::string_view left, std::string_view right, bool ignore_case);  // code page 874
+int CompareWideText(std::u16string_view left, std::u16string_view right, bool ignore_case);
+
+// Whether two code page 874 characters are equal in the locale's order.
+bool SameCharacter(char left, char right, bool ignore_case);
+
+// The locale's upper-casing of code page 874 text; characters without an
+// upper-case form in the code page stay as they are.
+std::string UpperCase(std::string_view text);
+
+}  // namespace plat

@@ -1,0 +1,96 @@
+#include "platform/text/collation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "platform/text/code_page_874.h"
+
+namespace plat {
+namespace {
+
+std::string Thai(std::u16string_view text) { return Utf16ToCp874(text); }
+
+bool Less(const std::string& a, const std::string& b) { return CompareText(a, b, false) < 0; }
+
+TEST(CollationTest, ThaiWordsSortAsAThaiReaderExpects) {
+  // Leading vowels sort after the consonant they precede, so byte order
+  // (which puts every word beginning with a leading vowel last) is wrong.
+  std::vector<std::string> words = {Thai(u"ข"),  Thai(u"ไก่"), Thai(u"เก"),
+                                    Thai(u"กา"), Thai(u"แข"), Thai(u"โก")};
+  std::vector<std::string> bytes = words;
+  std::sort(bytes.begin(), bytes.end());
+  std::sort(words.begin(), words.end(), Less);
+  EXPECT_EQ(words, (std::vector<std::string>{Thai(u"กา"), Thai(u"เก"), Thai(u"โก"), Thai(u"ไก่"),
+                                             Thai(u"ข"), Thai(u"แข")}));
+  EXPECT_NE(words, bytes);
+}
+
+TEST(CollationTest, CaseAndToneMarks) {
+  EXPECT_LT(CompareText("abc", "ABC", false), 0);
+  EXPECT_EQ(CompareText("abc", "ABC", true), 0);
+  EXPECT_LT(CompareText("abc", "ABD", true), 0);
+  // A tone mark is an accent, not a case: it counts in both forms.
+  EXPECT_NE(CompareText(Thai(u"ไก"), Thai(u"ไก่"), true), 0);
+  EXPECT_EQ(CompareWideText(u"Straße", u"STRAßE", true), 0);
+  EXPECT_LT(CompareWideText(u"กา", u"เก", false), 0);
+  // Symbols count instead of being skipped.
+  EXPECT_NE(CompareText("co-op", "coop", false), 0);
+}
+
+TEST(CollationTest, OrderIsAStrictWeakOrder) {
+  std::vector<std::string> texts = {"",         "a",        "A",         "ab",        "a-b",
+                                    "ab ",      "1",        "10",        "9",         Thai(u"ก"),
+                                    Thai(u"ก่"), Thai(u"ก้"), Thai(u"เก"), Thai(u"กเ"), Thai(u"๑"),
+                                    Thai(u"ฯ"), "\x81",     "\xDB",      "\xFC"};
+  for (bool ignore_case : {false, true}) {
+    for (const auto& a : texts) {
+      EXPECT_EQ(CompareText(a, a, ignore_case), 0);
+      for (const auto& b : texts) {
+        int ab = CompareText(a, b, ignore_case);
+        ASSERT_EQ(ab, -CompareText(b, a, ignore_case)) << a << " / " << b;
+        for (const auto& c : texts) {
+          int bc = CompareText(b, c, ignore_case);
+          if (ab <= 0 && bc <= 0) {
+            ASSERT_LE(CompareText(a, c, ignore_case), std::min(ab, bc)) << a << b << c;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CollationTest, SameCharacterFollowsTheOrder) {
+  EXPECT_TRUE(SameCharacter('a', 'A', true));
+  EXPECT_FALSE(SameCharacter('a', 'A', false));
+  EXPECT_FALSE(SameCharacter('\xA1', '\xA2', true));
+  for (int a = 1; a < 256; ++a) {
+    for (int b : {int{'a'}, int{'Z'}, 0xA1, 0xE8, 0x81}) {
+      std::string l(1, static_cast<char>(a)), r(1, static_cast<char>(b));
+      ASSERT_EQ(SameCharacter(l[0], r[0], true), CompareText(l, r, true) == 0) << a << " " << b;
+    }
+  }
+}
+
+TEST(CollationTest, ThreadsCompareAlike) {
+  std::vector<int> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&results, t] {
+      int sum = 0;
+      for (int i = 0; i < 200; ++i) sum += CompareText(Thai(u"เก"), Thai(u"ข"), i % 2);
+      results[t] = sum;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(results, std::vector<int>(4, -200));
+}
+
+TEST(CollationTest, UpperCase) {
+  EXPECT_EQ(UpperCase("cust_no" + Thai(u"กข") + "9z"), "CUST_NO" + Thai(u"กข") + "9Z");
+}
+
+}  // namespace
+}  // namespace plat
