@@ -349,15 +349,15 @@ int32_t TDateFormater::GetMaxTextLength() const {
   return total;
 }
 
-int32_t TDateFormater::GetResultKind() const {
+AdvancedFieldType TDateFormater::GetResultKind() const {
   bool has_date = false, has_time = false;
   for (const TDateFormatToken& token : tokens_) {
     if (token.kind <= kD) has_date = true;
     if (token.kind >= kHH12 && token.kind <= kAMPM) has_time = true;
   }
-  if (has_date && !has_time) return 25;
-  if (has_time && !has_date) return 26;
-  return 27;
+  if (has_date && !has_time) return AdvancedFieldType::kDate;
+  if (has_time && !has_date) return AdvancedFieldType::kTime;
+  return AdvancedFieldType::kDateTime;
 }
 
 }  // namespace rz

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/foundation/data_types.h"
 #include "platform/rtl/date_time.h"
 
 namespace rz {
@@ -30,8 +31,8 @@ class TDateFormater {
   plat::TDateTime ParseDateTime(std::string_view text) const;
   // The longest text FormatDateTime can produce.
   int32_t GetMaxTextLength() const;
-  // The declared type the picture yields: 25 DATE, 26 TIME or 27 DATETIME.
-  int32_t GetResultKind() const;
+  // The declared type the picture yields: DATE, TIME or DATETIME.
+  AdvancedFieldType GetResultKind() const;
 
   const std::vector<TDateFormatToken>& Tokens() const { return tokens_; }
 

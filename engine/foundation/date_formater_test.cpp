@@ -122,10 +122,10 @@ TEST(DateFormaterTest, MaxTextLengthBoundsEveryOutput) {
 }
 
 TEST(DateFormaterTest, ResultKindFollowsTheElements) {
-  EXPECT_EQ(TDateFormater("HH24:NN").GetResultKind(), 26);
-  EXPECT_EQ(TDateFormater("YYYY-MM-DD").GetResultKind(), 25);
-  EXPECT_EQ(TDateFormater("YYYY HH").GetResultKind(), 27);
-  EXPECT_EQ(TDateFormater("'text'").GetResultKind(), 27);
+  EXPECT_EQ(TDateFormater("HH24:NN").GetResultKind(), AdvancedFieldType::kTime);
+  EXPECT_EQ(TDateFormater("YYYY-MM-DD").GetResultKind(), AdvancedFieldType::kDate);
+  EXPECT_EQ(TDateFormater("YYYY HH").GetResultKind(), AdvancedFieldType::kDateTime);
+  EXPECT_EQ(TDateFormater("'text'").GetResultKind(), AdvancedFieldType::kDateTime);
 }
 
 }  // namespace
