@@ -36,7 +36,9 @@ const uint8_t* BlockStart(const void* data) {
   return static_cast<const uint8_t*>(data) - kDataOffset;
 }
 
-bool HasHeadSignature(const void* data) { return Load32(BlockStart(data) + kHeadOffset) == kHeadSignature; }
+bool HasHeadSignature(const void* data) {
+  return Load32(BlockStart(data) + kHeadOffset) == kHeadSignature;
+}
 
 int32_t StoredSize(const void* data) {
   return static_cast<int32_t>(Load32(BlockStart(data) + kSizeOffset));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,10 @@
 #include "platform/rtl/stream.h"
 
 namespace rz {
+
+// Stream forms pass integers to the checked operations as they lie in
+// memory; the stored form is little-endian, so the host must be too.
+static_assert(std::endian::native == std::endian::little);
 
 class TRZMemoryStream;
 
@@ -47,6 +52,7 @@ class TRZMemoryStream : public TRZStream {
   TRZMemoryStream(const TRZMemoryStream&) = delete;
   TRZMemoryStream& operator=(const TRZMemoryStream&) = delete;
 
+  int64_t GetSize() override { return size_; }
   void SetSize(int64_t new_size) override;
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
@@ -114,6 +120,8 @@ class TRZTemporaryStream : public TRZStream {
   int64_t Seek(int64_t offset, plat::SeekOrigin origin) override;
 
   bool InMemory() const { return memory_stream_ != nullptr; }
+  // The temporary file's name once the contents moved there, else empty.
+  const std::string& FileName() const { return file_name_; }
 
  private:
   TRZStream& Current();
@@ -123,6 +131,13 @@ class TRZTemporaryStream : public TRZStream {
   std::unique_ptr<TRZFileStream> file_stream_;
   std::string file_name_;
 };
+
+// The texts of a short read or write; arguments: position before the
+// transfer, stream size, bytes asked for, bytes moved.
+inline constexpr const char* kStreamReadFailedText =
+    "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d";
+inline constexpr const char* kStreamWriteFailedText =
+    "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
 // A new, empty, uniquely named file in the temporary folder, prefix "VIZ".
 std::string MakeTempFileName();

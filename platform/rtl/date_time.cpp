@@ -13,9 +13,7 @@ constexpr int32_t kDaysBefore4Years = 1461;
 
 }  // namespace
 
-bool IsLeapYear(int32_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int32_t DaysInAMonth(int32_t year, int32_t month) {
   static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -115,8 +113,6 @@ TDateTime TimeStampToDateTime(const TimeStamp& stamp) {
   return days < 0 ? days - time : days + time;
 }
 
-int32_t DayOfWeek(TDateTime value) {
-  return DateTimeToTimeStamp(value).date % 7 + 1;
-}
+int32_t DayOfWeek(TDateTime value) { return DateTimeToTimeStamp(value).date % 7 + 1; }
 
 }  // namespace plat

@@ -30,4 +30,15 @@ class EIntOverflow : public Exception {
   EIntOverflow() : Exception("Integer overflow") {}
 };
 
+// A call to the operating system failed; carries the system's error number.
+class EOSError : public Exception {
+ public:
+  explicit EOSError(int error_code);
+
+  int ErrorCode() const { return error_code_; }
+
+ private:
+  int error_code_;
+};
+
 }  // namespace plat

@@ -141,7 +141,8 @@ class Formatter {
       digits = std::to_string(u);
     } else {
       negative = value < 0;
-      uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+      uint64_t magnitude =
+          negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
       digits = std::to_string(magnitude);
     }
     if (spec.precision && static_cast<int>(digits.size()) < *spec.precision) {

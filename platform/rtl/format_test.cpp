@@ -15,7 +15,9 @@ TEST(FormatTest, FormatsEachKindOfArgument) {
     std::string expected;
   };
   const Case cases[] = {
-      {"Position = %d, Size = %d", {int32_t{5}, int64_t{1} << 40}, "Position = 5, Size = 1099511627776"},
+      {"Position = %d, Size = %d",
+       {int32_t{5}, int64_t{1} << 40},
+       "Position = 5, Size = 1099511627776"},
       {"%.5d", {2011}, "02011"},
       {"%5d", {2011}, " 2011"},
       {"%.5d", {-12}, "-00012"},

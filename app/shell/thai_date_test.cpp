@@ -1,0 +1,81 @@
+#include "app/shell/thai_date.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/recording_message_box.h"
+#include "platform/rtl/exception.h"
+
+namespace app {
+namespace {
+
+// "ข้อมูล วัน เดือน ปี  ไม่ครบ"
+const std::string kIncomplete =
+    "\xa2\xe9\xcd\xc1\xd9\xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5  \xe4\xc1\xe8\xa4\xc3\xba";
+// "ข้ อ ม ู ล วัน เดือน ปี ผิด ต้องตรวจสอบทันที"
+const std::string kWrong =
+    "\xa2\xe9 \xcd \xc1 \xd9 \xc5 \xc7\xd1\xb9 \xe0\xb4\xd7\xcd\xb9 \xbb\xd5 \xbc\xd4\xb4 "
+    "\xb5\xe9\xcd\xa7\xb5\xc3\xc7\xa8\xca\xcd\xba\xb7\xd1\xb9\xb7\xd5";
+
+TEST(ThaiDateTest, DateToText) {
+  EXPECT_EQ(ThaiDateStr(plat::EncodeDate(2007, 3, 5)), "05/03/2550");
+  EXPECT_EQ(ThaiDateStr(plat::EncodeDate(2000, 12, 31) + 0.75), "31/12/2543");
+  EXPECT_EQ(ThaiDateStr(0), "  /  /    ");
+  EXPECT_EQ(MonthStartStr(3, 2550), "01/03/2550");
+  EXPECT_EQ(MonthEndStr(2, 2551), "29/02/2551");
+  EXPECT_EQ(MonthEndStr(2, 2550), "28/02/2550");
+  EXPECT_EQ(MonthEndStr(4, 2550), "30/04/2550");
+  EXPECT_EQ(MonthEndStr(12, 2550), "31/12/2550");
+  EXPECT_THROW(MonthEndStr(13, 2550), plat::EConvertError);
+  EXPECT_THROW(MonthEndStr(0, 2550), plat::EConvertError);
+}
+
+TEST(ThaiDateTest, LeapYearsHaveNoCenturyRule) {
+  EXPECT_EQ(DaysInMonth(2, 2551), 29);  // 2008
+  EXPECT_EQ(DaysInMonth(2, 2550), 28);
+  EXPECT_EQ(DaysInMonth(2, 2443), 29);  // 1900
+  EXPECT_EQ(DaysInMonth(2, 2543), 29);  // 2000
+}
+
+TEST(ThaiDateTest, TextToDate) {
+  RecordingMessageBox box;
+  EXPECT_EQ(ThaiStrToDate("05/03/2550"), plat::EncodeDate(2007, 3, 5));
+  EXPECT_EQ(ThaiStrToDate("29/02/2551 "), plat::EncodeDate(2008, 2, 29));
+  EXPECT_TRUE(box.Shown().empty());
+
+  struct Case {
+    const char* text;
+    const std::string& message;
+  };
+  const Case kRefused[] = {
+      {"1/1/2550", kIncomplete},    {"  /  /    ", kIncomplete},
+      {"05/03/25500", kIncomplete}, {"31/04/2550", kWrong},
+      {"29/02/2550", kWrong},       {"aa/03/2550", kWrong},
+      {"05/03/25x0", kWrong},       {"05-03-2550", kWrong},
+      {"05/03/0500", kWrong},   // before the calendar begins
+      {" 05/03/2550", kWrong},  // the parts are taken from the text as given
+  };
+  for (const Case& c : kRefused) {
+    RecordingMessageBox refused_box;
+    EXPECT_EQ(ThaiStrToDate(c.text), 0) << c.text;
+    EXPECT_EQ(refused_box.Shown(), std::vector<std::string>{c.message}) << c.text;
+  }
+}
+
+TEST(ThaiDateTest, ValidDates) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case kCases[] = {
+      {"29/02/2551", true},  {"29/02/2550", false}, {"31/04/2550", false}, {"00/01/2550", true},
+      {"1/1/2550", false},   {"31/12/2550", true},  {"32/01/2550", false}, {"15/13/2550", false},
+      {"15/00/2550", false}, {"29/02/2443", true},  {"  /  /    ", false}, {"01/01/2550  ", true},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(IsValidThaiDate(c.text), c.valid) << c.text;
+  for (const char* bad : {"aa/01/2550", "01/xx/2550", "01/01/25x0"}) {
+    EXPECT_THROW(IsValidThaiDate(bad), plat::EConvertError) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/os/critical_section.h"
+#include "platform/os/file.h"
+#include "platform/os/system_info.h"
+
+namespace plat {
+namespace {
+
+TEST(CriticalSectionTest, HolderMayEnterAgainOthersWait) {
+  CriticalSection cs;
+  std::lock_guard outer(cs);
+  std::lock_guard inner(cs);
+  bool other_got_it = true;
+  std::thread([&] { other_got_it = cs.try_lock(); }).join();
+  EXPECT_FALSE(other_got_it);
+}
+
+TEST(TempFileTest, NamesAreUniqueAndFilesExist) {
+  std::string a = CreateUniqueFile(TempPath(), "VIZ");
+  std::string b = CreateUniqueFile(TempPath(), "VIZ");
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(FileExists(a));
+  EXPECT_TRUE(FileDelete(a));
+  EXPECT_TRUE(FileDelete(b));
+  EXPECT_FALSE(FileExists(a));
+  EXPECT_EQ(CreateUniqueFile("/no/such/folder/", "VIZ"), "");
+}
+
+TEST(FileTest, PositionsBeyondFourGigabytes) {
+  std::string name = CreateUniqueFile(TempPath(), "VIZ");
+  int handle = FileOpen(name, FileAccess::kReadWrite);
+  ASSERT_GE(handle, 0);
+  FileDelete(name);
+  const int64_t far = (int64_t{1} << 32) + 5;  // sparse: costs no disk
+  EXPECT_EQ(FileSeek(handle, far, SeekOrigin::kBeginning), far);
+  EXPECT_EQ(FileWrite(handle, "x", 1), 1);
+  EXPECT_EQ(FileSeek(handle, 0, SeekOrigin::kEnd), far + 1);
+  EXPECT_EQ(FileSeek(handle, -1, SeekOrigin::kBeginning), -1);
+  FileClose(handle);
+}
+
+TEST(SystemInfoTest, ReportsSomeMemory) { EXPECT_GT(AvailablePhysicalMemory(), 0); }
+
+}  // namespace
+}  // namespace plat
