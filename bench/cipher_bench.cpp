@@ -20,19 +20,22 @@ std::vector<uint8_t> PageArea() {
   return page;
 }
 
+void CryptPage(rz::TCipher& cipher, std::vector<uint8_t>& page, bool encrypt) {
+  if (encrypt) {
+    cipher.EncryptBuffer(page.data(), page.data(), kPageArea);
+  } else {
+    cipher.DecryptBuffer(page.data(), page.data(), kPageArea);
+  }
+  benchmark::DoNotOptimize(page.data());
+}
+
 void FreshCipherPerPage(benchmark::State& state, bool encrypt) {
   const uint8_t code = uint8_t(state.range(0));
   std::vector<uint8_t> page = PageArea();
   // The algorithm's tables are built once per process; not per page.
   rz::CreatePageCipher(code, kPassword);
   for (auto _ : state) {
-    std::unique_ptr<rz::TCipher> cipher = rz::CreatePageCipher(code, kPassword);
-    if (encrypt) {
-      cipher->EncryptBuffer(page.data(), page.data(), kPageArea);
-    } else {
-      cipher->DecryptBuffer(page.data(), page.data(), kPageArea);
-    }
-    benchmark::DoNotOptimize(page.data());
+    CryptPage(*rz::CreatePageCipher(code, kPassword), page, encrypt);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kPageArea);
 }
@@ -43,12 +46,7 @@ void KeyedCipher(benchmark::State& state, bool encrypt) {
   std::unique_ptr<rz::TCipher> cipher = rz::CreatePageCipher(code, kPassword);
   for (auto _ : state) {
     cipher->RestartChain();
-    if (encrypt) {
-      cipher->EncryptBuffer(page.data(), page.data(), kPageArea);
-    } else {
-      cipher->DecryptBuffer(page.data(), page.data(), kPageArea);
-    }
-    benchmark::DoNotOptimize(page.data());
+    CryptPage(*cipher, page, encrypt);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kPageArea);
 }

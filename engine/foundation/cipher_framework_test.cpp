@@ -19,12 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pattern(size_t size) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + 3);
-  return bytes;
-}
-
 Bytes Encrypted(TCipher& cipher, const Bytes& plain) {
   Bytes out(plain.size());
   cipher.EncryptBuffer(plain.data(), out.data(), int32_t(plain.size()));
@@ -44,7 +38,7 @@ std::string CipherErrorOf(const std::function<void()>& action) {
 TEST(CipherFrameworkTest, UnkeyedCipherRaisesCodeThree) {
   auto rijndael = CreateCipher<TCipher_Rijndael>("");
   auto des = CreateCipher<TCipher_3TDES>("");
-  Bytes buffer = Pattern(16);
+  Bytes buffer = PatternBytes(16);
   uint8_t* data = buffer.data();
   const std::string rijndael_error =
       "3 TCipher_Rijndael is not initialized call Init() or InitKey() before.";
@@ -54,7 +48,7 @@ TEST(CipherFrameworkTest, UnkeyedCipherRaisesCodeThree) {
             rijndael_error);
   EXPECT_EQ(CipherErrorOf([&] { des->EncryptBuffer(data, data, 0); }),
             "3 TCipher_3TDES is not initialized call Init() or InitKey() before.");
-  EXPECT_EQ(buffer, Pattern(16));
+  EXPECT_EQ(buffer, PatternBytes(16));
 }
 
 TEST(CipherFrameworkTest, PasswordKeysAreRepeatableAndChainsRestart) {
@@ -62,7 +56,7 @@ TEST(CipherFrameworkTest, PasswordKeysAreRepeatableAndChainsRestart) {
   auto second = CreateCipher<TCipher_Twofish>("secret");
   EXPECT_EQ(first->Flags(), TCipher::kFlagPasswordKey | TCipher::kFlagInitialized);
   EXPECT_EQ(ToHex(first->Vector(), 16), ToHex(second->Vector(), 16));
-  const Bytes plain = Pattern(100);
+  const Bytes plain = PatternBytes(100);
   const Bytes once = Encrypted(*first, plain);
   EXPECT_EQ(Encrypted(*second, plain), once);
   // Without a restart the chain continues; with one it starts over.
@@ -77,13 +71,13 @@ TEST(CipherFrameworkTest, PasswordKeysAreRepeatableAndChainsRestart) {
 
 TEST(CipherFrameworkTest, VectorIsEncryptedOnesUnlessGiven) {
   TCipher_Rijndael cipher;
-  const Bytes key = Pattern(16);
+  const Bytes key = PatternBytes(16);
   cipher.Init(key.data(), 16, nullptr);
   EXPECT_EQ(cipher.Flags(), TCipher::kFlagInitialized);
   Bytes ones(16, 0xFF);
   cipher.EncryptBlock(ones.data());
   EXPECT_EQ(ToHex(cipher.Vector(), 16), ToHex(ones));
-  const Bytes given = Pattern(16);
+  const Bytes given = PatternBytes(16);
   cipher.Init(key.data(), 16, given.data());
   EXPECT_EQ(ToHex(cipher.Vector(), 16), ToHex(given));
   EXPECT_EQ(ToHex(cipher.Feedback(), 16), ToHex(given));
@@ -112,8 +106,8 @@ TEST(CipherFrameworkTest, KeyHashClassDecidesTheKeyLength) {
 }
 
 TEST(CipherFrameworkTest, KeysAreFittedToTheClass) {
-  const Bytes long_key = Pattern(40);
-  const Bytes plain = Pattern(32);
+  const Bytes long_key = PatternBytes(40);
+  const Bytes plain = PatternBytes(32);
   TCipher_Rijndael cut, exact;
   cut.Init(long_key.data(), 40, nullptr);
   exact.Init(long_key.data(), 32, nullptr);

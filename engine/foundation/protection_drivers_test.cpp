@@ -12,18 +12,13 @@
 #include "engine/foundation/cipher_rijndael.h"
 #include "engine/foundation/hash_ripemd.h"
 #include "engine/foundation/rz_stream.h"
+#include "engine/foundation/test_hex.h"
 #include "engine/foundation/text_formats.h"
 
 namespace rz {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Pattern(size_t size) {
-  Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 13 + 5);
-  return bytes;
-}
 
 Bytes Digest(THash& hash) { return Bytes(hash.Digest(), hash.Digest() + hash.DigestSize()); }
 
@@ -36,34 +31,34 @@ Bytes DigestOf(const uint8_t* data, int32_t size) {
 
 TEST(ProtectionDriversTest, HashCalcLeavesTheBufferAndKeepsTheDigest) {
   THash_RipeMD256 hash;
-  Bytes buffer = Pattern(300);
+  Bytes buffer = PatternBytes(300);
   EXPECT_EQ(hash.ProcessWholeBuffer(buffer.data(), 300, TPAction::kCalc), 300);
-  EXPECT_EQ(buffer, Pattern(300));
+  EXPECT_EQ(buffer, PatternBytes(300));
   EXPECT_EQ(Digest(hash), DigestOf(buffer.data(), 300));
 }
 
 TEST(ProtectionDriversTest, HashScramblesAndEncodesPieceByPiece) {
   THash_RipeMD256 hash;
-  Bytes buffer = Pattern(70);
+  Bytes buffer = PatternBytes(70);
   hash.ProcessWholeBuffer(buffer.data(), 70, TPAction::kScramble);
   // The first piece is replaced by its own digest.
-  const Bytes first_piece = Pattern(32);
+  const Bytes first_piece = PatternBytes(32);
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 32), DigestOf(first_piece.data(), 32));
-  const Bytes plain = Pattern(70);
+  const Bytes plain = PatternBytes(70);
   EXPECT_NE(Bytes(buffer.begin() + 32, buffer.end()), Bytes(plain.begin() + 32, plain.end()));
 
   // Encoding xors with a keystream from the reset state: twice restores.
-  buffer = Pattern(70);
+  buffer = PatternBytes(70);
   hash.ProcessWholeBuffer(buffer.data(), 70, TPAction::kEncode);
-  EXPECT_NE(buffer, Pattern(70));
+  EXPECT_NE(buffer, PatternBytes(70));
   hash.ProcessWholeBuffer(buffer.data(), 70, TPAction::kDecode);
-  EXPECT_EQ(buffer, Pattern(70));
+  EXPECT_EQ(buffer, PatternBytes(70));
 }
 
 TEST(ProtectionDriversTest, CipherActionsFollowTheChain) {
   auto inner = std::shared_ptr<TCipher>(CreateCipher<TCipher_1DES>("inner"));
   auto outer = CreateCipher<TCipher_Rijndael>("outer", inner);
-  const Bytes plain = Pattern(100);
+  const Bytes plain = PatternBytes(100);
   Bytes buffer = plain;
   outer->ProcessWholeBuffer(buffer.data(), 100, TPAction::kEncode);
 
@@ -92,7 +87,7 @@ TEST(ProtectionDriversTest, CipherActionsFollowTheChain) {
 // tail, which shows the pieces.
 TEST(ProtectionDriversTest, StreamIsProcessedInPlaceInPieces) {
   auto cipher = CreateCipher<TCipher_3TDES>("stream");
-  const Bytes plain = Pattern(10000);
+  const Bytes plain = PatternBytes(10000);
   TRZMemoryStream stream;
   stream.Write(plain.data(), int32_t(plain.size()));
   cipher->ProcessStream(&stream, nullptr, TPAction::kEncode, -1);
@@ -112,7 +107,7 @@ TEST(ProtectionDriversTest, StreamIsProcessedInPlaceInPieces) {
 
 TEST(ProtectionDriversTest, StreamToDestinationFromTheCurrentPosition) {
   auto cipher = CreateCipher<TCipher_Rijndael>("part");
-  const Bytes plain = Pattern(64);
+  const Bytes plain = PatternBytes(64);
   TRZMemoryStream source, destination;
   source.Write(plain.data(), 64);
   source.SetPosition(16);
@@ -158,10 +153,10 @@ class ProtectionFileTest : public ::testing::Test {
 
 TEST_F(ProtectionFileTest, EncryptsToAnotherFileAndDecryptsInPlace) {
   auto cipher = CreateCipher<TCipher_Rijndael>("file");
-  const Bytes plain = Pattern(9000);
+  const Bytes plain = PatternBytes(9000);
   WriteFile("Data.bin", plain);
   // A longer old file under the destination name is cut to the result.
-  WriteFile("data.bin", Pattern(20000));
+  WriteFile("data.bin", PatternBytes(20000));
 
   // Names differing only in case are different files.
   cipher->ProcessFile(PathOf("Data.bin"), PathOf("data.bin"), TPAction::kEncode);

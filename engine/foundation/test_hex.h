@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// Hexadecimal text of test vectors, for the tests only.
+// Hexadecimal text of test vectors and patterned test data, for the tests
+// only.
 namespace rz {
 
 inline std::string ToHex(const uint8_t* bytes, int32_t length) {
@@ -26,6 +27,13 @@ inline std::vector<uint8_t> FromHex(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); i += 2) {
     bytes.push_back(uint8_t(std::stoi(text.substr(i, 2), nullptr, 16)));
   }
+  return bytes;
+}
+
+// size bytes of a fixed, non-repeating-looking pattern.
+inline std::vector<uint8_t> PatternBytes(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + 3);
   return bytes;
 }
 
