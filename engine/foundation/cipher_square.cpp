@@ -34,11 +34,15 @@ RowPolynomial MultiplyModulo(const RowPolynomial& a, const RowPolynomial& b) {
   return product;
 }
 
+// A row mixing by products looked up per coefficient: mixing[k][v] is
+// coefficient k times v.
+using Mixing = uint8_t[4][256];
+
 struct Tables {
   uint8_t sbox[256];
   uint8_t inverse_sbox[256];
-  RowPolynomial theta{kTheta[0], kTheta[1], kTheta[2], kTheta[3]};
-  RowPolynomial inverse_theta{1, 0, 0, 0};
+  Mixing theta;
+  Mixing inverse_theta;
 
   Tables() {
     for (int x = 0; x < 256; ++x) {
@@ -51,10 +55,18 @@ struct Tables {
       inverse_sbox[s] = uint8_t(x);
     }
     // Units of GF(2^8)[x]/(x^4 + 1) satisfy u^1020 = 1, so u^-1 = u^1019.
-    RowPolynomial power = theta;
+    const RowPolynomial forward{kTheta[0], kTheta[1], kTheta[2], kTheta[3]};
+    RowPolynomial inverse{1, 0, 0, 0};
+    RowPolynomial power = forward;
     for (int exponent = 1019; exponent != 0; exponent >>= 1) {
-      if (exponent & 1) inverse_theta = MultiplyModulo(inverse_theta, power);
+      if (exponent & 1) inverse = MultiplyModulo(inverse, power);
       power = MultiplyModulo(power, power);
+    }
+    for (int k = 0; k < 4; ++k) {
+      for (int v = 0; v < 256; ++v) {
+        theta[k][v] = GfMultiply(forward[k], uint8_t(v), kPolynomial);
+        inverse_theta[k][v] = GfMultiply(inverse[k], uint8_t(v), kPolynomial);
+      }
     }
   }
 };
@@ -64,11 +76,16 @@ const Tables& SquareTables() {
   return tables;
 }
 
-void MixRows(uint8_t* state, const RowPolynomial& c) {
+// Each row times the mixing polynomial modulo x^4 + 1.
+void MixRows(uint8_t* state, const Mixing& mixing) {
   for (int row = 0; row < 4; ++row) {
-    RowPolynomial a{state[4 * row], state[4 * row + 1], state[4 * row + 2], state[4 * row + 3]};
-    RowPolynomial b = MultiplyModulo(a, c);
-    std::memcpy(state + 4 * row, b.data(), 4);
+    uint8_t* a = state + 4 * row;
+    uint8_t b[4];
+    for (int j = 0; j < 4; ++j) {
+      b[j] = mixing[0][a[j]] ^ mixing[1][a[(j + 3) & 3]] ^ mixing[2][a[(j + 2) & 3]] ^
+             mixing[3][a[(j + 1) & 3]];
+    }
+    std::memcpy(a, b, 4);
   }
 }
 
