@@ -1,0 +1,42 @@
+#include "engine/foundation/page_cipher.h"
+
+#include "engine/foundation/cipher_blowfish.h"
+#include "engine/foundation/cipher_des.h"
+#include "engine/foundation/cipher_registry.h"
+#include "engine/foundation/cipher_rijndael.h"
+#include "engine/foundation/cipher_square.h"
+#include "engine/foundation/cipher_twofish.h"
+#include "engine/foundation/hash_ripemd.h"
+
+namespace rz {
+namespace {
+
+struct PageCipherSetup {
+  TCipherClass cipher_class;
+  THashClass hash_class;
+};
+
+const PageCipherSetup kSetups[kPageCipherCodes] = {
+    {&NewCipher<TCipher_Rijndael>, &NewHash<THash_RipeMD128>},
+    {&NewCipher<TCipher_Rijndael>, &NewHash<THash_RipeMD256>},
+    {&NewCipher<TCipher_1DES>, &NewHash<THash_RipeMD128>},
+    {&NewCipher<TCipher_3TDES>, &NewHash<THash_RipeMD128>},
+    {&NewCipher<TCipher_Blowfish>, &NewHash<THash_RipeMD256>},
+    {&NewCipher<TCipher_Twofish>, &NewHash<THash_RipeMD128>},
+    {&NewCipher<TCipher_Twofish>, &NewHash<THash_RipeMD256>},
+    {&NewCipher<TCipher_Square>, &NewHash<THash_RipeMD128>},
+};
+
+}  // namespace
+
+std::unique_ptr<TCipher> CreatePageCipher(uint8_t code, std::string_view password) {
+  if (code >= kPageCipherCodes) return nullptr;
+  std::unique_ptr<TCipher> cipher = kSetups[code].cipher_class();
+  cipher->SetKeyHashClass(kSetups[code].hash_class);
+  // The cipher's own vector area as initial vector: after the key set-up
+  // wipes it, it holds 0xFF bytes, which become the vector unencrypted.
+  cipher->InitKey(password, cipher->Vector());
+  return cipher;
+}
+
+}  // namespace rz
