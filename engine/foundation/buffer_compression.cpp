@@ -197,7 +197,9 @@ class BzDecompressor {
 };
 
 // Drives a coder to its stream end, starting with initial bytes of output
-// and growing by growth whenever the output is full, never beyond limit.
+// and growing whenever the output is full, never beyond limit. The output
+// grows by at least growth and at least doubles: highly compressed data
+// would otherwise be copied over and over in small steps.
 // Returns the bytes produced, or 0 when the coder stops making progress
 // (truncated input) or would need more than limit.
 template <typename Coder>
@@ -212,7 +214,7 @@ size_t RunCoder(Coder& coder, OutputBuffer& output, size_t initial, size_t growt
     if (coder.Progress() == before) return 0;
     if (coder.TotalOut() == output.Capacity()) {
       if (output.Capacity() >= limit) return 0;
-      output.Resize(std::min(output.Capacity() + growth, limit));
+      output.Resize(std::min(output.Capacity() + std::max(growth, output.Capacity()), limit));
     }
   }
 }
