@@ -45,6 +45,8 @@ class EBZDecompressionError : public EBZip2Error {
 constexpr size_t kMaxOutput = std::numeric_limits<int32_t>::max();
 constexpr size_t kCompressGrowth = 256;
 constexpr uint8_t kMaxMode = 9;
+// The level or block size that makes a coder adapter decompress.
+constexpr int kDecompress = -1;
 
 struct PpmParameters {
   int32_t order;
@@ -86,53 +88,32 @@ class OutputBuffer {
 // Adapters giving zlib's and bzip2's stream calls one shape for RunCoder:
 // Step continues into the given room and tells whether the stream ended;
 // Progress counts bytes consumed and produced so far.
-class Deflater {
+class ZlibCoder {
  public:
-  Deflater(int level, const void* input, size_t input_size) {
-    if (deflateInit(&stream_, level) != Z_OK) throw ECompressionError();
+  // level < 0 decompresses.
+  ZlibCoder(int level, const void* input, size_t input_size) : compress_(level >= 0) {
     stream_.next_in = static_cast<Bytef*>(const_cast<void*>(input));
     stream_.avail_in = static_cast<uInt>(input_size);
+    if ((compress_ ? deflateInit(&stream_, level) : inflateInit(&stream_)) != Z_OK) {
+      throw ECompressionError();
+    }
   }
-  ~Deflater() { deflateEnd(&stream_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
+  ~ZlibCoder() { compress_ ? deflateEnd(&stream_) : inflateEnd(&stream_); }
+  ZlibCoder(const ZlibCoder&) = delete;
+  ZlibCoder& operator=(const ZlibCoder&) = delete;
 
   bool Step(uint8_t* output, size_t room) {
     stream_.next_out = output;
     stream_.avail_out = static_cast<uInt>(room);
-    const int result = deflate(&stream_, Z_FINISH);
-    if (result < 0) throw ECompressionError();
+    const int result = compress_ ? deflate(&stream_, Z_FINISH) : inflate(&stream_, Z_NO_FLUSH);
+    if (result < 0 || result == Z_NEED_DICT) throw ECompressionError();
     return result == Z_STREAM_END;
   }
   uint64_t Progress() const { return stream_.total_in + stream_.total_out; }
   size_t TotalOut() const { return stream_.total_out; }
 
  private:
-  z_stream stream_{};
-};
-
-class Inflater {
- public:
-  Inflater(const void* input, size_t input_size) {
-    stream_.next_in = static_cast<Bytef*>(const_cast<void*>(input));
-    stream_.avail_in = static_cast<uInt>(input_size);
-    if (inflateInit(&stream_) != Z_OK) throw EZlibError("error");
-  }
-  ~Inflater() { inflateEnd(&stream_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  bool Step(uint8_t* output, size_t room) {
-    stream_.next_out = output;
-    stream_.avail_out = static_cast<uInt>(room);
-    const int result = inflate(&stream_, Z_NO_FLUSH);
-    if (result < 0 || result == Z_NEED_DICT) throw EZlibError("error");
-    return result == Z_STREAM_END;
-  }
-  uint64_t Progress() const { return stream_.total_in + stream_.total_out; }
-  size_t TotalOut() const { return stream_.total_out; }
-
- private:
+  bool compress_;
   z_stream stream_{};
 };
 
@@ -140,23 +121,26 @@ uint64_t TotalOf(unsigned int lo32, unsigned int hi32) {
   return (static_cast<uint64_t>(hi32) << 32) | lo32;
 }
 
-class BzCompressor {
+class BzCoder {
  public:
-  BzCompressor(int block_size_100k, const void* input, size_t input_size) {
-    const int result = BZ2_bzCompressInit(&stream_, block_size_100k, 0, 0);
-    if (result != BZ_OK) throw EBZCompressionError(result);
+  // block_size_100k < 0 decompresses.
+  BzCoder(int block_size_100k, const void* input, size_t input_size)
+      : compress_(block_size_100k >= 0) {
+    const int result = compress_ ? BZ2_bzCompressInit(&stream_, block_size_100k, 0, 0)
+                                 : BZ2_bzDecompressInit(&stream_, 0, 0);
+    if (result != BZ_OK) Raise(result);
     stream_.next_in = static_cast<char*>(const_cast<void*>(input));
     stream_.avail_in = static_cast<unsigned int>(input_size);
   }
-  ~BzCompressor() { BZ2_bzCompressEnd(&stream_); }
-  BzCompressor(const BzCompressor&) = delete;
-  BzCompressor& operator=(const BzCompressor&) = delete;
+  ~BzCoder() { compress_ ? BZ2_bzCompressEnd(&stream_) : BZ2_bzDecompressEnd(&stream_); }
+  BzCoder(const BzCoder&) = delete;
+  BzCoder& operator=(const BzCoder&) = delete;
 
   bool Step(uint8_t* output, size_t room) {
     stream_.next_out = reinterpret_cast<char*>(output);
     stream_.avail_out = static_cast<unsigned int>(room);
-    const int result = BZ2_bzCompress(&stream_, BZ_FINISH);
-    if (result < 0) throw EBZCompressionError(result);
+    const int result = compress_ ? BZ2_bzCompress(&stream_, BZ_FINISH) : BZ2_bzDecompress(&stream_);
+    if (result < 0) Raise(result);
     return result == BZ_STREAM_END;
   }
   uint64_t Progress() const {
@@ -165,34 +149,12 @@ class BzCompressor {
   size_t TotalOut() const { return TotalOf(stream_.total_out_lo32, stream_.total_out_hi32); }
 
  private:
-  bz_stream stream_{};
-};
-
-class BzDecompressor {
- public:
-  BzDecompressor(const void* input, size_t input_size) {
-    const int result = BZ2_bzDecompressInit(&stream_, 0, 0);
-    if (result != BZ_OK) throw EBZDecompressionError(result);
-    stream_.next_in = static_cast<char*>(const_cast<void*>(input));
-    stream_.avail_in = static_cast<unsigned int>(input_size);
+  [[noreturn]] void Raise(int result) const {
+    if (compress_) throw EBZCompressionError(result);
+    throw EBZDecompressionError(result);
   }
-  ~BzDecompressor() { BZ2_bzDecompressEnd(&stream_); }
-  BzDecompressor(const BzDecompressor&) = delete;
-  BzDecompressor& operator=(const BzDecompressor&) = delete;
 
-  bool Step(uint8_t* output, size_t room) {
-    stream_.next_out = reinterpret_cast<char*>(output);
-    stream_.avail_out = static_cast<unsigned int>(room);
-    const int result = BZ2_bzDecompress(&stream_);
-    if (result < 0) throw EBZDecompressionError(result);
-    return result == BZ_STREAM_END;
-  }
-  uint64_t Progress() const {
-    return TotalOf(stream_.total_in_lo32, stream_.total_in_hi32) + TotalOut();
-  }
-  size_t TotalOut() const { return TotalOf(stream_.total_out_lo32, stream_.total_out_hi32); }
-
- private:
+  bool compress_;
   bz_stream stream_{};
 };
 
@@ -224,11 +186,11 @@ size_t Compress(uint8_t algorithm, uint8_t mode, const void* input, size_t input
   const size_t initial = RoundUp256(input_size + input_size / 10 + 12);
   switch (algorithm) {
     case kCompressionZlib: {
-      Deflater coder(mode, input, input_size);
+      ZlibCoder coder(mode, input, input_size);
       return RunCoder(coder, output, initial, kCompressGrowth, kMaxOutput);
     }
     case kCompressionBzip: {
-      BzCompressor coder(mode, input, input_size);
+      BzCoder coder(mode, input, input_size);
       return RunCoder(coder, output, initial, kCompressGrowth, kMaxOutput);
     }
     default: {
@@ -248,12 +210,12 @@ size_t Decompress(uint8_t algorithm, const void* input, size_t input_size, size_
   const size_t rounded_input = RoundUp256(input_size);
   switch (algorithm) {
     case kCompressionZlib: {
-      Inflater coder(input, input_size);
+      ZlibCoder coder(kDecompress, input, input_size);
       const size_t initial = expected >= 1 && expected <= 10000 ? expected : rounded_input;
       return RunCoder(coder, output, initial, rounded_input, limit);
     }
     case kCompressionBzip: {
-      BzDecompressor coder(input, input_size);
+      BzCoder coder(kDecompress, input, input_size);
       const size_t initial = expected != 0 ? expected : rounded_input;
       return RunCoder(coder, output, initial, rounded_input, limit);
     }
