@@ -99,8 +99,10 @@ TRZConstraintDef::TRZConstraintDef(TRZConstraintType type, int32_t object_id,
 
 void TRZConstraintDef::SetRef(int index, std::string_view name, int32_t object_id) {
   CheckListIndex(index, kRefCount);
+  // Longer names are cut when stored, like every other name, except where
+  // the one-byte length of the image could not hold their length.
   const int32_t max_length = MaxRefNameLength(layout_.length_width);
-  if (static_cast<int64_t>(name.size()) > max_length) {
+  if (layout_.length_width == 1 && static_cast<int64_t>(name.size()) > max_length) {
     throw ERZException::CreateFmt(layout_.write.length[index],
                                   "Name '%s' is too long for the constraint: at most %d characters",
                                   {name, max_length});

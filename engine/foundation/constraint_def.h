@@ -48,8 +48,9 @@ class TRZConstraintDef : public TRZMetaObjectDef {
     CheckListIndex(index, kRefCount);
     return refs_[index];
   }
-  // A name that the constraint's stream form cannot hold is refused, with
-  // the code of the write it would break.
+  // NOT NULL and CHECK refuse a name of more than 254 characters, which
+  // their stream form cannot hold, with the code of the write it would
+  // break.
   void SetRef(int index, std::string_view name, int32_t object_id);
   const TRZObjectRef& Subject() const { return refs_[kSubjectRef]; }
   void SetSubject(std::string_view name, int32_t object_id) {
