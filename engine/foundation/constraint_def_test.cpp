@@ -98,10 +98,6 @@ TEST(TRZConstraintDefsTest, StreamForm) {
   ExpectStreamForm(
       image, [&](plat::TStream& s) { defs.SaveToStream(s); },
       [&](plat::TStream& s) { loaded.LoadFromStream(s); });
-
-  TRZMemoryStream stream;
-  LoadBytes(stream, image.Bytes(), image.Bytes().size());
-  loaded.LoadFromStream(stream);
   ASSERT_EQ(loaded.GetCount(), 3);
   EXPECT_EQ(loaded.GetConstraintDef(0).ConstraintType(), T::kNotNull);
   EXPECT_EQ(loaded.GetConstraintDef(0).Subject().name, "CUST_NO");

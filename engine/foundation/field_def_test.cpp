@@ -77,10 +77,6 @@ TEST(TRZFieldDefsTest, StreamForm) {
   ExpectStreamForm(
       FieldListImage(), [&](plat::TStream& s) { defs.SaveToStream(s); },
       [&](plat::TStream& s) { loaded.LoadFromStream(s); });
-
-  TRZMemoryStream stream;
-  LoadBytes(stream, FieldListImage().Bytes(), FieldListImage().Bytes().size());
-  loaded.LoadFromStream(stream);
   ASSERT_EQ(loaded.GetCount(), 2);
   const TRZFieldDef& number = loaded.GetFieldDef(0);
   EXPECT_EQ(number.Name(), "CUST_NO");

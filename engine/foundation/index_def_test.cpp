@@ -60,10 +60,6 @@ TEST(TRZIndexDefsTest, StreamFormLeavesTemporaryIndexesOut) {
   ExpectStreamForm(
       image, [&](plat::TStream& s) { defs.SaveToStream(s); },
       [&](plat::TStream& s) { loaded.LoadFromStream(s); });
-
-  TRZMemoryStream stream;
-  LoadBytes(stream, image.Bytes(), image.Bytes().size());
-  loaded.LoadFromStream(stream);
   ASSERT_EQ(loaded.GetCount(), 2);
   const TRZIndexDef& first = loaded.GetIndexDef(0);
   EXPECT_FALSE(first.Temporary());

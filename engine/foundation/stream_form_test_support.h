@@ -89,7 +89,8 @@ inline std::vector<uint8_t> SavedBytes(const StreamAction& save) {
 
 // save writes exactly the image; a write that stops at any field fails with
 // that field's write code, and a read of the image cut at any field fails
-// with its read code.
+// with its read code. Ends with load having read the whole image, and
+// nothing more.
 inline void ExpectStreamForm(const FieldImage& image, const StreamAction& save,
                              const StreamAction& load) {
   EXPECT_EQ(SavedBytes(save), image.Bytes());
@@ -101,6 +102,10 @@ inline void ExpectStreamForm(const FieldImage& image, const StreamAction& save,
     LoadBytes(cut, image.Bytes(), field.offset);
     EXPECT_EQ(NativeErrorOf([&] { load(cut); }), field.read_code);
   }
+  TRZMemoryStream whole;
+  LoadBytes(whole, image.Bytes(), image.Bytes().size());
+  load(whole);
+  EXPECT_EQ(whole.Position(), whole.Size());
 }
 
 }  // namespace rz
