@@ -35,6 +35,11 @@ void TRZFieldDef::SetDataType(AdvancedFieldType type, int32_t size) {
     throw ERZException::CreateFmt(30007, "Unsupported data type '%s'",
                                   {AdvancedFieldTypeName(type)});
   }
+  // A negative length would give a negative slot that record copies overrun.
+  if (size < 0) {
+    throw ERZException::CreateFmt(30007, "Invalid size %d of data type '%s'",
+                                  {size, AdvancedFieldTypeName(type)});
+  }
   advanced_type_ = type;
   size_ = size;
   base_type_ = base_type;
@@ -69,6 +74,7 @@ void TRZFieldDef::LoadFromStream(plat::TStream& stream) {
   base_type_ = static_cast<BaseFieldType>(ReadField<uint8_t>(stream, 10187));
   advanced_type_ = static_cast<AdvancedFieldType>(ReadField<uint8_t>(stream, 10188));
   size_ = ReadField<int32_t>(stream, 10189);
+  if (size_ < 0) throw ERZException::CreateFmt(10189, "Invalid field size = %d", {size_});
   if (IsBlobBaseType(base_type_)) {
     blob_.compression_algorithm = ReadField<uint8_t>(stream, 10192);
     blob_.compression_mode = ReadField<uint8_t>(stream, 10193);

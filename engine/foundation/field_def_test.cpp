@@ -116,12 +116,28 @@ TEST(TRZFieldDefsTest, AutoincSettingsAndLongNames) {
   EXPECT_EQ(stream.Position(), stream.Size());
 }
 
+TEST(TRZFieldDefsTest, LoadRefusesANegativeSize) {
+  // A damaged catalog must not yield a field whose slot record copies overrun.
+  FieldImage image;
+  image.Value<int32_t>(1, 10158, 10159);
+  BasePart(image, "DATA", 3)
+      .Value<uint8_t>(23, 10170, 10187)  // BYTES
+      .Value<uint8_t>(29, 10171, 10188)
+      .Value<int32_t>(-5, 10172, 10189);
+  TRZMemoryStream stream;
+  stream.Write(image.Bytes().data(), static_cast<int32_t>(image.Bytes().size()));
+  stream.SetPosition(0);
+  TRZFieldDefs loaded;
+  EXPECT_EQ(NativeErrorOf([&] { loaded.LoadFromStream(stream); }), 10189);
+}
+
 TEST(TRZFieldDefTest, DataTypeAndAssign) {
   TRZFieldDef field;
   EXPECT_EQ(field.ObjectId(), -1);
   const ERZException error = CaughtERZ([&] { field.SetDataType(A::kNone, 0); });
   EXPECT_EQ(error.NativeError(), 30007);
   EXPECT_EQ(error.Message(), "Unsupported data type 'Unknown' - Native error: 30007");
+  EXPECT_EQ(NativeErrorOf([&] { field.SetDataType(A::kBytes, -5); }), 30007);
 
   field.SetName("TITLE");
   field.SetDataType(A::kGuid, 38);
