@@ -36,8 +36,10 @@ const uint8_t* BlockStart(const void* data) {
   return static_cast<const uint8_t*>(data) - kDataOffset;
 }
 
+// Null carries no signature either: refused like any foreign pointer
+// instead of reading in front of address 0.
 bool HasHeadSignature(const void* data) {
-  return Load32(BlockStart(data) + kHeadOffset) == kHeadSignature;
+  return data != nullptr && Load32(BlockStart(data) + kHeadOffset) == kHeadSignature;
 }
 
 int32_t StoredSize(const void* data) {

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/rz_exception.h"
 #include "engine/foundation/test_helpers.h"
+#include "platform/os/system_info.h"
 
 namespace rz {
 namespace {
@@ -38,6 +39,11 @@ TEST(MemoryManagerTest, RefusesBadSizesAndForeignPointers) {
   EXPECT_EQ(NativeErrorOf([&] { mm.GetMemSize(p); }), 30005);
   EXPECT_EQ(NativeErrorOf([&] { mm.ReallocMem(p, 8, false); }), 30014);
   EXPECT_EQ(p, foreign.data() + 32);
+
+  void* null = nullptr;
+  EXPECT_EQ(NativeErrorOf([&] { mm.FreeAndNillMem(null); }), 30001);
+  EXPECT_EQ(NativeErrorOf([&] { mm.ReallocMem(null, 8, false); }), 30014);
+  EXPECT_EQ(null, nullptr);
 }
 
 TEST(MemoryManagerTest, FindsOverrunAfterReleasing) {
@@ -85,6 +91,10 @@ TEST(MemoryManagerTest, ReallocOfOverrunBlockReleasesIt) {
 TEST(MemoryManagerTest, FreeMemoryIsClampedToInt32) {
   int32_t free = EngineMemoryManager().GetFreeMemSize();
   EXPECT_GT(free, 0);
+  // With well over 2 GiB available the clamp must show, not a wrapped value.
+  if (plat::AvailablePhysicalMemory() > 2 * int64_t{INT32_MAX}) {
+    EXPECT_EQ(free, INT32_MAX);
+  }
 }
 
 TEST(MemoryManagerTest, MoveOverlappedMatchesMemmove) {

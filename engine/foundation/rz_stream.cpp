@@ -10,6 +10,7 @@
 #include "engine/foundation/memory_manager.h"
 #include "engine/foundation/rz_exception.h"
 #include "platform/os/file.h"
+#include "platform/rtl/checked_math.h"
 #include "platform/rtl/exception.h"
 
 namespace rz {
@@ -58,6 +59,7 @@ void TRZStream::SaveToStream(plat::TStream& destination) {
 
 void TRZStream::CopyFrom(plat::TStream& source, int64_t count, int64_t start) {
   if (block_size_ == 0) throw ERZException(10419, "Stream block size = 0 is not allowed");
+  const int64_t end = plat::CheckedAdd(start, count);
   int64_t own_position = Position();
   int64_t source_position = source.Position();
   source.SetPosition(start);
@@ -65,7 +67,6 @@ void TRZStream::CopyFrom(plat::TStream& source, int64_t count, int64_t start) {
   SetPosition(0);
   NotifyProgress(0);
   std::vector<uint8_t> buffer(static_cast<size_t>(block_size_));
-  const int64_t end = start + count;
   for (int64_t at = source.Position(); at < end; at = source.Position()) {
     int32_t piece = static_cast<int32_t>(std::min<int64_t>(block_size_, end - at));
     ReadExactly(source, buffer.data(), piece, 10148);
@@ -151,9 +152,7 @@ int64_t TRZMemoryStream::Seek(int64_t offset, plat::SeekOrigin origin) {
   int64_t base = origin == plat::SeekOrigin::kBeginning ? 0
                  : origin == plat::SeekOrigin::kCurrent ? position_
                                                         : size_;
-  int64_t target;
-  if (__builtin_add_overflow(base, offset, &target)) target = -1;
-  position_ = target;
+  position_ = plat::CheckedAdd(base, offset);
   return position_;
 }
 

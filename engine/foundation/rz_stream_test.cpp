@@ -48,6 +48,8 @@ TEST(MemoryStreamTest, PositionsOutsideTheBufferTransferNothing) {
   }
   s.SetPosition(int64_t{INT32_MAX} - 1);
   EXPECT_EQ(s.Write(data.data(), 2), 0);  // would end past what int32 addresses
+  EXPECT_THROW(s.Seek(INT64_MAX, plat::SeekOrigin::kCurrent), plat::EIntOverflow);
+  EXPECT_EQ(s.Position(), int64_t{INT32_MAX} - 1);
 }
 
 TEST(MemoryStreamTest, SetSizeClampsPositionAndAdoptsBlocks) {
@@ -136,6 +138,8 @@ TEST(StreamCopyTest, CopyFromTakesARangeAndReportsShortReads) {
   EXPECT_EQ(e.Message(),
             "Cannot read from stream. Position = 0, Stream size = 50, Block size = 60, "
             "Bytes Read = 50 - Native error: 10148");
+
+  EXPECT_THROW(target.CopyFrom(source, INT64_MAX, 1), plat::EIntOverflow);
 
   target.SetBlockSize(0);
   EXPECT_EQ(CaughtERZ([&] { target.CopyFrom(source, 1, 0); }).NativeError(), 10419);
