@@ -33,8 +33,8 @@ bool CheckCharSet(TTypBarCode type, const std::string& text, PaintErrorState& st
   return CheckCharSet(type, text, {{1, text.size()}}, state);
 }
 
-bool Fail(PaintErrorState& state, TLastPaintError error, int position = 0) {
-  state = {error, position, 0};
+bool Fail(PaintErrorState& state, TLastPaintError error, int position = 0, char character = 0) {
+  state = {error, position, character};
   return false;
 }
 
@@ -51,7 +51,7 @@ bool ValidateEanLike(TTypBarCode type, std::string copy, size_t main_length, std
   copy[main_length - 1] = check(std::string_view(copy).substr(0, main_length - 1));
   if (!CheckCharSet(type, copy, {{1, main_length}, {main_length + 2, main_length + 6}}, state)) return false;
   if (copy.size() > main_length && copy[main_length] != ' ') {
-    return Fail(state, erCharMustBeSpace, static_cast<int>(main_length + 1));
+    return Fail(state, erCharMustBeSpace, static_cast<int>(main_length + 1), copy[main_length]);
   }
   return true;
 }
@@ -106,7 +106,7 @@ bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState&
     case bcISSN:
     case bcISMN: {
       const std::string digits = WithoutHyphens(text);
-      if (digits.size() > 10 && digits[10] != ' ') return Fail(state, erCharMustBeSpace, 11);
+      if (digits.size() > 10 && digits[10] != ' ') return Fail(state, erCharMustBeSpace, 11, digits[10]);
       if (!LengthIn(digits, {10, 13, 16})) return Fail(state, erBarcodeLengthInvalid);
       return CheckCharSet(type, digits, {{1, 9}, {12, 16}}, state);
     }
