@@ -70,7 +70,8 @@ std::string PeriodEndAfterYears(const ThaiDateParts& start, int32_t years) {
 }  // namespace
 
 std::string DueDateByTerm(std::string_view date, std::string_view term) {
-  if (date.empty()) return "";
+  // A cleared date box holds the blank date, which is no date either.
+  if (date.empty() || date == kEmptyThaiDate) return std::string(date);
   ThaiDateParts parts = ReadThaiDateParts(date);
   if (auto days = TermCount(term, kDaySuffix, {3, 7, 15, 30, 45, 60, 90, 120})) {
     return DaysAfter(date, *days);

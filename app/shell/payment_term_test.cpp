@@ -48,6 +48,8 @@ TEST(PaymentTermTest, DueDates) {
       {"31/01/2551", k1Year, "31/01/2551"},
       {"31/01/2551", "", "31/01/2551"},
       {"", k30Days, ""},
+      // The blank date a cleared date box holds is empty too.
+      {"  /  /    ", k1Month, "  /  /    "},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(DueDateByTerm(c.date, c.term), c.expected) << c.date << " " << c.term;

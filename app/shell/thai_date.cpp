@@ -3,6 +3,7 @@
 #include "app/shell/message_box.h"
 #include "app/shell/number_text.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/date_text.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/trim.h"
@@ -27,14 +28,11 @@ std::string_view Characters(std::string_view text, size_t first, size_t count) {
 
 bool HasDateLength(std::string_view text) { return plat::Trim(text).size() == kThaiDateLength; }
 
-// Reads "dd/mm/" and a Gregorian year as a date; raises plat::EConvertError
-// when a part is not a number, a separator is not "/" or the date does not exist.
+// Reads characters 1-6 ("dd/mm/") followed by a Gregorian year as a date,
+// as the run-time conversion reads it (blanks around the numbers allowed);
+// raises plat::EConvertError for anything that is no real date.
 plat::TDateTime ReadDate(std::string_view text, int32_t year) {
-  if (Characters(text, 3, 1) != "/" || Characters(text, 6, 1) != "/") {
-    throw plat::EConvertError("'" + std::string(text) + "' is not a valid date");
-  }
-  return plat::EncodeDate(year, plat::StrToInt(Characters(text, 4, 2)),
-                          plat::StrToInt(Characters(text, 1, 2)));
+  return plat::StrToDate(std::string(Characters(text, 1, 6)) + plat::IntToStr(year));
 }
 
 }  // namespace

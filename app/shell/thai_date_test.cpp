@@ -40,6 +40,8 @@ TEST(ThaiDateTest, TextToDate) {
   RecordingMessageBox box;
   EXPECT_EQ(ThaiStrToDate("05/03/2550"), plat::EncodeDate(2007, 3, 5));
   EXPECT_EQ(ThaiStrToDate("29/02/2551 "), plat::EncodeDate(2008, 2, 29));
+  // A half-filled masked box leaves blanks beside the numbers.
+  EXPECT_EQ(ThaiStrToDate("5 /3 /2550"), plat::EncodeDate(2007, 3, 5));
   EXPECT_TRUE(box.Shown().empty());
 
   struct Case {

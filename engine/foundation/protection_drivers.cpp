@@ -4,6 +4,7 @@
 #include "engine/foundation/protection.h"
 #include "engine/foundation/rz_stream.h"
 #include "engine/foundation/text_formats.h"
+#include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/trim.h"
 
@@ -32,8 +33,8 @@ int32_t TProtection::ProcessWholeBuffer(uint8_t* buffer, int32_t size, TPAction 
   return size;
 }
 
-void TProtection::ProcessStream(plat::TStream* source, plat::TStream* destination,
-                                TPAction action, int64_t size) {
+void TProtection::ProcessStream(plat::TStream* source, plat::TStream* destination, TPAction action,
+                                int64_t size) {
   if (source == nullptr) return;
   if (destination == nullptr) destination = source;
   if (size < 0) {
@@ -68,8 +69,10 @@ void TProtection::ProcessStream(plat::TStream* source, plat::TStream* destinatio
 
 void TProtection::ProcessFile(const std::string& source_name, const std::string& destination_name,
                               TPAction action) {
-  // Names are compared exactly: file names are case-sensitive here.
-  if (source_name != destination_name &&
+  // Names are compared exactly (file names are case-sensitive here); a second
+  // spelling of the source must not be created afresh, which would empty it
+  // before it is read.
+  if (source_name != destination_name && !plat::SameFile(source_name, destination_name) &&
       (!plat::Trim(destination_name).empty() || action == TPAction::kCalc)) {
     TRZFileStream source(source_name, false, kOpenRead | kShareDenyNone);
     if (action == TPAction::kCalc) {
@@ -85,13 +88,11 @@ void TProtection::ProcessFile(const std::string& source_name, const std::string&
   }
 }
 
-std::string TProtection::ProcessText(const std::string& text, TPAction action,
-                                     int32_t format_id) {
+std::string TProtection::ProcessText(const std::string& text, TPAction action, int32_t format_id) {
   if (text.empty()) return std::string();
   const bool decode = action == TPAction::kDecode;
   const std::string input =
-      decode ? FormatTextToBinary(text.data(), static_cast<int32_t>(text.size()), format_id)
-             : text;
+      decode ? FormatTextToBinary(text.data(), static_cast<int32_t>(text.size()), format_id) : text;
   TRZMemoryStream stream;
   stream.Write(input.data(), static_cast<int32_t>(input.size()));
   ProcessStream(&stream, nullptr, action, -1);

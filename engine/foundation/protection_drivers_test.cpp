@@ -132,8 +132,8 @@ TEST(ProtectionDriversTest, StreamToDestinationFromTheCurrentPosition) {
 class ProtectionFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("protection_test_" + std::to_string(getpid()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("protection_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -168,6 +168,17 @@ TEST_F(ProtectionFileTest, EncryptsToAnotherFileAndDecryptsInPlace) {
 
   cipher->ProcessFile(PathOf("data.bin"), "  ", TPAction::kDecode);
   EXPECT_EQ(ReadFile("data.bin"), plain);
+}
+
+TEST_F(ProtectionFileTest, AnotherSpellingOfTheSourceIsProcessedInPlace) {
+  auto cipher = CreateCipher<TCipher_Rijndael>("file");
+  const Bytes plain = PatternBytes(5000);
+  WriteFile("same.bin", plain);
+  cipher->ProcessFile(PathOf("same.bin"), PathOf("./same.bin"), TPAction::kEncode);
+  EXPECT_EQ(ReadFile("same.bin").size(), plain.size());
+  cipher->RestartChain();
+  cipher->ProcessFile(PathOf("./same.bin"), PathOf("same.bin"), TPAction::kDecode);
+  EXPECT_EQ(ReadFile("same.bin"), plain);
 }
 
 TEST(ProtectionTextTest, TextRoundTripsThroughAFormat) {

@@ -26,6 +26,8 @@ bool FileTruncate(int handle, int64_t size);
 bool FileFlush(int handle);
 bool FileDelete(const std::string& name);
 bool FileExists(const std::string& name);
+// Both names exist and lead to one file (another spelling, a link).
+bool SameFile(const std::string& first, const std::string& second);
 
 // The folder for temporary files, ending with "/".
 std::string TempPath();

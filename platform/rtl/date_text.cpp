@@ -17,7 +17,10 @@ class Scanner {
     while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
   }
   bool AtEnd() const { return pos_ == text_.size(); }
+  // Numbers and separators may have blanks before them, as a half-filled
+  // masked edit leaves them.
   bool Number(int max_digits, int32_t& out) {
+    SkipBlanks();
     int digits = 0;
     out = 0;
     while (pos_ < text_.size() && digits < max_digits &&
@@ -28,6 +31,7 @@ class Scanner {
     return digits > 0;
   }
   bool Char(char c) {
+    SkipBlanks();
     if (pos_ < text_.size() && text_[pos_] == c) {
       ++pos_;
       return true;

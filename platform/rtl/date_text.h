@@ -15,7 +15,7 @@ std::string TimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value);
 
 // d/m/y with one or two digit day and month and a one to four digit year,
-// blanks allowed around. Raises EConvertError "'%s' is not a valid date".
+// blanks allowed before each number and "/". Raises EConvertError "'%s' is not a valid date".
 TDateTime StrToDate(std::string_view text);
 // h:n, h:n:s or h:n:s.zzz. Raises EConvertError "'%s' is not a valid time".
 TDateTime StrToTime(std::string_view text);

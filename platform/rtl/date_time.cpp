@@ -96,6 +96,11 @@ void DecodeTime(TDateTime value, int32_t& hour, int32_t& min, int32_t& sec, int3
 }
 
 TimeStamp DateTimeToTimeStamp(TDateTime value) {
+  // Years 1 to 9999 and a day either side; anything else (a damaged stored
+  // value, NaN) is no date and must not reach the integer conversions.
+  if (!(value > -kDateDelta - 2.0 && value < 2958467.0)) {
+    throw EConvertError("Invalid date and time value");
+  }
   double whole = std::trunc(value);
   double ms = std::round(std::fabs(value - whole) * kMSecsPerDay);
   int32_t date = static_cast<int32_t>(kDateDelta + whole);

@@ -25,13 +25,13 @@ void DecodeDate(TDateTime value, int32_t& year, int32_t& month, int32_t& day);
 bool TryEncodeTime(int32_t hour, int32_t min, int32_t sec, int32_t msec, TDateTime& out);
 // Raises EConvertError for a time outside 00:00:00.000-23:59:59.999.
 TDateTime EncodeTime(int32_t hour, int32_t min, int32_t sec, int32_t msec);
-// Rounds to the millisecond; a time that rounds up to a whole day gives 24:00:00.000
-// only if the caller asks for it by passing such a value; callers that need a
-// carry into the next day use DateTimeToMSecs.
+// Rounds to the millisecond; a time that rounds up to midnight carries into
+// the next day and decodes as 00:00:00.000.
 void DecodeTime(TDateTime value, int32_t& hour, int32_t& min, int32_t& sec, int32_t& msec);
 
 // Whole days since 01/01/0001 (day 1) and milliseconds into the day, with a
-// time that rounds to a whole day carried into the next day.
+// time that rounds to a whole day carried into the next day. A value outside
+// the calendar (or NaN) raises EConvertError, as do the decoders built on it.
 struct TimeStamp {
   int32_t date;
   int32_t time;

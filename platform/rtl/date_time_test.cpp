@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "platform/rtl/exception.h"
 
@@ -33,6 +34,10 @@ TEST(DateTimeTest, RefusesDaysThatDoNotExist) {
   EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
   EXPECT_EQ(DaysInAMonth(2000, 2), 29);
   EXPECT_EQ(DaysInAMonth(1900, 2), 28);
+  int32_t y, m, d;
+  for (double bad : {1e300, -1e12, std::nan("")}) {
+    EXPECT_THROW(DecodeDate(bad, y, m, d), EConvertError) << bad;
+  }
 }
 
 TEST(DateTimeTest, TimeOfDayRoundsAndCarries) {
