@@ -306,7 +306,10 @@ plat::TDateTime TDateFormater::ParseDateTime(std::string_view text) const {
   if (p.half == Parts::kAm && p.hour == 12) p.hour = 0;
   plat::TDateTime date = 0;
   if (p.year != 0 && p.month != 0 && p.day != 0) date = plat::EncodeDate(p.year, p.month, p.day);
-  return date + plat::EncodeTime(p.hour, p.minute, p.second, 0);
+  const plat::TDateTime time = plat::EncodeTime(p.hour, p.minute, p.second, 0);
+  // Before the zero day the time of day is the fraction counted away from
+  // zero: adding it would move the value into the next day.
+  return date < 0 ? date - time : date + time;
 }
 
 int32_t TDateFormater::GetMaxTextLength() const {

@@ -92,6 +92,9 @@ TEST(DateFormaterTest, ParsesTextUnderThePicture) {
       {"MONTH DD YYYY", "April 05 2003", 0},
       {"DD.MM.YYYY HH24:NN:SS", "31.12.1999 23:59:58",
        EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0)},
+      // Before the zero day the time still belongs to the day read.
+      {"DD/MM/YYYY HH24:NN", "29/12/1899 12:00", -1.5},
+      {"DD/MM/YYYY HH24:NN", "01/01/1850 06:00", EncodeDate(1850, 1, 1) - 0.25},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TDateFormater(c.picture).ParseDateTime(c.text), c.expected)
