@@ -19,9 +19,13 @@ using B = BaseFieldType;
 
 constexpr uint8_t kNullMarker = 255;
 
-// The bytes a value of the type must have; -1 when any positive count will do.
+// The bytes a value of the type must have; -1 when any positive count will do
+// (text, bytes, and BLOB values, which hold the BLOB's own bytes).
 int32_t FixedSize(B type) {
-  if (IsStringBaseType(type) || type == B::kBytes || type == B::kVarBytes) return -1;
+  if (IsStringBaseType(type) || IsBlobBaseType(type) || type == B::kBytes ||
+      type == B::kVarBytes) {
+    return -1;
+  }
   return GetDataTypeSize(type, 0);
 }
 
@@ -459,14 +463,17 @@ void TRZVariant::Arithmetic(const TRZVariant& right, Operation operation) {
   const bool divide = operation == Operation::kDivide;
   const B result = GetOperationResultType(type_, right.type_, false);
   if (IsNull() || right.IsNull()) {
-    // Concatenation leaves out a NULL operand; everything else is NULL.
-    if (add && IsStringBaseType(result)) {
-      if (right.IsNull()) return;
-      Assign(right, true);
-      ConvertTo(result);
-    } else if (!IsNull()) {
-      Clear(type_);
+    // Concatenation leaves out a NULL operand, also one of a type that meets
+    // no text (an untyped NULL); everything else is NULL.
+    const bool concatenation = add && (IsStringBaseType(result) || IsStringBaseType(type_) ||
+                                       IsStringBaseType(right.type_));
+    if (!concatenation) {
+      if (!IsNull()) Clear(type_);
+      return;
     }
+    if (IsNull() && right.IsNull()) return;
+    if (IsNull()) Assign(right, true);
+    if (IsStringBaseType(result)) ConvertTo(result);
     return;
   }
   if (!IsArithmeticResultType(result, add)) {

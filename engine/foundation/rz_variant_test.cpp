@@ -175,17 +175,25 @@ TEST(TRZVariantTest, NullOperands) {
   auto five = [] { return Int(5); };
   auto null_text = [] { return TRZVariant(B::kString); };
   auto abc = [] { return Text("abc"); };
+  // An untyped NULL (a parameter without a type) meets no type at all.
+  auto null_untyped = [] { return TRZVariant(); };
+  auto null_blob = [] { return TRZVariant(B::kBlob); };
   const Case cases[] = {
-      {null_int, five, true, nullptr},     {five, null_int, true, nullptr},
-      {null_int, null_int, true, nullptr}, {abc, null_text, false, "abc"},
-      {null_text, abc, false, "abc"},      {abc, null_int, false, "abc"},
-      {null_int, abc, false, "abc"},
+      {null_int, five, true, nullptr},      {five, null_int, true, nullptr},
+      {null_int, null_int, true, nullptr},  {abc, null_text, false, "abc"},
+      {null_text, abc, false, "abc"},       {abc, null_int, false, "abc"},
+      {null_int, abc, false, "abc"},        {abc, null_untyped, false, "abc"},
+      {null_untyped, abc, false, "abc"},    {abc, null_blob, false, "abc"},
+      {five, null_untyped, true, nullptr},  {null_untyped, five, true, nullptr},
+      {five, null_text, false, "5"},        {null_text, five, false, "5"},
   };
   for (const Case& c : cases) {
     TRZVariant left = c.left(), right = c.right();
     left.Add(right);
-    EXPECT_EQ(left.IsNull(), c.result_null);
+    EXPECT_EQ(left.IsNull(), c.result_null) << (c.text ? c.text : "NULL");
     if (c.text) {
+      // Concatenation gives text, whichever side the NULL stood on.
+      EXPECT_TRUE(left.IsString()) << c.text;
       EXPECT_EQ(left.GetAsString(), c.text);
     }
   }
@@ -348,6 +356,14 @@ TEST(TRZVariantTest, StreamForm) {
   EXPECT_EQ(back.DataType(), B::kDateTime);
   EXPECT_EQ(back.Compare(stamp, true, false, false), CompareCode::kEqual);
   EXPECT_EQ(Loaded(Saved(Text("abc"))).GetAsString(), "abc");
+
+  // A BLOB value holds its own bytes, as many as it has.
+  TRZVariant blob(B::kString);
+  blob.SetAsString("default text");
+  blob.ConvertTo(B::kBlob);
+  TRZVariant blob_back = Loaded(Saved(blob));
+  EXPECT_EQ(blob_back.DataType(), B::kBlob);
+  EXPECT_EQ(blob_back.GetAsVariant().text, "default text");
 
   TRZVariant null_loaded = Loaded({7, 1});
   EXPECT_TRUE(null_loaded.IsNull());
