@@ -22,8 +22,7 @@ constexpr uint8_t kNullMarker = 255;
 // The bytes a value of the type must have; -1 when any positive count will do
 // (text, bytes, and BLOB values, which hold the BLOB's own bytes).
 int32_t FixedSize(B type) {
-  if (IsStringBaseType(type) || IsBlobBaseType(type) || type == B::kBytes ||
-      type == B::kVarBytes) {
+  if (IsStringBaseType(type) || IsBlobBaseType(type) || type == B::kBytes || type == B::kVarBytes) {
     return -1;
   }
   return GetDataTypeSize(type, 0);
@@ -515,9 +514,17 @@ void TRZVariant::Arithmetic(const TRZVariant& right, Operation operation) {
       break;
     case B::kDateTime: {
       TRZTimeStamp l = GetAsTimeStamp(), r = right.GetAsTimeStamp();
-      int64_t days = IntegerOp(l.date, r.date, multiply, divide);
+      const bool adding = !multiply && !divide;
+      int64_t days;
+      if (adding && (l.date == kNoDateDay || r.date == kNoDateDay)) {
+        // A time alone has no day to add: a date plus a time is that date
+        // at that time, not the sum of a day number and the no-date mark.
+        days = l.date == kNoDateDay ? r.date : l.date;
+      } else {
+        days = IntegerOp(l.date, r.date, multiply, divide);
+      }
       int64_t ms = IntegerOp(l.time, r.time, multiply, divide);
-      if (ms >= kMillisecondsPerDay) {
+      if (ms >= kMillisecondsPerDay && days != kNoDateDay) {
         days += ms / kMillisecondsPerDay;
         ms %= kMillisecondsPerDay;
       }

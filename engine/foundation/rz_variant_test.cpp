@@ -146,6 +146,17 @@ TEST(TRZVariantTest, ArithmeticWrapsAtTheResultWidth) {
   EXPECT_EQ(d1.GetAsTimeStamp().date, 16);
   EXPECT_EQ(d1.GetAsTimeStamp().time, 7200000);
 
+  // A date plus a time (in either order) is that date at that time.
+  for (bool date_first : {true, false}) {
+    TRZVariant date(B::kDate), time(B::kTime);
+    date.SetAsDateDays(730000);
+    time.SetAsTimeMilliseconds(36000000);
+    TRZVariant& left = date_first ? date : time;
+    left.Add(date_first ? time : date);
+    EXPECT_EQ(left.GetAsTimeStamp().date, 730000) << date_first;
+    EXPECT_EQ(left.GetAsTimeStamp().time, 36000000) << date_first;
+  }
+
   TRZVariant s = Text("ab");
   s.Add(Int(5));
   EXPECT_EQ(s.GetAsString(), "ab5");
@@ -179,13 +190,13 @@ TEST(TRZVariantTest, NullOperands) {
   auto null_untyped = [] { return TRZVariant(); };
   auto null_blob = [] { return TRZVariant(B::kBlob); };
   const Case cases[] = {
-      {null_int, five, true, nullptr},      {five, null_int, true, nullptr},
-      {null_int, null_int, true, nullptr},  {abc, null_text, false, "abc"},
-      {null_text, abc, false, "abc"},       {abc, null_int, false, "abc"},
-      {null_int, abc, false, "abc"},        {abc, null_untyped, false, "abc"},
-      {null_untyped, abc, false, "abc"},    {abc, null_blob, false, "abc"},
-      {five, null_untyped, true, nullptr},  {null_untyped, five, true, nullptr},
-      {five, null_text, false, "5"},        {null_text, five, false, "5"},
+      {null_int, five, true, nullptr},     {five, null_int, true, nullptr},
+      {null_int, null_int, true, nullptr}, {abc, null_text, false, "abc"},
+      {null_text, abc, false, "abc"},      {abc, null_int, false, "abc"},
+      {null_int, abc, false, "abc"},       {abc, null_untyped, false, "abc"},
+      {null_untyped, abc, false, "abc"},   {abc, null_blob, false, "abc"},
+      {five, null_untyped, true, nullptr}, {null_untyped, five, true, nullptr},
+      {five, null_text, false, "5"},       {null_text, five, false, "5"},
   };
   for (const Case& c : cases) {
     TRZVariant left = c.left(), right = c.right();
