@@ -283,3 +283,11 @@ bool DecompressBuffer(uint8_t algorithm, const void* input, int32_t input_size, 
 }
 
 }  // namespace rz
+
+// bzip2 reports an internal error (a fault in the library or the machine,
+// not bad input) through this hook. The library's own version prints a
+// message and ends the process; ours takes its place, so the error travels
+// up to the entry points like any other failure of the coder.
+extern "C" void BZ2_bz__AssertH__fail(int errcode) {
+  throw rz::EBZip2Error(plat::Format("Compression Error %d", {errcode}));
+}

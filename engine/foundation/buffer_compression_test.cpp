@@ -1,6 +1,7 @@
 #include "engine/foundation/buffer_compression.h"
 
 #include <bzlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,6 +13,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/exception.h"
+
+extern "C" void BZ2_bz__AssertH__fail(int errcode);
 
 namespace rz {
 namespace {
@@ -201,6 +206,19 @@ TEST(BufferCompressionTest, OutputNeverExceedsTheExpectedSize) {
     const Bytes packed = Compress(algorithm, 9, data).data;
     EXPECT_FALSE(Decompress(algorithm, packed, 20000).ok);
     EXPECT_TRUE(Decompress(algorithm, packed, 2000000).ok);
+  }
+}
+
+// bzip2's internal errors must reach our hook, not the library's own one
+// that ends the process, and come out as an exception the entry points absorb.
+TEST(BufferCompressionTest, BzipInternalErrorRaisesInsteadOfEndingTheProcess) {
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, "BZ2_bz__AssertH__fail"),
+            reinterpret_cast<void*>(&BZ2_bz__AssertH__fail));
+  try {
+    BZ2_bz__AssertH__fail(1007);
+    ADD_FAILURE() << "no exception";
+  } catch (const plat::Exception& e) {
+    EXPECT_EQ(e.Message(), "Compression Error 1007");
   }
 }
 
