@@ -12,7 +12,7 @@
 namespace plat {
 namespace {
 
-struct Spec {
+struct Directive {
   bool left_align = false;
   std::optional<int> width;
   std::optional<int> precision;
@@ -50,7 +50,7 @@ class Formatter {
  private:
   // Parses one specifier starting after its "%" and appends its text.
   size_t Specifier(size_t i, std::string& out) {
-    Spec spec;
+    Directive directive;
     std::optional<int> number = Number(i);
     if (i < format_.size() && format_[i] == ':') {
       if (!number) Invalid(format_);
@@ -59,19 +59,19 @@ class Formatter {
       number = Number(i);
     }
     if (!number && i < format_.size() && format_[i] == '-') {
-      spec.left_align = true;
+      directive.left_align = true;
       ++i;
       number = Number(i);
     }
-    spec.width = number;
+    directive.width = number;
     if (i < format_.size() && format_[i] == '.') {
       ++i;
-      spec.precision = Number(i);
-      if (!spec.precision) Invalid(format_);
+      directive.precision = Number(i);
+      if (!directive.precision) Invalid(format_);
     }
     if (i >= format_.size()) Invalid(format_);
-    spec.type = static_cast<char>(std::tolower(static_cast<unsigned char>(format_[i++])));
-    out += Pad(Convert(spec, NextArg()), spec);
+    directive.type = static_cast<char>(std::tolower(static_cast<unsigned char>(format_[i++])));
+    out += Pad(Convert(directive, NextArg()), directive);
     return i;
   }
 
@@ -99,19 +99,19 @@ class Formatter {
     return args_.begin()[next_arg_++];
   }
 
-  std::string Convert(const Spec& spec, const FormatArg& arg) {
+  std::string Convert(const Directive& directive, const FormatArg& arg) {
     const auto& v = arg.Value();
-    switch (spec.type) {
+    switch (directive.type) {
       case 'd':
       case 'u':
       case 'x':
-        if (std::holds_alternative<int32_t>(v)) return Integer(spec, std::get<int32_t>(v), 32);
-        if (std::holds_alternative<int64_t>(v)) return Integer(spec, std::get<int64_t>(v), 64);
+        if (std::holds_alternative<int32_t>(v)) return Integer(directive, std::get<int32_t>(v), 32);
+        if (std::holds_alternative<int64_t>(v)) return Integer(directive, std::get<int64_t>(v), 64);
         break;
       case 's':
         if (auto* s = std::get_if<std::string>(&v)) {
-          if (spec.precision && *spec.precision < static_cast<int>(s->size())) {
-            return s->substr(0, *spec.precision);
+          if (directive.precision && *directive.precision < static_cast<int>(s->size())) {
+            return s->substr(0, *directive.precision);
           }
           return *s;
         }
@@ -120,22 +120,22 @@ class Formatter {
       case 'e':
       case 'g':
       case 'n':
-        if (auto* d = std::get_if<double>(&v)) return Float(spec, *d);
+        if (auto* d = std::get_if<double>(&v)) return Float(directive, *d);
         break;
     }
     Invalid(format_);
   }
 
-  static std::string Integer(const Spec& spec, int64_t value, int bits) {
+  static std::string Integer(const Directive& directive, int64_t value, int bits) {
     std::string digits;
     bool negative = false;
-    if (spec.type == 'x') {
+    if (directive.type == 'x') {
       uint64_t u = static_cast<uint64_t>(value);
       if (bits == 32) u &= 0xFFFFFFFFu;
       char buf[32];
       std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
       digits = buf;
-    } else if (spec.type == 'u' && value < 0) {
+    } else if (directive.type == 'u' && value < 0) {
       uint64_t u = static_cast<uint64_t>(value);
       if (bits == 32) u &= 0xFFFFFFFFu;
       digits = std::to_string(u);
@@ -145,24 +145,24 @@ class Formatter {
           negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
       digits = std::to_string(magnitude);
     }
-    if (spec.precision && static_cast<int>(digits.size()) < *spec.precision) {
-      digits.insert(0, *spec.precision - digits.size(), '0');
+    if (directive.precision && static_cast<int>(digits.size()) < *directive.precision) {
+      digits.insert(0, *directive.precision - digits.size(), '0');
     }
     return negative ? "-" + digits : digits;
   }
 
-  static std::string Float(const Spec& spec, double value) {
+  static std::string Float(const Directive& directive, double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    switch (spec.type) {
+    switch (directive.type) {
       case 'f':
-        return Fixed(value, std::min(spec.precision.value_or(2), 18));
+        return Fixed(value, std::min(directive.precision.value_or(2), 18));
       case 'n':
-        return GroupThousands(Fixed(value, std::min(spec.precision.value_or(2), 18)));
+        return GroupThousands(Fixed(value, std::min(directive.precision.value_or(2), 18)));
       case 'e':
-        return Scientific(value, std::clamp(spec.precision.value_or(15), 1, 18));
+        return Scientific(value, std::clamp(directive.precision.value_or(15), 1, 18));
       default:
-        return General(value, std::clamp(spec.precision.value_or(15), 1, 18));
+        return General(value, std::clamp(directive.precision.value_or(15), 1, 18));
     }
   }
 
@@ -225,10 +225,10 @@ class Formatter {
     return out + fixed.substr(int_end);
   }
 
-  static std::string Pad(std::string text, const Spec& spec) {
-    if (!spec.width || static_cast<int>(text.size()) >= *spec.width) return text;
-    std::string fill(*spec.width - text.size(), ' ');
-    return spec.left_align ? text + fill : fill + text;
+  static std::string Pad(std::string text, const Directive& directive) {
+    if (!directive.width || static_cast<int>(text.size()) >= *directive.width) return text;
+    std::string fill(*directive.width - text.size(), ' ');
+    return directive.left_align ? text + fill : fill + text;
   }
 
   std::string_view format_;
