@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/foundation/rz_exception.h"
+#include "engine/foundation/value_bytes.h"
 #include "platform/os/system_info.h"
 
 namespace rz {
@@ -24,14 +25,6 @@ constexpr size_t kKindOffset = kHeadOffset - 1;
 constexpr size_t kSizeOffset = kKindOffset - 4;
 constexpr size_t kTrailerSize = 4;
 
-uint32_t Load32(const void* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-void Store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
 const uint8_t* BlockStart(const void* data) {
   return static_cast<const uint8_t*>(data) - kDataOffset;
 }
@@ -39,11 +32,11 @@ const uint8_t* BlockStart(const void* data) {
 // Null carries no signature either: refused like any foreign pointer
 // instead of reading in front of address 0.
 bool HasHeadSignature(const void* data) {
-  return data != nullptr && Load32(BlockStart(data) + kHeadOffset) == kHeadSignature;
+  return data != nullptr && LoadValue<uint32_t>(BlockStart(data) + kHeadOffset) == kHeadSignature;
 }
 
 int32_t StoredSize(const void* data) {
-  return static_cast<int32_t>(Load32(BlockStart(data) + kSizeOffset));
+  return static_cast<int32_t>(LoadValue<uint32_t>(BlockStart(data) + kSizeOffset));
 }
 
 }  // namespace
@@ -60,10 +53,10 @@ void* TRZMemoryManager::GetMem(int32_t size) {
   if (block == nullptr) {
     throw ERZException::CreateFmt(30015, "GetMem error: %s", {"Out of memory"});
   }
-  Store32(block + kSizeOffset, static_cast<uint32_t>(size));
+  StoreValue<uint32_t>(static_cast<uint32_t>(size), block + kSizeOffset);
   block[kKindOffset] = kGlobalHeapBlock;
-  Store32(block + kHeadOffset, kHeadSignature);
-  Store32(block + kDataOffset + size, kTrailerSignature);
+  StoreValue<uint32_t>(kHeadSignature, block + kHeadOffset);
+  StoreValue<uint32_t>(kTrailerSignature, block + kDataOffset + size);
   {
     std::lock_guard guard(lock_);
     allocated_bytes_ += size;
@@ -80,7 +73,7 @@ void* TRZMemoryManager::AllocMem(int32_t size) {
 void TRZMemoryManager::FreeAndNillMem(void*& pointer) {
   if (!HasHeadSignature(pointer)) throw ERZException(30001, "Invalid pointer");
   int32_t size = StoredSize(pointer);
-  bool overrun = Load32(static_cast<uint8_t*>(pointer) + size) != kTrailerSignature;
+  bool overrun = LoadValue<uint32_t>(static_cast<uint8_t*>(pointer) + size) != kTrailerSignature;
   {
     std::lock_guard guard(lock_);
     allocated_bytes_ -= size;

@@ -22,7 +22,7 @@ int32_t PpmCompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* out
   }
   const uint32_t header = (kVariantG << 12) | static_cast<uint32_t>((memory_mb - 1) << 4) |
                           static_cast<uint32_t>(order - 1);
-  PpmStore32(output, header);  // the engine runs on little-endian machines only
+  StoreValue<uint32_t>(header, output);  // the engine runs on little-endian machines only
   PpmSubAllocator memory;
   if (!memory.Start(memory_mb)) return 0;
   try {
@@ -38,7 +38,7 @@ int32_t PpmCompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* out
 int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* output,
                             int32_t output_size) {
   if (input_size < kHeaderSize || output_size < 0) return 0;
-  const uint32_t header = PpmLoad32(input);
+  const uint32_t header = LoadValue<uint32_t>(input);
   if ((header >> 12) != kVariantG) return 0;
   const int32_t order = static_cast<int32_t>(header & 0x0F) + 1;
   const int32_t memory_mb = static_cast<int32_t>((header >> 4) & 0xFF) + 1;

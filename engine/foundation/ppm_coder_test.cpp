@@ -31,8 +31,9 @@ std::vector<uint8_t> Decompress(const std::vector<uint8_t>& packed, size_t expec
 }
 
 std::vector<uint8_t> Text(size_t size) {
-  static const std::string kWords[] = {"the ", "library ", "rents ", "books ", "to ", "members ",
-                                       "and ", "keeps ", "a ", "card ", "for ", "each ", "loan\n"};
+  static const std::string kWords[] = {"the ",     "library ", "rents ", "books ", "to ",
+                                       "members ", "and ",     "keeps ", "a ",     "card ",
+                                       "for ",     "each ",    "loan\n"};
   std::mt19937 rng(7);
   std::vector<uint8_t> out;
   while (out.size() < size) {
@@ -55,7 +56,8 @@ std::vector<uint8_t> Binary(size_t size) {
   std::vector<uint8_t> out(size);
   for (size_t i = 0; i < size; ++i) {
     const uint32_t record = static_cast<uint32_t>(i / 16);
-    out[i] = i % 16 < 4 ? static_cast<uint8_t>(record >> (8 * (i % 4))) : static_cast<uint8_t>(i % 16 * 7);
+    out[i] = i % 16 < 4 ? static_cast<uint8_t>(record >> (8 * (i % 4)))
+                        : static_cast<uint8_t>(i % 16 * 7);
   }
   return out;
 }
@@ -65,8 +67,8 @@ uint32_t HeaderOf(const std::vector<uint8_t>& packed) {
 }
 
 TEST(PpmCoderTest, RoundTripsEveryModeWithItsHeader) {
-  const uint32_t kHeaders[] = {0, 0x6011, 0x6022, 0x6063, 0x60F4, 0x6156,
-                               0x6187, 0x6279, 0x663C, 0x663F};
+  const uint32_t kHeaders[] = {0,      0x6011, 0x6022, 0x6063, 0x60F4,
+                               0x6156, 0x6187, 0x6279, 0x663C, 0x663F};
   const auto text = Text(300000);
   const auto binary = Binary(200000);
   for (uint8_t mode = 1; mode <= 9; ++mode) {
@@ -117,7 +119,8 @@ TEST(PpmCoderTest, CodedFormIsStable) {
   uint8_t out[128];
   const int32_t size = PpmCompressBuffer(reinterpret_cast<const uint8_t*>(text.data()),
                                          static_cast<int32_t>(text.size()), out, sizeof out, 3, 3);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + size), (std::vector<uint8_t>{0x22, 0x60, 0x00, 0x00, 0x61, 0x03, 0x7C, 0x11, 0xF8, 0xAB,
+  EXPECT_EQ(std::vector<uint8_t>(out, out + size),
+            (std::vector<uint8_t>{0x22, 0x60, 0x00, 0x00, 0x61, 0x03, 0x7C, 0x11, 0xF8, 0xAB,
                                   0xC0, 0x23, 0xFA, 0xBE, 0xBF, 0xBC, 0x41, 0x39, 0x92, 0x00}));
 }
 

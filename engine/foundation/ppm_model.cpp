@@ -34,7 +34,8 @@ void PpmModel::See2Context::Update() {
   }
 }
 
-PpmModel::PpmModel(PpmSubAllocator& memory, int max_order) : memory_(memory), max_order_(max_order) {
+PpmModel::PpmModel(PpmSubAllocator& memory, int max_order)
+    : memory_(memory), max_order_(max_order) {
   StartModel();
 }
 
@@ -209,9 +210,10 @@ void PpmModel::UpdateModel() {
     uint32_t ns1 = NumStats(pc);
     if (ns1 != 1) {
       if ((ns1 & 1) == 0) {
-        const PpmRef stats = memory_.ExpandUnits(PpmLoad32(pc + 4), static_cast<int>(ns1 >> 1));
+        const PpmRef stats =
+            memory_.ExpandUnits(LoadValue<uint32_t>(pc + 4), static_cast<int>(ns1 >> 1));
         if (stats == 0) return RestartAfterExhaustion();
-        PpmStore32(pc + 4, stats);
+        StoreValue<uint32_t>(stats, pc + 4);
       }
       const uint32_t summ = SummFreq(pc);
       SetSummFreq(pc, summ + (2 * ns1 < ns) + 2 * ((4 * ns1 <= ns) & (summ <= 8 * ns1)));
@@ -220,7 +222,7 @@ void PpmModel::UpdateModel() {
       if (stats == 0) return RestartAfterExhaustion();
       p = memory_.At(stats);
       StoreState(p, LoadState(OneState(pc)));
-      PpmStore32(pc + 4, stats);
+      StoreValue<uint32_t>(stats, pc + 4);
       Freq(p) = Freq(p) < kMaxFreq / 4 - 1 ? static_cast<uint8_t>(Freq(p) * 2) : kMaxFreq - 4;
       SetSummFreq(pc, Freq(p) + init_esc_ + (ns > 3));
     }
@@ -309,7 +311,7 @@ void PpmModel::Rescale() {
   SetSummFreq(mc, summ + esc_freq);
   const int n0 = (old_ns + 1) >> 1;
   const int n1 = (NumStats(mc) + 1) >> 1;
-  if (n0 != n1) PpmStore32(mc + 4, memory_.ShrinkUnits(memory_.RefOf(stats), n0, n1));
+  if (n0 != n1) StoreValue<uint32_t>(memory_.ShrinkUnits(memory_.RefOf(stats), n0, n1), mc + 4);
   found_state_ = Stats(mc);
 }
 
@@ -319,9 +321,9 @@ PpmModel::See2Context* PpmModel::MakeEscFreq2(int diff) {
     sub_.scale = 1;
     return &dummy_see2_;
   }
-  See2Context* see = &see2_[ns_to_index_[diff - 1]]
-                           [(diff < NumStats(Suffix(min_context_)) - ns) +
-                            2 * (SummFreq(min_context_) < 11 * ns) + 4 * (num_masked_ > diff)];
+  See2Context* see = &see2_[ns_to_index_[diff - 1]][(diff < NumStats(Suffix(min_context_)) - ns) +
+                                                    2 * (SummFreq(min_context_) < 11 * ns) +
+                                                    4 * (num_masked_ > diff)];
   sub_.scale = see->Mean();
   return see;
 }

@@ -46,21 +46,25 @@ class PpmModel {
   // (16), SummFreq (16), Stats (32), Suffix (32); a context with one
   // symbol keeps its state in place of SummFreq and Stats. A state is
   // Symbol (8), Freq (8), Successor (32).
-  static uint16_t NumStats(const uint8_t* c) { return PpmLoad16(c); }
-  static void SetNumStats(uint8_t* c, int v) { PpmStore16(c, static_cast<uint16_t>(v)); }
-  static uint16_t SummFreq(const uint8_t* c) { return PpmLoad16(c + 2); }
-  static void SetSummFreq(uint8_t* c, uint32_t v) { PpmStore16(c + 2, static_cast<uint16_t>(v)); }
-  uint8_t* Stats(const uint8_t* c) { return memory_.At(PpmLoad32(c + 4)); }
-  void SetStats(uint8_t* c, const uint8_t* s) { PpmStore32(c + 4, memory_.RefOf(s)); }
-  uint8_t* Suffix(const uint8_t* c) { return Resolve(PpmLoad32(c + 8)); }
-  void SetSuffix(uint8_t* c, const uint8_t* s) { PpmStore32(c + 8, s ? memory_.RefOf(s) : 0); }
+  static uint16_t NumStats(const uint8_t* c) { return LoadValue<uint16_t>(c); }
+  static void SetNumStats(uint8_t* c, int v) { StoreValue<uint16_t>(static_cast<uint16_t>(v), c); }
+  static uint16_t SummFreq(const uint8_t* c) { return LoadValue<uint16_t>(c + 2); }
+  static void SetSummFreq(uint8_t* c, uint32_t v) {
+    StoreValue<uint16_t>(static_cast<uint16_t>(v), c + 2);
+  }
+  uint8_t* Stats(const uint8_t* c) { return memory_.At(LoadValue<uint32_t>(c + 4)); }
+  void SetStats(uint8_t* c, const uint8_t* s) { StoreValue<uint32_t>(memory_.RefOf(s), c + 4); }
+  uint8_t* Suffix(const uint8_t* c) { return Resolve(LoadValue<uint32_t>(c + 8)); }
+  void SetSuffix(uint8_t* c, const uint8_t* s) {
+    StoreValue<uint32_t>(s ? memory_.RefOf(s) : 0, c + 8);
+  }
   static uint8_t* OneState(uint8_t* c) { return c + 2; }
 
   static constexpr int kStateSize = 6;
   static uint8_t& Symbol(uint8_t* s) { return s[0]; }
   static uint8_t& Freq(uint8_t* s) { return s[1]; }
-  static PpmRef Successor(const uint8_t* s) { return PpmLoad32(s + 2); }
-  static void SetSuccessor(uint8_t* s, PpmRef v) { PpmStore32(s + 2, v); }
+  static PpmRef Successor(const uint8_t* s) { return LoadValue<uint32_t>(s + 2); }
+  static void SetSuccessor(uint8_t* s, PpmRef v) { StoreValue<uint32_t>(v, s + 2); }
   static StateValue LoadState(const uint8_t* s);
   static void StoreState(uint8_t* s, const StateValue& v);
   static void SwapStates(uint8_t* a, uint8_t* b);

@@ -51,15 +51,15 @@ void PpmSubAllocator::Init() {
 
 void PpmSubAllocator::InsertNode(PpmRef block, int index) {
   uint8_t* p = At(block);
-  PpmStore16(p, kFreeStamp);
-  PpmStore16(p + kUnitsOffset, index_to_units_[index]);
-  PpmStore32(p + kNextOffset, free_list_[index]);
+  StoreValue<uint16_t>(kFreeStamp, p);
+  StoreValue<uint16_t>(index_to_units_[index], p + kUnitsOffset);
+  StoreValue<uint32_t>(free_list_[index], p + kNextOffset);
   free_list_[index] = block;
 }
 
 PpmRef PpmSubAllocator::RemoveNode(int index) {
   const PpmRef block = free_list_[index];
-  free_list_[index] = PpmLoad32(At(block) + kNextOffset);
+  free_list_[index] = LoadValue<uint32_t>(At(block) + kNextOffset);
   return block;
 }
 
@@ -82,11 +82,11 @@ void PpmSubAllocator::GlueFreeBlocks() {
   // class lists in pieces of at most 128 units.
   uint8_t* const memory = Base();
   const PpmRef head = size_;
-  auto next = [&](PpmRef r) { return PpmLoad32(memory + r + kNextOffset); };
-  auto prev = [&](PpmRef r) { return PpmLoad32(memory + r + kPrevOffset); };
-  auto set_next = [&](PpmRef r, PpmRef v) { PpmStore32(memory + r + kNextOffset, v); };
-  auto set_prev = [&](PpmRef r, PpmRef v) { PpmStore32(memory + r + kPrevOffset, v); };
-  auto units_of = [&](PpmRef r) { return PpmLoad16(memory + r + kUnitsOffset); };
+  auto next = [&](PpmRef r) { return LoadValue<uint32_t>(memory + r + kNextOffset); };
+  auto prev = [&](PpmRef r) { return LoadValue<uint32_t>(memory + r + kPrevOffset); };
+  auto set_next = [&](PpmRef r, PpmRef v) { StoreValue<uint32_t>(v, memory + r + kNextOffset); };
+  auto set_prev = [&](PpmRef r, PpmRef v) { StoreValue<uint32_t>(v, memory + r + kPrevOffset); };
+  auto units_of = [&](PpmRef r) { return LoadValue<uint16_t>(memory + r + kUnitsOffset); };
   auto unlink = [&](PpmRef r) {
     set_next(prev(r), next(r));
     set_prev(next(r), prev(r));
@@ -94,7 +94,8 @@ void PpmSubAllocator::GlueFreeBlocks() {
 
   set_next(head, head);
   set_prev(head, head);
-  if (lo_unit_ != hi_unit_) PpmStore16(memory + lo_unit_, 0);  // the gap is not free to merge
+  if (lo_unit_ != hi_unit_)
+    StoreValue<uint16_t>(0, memory + lo_unit_);  // the gap is not free to merge
   for (int i = 0; i < kIndexCount; ++i) {
     while (free_list_[i] != 0) {
       const PpmRef p = RemoveNode(i);
@@ -102,19 +103,20 @@ void PpmSubAllocator::GlueFreeBlocks() {
       set_prev(p, head);
       set_prev(next(head), p);
       set_next(head, p);
-      PpmStore16(memory + p, kFreeStamp);
-      PpmStore16(memory + p + kUnitsOffset, index_to_units_[i]);
+      StoreValue<uint16_t>(kFreeStamp, memory + p);
+      StoreValue<uint16_t>(index_to_units_[i], memory + p + kUnitsOffset);
     }
   }
   for (PpmRef p = next(head); p != head; p = next(p)) {
     for (;;) {
       const PpmRef p1 = p + UnitsToBytes(units_of(p));
-      if (p1 >= units_end_ || PpmLoad16(memory + p1) != kFreeStamp ||
+      if (p1 >= units_end_ || LoadValue<uint16_t>(memory + p1) != kFreeStamp ||
           units_of(p) + units_of(p1) >= 0x10000) {
         break;
       }
       unlink(p1);
-      PpmStore16(memory + p + kUnitsOffset, static_cast<uint16_t>(units_of(p) + units_of(p1)));
+      StoreValue<uint16_t>(static_cast<uint16_t>(units_of(p) + units_of(p1)),
+                           memory + p + kUnitsOffset);
     }
   }
   for (PpmRef p = next(head); p != head; p = next(head)) {

@@ -1,27 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/foundation/buffer_compression.h"
+#include "engine/foundation/value_bytes.h"
 
 namespace rz {
 
 // A position in the PPM model memory; 0 means none.
 using PpmRef = uint32_t;
-
-inline uint16_t PpmLoad16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void PpmStore16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
-inline uint32_t PpmLoad32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void PpmStore32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 // The PPM model memory: a text area of the symbols seen, then units of 12
 // bytes handed out in 38 size classes of 1 to 128 units. Contexts are taken

@@ -21,11 +21,6 @@ const TRZFieldDef& FieldAt(int32_t field_no, const TRZFieldDefs& field_defs, int
   return field_defs.GetFieldDef(field_no);
 }
 
-template <typename T>
-void StoreValue(T value, void* bytes) {
-  std::memcpy(bytes, &value, sizeof value);
-}
-
 // Copies zero-terminated text between two places of slot_size bytes (a
 // field's memory size): never more than the characters the slot holds,
 // always terminated, the rest zero-filled.
@@ -36,7 +31,9 @@ void CopyText(const void* source, void* destination, bool wide, int32_t slot_siz
   std::memset(static_cast<uint8_t*>(destination) + bytes, 0, slot_size - bytes);
 }
 
-bool IsEmptyText(const void* value, bool wide) { return TextLength(value, wide, wide ? 2 : 1) == 0; }
+bool IsEmptyText(const void* value, bool wide) {
+  return TextLength(value, wide, wide ? 2 : 1) == 0;
+}
 
 }  // namespace
 

@@ -15,6 +15,11 @@ T LoadValue(const void* bytes) {
   return value;
 }
 
+template <typename T>
+void StoreValue(T value, void* bytes) {
+  std::memcpy(bytes, &value, sizeof value);
+}
+
 inline long double LoadExtended(const void* bytes) { return ExtendedToLongDouble(bytes); }
 
 inline void StoreExtended(long double value, void* bytes) { LongDoubleToExtended(value, bytes); }
