@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -13,6 +12,7 @@
 #include "engine/foundation/ppm_coder.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 namespace {
@@ -244,9 +244,7 @@ bool IsCodec(uint8_t algorithm) {
 }  // namespace
 
 uint8_t CompressionAlgorithmFromName(std::string_view name) {
-  // Algorithm names are ASCII, where code page 874 upper-cases as ASCII does.
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = plat::UpperCase(name);
   for (size_t code = 0; code < CompressionAlgorithmNames.size(); ++code) {
     if (upper == CompressionAlgorithmNames[code]) return static_cast<uint8_t>(code);
   }

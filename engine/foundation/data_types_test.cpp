@@ -72,13 +72,9 @@ TEST(DataTypesTest, Sizes) {
   EXPECT_EQ(GetDataTypeSize(B::kExtended, 0), 10);
   EXPECT_EQ(GetDataTypeSize(B::kDateTime, 0), 8);
   EXPECT_THROW(GetDataTypeSize(B::kWideString, INT32_MAX / 2), plat::EIntOverflow);
-  try {
-    GetDataTypeSize(B::kNone, 0);
-    FAIL();
-  } catch (const ERZException& e) {
-    EXPECT_EQ(e.NativeError(), 30050);
-    EXPECT_EQ(e.Message(), "Unknown DataType: 'Unknown' - Native error: 30050");
-  }
+  const ERZException e = CaughtERZ([] { GetDataTypeSize(B::kNone, 0); });
+  EXPECT_EQ(e.NativeError(), 30050);
+  EXPECT_EQ(e.Message(), "Unknown DataType: 'Unknown' - Native error: 30050");
 }
 
 TEST(DataTypesTest, Predicates) {

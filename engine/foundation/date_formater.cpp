@@ -8,6 +8,7 @@
 #include "platform/rtl/calendar_names.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/format.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 namespace {
@@ -51,8 +52,7 @@ constexpr std::array<std::string_view, 12> kRomanMonths = {"I",   "II",   "III",
                                                            "VII", "VIII", "IX",  "X",  "XI", "XII"};
 
 int FindElement(std::string_view candidate) {
-  std::string upper(candidate);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = plat::UpperCase(candidate);
   for (size_t kind = 0; kind < kElementNames.size(); ++kind) {
     if (kElementNames[kind] == upper) return static_cast<int>(kind);
   }
@@ -285,8 +285,7 @@ plat::TDateTime TDateFormater::ParseDateTime(std::string_view text) const {
         break;
       case kAMPM: {
         std::string word(reader.Take(2));
-        std::string upper = word;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string upper = plat::UpperCase(word);
         if (upper == "PM") {
           p.half = Parts::kPm;
         } else if (upper == "AM") {

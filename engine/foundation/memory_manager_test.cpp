@@ -67,13 +67,9 @@ TEST(MemoryManagerTest, ReallocKeepsLeadingBytes) {
   EXPECT_EQ(p[3], 4);
   for (int i = 4; i < 10; ++i) EXPECT_EQ(p[i], 0) << i;
 
-  try {
-    mm.ReallocMem(p, 0, false);
-    FAIL();
-  } catch (const ERZException& e) {
-    EXPECT_EQ(e.NativeError(), 30014);
-    EXPECT_NE(e.Message().find("Cannot allocate 0 bytes"), std::string::npos);
-  }
+  const ERZException e = CaughtERZ([&] { mm.ReallocMem(p, 0, false); });
+  EXPECT_EQ(e.NativeError(), 30014);
+  EXPECT_NE(e.Message().find("Cannot allocate 0 bytes"), std::string::npos);
   EXPECT_EQ(mm.GetMemSize(p), 10);  // the old block is untouched
   mm.FreeAndNillMem(p);
 }
