@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "barcode/element_widths.h"
+
 namespace barcode {
 namespace {
 
@@ -18,9 +20,7 @@ constexpr const char* kStop = "2022002002";
 std::string Pattern(char c) {
   const size_t index = kSet.find(c);
   if (index == std::string_view::npos) return "";
-  std::string modules;
-  for (int i = 0; i < 7; ++i) modules.append(kElements[index][i] == '1' ? 2 : 1, i % 2 == 0 ? '1' : '0');
-  return modules + '0';
+  return WideNarrowModules(kElements[index]) + '0';
 }
 
 // The character that brings the sum of all values, the start and stop

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "barcode/element_widths.h"
+
 namespace barcode {
 namespace {
 
@@ -36,13 +38,7 @@ constexpr const char* kCode93Stop = "2020222202";
 std::string Code39Pattern(char c) {
   const size_t index = kCode39Set.find(c);
   if (index == std::string_view::npos) return "";
-  std::string modules;
-  const char* elements = kCode39Elements[index];
-  for (int i = 0; i < 9; ++i) {
-    const char mark = i % 2 == 0 ? '1' : '0';
-    modules.append(elements[i] == '1' ? 2 : 1, mark);
-  }
-  return modules;
+  return WideNarrowModules(kCode39Elements[index]);
 }
 
 // The check value of Code 93: weights 1 to `max_weight` from the right.
