@@ -64,8 +64,8 @@ enum TLastPaintError : uint8_t {
 struct TBarCodeInfo {
   std::string Name;
   std::string Description;
-  std::string Example;  // the code a control takes when switched to the type
-  std::string CharSet;  // order matters where check values come from positions
+  std::string Example;          // the code a control takes when switched to the type
+  std::string CharSet;          // order matters where check values come from positions
   TTypBarCode Family = bcEan8;  // bcEan8 stands for "no family"
   uint16_t Year = 0;
   std::string Country;

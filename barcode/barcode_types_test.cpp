@@ -73,11 +73,13 @@ TEST(BarCodeInfo, TypeNamesAndIdentifiers) {
 }
 
 TEST(BarCodeInfo, LastPaintErrorTexts) {
-  EXPECT_EQ(LastPaintErrorText({erCharOutOfSet, 3, 'a'}), "Unvailable char for this type of barcode.(3.char - a)");
+  EXPECT_EQ(LastPaintErrorText({erCharOutOfSet, 3, 'a'}),
+            "Unvailable char for this type of barcode.(3.char - a)");
   EXPECT_EQ(LastPaintErrorText({erCharMustBeSpace, 14, 0}), "14. char must be space.");
   EXPECT_EQ(LastPaintErrorText({erOK, 0, 0}), "O.K");
   EXPECT_EQ(LastPaintErrorText({erEmptyCode, 0, 0}), "Empty code.");
-  EXPECT_EQ(LastPaintErrorText({erCountCharMustBeEven, 0, 0}), "2of5 Interleaved/ITF - count of digits must be even.");
+  EXPECT_EQ(LastPaintErrorText({erCountCharMustBeEven, 0, 0}),
+            "2of5 Interleaved/ITF - count of digits must be even.");
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ char LuhnCheck(std::string_view digits) {
 
 char PznCheck(std::string_view digits) {
   int sum = 0;
-  for (size_t i = 0; i < digits.size() && i < 6; ++i) sum += static_cast<int>(i + 2) * DigitValue(digits[i]);
+  for (size_t i = 0; i < digits.size() && i < 6; ++i)
+    sum += static_cast<int>(i + 2) * DigitValue(digits[i]);
   return static_cast<char>('0' + sum % 11);
 }
 

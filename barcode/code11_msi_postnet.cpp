@@ -7,9 +7,9 @@ namespace {
 
 constexpr std::string_view kCode11Set = "0123456789-";
 // Each character's modules and the gap after it.
-constexpr std::array<const char*, 11> kCode11Patterns = {"1010110", "11010110", "10010110", "11001010",
-                                                         "10110110", "11011010", "10011010", "10100110",
-                                                         "11010010", "1101010",  "1011010"};
+constexpr std::array<const char*, 11> kCode11Patterns = {
+    "1010110",  "11010110", "10010110", "11001010", "10110110", "11011010",
+    "10011010", "10100110", "11010010", "1101010",  "1011010"};
 constexpr std::string_view kHex = "0123456789ABCDEF";
 // Five bars per digit, 1 = full bar.
 constexpr std::array<const char*, 10> kPostNetBars = {"11000", "00011", "00101", "00110", "01001",

@@ -16,15 +16,17 @@ constexpr int kStartC = 105;
 
 // Bar and space widths of values 0 to 105.
 constexpr std::array<const char*, 106> kWidths = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
-    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
-    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
-    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
-    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
-    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
-    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
-    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
-    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212",
+    "221213", "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221",
+    "223211", "221132", "221231", "213212", "223112", "312131", "311222", "321122", "321221",
+    "312212", "322112", "322211", "212123", "212321", "232121", "111323", "131123", "131321",
+    "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331", "132131",
+    "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131",
+    "311123", "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111",
+    "111224", "111422", "121124", "121421", "141122", "141221", "112214", "112412", "122114",
+    "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111", "111242",
+    "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
     "113141", "114131", "311141", "411131", "211412", "211214", "211232"};
 constexpr const char* kStop = "2200022202022";
 
@@ -48,11 +50,13 @@ size_t DigitRun(const std::string& text, size_t p) {
 
 // Appends the run's digits as code set C pairs.
 void AppendPairs(const std::string& text, size_t p, size_t run, std::vector<int>& values) {
-  for (size_t i = 0; i + 1 < run; i += 2) values.push_back((text[p + i] - '0') * 10 + (text[p + i + 1] - '0'));
+  for (size_t i = 0; i + 1 < run; i += 2)
+    values.push_back((text[p + i] - '0') * 10 + (text[p + i + 1] - '0'));
 }
 
 // True when text[p..] holds the classes a, b, c (each a character test).
-bool Followed(const std::string& text, size_t p, bool (*a)(char), bool (*b)(char), bool (*c)(char) = nullptr) {
+bool Followed(const std::string& text, size_t p, bool (*a)(char), bool (*b)(char),
+              bool (*c)(char) = nullptr) {
   const size_t needed = c ? 3 : 2;
   return p + needed <= text.size() && a(text[p]) && b(text[p + 1]) && (!c || c(text[p + 2]));
 }
@@ -100,7 +104,8 @@ std::vector<int> Code128Values(const std::string& text, bool ean128) {
       p += run;
     } else if (set == CodeSet::kB && IsControl(c)) {
       if (Followed(text, p, IsControl, IsLower, IsControl)) {
-        values.insert(values.end(), {kShift, Value(c), Value(text[p + 1]), kShift, Value(text[p + 2])});
+        values.insert(values.end(),
+                      {kShift, Value(c), Value(text[p + 1]), kShift, Value(text[p + 2])});
         p += 3;
       } else {
         values.insert(values.end(), {kCodeA, Value(c)});
@@ -109,7 +114,8 @@ std::vector<int> Code128Values(const std::string& text, bool ean128) {
       }
     } else if (set == CodeSet::kA && IsLower(c)) {
       if (Followed(text, p, IsLower, IsControl, IsLower)) {
-        values.insert(values.end(), {kShift, Value(c), Value(text[p + 1]), kShift, Value(text[p + 2])});
+        values.insert(values.end(),
+                      {kShift, Value(c), Value(text[p + 1]), kShift, Value(text[p + 2])});
         p += 3;
       } else {
         values.insert(values.end(), {kShift, Value(c)});

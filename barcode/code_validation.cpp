@@ -44,12 +44,14 @@ bool LengthIn(const std::string& text, std::initializer_list<size_t> lengths) {
 
 // The EAN and UPC types: a main number whose last digit is the check, and an
 // optional supplement after one blank.
-bool ValidateEanLike(TTypBarCode type, std::string copy, size_t main_length, std::initializer_list<size_t> lengths,
-                     char (*check)(std::string_view), PaintErrorState& state) {
+bool ValidateEanLike(TTypBarCode type, std::string copy, size_t main_length,
+                     std::initializer_list<size_t> lengths, char (*check)(std::string_view),
+                     PaintErrorState& state) {
   if (!LengthIn(copy, lengths)) return Fail(state, erBarcodeLengthInvalid);
   if (copy.size() == main_length - 1) copy += ' ';
   copy[main_length - 1] = check(std::string_view(copy).substr(0, main_length - 1));
-  if (!CheckCharSet(type, copy, {{1, main_length}, {main_length + 2, main_length + 6}}, state)) return false;
+  if (!CheckCharSet(type, copy, {{1, main_length}, {main_length + 2, main_length + 6}}, state))
+    return false;
   if (copy.size() > main_length && copy[main_length] != ' ') {
     return Fail(state, erCharMustBeSpace, static_cast<int>(main_length + 1), copy[main_length]);
   }
@@ -70,7 +72,8 @@ void PutCheck(std::string& code, size_t position, char check) { code[position - 
 
 void ApplyWeightedCheck(std::string& t, size_t position, char (*check)(std::string_view)) {
   if (t.size() == position - 1) t += ' ';
-  if (t.size() >= position) PutCheck(t, position, check(std::string_view(t).substr(0, position - 1)));
+  if (t.size() >= position)
+    PutCheck(t, position, check(std::string_view(t).substr(0, position - 1)));
 }
 
 std::string WithPrefix(const std::string& prefix, const std::string& text) {
@@ -106,7 +109,8 @@ bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState&
     case bcISSN:
     case bcISMN: {
       const std::string digits = WithoutHyphens(text);
-      if (digits.size() > 10 && digits[10] != ' ') return Fail(state, erCharMustBeSpace, 11, digits[10]);
+      if (digits.size() > 10 && digits[10] != ' ')
+        return Fail(state, erCharMustBeSpace, 11, digits[10]);
       if (!LengthIn(digits, {10, 13, 16})) return Fail(state, erBarcodeLengthInvalid);
       return CheckCharSet(type, digits, {{1, 9}, {12, 16}}, state);
     }
@@ -194,7 +198,8 @@ std::string BooklandToEan13(const std::string& text, TTypBarCode type) {
   const char* prefix = type == bcISSN ? "977" : type == bcISMN ? "979" : "978";
   std::string result = prefix + WithoutHyphens(text);
   if (result.size() == 12) result += ' ';
-  if (result.size() > 12) PutCheck(result, 13, Mod10Weight13(std::string_view(result).substr(0, 12)));
+  if (result.size() > 12)
+    PutCheck(result, 13, Mod10Weight13(std::string_view(result).substr(0, 12)));
   return result;
 }
 

@@ -100,7 +100,8 @@ TEST(ValidateBarCode, RulesPerType) {
            {bcCode128, "caf\xE9", false, {erCharOutOfSet, 4, '\xE9'}},
        }) {
     PaintErrorState state{erMustBe, 99, '?'};
-    EXPECT_EQ(ValidateBarCode(c.type, c.text, state), c.valid) << TypBarCodeIdentifier(c.type) << " " << c.text;
+    EXPECT_EQ(ValidateBarCode(c.type, c.text, state), c.valid)
+        << TypBarCodeIdentifier(c.type) << " " << c.text;
     EXPECT_EQ(state.error, c.state.error) << c.text;
     EXPECT_EQ(state.position, c.state.position) << c.text;
     EXPECT_EQ(state.character, c.state.character) << c.text;

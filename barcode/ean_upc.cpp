@@ -6,23 +6,28 @@ namespace barcode {
 namespace {
 
 // Set A (odd parity, left), set B (even parity, left), set C (right).
-constexpr std::array<const char*, 10> kSetA = {"0001101", "0011001", "0010011", "0111101", "0100011",
-                                               "0110001", "0101111", "0111011", "0110111", "0001011"};
-constexpr std::array<const char*, 10> kSetB = {"0100111", "0110011", "0011011", "0100001", "0011101",
-                                               "0111001", "0000101", "0010001", "0001001", "0010111"};
-constexpr std::array<const char*, 10> kSetC = {"1110010", "1100110", "1101100", "1000010", "1011100",
-                                               "1001110", "1010000", "1000100", "1001000", "1110100"};
+constexpr std::array<const char*, 10> kSetA = {"0001101", "0011001", "0010011", "0111101",
+                                               "0100011", "0110001", "0101111", "0111011",
+                                               "0110111", "0001011"};
+constexpr std::array<const char*, 10> kSetB = {"0100111", "0110011", "0011011", "0100001",
+                                               "0011101", "0111001", "0000101", "0010001",
+                                               "0001001", "0010111"};
+constexpr std::array<const char*, 10> kSetC = {"1110010", "1100110", "1101100", "1000010",
+                                               "1011100", "1001110", "1010000", "1000100",
+                                               "1001000", "1110100"};
 
 // Parity of EAN-13's digits 2 to 7 by its first digit.
-constexpr std::array<const char*, 10> kEan13Parity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
-                                                      "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+constexpr std::array<const char*, 10> kEan13Parity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA",
+                                                      "ABAABB", "ABBAAB", "ABBBAA", "ABABAB",
+                                                      "ABABBA", "ABBABA"};
 // Parity of UPC-E's six digits by its check digit, number system 0; number
 // system 1 uses the opposite parity throughout.
-constexpr std::array<const char*, 10> kUpcEParity = {"BBBAAA", "BBABAA", "BBAABA", "BBAAAB", "BABBAA",
-                                                     "BAABBA", "BAAABB", "BABABA", "BABAAB", "BAABAB"};
+constexpr std::array<const char*, 10> kUpcEParity = {"BBBAAA", "BBABAA", "BBAABA", "BBAAAB",
+                                                     "BABBAA", "BAABBA", "BAAABB", "BABABA",
+                                                     "BABAAB", "BAABAB"};
 constexpr std::array<const char*, 4> kTwoDigitParity = {"AA", "AB", "BA", "BB"};
-constexpr std::array<const char*, 10> kFiveDigitParity = {"BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA",
-                                                          "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
+constexpr std::array<const char*, 10> kFiveDigitParity = {
+    "BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA", "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
 
 constexpr const char* kGuard = "202";
 constexpr const char* kCentre = "02020";
@@ -37,7 +42,8 @@ const char* DigitPattern(char digit, char set) {
 }
 
 // Appends code[first..last] (1-based), digit i in set `sets[i - first]`.
-void AppendDigits(const std::string& code, size_t first, size_t last, std::string_view sets, LinearSymbol& s) {
+void AppendDigits(const std::string& code, size_t first, size_t last, std::string_view sets,
+                  LinearSymbol& s) {
   for (size_t i = first; i <= last; ++i) s.Append(DigitPattern(code[i - 1], sets[i - first]));
 }
 
@@ -48,7 +54,8 @@ std::string Tail(const std::string& code, size_t first) {
 
 // Guard, the left half in `left_sets` from digit `first`, centre, the right
 // half in set C, guard; each half is a label group.
-void AppendEanHalves(const std::string& code, size_t first, std::string_view left_sets, LinearSymbol& s) {
+void AppendEanHalves(const std::string& code, size_t first, std::string_view left_sets,
+                     LinearSymbol& s) {
   const size_t half = left_sets.size();
   s.Append(kGuard);
   s.MarkStart(s.labels.l1);
@@ -62,13 +69,15 @@ void AppendEanHalves(const std::string& code, size_t first, std::string_view lef
 }
 
 void AppendSupplement(const std::string& code, size_t main_length, LinearSymbol& s) {
-  if (code.size() > main_length) s.Append(EncodeSupplement(Tail(code, main_length + 2), s.Length(), s.labels));
+  if (code.size() > main_length)
+    s.Append(EncodeSupplement(Tail(code, main_length + 2), s.Length(), s.labels));
 }
 
 void MakeRoomForFirstLabel(bool show_labels, LinearSymbol& s) {
   if (!show_labels) return;
   s.modules.insert(0, kLabelRoom, ' ');
-  for (int* label : {&s.labels.l1, &s.labels.l2, &s.labels.l3, &s.labels.l4, &s.labels.l5, &s.labels.l6}) {
+  for (int* label :
+       {&s.labels.l1, &s.labels.l2, &s.labels.l3, &s.labels.l4, &s.labels.l5, &s.labels.l6}) {
     *label += kLabelRoom;
   }
 }

@@ -93,7 +93,8 @@ LinearSymbol EncodeBarCode(const LinearSymbolOptions& options, PaintErrorState& 
       break;
     case bcCode128:
     case bcEan128:
-      if (AllEncodable(code, IsCode128Character, state)) EncodeCode128(code, options.type == bcEan128, s);
+      if (AllEncodable(code, IsCode128Character, state))
+        EncodeCode128(code, options.type == bcEan128, s);
       break;
     case bcOPC:
       if (AllEncodable(code, IsDigit, state)) EncodeInterleaved25(code, s);

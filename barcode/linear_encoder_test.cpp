@@ -12,7 +12,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-LinearSymbol Encode(TTypBarCode type, const std::string& code, bool show_labels = true, bool check = true) {
+LinearSymbol Encode(TTypBarCode type, const std::string& code, bool show_labels = true,
+                    bool check = true) {
   PaintErrorState state;
   LinearSymbol symbol = EncodeBarCode({type, code, show_labels, check}, state);
   EXPECT_EQ(state.error, erOK) << code;
@@ -33,7 +34,8 @@ TEST(EanUpcEncoder, LengthsAndLabelRoom) {
   EXPECT_EQ(with_two.modules.substr(103, 14), "000000000X1011");
   EXPECT_EQ(with_two.labels.l5, 113);  // the "X"
   EXPECT_EQ(with_two.modules[with_two.labels.l5 - 1], 'X');
-  EXPECT_EQ(Encode(bcEan13, "9771210107001 12345").modules.size(), 8u + 95 + 9 + 1 + 4 + 5 * 7 + 4 * 2);
+  EXPECT_EQ(Encode(bcEan13, "9771210107001 12345").modules.size(),
+            8u + 95 + 9 + 1 + 4 + 5 * 7 + 4 * 2);
 
   EXPECT_EQ(Encode(bcEan13, "9771210107001", false).modules.size(), 95u);
   EXPECT_EQ(Encode(bcEan8, "12345670").modules.size(), 67u);  // no label room for EAN-8
@@ -83,9 +85,18 @@ TEST(Code128Encoder, CodeSetSwitching) {
   EXPECT_THAT(Code128Values("123", false), ElementsAre(104, 17, 18, 19));
   // Control characters: start A when a lower-case letter follows, shifts
   // for one letter between two controls.
-  EXPECT_THAT(Code128Values("\x01" "a\x02", false), ElementsAre(103, 65, 100, 65, 101, 66));
-  EXPECT_THAT(Code128Values("A\x01" "b\x02", false), ElementsAre(104, 33, 98, 65, 66, 98, 66));
-  EXPECT_THAT(Code128Values("1234\x01" "a", false), ElementsAre(105, 12, 34, 101, 65, 98, 65));
+  EXPECT_THAT(Code128Values("\x01"
+                            "a\x02",
+                            false),
+              ElementsAre(103, 65, 100, 65, 101, 66));
+  EXPECT_THAT(Code128Values("A\x01"
+                            "b\x02",
+                            false),
+              ElementsAre(104, 33, 98, 65, 66, 98, 66));
+  EXPECT_THAT(Code128Values("1234\x01"
+                            "a",
+                            false),
+              ElementsAre(105, 12, 34, 101, 65, 98, 65));
   EXPECT_THAT(Code128Values("EAN 128", true), ElementsAre(104, 102, 37, 33, 46, 0, 17, 18, 24));
 }
 
@@ -108,7 +119,11 @@ TEST(Code39Encoder, FullAsciiAndLayout) {
             "%U$A%A /A/L/O%F%J%V%K%O%W%P%S%T-. 9Z");
   const LinearSymbol symbol = Encode(bcCode39Standard, "A");
   // Start, "A" (wide-narrow-narrow-narrow-narrow-wide-narrow-narrow-wide) and its gap, stop.
-  EXPECT_EQ(symbol.modules, "2002022022020" "110101001011" "0" "200202202202");
+  EXPECT_EQ(symbol.modules,
+            "2002022022020"
+            "110101001011"
+            "0"
+            "200202202202");
   EXPECT_EQ(symbol.labels.l1, 14);
   EXPECT_EQ(symbol.labels.l2, 25);
   EXPECT_EQ(Encode(bcPZN, "1234562").modules, Encode(bcCode39Standard, "-1234562").modules);
@@ -117,18 +132,27 @@ TEST(Code39Encoder, FullAsciiAndLayout) {
 TEST(Code93Encoder, CheckCharacters) {
   // "A" is 10; C = 10, K = (10 * 2 + 10) mod 47 = 30 ("U").
   const LinearSymbol with_c = Encode(bcCode93Standard, "A");
-  EXPECT_EQ(with_c.modules, "202022220" "110101000" "110101000" "110010110" "2020222202");
+  EXPECT_EQ(with_c.modules,
+            "202022220"
+            "110101000"
+            "110101000"
+            "110010110"
+            "2020222202");
   // Without the C check only K follows: K = 10 ("A").
   const LinearSymbol without_c = Encode(bcCode93Standard, "A", true, false);
-  EXPECT_EQ(without_c.modules, "202022220" "110101000" "110101000" "2020222202");
+  EXPECT_EQ(without_c.modules,
+            "202022220"
+            "110101000"
+            "110101000"
+            "2020222202");
   // Full ASCII: "a" is (+)A, with both checks.
   EXPECT_EQ(Encode(bcCode93Full, "a").modules.size(), 9u + 4 * 9 + 10);
 }
 
 TEST(TwoOfFiveEncoders, Layouts) {
   const LinearSymbol itf = Encode(bc25Interleaved, "1234");
-  EXPECT_EQ(itf.modules, std::string(10, ' ') + "1010" + "11010010101100" + "11011010010100" + "1101" +
-                             std::string(10, ' '));
+  EXPECT_EQ(itf.modules, std::string(10, ' ') + "1010" + "11010010101100" + "11011010010100" +
+                             "1101" + std::string(10, ' '));
   EXPECT_EQ(itf.labels.l1, 15);
   EXPECT_EQ(itf.labels.l2, 41);
 
@@ -137,12 +161,36 @@ TEST(TwoOfFiveEncoders, Layouts) {
     std::string modules;
   };
   for (const Case& c : std::vector<Case>{
-           {bc25Datalogic, "2020" "11010110" "10010110" "2202"},
-           {bc25Matrix, "22202020" "11010110" "10010110" "2220202"},
-           {bc25Coop, "220220" "10100110" "10110110" "20022"},
-           {bc25Industrial, "22022020" "110101010110" "101101010110" "2202022"},
-           {bc25IATA, "2020" "11101010101110" "10111010101110" "22202"},
-           {bc25Invert, "20002000202" "00010101010001" "01000101010001" "0002020002"},
+           {bc25Datalogic,
+            "2020"
+            "11010110"
+            "10010110"
+            "2202"},
+           {bc25Matrix,
+            "22202020"
+            "11010110"
+            "10010110"
+            "2220202"},
+           {bc25Coop,
+            "220220"
+            "10100110"
+            "10110110"
+            "20022"},
+           {bc25Industrial,
+            "22022020"
+            "110101010110"
+            "101101010110"
+            "2202022"},
+           {bc25IATA,
+            "2020"
+            "11101010101110"
+            "10111010101110"
+            "22202"},
+           {bc25Invert,
+            "20002000202"
+            "00010101010001"
+            "01000101010001"
+            "0002020002"},
        }) {
     const LinearSymbol symbol = Encode(c.type, "12");
     EXPECT_EQ(symbol.modules, c.modules) << TypBarCodeIdentifier(c.type);
@@ -163,12 +211,19 @@ TEST(TwoOfFiveEncoders, ShippingCodeWithAddOn) {
 
 TEST(CodabarEncoder, StartStopGapsAndCheck) {
   const LinearSymbol symbol = Encode(bcCodabar, "1", true, false);
-  EXPECT_EQ(symbol.modules, "20220020020" "1010110010" "2022002002");
+  EXPECT_EQ(symbol.modules,
+            "20220020020"
+            "1010110010"
+            "2022002002");
   // The check brings the sum of values to a multiple of 16: "12345" sums to
   // 15, so "1" follows.
   EXPECT_EQ(Encode(bcCodabar, "12345").modules, Encode(bcCodabar, "123451", true, false).modules);
   const LinearSymbol abc = Encode(bcABCCodabar, "A1 B");
-  EXPECT_EQ(abc.modules, "10110010010" "1010110010" "000000000000" "10010010110");
+  EXPECT_EQ(abc.modules,
+            "10110010010"
+            "1010110010"
+            "000000000000"
+            "10010010110");
   EXPECT_EQ(abc.labels.l1, 1);
   EXPECT_EQ(abc.labels.l2, abc.Length() - 1);
 }
@@ -177,7 +232,12 @@ TEST(Code11Encoder, ChecksAndPatterns) {
   // C: 2*1 + 1*2 = 4; K over "124": 4*1 + 2*2 + 1*3 = 11, so 0.
   EXPECT_EQ(Code11WithChecks("12"), "1240");
   EXPECT_EQ(Encode(bcCode11, "12").modules,
-            "20220020" "11010110" "10010110" "10110110" "1010110" "2022002");
+            "20220020"
+            "11010110"
+            "10010110"
+            "10110110"
+            "1010110"
+            "2022002");
   // Weights start again after 10 (C) and 9 (K).
   EXPECT_EQ(Code11WithChecks("11111111111"), "1111111111117");
   EXPECT_EQ(Code11WithChecks("-"), "--8");
@@ -190,14 +250,28 @@ TEST(MsiEncoder, ChecksAndElements) {
   EXPECT_EQ(MsiWithChecks("1"), "1");
   EXPECT_EQ(MsiWithChecks("1234567890123"), "123456789012370");
   const LinearSymbol one = Encode(bcMSIPlessey, "1");
-  EXPECT_EQ(one.modules, "11100" "10000" "10000" "10000" "11100" "10000" "10000");
+  EXPECT_EQ(one.modules,
+            "11100"
+            "10000"
+            "10000"
+            "10000"
+            "11100"
+            "10000"
+            "10000");
   EXPECT_EQ(one.labels.l1, 8);
   EXPECT_EQ(one.labels.l2, 27);
 }
 
 TEST(PostNetEncoder, BarsAndCheck) {
   EXPECT_EQ(Encode(bcPostNet, "12345").modules,
-            "10" "M0M0M01010" "M0M010M010" "M0M01010M0" "M010M0M010" "M010M010M0" "M010M010M0" "1");
+            "10"
+            "M0M0M01010"
+            "M0M010M010"
+            "M0M01010M0"
+            "M010M0M010"
+            "M010M010M0"
+            "M010M010M0"
+            "1");
   EXPECT_EQ(Encode(bcPostNet, "12345", true, false).modules.size(), 2u + 50 + 1);
   PaintErrorState state;
   EXPECT_EQ(EncodeBarCode({bcPostNet, "1234A", true, true}, state).modules, "");

@@ -36,7 +36,9 @@ std::string EncodeAndRead(const ReaderCase& c) {
 
 class LinearReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 
-TEST_P(LinearReaderTest, DecodesToExpectedText) { EXPECT_EQ(EncodeAndRead(GetParam()), GetParam().expected); }
+TEST_P(LinearReaderTest, DecodesToExpectedText) {
+  EXPECT_EQ(EncodeAndRead(GetParam()), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Types, LinearReaderTest,
@@ -59,25 +61,51 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{bcUPCE1, "123456", BarcodeFormat::UPCE, "11234562"},
         ReaderCase{bcUPCE1, "0123456", BarcodeFormat::UPCE, "11234562"},
         ReaderCase{bcCode39Standard, "VADUZ", BarcodeFormat::Code39, "VADUZ"},
-        ReaderCase{bcCode39Standard, "0123456789-. $/+%XYZ", BarcodeFormat::Code39, "0123456789-. $/+%XYZ"},
-        ReaderCase{bcCode39Full, "a:Hello, World! {~}@`", BarcodeFormat::Code39, "a:Hello, World! {~}@`"},
+        ReaderCase{bcCode39Standard, "0123456789-. $/+%XYZ", BarcodeFormat::Code39,
+                   "0123456789-. $/+%XYZ"},
+        ReaderCase{bcCode39Full, "a:Hello, World! {~}@`", BarcodeFormat::Code39,
+                   "a:Hello, World! {~}@`"},
         ReaderCase{bcPZN, "123456", BarcodeFormat::Code39, "-1234562"},
         ReaderCase{bcCode93Standard, "VADUZ", BarcodeFormat::Code93, "VADUZ"},
         ReaderCase{bcCode93Standard, "TEST93-. $/+%", BarcodeFormat::Code93, "TEST93-. $/+%"},
         ReaderCase{bcCode93Full, "VADUZ", BarcodeFormat::Code93, "VADUZ"},
-        ReaderCase{bcCode93Full, "a:Hello, World! {~}@`", BarcodeFormat::Code93, "a:Hello, World! {~}@`"},
+        ReaderCase{bcCode93Full, "a:Hello, World! {~}@`", BarcodeFormat::Code93,
+                   "a:Hello, World! {~}@`"},
         ReaderCase{bcCode128, "VADUZ", BarcodeFormat::Code128, "VADUZ"},
         ReaderCase{bcCode128, "AB1234CD", BarcodeFormat::Code128, "AB1234CD"},
         ReaderCase{bcCode128, "12345", BarcodeFormat::Code128, "12345"},
         ReaderCase{bcCode128, "123456", BarcodeFormat::Code128, "123456"},
         ReaderCase{bcCode128, "x12345y", BarcodeFormat::Code128, "x12345y"},
-        ReaderCase{bcCode128, "\x01" "a\x02", BarcodeFormat::Code128, "\x01" "a\x02"},
-        ReaderCase{bcCode128, "\x01" "ab\x02" "c", BarcodeFormat::Code128, "\x01" "ab\x02" "c"},
+        ReaderCase{bcCode128,
+                   "\x01"
+                   "a\x02",
+                   BarcodeFormat::Code128,
+                   "\x01"
+                   "a\x02"},
+        ReaderCase{bcCode128,
+                   "\x01"
+                   "ab\x02"
+                   "c",
+                   BarcodeFormat::Code128,
+                   "\x01"
+                   "ab\x02"
+                   "c"},
         ReaderCase{bcCode128, "AB\x03x\x04yz{|}~`", BarcodeFormat::Code128, "AB\x03x\x04yz{|}~`"},
-        ReaderCase{bcCode128, "1234\x05" "abc", BarcodeFormat::Code128, "1234\x05" "abc"},
-        ReaderCase{bcCode128, "\x06" "1234567", BarcodeFormat::Code128, "\x06" "1234567"},
+        ReaderCase{bcCode128,
+                   "1234\x05"
+                   "abc",
+                   BarcodeFormat::Code128,
+                   "1234\x05"
+                   "abc"},
+        ReaderCase{bcCode128,
+                   "\x06"
+                   "1234567",
+                   BarcodeFormat::Code128,
+                   "\x06"
+                   "1234567"},
         ReaderCase{bcEan128, "0101234567890128", BarcodeFormat::Code128, "0101234567890128"},
-        ReaderCase{bcCodabar, "0123456789-$:/.+", BarcodeFormat::Codabar, "0123456789-$:/.+", false},
+        ReaderCase{bcCodabar, "0123456789-$:/.+", BarcodeFormat::Codabar, "0123456789-$:/.+",
+                   false},
         ReaderCase{bcCodabar, "31117013206375", BarcodeFormat::Codabar, "311170132063758"},
         ReaderCase{bc25Interleaved, "123456", BarcodeFormat::ITF, "123456"},
         ReaderCase{bc25Interleaved, "00123456789012", BarcodeFormat::ITF, "00123456789012"},

@@ -16,12 +16,12 @@ constexpr int kLatchByteSix = 924;
 
 // Text compaction's sub-modes and their switches.
 enum SubMode { kUpper, kLower, kMixed, kPunct };
-constexpr int kLatchLower = 27;  // ll, from upper and mixed
-constexpr int kShiftUpper = 27;  // as, from lower
-constexpr int kLatchMixed = 28;  // ml, from upper and lower
+constexpr int kLatchLower = 27;           // ll, from upper and mixed
+constexpr int kShiftUpper = 27;           // as, from lower
+constexpr int kLatchMixed = 28;           // ml, from upper and lower
 constexpr int kLatchUpperFromMixed = 28;  // al
-constexpr int kLatchPunct = 25;  // pl, from mixed
-constexpr int kShiftPunct = 29;  // ps
+constexpr int kLatchPunct = 25;           // pl, from mixed
+constexpr int kShiftPunct = 29;           // ps
 constexpr int kLatchUpperFromPunct = 29;  // al
 
 // The characters of values 0 to 29 in each sub-mode; "\0" marks a switch.
@@ -144,7 +144,8 @@ int HexValue(char c) {
 std::string HexToBytes(const std::string& text) {
   const std::string even = text.size() % 2 != 0 ? "0" + text : text;
   std::string bytes;
-  for (size_t i = 0; i < even.size(); i += 2) bytes += static_cast<char>(16 * HexValue(even[i]) + HexValue(even[i + 1]));
+  for (size_t i = 0; i < even.size(); i += 2)
+    bytes += static_cast<char>(16 * HexValue(even[i]) + HexValue(even[i + 1]));
   return bytes;
 }
 

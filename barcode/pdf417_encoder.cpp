@@ -28,8 +28,9 @@ int AutomaticLevel(int count) {
 }
 
 [[noreturn]] void RefuseTooLarge(int total) {
-  throw plat::Exception(plat::Format("PDF417 data too large: %d codewords, one symbol holds at most %d",
-                                     {total, kPDF417MaxCodewords}));
+  throw plat::Exception(
+      plat::Format("PDF417 data too large: %d codewords, one symbol holds at most %d",
+                   {total, kPDF417MaxCodewords}));
 }
 
 bool Fits(int total, int columns, int rows) {
@@ -58,7 +59,8 @@ void ChooseShape(int total, int& columns, int& rows) {
   // column counts.
   for (int delta = 1; !Fits(total, columns, rows) && delta < kMaxColumns; ++delta) {
     for (int candidate : {columns - delta, columns + delta}) {
-      if (candidate >= 1 && candidate <= kMaxColumns && Fits(total, candidate, RowsFor(total, candidate))) {
+      if (candidate >= 1 && candidate <= kMaxColumns &&
+          Fits(total, candidate, RowsFor(total, candidate))) {
         columns = candidate;
         break;
       }
@@ -70,8 +72,9 @@ void ChooseShape(int total, int& columns, int& rows) {
 
 }  // namespace
 
-void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, int& level, int& error_count,
-                            std::vector<int>& codewords, psPDF417Mode mode, psPDF417ErrorCorrection security) {
+void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, int& level,
+                            int& error_count, std::vector<int>& codewords, psPDF417Mode mode,
+                            psPDF417ErrorCorrection security) {
   CheckPDF417Chars(text, mode);
   codewords.assign(1, 0);
   CompactPDF417(text, mode, codewords);
@@ -83,8 +86,9 @@ void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, in
   codewords[0] = static_cast<int>(codewords.size());
 }
 
-void EncodePDF417Rows(const std::string& text, int& columns, int& rows, std::vector<std::string>& lines,
-                      bool truncated, psPDF417Mode mode, psPDF417ErrorCorrection security) {
+void EncodePDF417Rows(const std::string& text, int& columns, int& rows,
+                      std::vector<std::string>& lines, bool truncated, psPDF417Mode mode,
+                      psPDF417ErrorCorrection security) {
   int level = 0;
   int error_count = 0;
   std::vector<int> codewords;
@@ -102,14 +106,15 @@ void EncodePDF417Rows(const std::string& text, int& columns, int& rows, std::vec
     const int left = base + (cluster == 0 ? rows_part : cluster == 1 ? level_part : columns_part);
     const int right = base + (cluster == 0 ? columns_part : cluster == 1 ? rows_part : level_part);
     std::string line = kPDF417Start + PDF417CodewordModules(cluster, left);
-    for (int c = 0; c < columns; ++c) line += PDF417CodewordModules(cluster, codewords[r * columns + c]);
+    for (int c = 0; c < columns; ++c)
+      line += PDF417CodewordModules(cluster, codewords[r * columns + c]);
     line += truncated ? "1" : PDF417CodewordModules(cluster, right) + kPDF417Stop;
     lines.push_back(std::move(line));
   }
 }
 
-int PDF417SymbolWidth(const std::string& text, int columns, int rows, bool truncated, psPDF417Mode mode,
-                      psPDF417ErrorCorrection security) {
+int PDF417SymbolWidth(const std::string& text, int columns, int rows, bool truncated,
+                      psPDF417Mode mode, psPDF417ErrorCorrection security) {
   int level = 0;
   int error_count = 0;
   std::vector<int> codewords;

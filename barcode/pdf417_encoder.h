@@ -15,16 +15,18 @@ inline constexpr int kPDF417MaxCodewords = 928;
 // 3 to 90 rows and 1 to 30 columns. `columns` and `rows` come in as asked
 // (both below 1: 20 columns) and go out as used. Raises plat::Exception for a
 // character the mode rejects and for data too large for one symbol.
-void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, int& level, int& error_count,
-                            std::vector<int>& codewords, psPDF417Mode mode, psPDF417ErrorCorrection security);
+void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, int& level,
+                            int& error_count, std::vector<int>& codewords, psPDF417Mode mode,
+                            psPDF417ErrorCorrection security);
 
 // Appends one module string ("1" bar, "0" space) per symbol row to `lines`;
 // hands back the columns and rows used.
-void EncodePDF417Rows(const std::string& text, int& columns, int& rows, std::vector<std::string>& lines,
-                      bool truncated, psPDF417Mode mode, psPDF417ErrorCorrection security);
+void EncodePDF417Rows(const std::string& text, int& columns, int& rows,
+                      std::vector<std::string>& lines, bool truncated, psPDF417Mode mode,
+                      psPDF417ErrorCorrection security);
 
 // Modules per row of the symbol `text` makes with these options.
-int PDF417SymbolWidth(const std::string& text, int columns, int rows, bool truncated, psPDF417Mode mode,
-                      psPDF417ErrorCorrection security);
+int PDF417SymbolWidth(const std::string& text, int columns, int rows, bool truncated,
+                      psPDF417Mode mode, psPDF417ErrorCorrection security);
 
 }  // namespace barcode

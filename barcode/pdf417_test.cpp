@@ -27,7 +27,8 @@ Prepared Prepare(const std::string& text, psPDF417Mode mode, int columns = 10, i
   Prepared p;
   p.columns = columns;
   p.rows = rows;
-  PreparePDF417Codewords(text, p.columns, p.rows, p.level, p.error_count, p.codewords, mode, security);
+  PreparePDF417Codewords(text, p.columns, p.rows, p.level, p.error_count, p.codewords, mode,
+                         security);
   return p;
 }
 
@@ -59,7 +60,8 @@ TEST(PDF417Compaction, NumericAndByteModes) {
   EXPECT_EQ(Data(Prepare("abcdefg", psPDF417Binary)).size(), 1u + 5 + 1);
   EXPECT_EQ(Data(Prepare("abcdefg", psPDF417Binary)).back(), 'g');
   // Hexadecimal text is its bytes; an odd length gets a leading zero.
-  EXPECT_EQ(Data(Prepare("616263646566", psPDF417BinaryHex)), Data(Prepare("abcdef", psPDF417Binary)));
+  EXPECT_EQ(Data(Prepare("616263646566", psPDF417BinaryHex)),
+            Data(Prepare("abcdef", psPDF417Binary)));
   EXPECT_THAT(Data(Prepare("fFf", psPDF417BinaryHex)), ElementsAre(901, 15, 255));
 }
 
@@ -108,7 +110,8 @@ TEST(PDF417Shape, LevelPaddingAndLimits) {
   EXPECT_EQ(Prepare("VADUZ", psPDF417Alphanumeric, 50).columns, 30);
   const Prepared narrow = Prepare(std::string(600, '7'), psPDF417Numeric, 1);
   EXPECT_LE(narrow.rows, 90);
-  EXPECT_GE(narrow.rows * narrow.columns, static_cast<int>(narrow.codewords.size()) + narrow.error_count);
+  EXPECT_GE(narrow.rows * narrow.columns,
+            static_cast<int>(narrow.codewords.size()) + narrow.error_count);
   EXPECT_EQ(Prepare("VADUZ", psPDF417Alphanumeric, 0, 200).rows, 90);
 
   EXPECT_EQ(Prepare("VADUZ", psPDF417Alphanumeric, 10, 0, psPDF417Error0).error_count, 2);
@@ -117,7 +120,8 @@ TEST(PDF417Shape, LevelPaddingAndLimits) {
 
 TEST(PDF417Shape, RefusesDataBeyondOneSymbol) {
   EXPECT_THROW(Prepare(std::string(1200, 'x'), psPDF417Binary), plat::Exception);
-  EXPECT_THROW(Prepare(std::string(500, 'x'), psPDF417Binary, 10, 0, psPDF417Error8), plat::Exception);
+  EXPECT_THROW(Prepare(std::string(500, 'x'), psPDF417Binary, 10, 0, psPDF417Error8),
+               plat::Exception);
   // The largest byte message that fits at level 0 still makes a symbol.
   EXPECT_NO_THROW(Prepare(std::string(1104, 'x'), psPDF417Binary, 30, 0, psPDF417Error0));
 }
@@ -158,7 +162,8 @@ TEST(PDF417Rows, RowLengthsAndWidth) {
 
   EXPECT_EQ(PDF417SymbolWidth("VADUZ", 10, 0, false, psPDF417Alphanumeric, psPDF417AutoEC), 239);
   EXPECT_EQ(PDF417SymbolWidth("VADUZ", 10, 0, true, psPDF417Alphanumeric, psPDF417AutoEC), 205);
-  EXPECT_EQ(PDF417SymbolWidth("VADUZ", 0, 0, false, psPDF417Alphanumeric, psPDF417AutoEC), 17 * 20 + 69);
+  EXPECT_EQ(PDF417SymbolWidth("VADUZ", 0, 0, false, psPDF417Alphanumeric, psPDF417AutoEC),
+            17 * 20 + 69);
 }
 
 struct ReaderCase {
@@ -200,16 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, PDF417ReaderTest,
     ::testing::Values(
         ReaderCase{"VADUZ", psPDF417Alphanumeric, 10, 0, psPDF417AutoEC, "VADUZ"},
-        ReaderCase{"VADUZ, www.vaduz-barcode.example, email: info@vaduz-barcode.example", psPDF417Alphanumeric, 10, 0,
-                   psPDF417AutoEC, "VADUZ, www.vaduz-barcode.example, email: info@vaduz-barcode.example"},
-        ReaderCase{"Ab;c:d!!e#F\tG\r\nh~{}'\"(x) 123 ZZ", psPDF417Alphanumeric, 4, 0, psPDF417Error3,
-                   "Ab;c:d!!e#F\tG\r\nh~{}'\"(x) 123 ZZ"},
+        ReaderCase{"VADUZ, www.vaduz-barcode.example, email: info@vaduz-barcode.example",
+                   psPDF417Alphanumeric, 10, 0, psPDF417AutoEC,
+                   "VADUZ, www.vaduz-barcode.example, email: info@vaduz-barcode.example"},
+        ReaderCase{"Ab;c:d!!e#F\tG\r\nh~{}'\"(x) 123 ZZ", psPDF417Alphanumeric, 4, 0,
+                   psPDF417Error3, "Ab;c:d!!e#F\tG\r\nh~{}'\"(x) 123 ZZ"},
         ReaderCase{"Hello World 2024", psPDF417Binary, 0, 0, psPDF417Error0, "Hello World 2024"},
         ReaderCase{"Hello!", psPDF417AutoCode, 3, 0, psPDF417Error1, "Hello!"},
-        ReaderCase{"48656c6c6f2C20776f726c64", psPDF417BinaryHex, 0, 6, psPDF417AutoEC, "Hello, world"},
+        ReaderCase{"48656c6c6f2C20776f726c64", psPDF417BinaryHex, 0, 6, psPDF417AutoEC,
+                   "Hello, world"},
         ReaderCase{"12345", psPDF417Numeric, 2, 0, psPDF417AutoEC, "12345"},
         ReaderCase{Digits(100), psPDF417Numeric, 5, 0, psPDF417Error5, Digits(100)},
-        ReaderCase{std::string(400, 'Q'), psPDF417Alphanumeric, 1, 0, psPDF417AutoEC, std::string(400, 'Q')}));
+        ReaderCase{std::string(400, 'Q'), psPDF417Alphanumeric, 1, 0, psPDF417AutoEC,
+                   std::string(400, 'Q')}));
 
 }  // namespace
 }  // namespace barcode

@@ -20,8 +20,9 @@ inline bool IsBar(char module) { return module == '1' || module == '2' || module
 // `row_modules` modules tall, with a quiet zone all round. Gives the decoded
 // text, or with `raw_bytes` the symbol's bytes as they are (code page 874
 // text is not the reader's guess of a character set).
-inline std::string ReadSymbol(const std::vector<std::string>& rows, ZXing::BarcodeFormats formats, int row_modules,
-                              ZXing::DecodeHints hints = {}, bool raw_bytes = false) {
+inline std::string ReadSymbol(const std::vector<std::string>& rows, ZXing::BarcodeFormats formats,
+                              int row_modules, ZXing::DecodeHints hints = {},
+                              bool raw_bytes = false) {
   size_t widest = 0;
   for (const std::string& row : rows) widest = std::max(widest, row.size());
   const int width = static_cast<int>(widest + 2 * kQuietModules) * kModulePixels;
@@ -41,8 +42,8 @@ inline std::string ReadSymbol(const std::vector<std::string>& rows, ZXing::Barco
     }
   }
   hints.setFormats(formats);
-  const ZXing::Result result =
-      ZXing::ReadBarcode(ZXing::ImageView(pixels.data(), width, height, ZXing::ImageFormat::Lum), hints);
+  const ZXing::Result result = ZXing::ReadBarcode(
+      ZXing::ImageView(pixels.data(), width, height, ZXing::ImageFormat::Lum), hints);
   if (!result.isValid()) return "<unread>";
   return raw_bytes ? std::string(result.bytes().begin(), result.bytes().end()) : result.text();
 }

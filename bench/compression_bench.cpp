@@ -13,8 +13,8 @@ namespace {
 
 const std::vector<uint8_t>& Block() {
   static const std::vector<uint8_t> block = [] {
-    static const std::string kWords[] = {"book ", "member ", "rental ", "due ", "2024-05-01 ",
-                                         "fine ", "THB ", "returned ", "card ", "shelf\n"};
+    static const std::string kWords[] = {"book ", "member ", "rental ",   "due ",  "2024-05-01 ",
+                                         "fine ", "THB ",    "returned ", "card ", "shelf\n"};
     std::mt19937 rng(1);
     std::vector<uint8_t> out;
     while (out.size() < 1048576) {

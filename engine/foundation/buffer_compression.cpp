@@ -198,8 +198,8 @@ size_t Compress(uint8_t algorithm, uint8_t mode, const void* input, size_t input
       const size_t room = std::min(input_size + input_size / 20 + 50, kMaxOutput);
       output.Allocate(room, true);
       return PpmCompressBuffer(static_cast<const uint8_t*>(input), static_cast<int32_t>(input_size),
-                               output.Data(), static_cast<int32_t>(room), kPpmParameters[mode].order,
-                               kPpmParameters[mode].memory_mb);
+                               output.Data(), static_cast<int32_t>(room),
+                               kPpmParameters[mode].order, kPpmParameters[mode].memory_mb);
     }
   }
 }
@@ -222,8 +222,9 @@ size_t Decompress(uint8_t algorithm, const void* input, size_t input_size, size_
     default:
       if (expected == 0) return 0;
       output.Allocate(expected, true);
-      return PpmDecompressBuffer(static_cast<const uint8_t*>(input), static_cast<int32_t>(input_size),
-                                 output.Data(), static_cast<int32_t>(expected));
+      return PpmDecompressBuffer(static_cast<const uint8_t*>(input),
+                                 static_cast<int32_t>(input_size), output.Data(),
+                                 static_cast<int32_t>(expected));
   }
 }
 
@@ -273,7 +274,8 @@ bool DecompressBuffer(uint8_t algorithm, const void* input, int32_t input_size, 
   if (!IsCodec(algorithm) || input == nullptr || input_size <= 0) return false;
   try {
     OutputBuffer buffer;
-    const size_t size = Decompress(algorithm, input, static_cast<size_t>(input_size), expected, buffer);
+    const size_t size =
+        Decompress(algorithm, input, static_cast<size_t>(input_size), expected, buffer);
     return Deliver(buffer, size, output, output_size);
   } catch (...) {
     return false;

@@ -16,8 +16,8 @@ enum : uint8_t {
   kCompressionBzip = 2,
   kCompressionPpm = 3,
 };
-inline constexpr std::array<std::string_view, 4> CompressionAlgorithmNames = {"NONE", "ZLIB", "BZIP",
-                                                                              "PPM"};
+inline constexpr std::array<std::string_view, 4> CompressionAlgorithmNames = {"NONE", "ZLIB",
+                                                                              "BZIP", "PPM"};
 
 // An ordinary heap block (not an EngineMemoryManager block), released with free().
 struct HeapFree {

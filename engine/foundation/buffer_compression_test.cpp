@@ -32,16 +32,16 @@ struct Result {
 Result Compress(uint8_t algorithm, uint8_t mode, const Bytes& input) {
   HeapBlock out(static_cast<uint8_t*>(std::malloc(1)));  // must be replaced, not leaked
   int32_t size = 12345;
-  const bool ok = CompressBuffer(algorithm, mode, input.data(), static_cast<int32_t>(input.size()),
-                                 out, size);
+  const bool ok =
+      CompressBuffer(algorithm, mode, input.data(), static_cast<int32_t>(input.size()), out, size);
   return {ok, Bytes(out.get(), out.get() + size), out == nullptr};
 }
 
 Result Decompress(uint8_t algorithm, const Bytes& input, int32_t expected) {
   HeapBlock out;
   int32_t size = expected;
-  const bool ok = DecompressBuffer(algorithm, input.data(), static_cast<int32_t>(input.size()), out,
-                                   size);
+  const bool ok =
+      DecompressBuffer(algorithm, input.data(), static_cast<int32_t>(input.size()), out, size);
   return {ok, Bytes(out.get(), out.get() + size), out == nullptr};
 }
 
@@ -74,10 +74,11 @@ Bytes ZlibReferenceDecompress(const Bytes& packed, size_t expected) {
 Bytes BzReferenceDecompress(const Bytes& packed, size_t expected) {
   Bytes out(expected + 1);
   unsigned int size = static_cast<unsigned int>(out.size());
-  EXPECT_EQ(BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &size,
-                                       const_cast<char*>(reinterpret_cast<const char*>(packed.data())),
-                                       static_cast<unsigned int>(packed.size()), 0, 0),
-            BZ_OK);
+  EXPECT_EQ(
+      BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &size,
+                                 const_cast<char*>(reinterpret_cast<const char*>(packed.data())),
+                                 static_cast<unsigned int>(packed.size()), 0, 0),
+      BZ_OK);
   out.resize(size);
   return out;
 }
@@ -88,7 +89,7 @@ TEST(BufferCompressionTest, RefusedCallsLeaveNoOutput) {
     uint8_t algorithm;
     uint8_t mode;
     size_t size;
-  } cases[] = {{kCompressionNone, 5, 100}, {kCompressionZlib, 5, 0}, {4, 5, 100},
+  } cases[] = {{kCompressionNone, 5, 100}, {kCompressionZlib, 5, 0},  {4, 5, 100},
                {kCompressionBzip, 0, 100}, {kCompressionPpm, 0, 100}, {kCompressionZlib, 10, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.algorithm} << "/" << int{c.mode} << "/" << c.size);
@@ -111,7 +112,8 @@ TEST(BufferCompressionTest, ZlibEveryModeReadByTheReferenceAndBack) {
       EXPECT_GT(packed.data.size(), data.size());  // stored blocks
     }
     EXPECT_EQ(ZlibReferenceDecompress(packed.data, data.size()), data);
-    const Result restored = Decompress(kCompressionZlib, packed.data, static_cast<int32_t>(data.size()));
+    const Result restored =
+        Decompress(kCompressionZlib, packed.data, static_cast<int32_t>(data.size()));
     ASSERT_TRUE(restored.ok);
     EXPECT_EQ(restored.data, data);
   }
@@ -138,7 +140,8 @@ TEST(BufferCompressionTest, BzipEveryModeReadByTheReferenceAndBack) {
     ASSERT_TRUE(packed.ok);
     EXPECT_EQ(packed.data[3], '0' + mode);  // "BZh" and the block size digit
     EXPECT_EQ(BzReferenceDecompress(packed.data, data.size()), data);
-    const Result restored = Decompress(kCompressionBzip, packed.data, static_cast<int32_t>(data.size()));
+    const Result restored =
+        Decompress(kCompressionBzip, packed.data, static_cast<int32_t>(data.size()));
     ASSERT_TRUE(restored.ok);
     EXPECT_EQ(restored.data, data);
   }
@@ -147,12 +150,13 @@ TEST(BufferCompressionTest, BzipEveryModeReadByTheReferenceAndBack) {
 // Round trips through the bzip2 program itself, in both directions.
 TEST(BufferCompressionTest, BzipMatchesTheBzip2Program) {
   const Bytes data = Sample(300000);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("rz_bzip_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rz_bzip_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   };
   auto read = [](const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -169,10 +173,10 @@ TEST(BufferCompressionTest, BzipMatchesTheBzip2Program) {
   EXPECT_EQ(read(dir / "engine.out"), data);
 
   write(dir / "plain", data);
-  ASSERT_EQ(std::system(("bzip2 -1 -c " + (dir / "plain").string() + " > " +
-                         (dir / "tool.bz2").string())
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("bzip2 -1 -c " + (dir / "plain").string() + " > " + (dir / "tool.bz2").string())
+                      .c_str()),
+      0);
   const Result restored = Decompress(kCompressionBzip, read(dir / "tool.bz2"), 300000);
   ASSERT_TRUE(restored.ok);
   EXPECT_EQ(restored.data, data);
@@ -226,7 +230,8 @@ TEST(BufferCompressionTest, AlgorithmFromName) {
   struct Case {
     const char* name;
     uint8_t code;
-  } cases[] = {{"NONE", 0}, {"zlib", 1}, {"Bzip", 2}, {"Ppm", 3}, {"", 0}, {"LZMA", 0}, {"ppm ", 0}};
+  } cases[] = {{"NONE", 0}, {"zlib", 1}, {"Bzip", 2}, {"Ppm", 3},
+               {"", 0},     {"LZMA", 0}, {"ppm ", 0}};
   for (const Case& c : cases) EXPECT_EQ(CompressionAlgorithmFromName(c.name), c.code) << c.name;
 }
 

@@ -86,23 +86,41 @@ struct ClassCase {
 
 std::vector<ClassCase> ClassCases() {
   return {
-      {"Rijndael", [] { return std::make_unique<TCipher_Rijndael>(); }, {5, 16, 20, 24, 32},
+      {"Rijndael",
+       [] { return std::make_unique<TCipher_Rijndael>(); },
+       {5, 16, 20, 24, 32},
        [](const Bytes& k) {
-         return Reference<CryptoPP::Rijndael>(Padded(k, k.size() <= 16 ? 16 : k.size() <= 24 ? 24 : 32));
+         return Reference<CryptoPP::Rijndael>(Padded(k, k.size() <= 16   ? 16
+                                                        : k.size() <= 24 ? 24
+                                                                         : 32));
        }},
-      {"1DES", [] { return std::make_unique<TCipher_1DES>(); }, {3, 8},
+      {"1DES",
+       [] { return std::make_unique<TCipher_1DES>(); },
+       {3, 8},
        [](const Bytes& k) { return Reference<CryptoPP::DES>(Padded(k, 8)); }},
-      {"3DES", [] { return std::make_unique<TCipher_3DES>(); }, {16, 24},
+      {"3DES",
+       [] { return std::make_unique<TCipher_3DES>(); },
+       {16, 24},
        [](const Bytes& k) { return Reference<CryptoPP::DES_EDE3>(Padded(k, 24)); }},
-      {"3TDES", [] { return std::make_unique<TCipher_3TDES>(); }, {16, 24},
+      {"3TDES",
+       [] { return std::make_unique<TCipher_3TDES>(); },
+       {16, 24},
        [](const Bytes& k) { return ReferenceTripleLaneDes(Padded(k, 24)); }},
-      {"Blowfish", [] { return std::make_unique<TCipher_Blowfish>(); }, {4, 13, 32, 56},
+      {"Blowfish",
+       [] { return std::make_unique<TCipher_Blowfish>(); },
+       {4, 13, 32, 56},
        [](const Bytes& k) { return Reference<CryptoPP::Blowfish>(k); }},
-      {"Twofish", [] { return std::make_unique<TCipher_Twofish>(); }, {7, 16, 20, 24, 25, 32},
+      {"Twofish",
+       [] { return std::make_unique<TCipher_Twofish>(); },
+       {7, 16, 20, 24, 25, 32},
        [](const Bytes& k) {
-         return Reference<CryptoPP::Twofish>(Padded(k, k.size() <= 16 ? 16 : k.size() <= 24 ? 24 : 32));
+         return Reference<CryptoPP::Twofish>(Padded(k, k.size() <= 16   ? 16
+                                                       : k.size() <= 24 ? 24
+                                                                        : 32));
        }},
-      {"Square", [] { return std::make_unique<TCipher_Square>(); }, {9, 16},
+      {"Square",
+       [] { return std::make_unique<TCipher_Square>(); },
+       {9, 16},
        [](const Bytes& k) { return Reference<CryptoPP::Square>(Padded(k, 16)); }},
   };
 }
@@ -184,19 +202,16 @@ Bytes ReferenceDigest(const std::string& password) {
 // Each crypto code: the key is the leading bytes of the password's RIPEMD
 // digest that the class takes, the initial vector all 0xFF.
 TEST(CipherReferenceTest, PageSetUpsEncryptAPageAsModelled) {
-  const std::string password = "\xC3\xD2\xCB\xD1\xCA\xBC\xE8\xD2\xB9 7";  // Thai text, code page 874
+  const std::string password =
+      "\xC3\xD2\xCB\xD1\xCA\xBC\xE8\xD2\xB9 7";  // Thai text, code page 874
   const Bytes digest128 = ReferenceDigest<CryptoPP::RIPEMD128>(password);
   const Bytes digest256 = ReferenceDigest<CryptoPP::RIPEMD256>(password);
   auto first = [](const Bytes& d, size_t n) { return Bytes(d.begin(), d.begin() + n); };
   const ReferenceCipher references[kPageCipherCodes] = {
-      Reference<CryptoPP::Rijndael>(digest128),
-      Reference<CryptoPP::Rijndael>(digest256),
-      Reference<CryptoPP::DES>(first(digest128, 8)),
-      ReferenceTripleLaneDes(Padded(digest128, 24)),
-      Reference<CryptoPP::Blowfish>(digest256),
-      Reference<CryptoPP::Twofish>(digest128),
-      Reference<CryptoPP::Twofish>(digest256),
-      Reference<CryptoPP::Square>(digest128),
+      Reference<CryptoPP::Rijndael>(digest128),      Reference<CryptoPP::Rijndael>(digest256),
+      Reference<CryptoPP::DES>(first(digest128, 8)), ReferenceTripleLaneDes(Padded(digest128, 24)),
+      Reference<CryptoPP::Blowfish>(digest256),      Reference<CryptoPP::Twofish>(digest128),
+      Reference<CryptoPP::Twofish>(digest256),       Reference<CryptoPP::Square>(digest128),
   };
   std::mt19937 random(2103);
   const Bytes page = RandomBytes(random, 4096);

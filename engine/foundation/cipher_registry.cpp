@@ -16,8 +16,7 @@ struct Entry {
 std::string ClassDisplayName(TCipherClass cipher_class) {
   const std::string class_name = cipher_class()->ClassName();
   const size_t underscore = class_name.find('_');
-  return underscore == std::string::npos ? class_name.substr(1)
-                                         : class_name.substr(underscore + 1);
+  return underscore == std::string::npos ? class_name.substr(1) : class_name.substr(underscore + 1);
 }
 
 void AddOrReplace(std::vector<Entry>& entries, TCipherClass cipher_class, const std::string& name,

@@ -68,8 +68,8 @@ void Round(const uint32_t table[4][256], const uint32_t* in, uint32_t* out,
   }
 }
 
-void FinalRound(const uint8_t* sbox, const uint32_t* in, uint8_t* block,
-                const uint32_t* round_key, int direction) {
+void FinalRound(const uint8_t* sbox, const uint32_t* in, uint8_t* block, const uint32_t* round_key,
+                int direction) {
   for (int c = 0; c < 4; ++c) {
     const uint32_t w = uint32_t{sbox[ByteOf(in[c], 0)]} |
                        uint32_t{sbox[ByteOf(in[(c + direction) & 3], 1)]} << 8 |
@@ -79,8 +79,8 @@ void FinalRound(const uint8_t* sbox, const uint32_t* in, uint8_t* block,
   }
 }
 
-void Cipher(const uint32_t table[4][256], const uint8_t* sbox, const uint32_t* schedule,
-            int rounds, int direction, uint8_t* block) {
+void Cipher(const uint32_t table[4][256], const uint8_t* sbox, const uint32_t* schedule, int rounds,
+            int direction, uint8_t* block) {
   uint32_t state[4], next[4];
   for (int c = 0; c < 4; ++c) state[c] = LoadLE32(block + 4 * c) ^ schedule[c];
   for (int round = 1; round < rounds; ++round) {

@@ -73,8 +73,7 @@ TEST(CipherVectorsTest, Des) {
 // Triple DES with three equal keys is single DES.
 TEST(CipherVectorsTest, TripleDesWithEqualKeysIsDes) {
   CheckVectors<TCipher_3DES>({
-      {"133457799bbcdff1133457799bbcdff1133457799bbcdff1", "0123456789abcdef",
-       "85e813540f0ab405"},
+      {"133457799bbcdff1133457799bbcdff1133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
   });
 }
 
@@ -87,8 +86,7 @@ TEST(CipherVectorsTest, Blowfish) {
       {"0123456789abcdef", "1111111111111111", "61f9c3802281b096"},
       {"fedcba9876543210", "0123456789abcdef", "0aceab0fc6a0a28d"},
       {"f0", "fedcba9876543210", "f9ad597c49db005e"},
-      {"f0e1d2c3b4a5968778695a4b3c2d1e0f0011223344556677", "fedcba9876543210",
-       "05044b62fa52d080"},
+      {"f0e1d2c3b4a5968778695a4b3c2d1e0f0011223344556677", "fedcba9876543210", "05044b62fa52d080"},
   });
 }
 

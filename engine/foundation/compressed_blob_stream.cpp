@@ -13,7 +13,8 @@ namespace rz {
 namespace {
 
 constexpr const char* kStreamTooSmallText = "Stream size = %d too small. Should be at least = %d";
-constexpr const char* kCannotSeekText = "Cannot set stream position to %d. Position = %d, Size = %d";
+constexpr const char* kCannotSeekText =
+    "Cannot set stream position to %d. Position = %d, Size = %d";
 
 int32_t DefaultBlockSize(uint8_t mode) {
   if (mode == 0) return 102400;
@@ -90,7 +91,8 @@ TRZCompressedBLOBStream::TRZCompressedBLOBStream(plat::TStream& stream, bool tol
   } else if (is_new) {
     descriptor_.uncompressed_size = 0;
   } else {
-    const int64_t needed = plat::CheckedAdd(descriptor_.start_offset, descriptor_.uncompressed_size);
+    const int64_t needed =
+        plat::CheckedAdd(descriptor_.start_offset, descriptor_.uncompressed_size);
     if (stream_.GetSize() < needed) {
       throw ERZException::CreateFmt(10081, kStreamTooSmallText, {stream_.GetSize(), needed});
     }
@@ -134,9 +136,9 @@ void TRZCompressedBLOBStream::ReadBlockList() {
     }
     if (header.distance < kBlockHeaderSize + header.compressed_size ||
         header.distance > stream_size - position) {
-      throw ERZException::CreateFmt(
-          10083, kCannotSeekText,
-          {position + std::min(header.distance, stream_size), position + kBlockHeaderSize, stream_size});
+      throw ERZException::CreateFmt(10083, kCannotSeekText,
+                                    {position + std::min(header.distance, stream_size),
+                                     position + kBlockHeaderSize, stream_size});
     }
     block_headers_.Append(header, position);
     total += header.uncompressed_size;
@@ -163,21 +165,20 @@ HeapBlock TRZCompressedBLOBStream::LoadBlock(int64_t n) {
         {int32_t{descriptor_.algorithm}, header.compressed_size, size});
   }
   if (size != header.uncompressed_size) {
-    throw ERZException::CreateFmt(10088,
-                                  "Decompress buffer failed. UncompSize = %d, Header.UncompSize = %d",
-                                  {size, header.uncompressed_size});
+    throw ERZException::CreateFmt(
+        10088, "Decompress buffer failed. UncompSize = %d, Header.UncompSize = %d",
+        {size, header.uncompressed_size});
   }
   const uint32_t crc = CalcCRC32(0, restored.get(), size);
   if (crc != header.crc32) {
-    throw ERZException::CreateFmt(10089,
-                                  "Decompress buffer failed. CheckSum = %d, Header.Crc32 = %d",
-                                  {crc, header.crc32});
+    throw ERZException::CreateFmt(
+        10089, "Decompress buffer failed. CheckSum = %d, Header.Crc32 = %d", {crc, header.crc32});
   }
   return restored;
 }
 
 HeapBlock TRZCompressedBLOBStream::CompressBlock(const uint8_t* data, int32_t size,
-                                                TRZCompressedBlockHeader& header) {
+                                                 TRZCompressedBlockHeader& header) {
   header.uncompressed_size = size;
   header.crc32 = CalcCRC32(0, data, size);
   HeapBlock compressed;
@@ -216,8 +217,9 @@ int32_t TRZCompressedBLOBStream::Read(void* buffer, int32_t count) {
   for (int64_t n = position_ / block_size; position_ < size_ && delivered < count; ++n) {
     const HeapBlock block = LoadBlock(n);
     const int64_t offset = position_ % block_size;
-    const int64_t piece = std::min({block_size - offset, int64_t{count - delivered}, size_ - position_,
-                                    block_headers_.Header(n).uncompressed_size - offset});
+    const int64_t piece =
+        std::min({block_size - offset, int64_t{count - delivered}, size_ - position_,
+                  block_headers_.Header(n).uncompressed_size - offset});
     if (piece <= 0) {
       throw ERZException::CreateFmt(10090, "Cannot read from stream. ReadSize = %d", {piece});
     }
@@ -263,8 +265,9 @@ void TRZCompressedBLOBStream::AppendData(const uint8_t* data, int32_t count) {
     }
     if (done < count) {
       const int64_t last = block_headers_.Count() - 1;
-      const int64_t next = last >= 0 ? block_headers_.Position(last) + block_headers_.Header(last).distance
-                                     : descriptor_.start_offset;
+      const int64_t next =
+          last >= 0 ? block_headers_.Position(last) + block_headers_.Header(last).distance
+                    : descriptor_.start_offset;
       SeekStreamChecked(stream_, 10102, next);
       while (done < count) {
         const int32_t piece = std::min(block_size, count - done);
@@ -304,12 +307,13 @@ void TRZCompressedBLOBStream::SetSize(int64_t new_size) {
   }
   if (new_size > size_) {
     const int32_t block_size = descriptor_.block_size;
-    const std::vector<uint8_t> zeros(static_cast<size_t>(std::min<int64_t>(block_size, new_size - size_)));
+    const std::vector<uint8_t> zeros(
+        static_cast<size_t>(std::min<int64_t>(block_size, new_size - size_)));
     position_ = size_;
     while (size_ < new_size) {
       // Up to the next block boundary, so that each block is written once.
-      const int32_t piece =
-          static_cast<int32_t>(std::min<int64_t>(block_size - size_ % block_size, new_size - size_));
+      const int32_t piece = static_cast<int32_t>(
+          std::min<int64_t>(block_size - size_ % block_size, new_size - size_));
       WriteStreamChecked(zeros.data(), piece, *this, 10097);
     }
   } else if (new_size < size_) {

@@ -53,7 +53,8 @@ std::vector<RawHeader> RawChain(TRZMemoryStream& stream, int64_t start, int64_t 
 Bytes ReadAll(TRZCompressedBLOBStream& blob) {
   Bytes out(static_cast<size_t>(blob.GetSize()));
   blob.SetPosition(0);
-  EXPECT_EQ(blob.Read(out.data(), static_cast<int32_t>(out.size())), static_cast<int32_t>(out.size()));
+  EXPECT_EQ(blob.Read(out.data(), static_cast<int32_t>(out.size())),
+            static_cast<int32_t>(out.size()));
   return out;
 }
 
@@ -71,14 +72,16 @@ TRZBLOBDescriptor NewDescriptor(uint8_t algorithm, uint8_t mode, int32_t block_s
 TRZBLOBDescriptor WriteValue(TRZMemoryStream& stream, const TRZBLOBDescriptor& descriptor,
                              const Bytes& data) {
   TRZCompressedBLOBStream blob(stream, false, true, descriptor);
-  EXPECT_EQ(blob.Write(data.data(), static_cast<int32_t>(data.size())), static_cast<int32_t>(data.size()));
+  EXPECT_EQ(blob.Write(data.data(), static_cast<int32_t>(data.size())),
+            static_cast<int32_t>(data.size()));
   return blob.Descriptor();
 }
 
 TEST(CompressedBLOBStreamTest, OneLargeWriteMakesFullBlocksAndAShortLastOne) {
   const Bytes data = Sample(2500000);
   TRZMemoryStream stream;
-  const TRZBLOBDescriptor stored = WriteValue(stream, NewDescriptor(kCompressionZlib, 5, 0, 7), data);
+  const TRZBLOBDescriptor stored =
+      WriteValue(stream, NewDescriptor(kCompressionZlib, 5, 0, 7), data);
   EXPECT_EQ(stored.block_size, 1048576);
   EXPECT_EQ(stored.block_count, 3);
   EXPECT_EQ(stored.uncompressed_size, 2500000);
@@ -110,8 +113,7 @@ TEST(CompressedBLOBStreamTest, EveryAlgorithmRoundTripsInSmallBlocks) {
   for (uint8_t algorithm : {kCompressionZlib, kCompressionBzip, kCompressionPpm}) {
     SCOPED_TRACE(int{algorithm});
     TRZMemoryStream stream;
-    const TRZBLOBDescriptor stored =
-        WriteValue(stream, NewDescriptor(algorithm, 1, 30000), data);
+    const TRZBLOBDescriptor stored = WriteValue(stream, NewDescriptor(algorithm, 1, 30000), data);
     EXPECT_EQ(stored.block_count, 3);
     TRZCompressedBLOBStream reopened(stream, false, false, stored);
     EXPECT_EQ(ReadAll(reopened), data);
@@ -150,7 +152,8 @@ TEST(CompressedBLOBStreamTest, WritingPastTheEndFillsTheGapWithZeros) {
 TEST(CompressedBLOBStreamTest, ShrinkAndGrow) {
   const Bytes data = Sample(3000);
   TRZMemoryStream stream;
-  const TRZBLOBDescriptor stored = WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), data);
+  const TRZBLOBDescriptor stored =
+      WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), data);
   {
     TRZCompressedBLOBStream blob(stream, false, false, stored);
     const int64_t length = stream.GetSize();
@@ -182,7 +185,8 @@ TEST(CompressedBLOBStreamTest, ShrinkAndGrow) {
 TEST(CompressedBLOBStreamTest, DamagedBlockFailsOnlyItsOwnReads) {
   const Bytes data = Sample(3000);
   TRZMemoryStream stream;
-  const TRZBLOBDescriptor stored = WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), data);
+  const TRZBLOBDescriptor stored =
+      WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), data);
   const std::vector<RawHeader> chain = RawChain(stream, 0, 3);
   stream.Memory()[chain[0].distance + 20 + chain[1].compressed_size / 2] ^= 0x10;
 
@@ -203,7 +207,8 @@ TEST(CompressedBLOBStreamTest, DamagedBlockFailsOnlyItsOwnReads) {
 TEST(CompressedBLOBStreamTest, ImpossibleHeadersAreRefused) {
   const Bytes data = Sample(3000);
   TRZMemoryStream original;
-  const TRZBLOBDescriptor stored = WriteValue(original, NewDescriptor(kCompressionZlib, 1, 1000), data);
+  const TRZBLOBDescriptor stored =
+      WriteValue(original, NewDescriptor(kCompressionZlib, 1, 1000), data);
   const int64_t second = RawHeaderAt(original, 0).distance;
   struct Case {
     const char* what;
@@ -229,17 +234,20 @@ TEST(CompressedBLOBStreamTest, ImpossibleHeadersAreRefused) {
   }
   TRZBLOBDescriptor no_block_size = stored;
   no_block_size.block_size = 0;
-  EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream blob(original, false, false, no_block_size); }),
-            10082);
+  EXPECT_EQ(
+      NativeErrorOf([&] { TRZCompressedBLOBStream blob(original, false, false, no_block_size); }),
+      10082);
 }
 
 TEST(CompressedBLOBStreamTest, ShortChainIsAnErrorUnlessTolerated) {
   const Bytes data = Sample(3000);
   TRZMemoryStream stream;
-  const TRZBLOBDescriptor stored = WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), data);
+  const TRZBLOBDescriptor stored =
+      WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), data);
   TRZBLOBDescriptor longer = stored;
   longer.block_count = 4;
-  EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream blob(stream, false, false, longer); }), 10082);
+  EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream blob(stream, false, false, longer); }),
+            10082);
   TRZCompressedBLOBStream tolerant(stream, true, false, longer);
   EXPECT_EQ(tolerant.Descriptor().block_count, 3);
   EXPECT_EQ(ReadAll(tolerant), data);

@@ -47,8 +47,8 @@ int32_t MaxRefNameLength(int length_width) {
 
 void WriteSizedImage(std::string_view name, int length_width, plat::TStream& stream,
                      int32_t length_code, int32_t image_code) {
-  const auto length = std::min<int32_t>(static_cast<int32_t>(name.size()),
-                                        MaxRefNameLength(length_width));
+  const auto length =
+      std::min<int32_t>(static_cast<int32_t>(name.size()), MaxRefNameLength(length_width));
   const int32_t image_size = length + 1;
   if (length_width == 1) {
     WriteField(static_cast<uint8_t>(image_size), stream, length_code);

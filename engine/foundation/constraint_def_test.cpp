@@ -39,7 +39,8 @@ FieldImage ConstraintListImage() {
   FieldImage image;
   image.Value<int32_t>(3, 10158, 10159);
 
-  image.Value<uint8_t>(3, 10219, 10220)  // NOT NULL
+  image
+      .Value<uint8_t>(3, 10219, 10220)  // NOT NULL
       .Name("NN_CUST", 10164, 10165, 10166, 10167)
       .Value<int32_t>(11, 10168, 10169)
       .Value<int32_t>(0, 10240, 10249)  // the reserved references, then the field
@@ -52,7 +53,8 @@ FieldImage ConstraintListImage() {
       .Value<uint8_t>(8, 10247, 10256)
       .Chars(Image("CUST_NO"), 10248, 10257);
 
-  image.Value<uint8_t>(4, 10219, 10220)  // CHECK
+  image
+      .Value<uint8_t>(4, 10219, 10220)  // CHECK
       .Name("CK_PRICE", 10164, 10165, 10166, 10167)
       .Value<int32_t>(0, 10168, 10169)
       .Value<int32_t>(0, 10227, 10230)
@@ -71,7 +73,8 @@ FieldImage ConstraintListImage() {
       .Value<uint8_t>(0, 10179, 10183)  // no maximum
       .Value<uint8_t>(255, 10180, 10184);
 
-  image.Value<uint8_t>(0, 10219, 10220)  // PRIMARY KEY
+  image
+      .Value<uint8_t>(0, 10219, 10220)  // PRIMARY KEY
       .Name("PK_CUST", 10164, 10165, 10166, 10167)
       .Value<int32_t>(12, 10168, 10169)
       .Value<int32_t>(0, 30313, 30303)

@@ -22,9 +22,9 @@ TEST(CalcCRC32Test, MatchesZlibWithoutTheInversions) {
   std::mt19937 rng(3);
   std::vector<uint8_t> data(100000);
   for (auto& b : data) b = static_cast<uint8_t>(rng());
-  const uint32_t reference = static_cast<uint32_t>(crc32(0xFFFFFFFFul, data.data(),
-                                                         static_cast<uInt>(data.size()))) ^
-                             0xFFFFFFFFu;
+  const uint32_t reference =
+      static_cast<uint32_t>(crc32(0xFFFFFFFFul, data.data(), static_cast<uInt>(data.size()))) ^
+      0xFFFFFFFFu;
   EXPECT_EQ(CalcCRC32(0, data.data(), static_cast<int32_t>(data.size())), reference);
   // A running value continues over pieces.
   const uint32_t first = CalcCRC32(0, data.data(), 33333);

@@ -52,7 +52,7 @@ FieldImage FieldListImage() {
       .Value<uint8_t>(7, 10170, 10187)  // INTEGER
       .Value<uint8_t>(7, 10171, 10188)
       .Value<int32_t>(0, 10172, 10189);
-  AutoincDefaults(image)  // no BLOB settings for an INTEGER
+  AutoincDefaults(image)                // no BLOB settings for an INTEGER
       .Value<uint8_t>(7, 10179, 10183)  // default: INTEGER, not NULL, 4 bytes, 5
       .Value<uint8_t>(0, 10180, 10184)
       .Value<int32_t>(4, 10181, 10185)

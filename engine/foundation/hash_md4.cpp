@@ -85,16 +85,27 @@ void THash_MD4::CompressBlock(const uint8_t* block) {
   };
   for (int i = 0; i < 16; ++i) {
     step(a, (b & c) | (~b & d), x[i], kRotations[0][i % 4]);
-    const uint32_t t = d; d = c; c = b; b = a; a = t;
+    const uint32_t t = d;
+    d = c;
+    c = b;
+    b = a;
+    a = t;
   }
   for (int i = 0; i < 16; ++i) {
-    step(a, ((b & c) | (b & d) | (c & d)) + 0x5A827999u, x[kRound2Words[i]],
-         kRotations[1][i % 4]);
-    const uint32_t t = d; d = c; c = b; b = a; a = t;
+    step(a, ((b & c) | (b & d) | (c & d)) + 0x5A827999u, x[kRound2Words[i]], kRotations[1][i % 4]);
+    const uint32_t t = d;
+    d = c;
+    c = b;
+    b = a;
+    a = t;
   }
   for (int i = 0; i < 16; ++i) {
     step(a, (b ^ c ^ d) + 0x6ED9EBA1u, x[kRound3Words[i]], kRotations[2][i % 4]);
-    const uint32_t t = d; d = c; c = b; b = a; a = t;
+    const uint32_t t = d;
+    d = c;
+    c = b;
+    b = a;
+    a = t;
   }
   SetChainingWord(0, h[0] + a);
   SetChainingWord(1, h[1] + b);

@@ -78,12 +78,13 @@ TEST(TRZIndexDefTest, ColumnsAndAssign) {
   EXPECT_EQ(index.ObjectId(), 0);
   EXPECT_EQ(index.RootPage(), -1);
   EXPECT_EQ(index.CreatorSessionId(), -1);
-  EXPECT_EQ(NativeErrorOf([&] { index.SetColumns({"A", "B"}, {"ASC"}, {"CASE", "CASE"}); }),
-            10278);
-  const ERZException error =
-      CaughtERZ([&] { index.SetColumns({"A", "B"}, {"ASC", "ASC"}, {"CASE"}); });
+  EXPECT_EQ(NativeErrorOf([&] { index.SetColumns({"A", "B"}, {"ASC"}, {"CASE", "CASE"}); }), 10278);
+  const ERZException error = CaughtERZ([&] {
+    index.SetColumns({"A", "B"}, {"ASC", "ASC"}, {"CASE"});
+  });
   EXPECT_EQ(error.NativeError(), 10279);
-  EXPECT_EQ(error.Message(), "Error - different lists length. L1 = 2, L2 = 1 - Native error: 10279");
+  EXPECT_EQ(error.Message(),
+            "Error - different lists length. L1 = 2, L2 = 1 - Native error: 10279");
 
   index.SetColumns({"A", "B", "C"}, {"DESC", "desc", ""}, {"NO_CASE", "no_case", "CASE"});
   EXPECT_TRUE(index.GetColumn(0).descending);
@@ -124,8 +125,7 @@ class FindIndexIdByFieldsTest : public testing::Test {
 
   int32_t Find(const Texts& names, const Texts& directions, const Texts& case_options,
                int32_t session_id = 0) {
-    return indexes_.FindIndexIdByFields(&names, &directions, &case_options, session_id,
-                                        &fields_);
+    return indexes_.FindIndexIdByFields(&names, &directions, &case_options, session_id, &fields_);
   }
 
   TRZFieldDefs fields_;

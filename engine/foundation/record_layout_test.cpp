@@ -185,7 +185,8 @@ TEST_F(RecordValuesTest, BlobsAndRawBytes) {
 TEST_F(RecordValuesTest, Errors) {
   int32_t value = 0;
   ERZException error = CaughtERZ([&] { Get(9, &value); });
-  EXPECT_EQ(error.Message(), "Invalid field number - FieldNo = 9, FieldCount = 9 - Native error: 10000");
+  EXPECT_EQ(error.Message(),
+            "Invalid field number - FieldNo = 9, FieldCount = 9 - Native error: 10000");
   EXPECT_EQ(NativeErrorOf([&] { Set(9, &value); }), 10004);
   EXPECT_EQ(NativeErrorOf([&] { Set(-1, &value); }), 10004);
   EXPECT_EQ(NativeErrorOf([&] { GetFieldDataFromRecord(0, defs_, &value, nullptr); }), 10003);

@@ -1,6 +1,6 @@
-#include "engine/foundation/text_formats.h"
-
 #include <algorithm>
+
+#include "engine/foundation/text_formats.h"
 
 namespace rz {
 namespace {

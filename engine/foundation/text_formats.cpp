@@ -59,8 +59,9 @@ EStringFormat InvalidTextError(const TStringFormat& format) {
 void RegisterTextFormat(const TStringFormat* format) {
   Registry& registry = FormatRegistry();
   std::lock_guard lock(registry.mutex);
-  auto found = std::find_if(registry.formats.begin(), registry.formats.end(),
-                            [&](const TStringFormat* f) { return f->FormatId() == format->FormatId(); });
+  auto found =
+      std::find_if(registry.formats.begin(), registry.formats.end(),
+                   [&](const TStringFormat* f) { return f->FormatId() == format->FormatId(); });
   if (found != registry.formats.end()) {
     *found = format;
   } else {

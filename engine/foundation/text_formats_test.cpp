@@ -12,8 +12,7 @@
 namespace rz {
 namespace {
 
-constexpr int32_t kCopy = 1, kHex = 16, kHexLower = 1016, kMime64 = 4196, kUu = 21845,
-                  kXx = 22616;
+constexpr int32_t kCopy = 1, kHex = 16, kHexLower = 1016, kMime64 = 4196, kUu = 21845, kXx = 22616;
 
 std::string ToText(const std::string& bytes, int32_t format) {
   return BinaryToFormatText(bytes.data(), int32_t(bytes.size()), format);
@@ -34,9 +33,8 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 TEST(TextFormatsTest, RegistryAndDefaults) {
   const std::pair<int32_t, const char*> formats[] = {
-      {kCopy, "copy Input to Output"}, {kHex, "Hexadecimal"},
-      {kHexLower, "Hexadecimal lowercase"}, {kMime64, "MIME Base 64"},
-      {kUu, "UU Coding"}, {kXx, "XX Coding"}};
+      {kCopy, "copy Input to Output"}, {kHex, "Hexadecimal"}, {kHexLower, "Hexadecimal lowercase"},
+      {kMime64, "MIME Base 64"},       {kUu, "UU Coding"},    {kXx, "XX Coding"}};
   for (const auto& [id, name] : formats) {
     ASSERT_NE(FindTextFormat(id), nullptr) << id;
     EXPECT_EQ(FindTextFormat(id)->DisplayName(), name);
@@ -68,17 +66,16 @@ TEST(TextFormatsTest, Hexadecimal) {
   EXPECT_EQ(ToText("abc\xFF", kHex), "616263FF");
   EXPECT_EQ(ToText("abc\xFF", kHexLower), "616263ff");
   const std::pair<const char*, const char*> decoded[] = {
-      {"616263", "abc"},     {"0x616263", "abc"}, {"61 62 63", "abc"},
-      {"$61-62-63", "abc"},  {"6a", "j"},         {"6A", "j"},
-      {"61626", "ab"},       // an odd last digit is dropped
-      {"61X62x63", "bc"},    // only the first prefix mark restarts
+      {"616263", "abc"},      {"0x616263", "abc"}, {"61 62 63", "abc"},
+      {"$61-62-63", "abc"},   {"6a", "j"},         {"6A", "j"},
+      {"61626", "ab"},     // an odd last digit is dropped
+      {"61X62x63", "bc"},  // only the first prefix mark restarts
       {"(61)[62]{63}", "abc"}};
   for (const auto& [text, bytes] : decoded) {
     EXPECT_EQ(ToBinary(text, kHex), bytes) << text;
     EXPECT_EQ(ToBinary(text, kHexLower), bytes) << text;
   }
-  EXPECT_EQ(ErrorOf([] { ToBinary("61g2", kHex); }),
-            "Input is not an valid Hexadecimal Format.");
+  EXPECT_EQ(ErrorOf([] { ToBinary("61g2", kHex); }), "Input is not an valid Hexadecimal Format.");
 }
 
 TEST(TextFormatsTest, CopyPassesEverything) {
