@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/foundation/page_cipher.h"
+#include "engine/crypto/page_cipher.h"
 
 namespace {
 

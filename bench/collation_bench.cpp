@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/foundation/like_match.h"
-#include "engine/foundation/value_compare.h"
+#include "engine/values/like_match.h"
+#include "engine/values/value_compare.h"
 #include "platform/text/code_page_874.h"
 
 // Every index key comparison of text goes through the collation.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/buffer_compression.h"
+#include "engine/compression/buffer_compression.h"
 
 namespace {
 

@@ -1,0 +1,201 @@
+#include "engine/base/containers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/base/rz_exception.h"
+#include "engine/base/rz_stream.h"
+#include "engine/base/test_helpers.h"
+
+namespace rz {
+namespace {
+
+// Bits 1, 4 and 9 of 10 set.
+void MakeSample(TRZBitsArray& bits) {
+  bits.SetSize(10);
+  for (int32_t n : {1, 4, 9}) bits.SetBit(n, true);
+}
+
+TEST(BitsArrayTest, MapsBitsToOrdinalsAndBack) {
+  TRZBitsArray bits;
+  MakeSample(bits);
+  EXPECT_EQ(bits.SetBitCount(), 3);
+  EXPECT_EQ(bits.IndexOfNthSetBit(2), 9);
+  EXPECT_EQ(bits.GetSetBitOrdinal(4), 1);
+  EXPECT_EQ(bits.GetSetBitOrdinal(5), 1);
+  EXPECT_EQ(bits.GetSetBitOrdinal(0), -1);
+  EXPECT_EQ(NativeErrorOf([&] { bits.IndexOfNthSetBit(3); }), 10428);
+  EXPECT_EQ(NativeErrorOf([&] { bits.GetSetBitOrdinal(10); }), 10429);
+  EXPECT_EQ(NativeErrorOf([&] { bits.GetBit(10); }), 10394);
+  EXPECT_EQ(NativeErrorOf([&] { bits.SetBit(10, true); }), 10395);
+  bits.SetBit(4, true);  // already set: the count stays
+  EXPECT_EQ(bits.SetBitCount(), 3);
+
+  int32_t index = -1;
+  EXPECT_TRUE(bits.FindSetBit(true, false, 0, index));
+  EXPECT_EQ(index, 9);
+  EXPECT_TRUE(bits.FindSetBit(false, false, 9, index));
+  EXPECT_EQ(index, 4);
+  EXPECT_FALSE(bits.FindSetBit(false, true, 9, index));
+  EXPECT_TRUE(bits.FindFirst(false, index));
+  EXPECT_EQ(index, 0);
+  EXPECT_TRUE(bits.FindFirst(true, index));
+  EXPECT_EQ(index, 1);
+}
+
+TEST(BitsArrayTest, ManyBytesAgreeWithASimpleModel) {
+  TRZBitsArray bits;
+  bits.SetSize(200);
+  std::vector<int32_t> set;
+  for (int32_t n = 3; n < 200; n += 7) {
+    bits.SetBit(n, true);
+    set.push_back(n);
+  }
+  for (size_t k = 0; k < set.size(); ++k) {
+    EXPECT_EQ(bits.IndexOfNthSetBit(static_cast<int32_t>(k)), set[k]);
+    EXPECT_EQ(bits.GetSetBitOrdinal(set[k]), static_cast<int32_t>(k));
+  }
+}
+
+TEST(BitsArrayTest, ResizingKeepsPaddingClear) {
+  TRZBitsArray bits;
+  MakeSample(bits);
+  bits.SetSize(20);
+  EXPECT_EQ(bits.SetBitCount(), 3);
+  for (int32_t n = 10; n < 20; ++n) EXPECT_FALSE(bits.GetBit(n)) << n;
+  bits.SetSize(5);
+  EXPECT_EQ(bits.SetBitCount(), 2);
+
+  // All bits set, then shrink and grow again: the bits past the old end
+  // must come back clear, not as leftovers of SetAllBits.
+  bits.SetSize(10);
+  bits.SetAllBits();
+  EXPECT_EQ(bits.SetBitCount(), 10);
+  EXPECT_EQ(bits.IndexOfNthSetBit(7), 7);
+  bits.SetSize(3);
+  EXPECT_EQ(bits.SetBitCount(), 3);
+  bits.SetSize(16);
+  EXPECT_EQ(bits.SetBitCount(), 3);
+  for (int32_t n = 3; n < 16; ++n) EXPECT_FALSE(bits.GetBit(n)) << n;
+  EXPECT_EQ(bits.IndexOfNthSetBit(2), 2);
+  bits.SetSize(0);
+  EXPECT_EQ(bits.BitCount(), 0);
+  int32_t index;
+  EXPECT_FALSE(bits.FindFirst(false, index));
+}
+
+TEST(BitsArrayTest, StreamFormRoundTripsAndIsRecounted) {
+  TRZBitsArray bits;
+  MakeSample(bits);
+  TRZMemoryStream stream;
+  bits.SaveToStream(stream);
+  ASSERT_EQ(stream.Size(), 10);
+  const uint8_t expected[] = {10, 0, 0, 0, 3, 0, 0, 0, 0x12, 0x02};
+  EXPECT_EQ(std::vector<uint8_t>(stream.Memory(), stream.Memory() + 10),
+            std::vector<uint8_t>(std::begin(expected), std::end(expected)));
+
+  // A stored set-bit count that lies, and padding bits that are set.
+  stream.Memory()[4] = 7;
+  stream.Memory()[9] = 0xFE;
+  TRZBitsArray loaded;
+  stream.SetPosition(0);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.BitCount(), 10);
+  EXPECT_EQ(loaded.SetBitCount(), 3);  // bits 1, 4, 9
+  EXPECT_EQ(loaded.IndexOfNthSetBit(2), 9);
+
+  TRZBitsArray empty;
+  TRZMemoryStream empty_stream;
+  empty.SaveToStream(empty_stream);
+  EXPECT_EQ(empty_stream.Size(), 8);
+}
+
+TEST(BitsArrayTest, DamagedStreamLeavesTheArrayAsItWas) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {{10, 0}, 10401},                                  // bit count cut short
+      {{10, 0, 0, 0, 3}, 10426},                         // set count cut short
+      {{10, 0, 0, 0, 3, 0, 0, 0, 1}, 10402},             // one of two bytes
+      {{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 1}, 10402},  // a huge count
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 10401},     // a negative count
+  };
+  for (const Case& c : cases) {
+    TRZBitsArray bits;
+    MakeSample(bits);
+    TRZMemoryStream stream;
+    stream.Write(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+    stream.SetPosition(0);
+    EXPECT_EQ(NativeErrorOf([&] { bits.LoadFromStream(stream); }), c.code);
+    EXPECT_EQ(bits.BitCount(), 10);
+    EXPECT_EQ(bits.SetBitCount(), 3);
+  }
+}
+
+TEST(BufferBitTest, TouchesOnlyItsBit) {
+  uint8_t buffer[3] = {0, 0xFF, 0};
+  SetBufferBit(true, 17, buffer);
+  EXPECT_EQ(buffer[2], 0x02);
+  SetBufferBit(false, 8, buffer);
+  EXPECT_EQ(buffer[1], 0xFE);
+  EXPECT_TRUE(TestBufferBit(9, buffer));
+  EXPECT_FALSE(TestBufferBit(8, buffer));
+}
+
+TEST(IntegerArrayTest, GrowsByDoublingStepsAndKeepsOrder) {
+  TRZIntegerArray a(0, 10, 100);
+  std::vector<int32_t> allocations;
+  for (int32_t i = 0; i < 141; ++i) {
+    a.Append(i);
+    if (allocations.empty() || allocations.back() != a.Allocated()) {
+      allocations.push_back(a.Allocated());
+    }
+  }
+  EXPECT_EQ(allocations, (std::vector<int32_t>{20, 60, 140, 240}));
+  a.Delete(0);
+  a.Delete(5);
+  EXPECT_EQ(a.Count(), 139);
+  EXPECT_EQ(a[0], 1);
+  EXPECT_EQ(a[5], 7);
+  EXPECT_EQ(a[138], 140);
+  EXPECT_TRUE(a.Contains(140));
+  EXPECT_FALSE(a.Contains(6));
+  a.SetSize(2);
+  EXPECT_EQ(a.Allocated(), 2);  // far below: the storage is cut
+  a.SetSize(0);
+  EXPECT_EQ(a.Allocated(), 0);
+}
+
+TEST(BlockHeadersArrayTest, FindsTheBlockHoldingAPosition) {
+  TRZCompressedStreamBlockHeadersArray blocks;
+  EXPECT_EQ(blocks.FindBlockByPosition(50), 0);
+  for (int64_t start : {0, 100, 200}) {
+    blocks.Append(TRZCompressedBlockHeader{80, 100, 0, 100}, start);
+  }
+  EXPECT_EQ(blocks.FindBlockByPosition(150), 1);
+  EXPECT_EQ(blocks.FindBlockByPosition(200), 2);
+  EXPECT_EQ(blocks.FindBlockByPosition(1000), 2);
+  EXPECT_EQ(blocks.FindBlockByPosition(0), 0);
+  EXPECT_EQ(blocks.FindBlockByPosition(-5), 0);
+  EXPECT_EQ(blocks.Header(1).compressed_size, 80);
+}
+
+TEST(UniqueNameTest, IsPrefixAndASmallNumber) {
+  std::set<std::string> names;
+  for (int i = 0; i < 50; ++i) {
+    std::string name = MakeUniqueName("TEMPORARY_TABLE_");
+    ASSERT_EQ(name.rfind("TEMPORARY_TABLE_", 0), 0u);
+    std::string digits = name.substr(16);
+    ASSERT_FALSE(digits.empty());
+    EXPECT_TRUE(digits == "0" || digits[0] != '0') << name;
+    EXPECT_LT(std::stoi(digits), 1000000);
+    names.insert(name);
+  }
+  EXPECT_GT(names.size(), 40u);
+}
+
+}  // namespace
+}  // namespace rz

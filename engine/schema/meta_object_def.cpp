@@ -1,0 +1,115 @@
+#include "engine/schema/meta_object_def.h"
+
+#include <algorithm>
+
+#include "engine/base/rz_exception.h"
+#include "engine/schema/schema_stream.h"
+#include "platform/rtl/format.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+
+void CheckListIndex(int32_t index, int32_t count) {
+  if (index < 0 || index >= count) {
+    throw plat::Exception(plat::Format("List index out of bounds (%d)", {index}));
+  }
+}
+
+void TRZMetaObjectDef::Assign(const TRZMetaObjectDef& source) {
+  name_ = source.name_;
+  object_id_ = source.object_id_;
+}
+
+void TRZMetaObjectDef::SaveToStream(plat::TStream& stream) const {
+  WriteNameImage(name_, stream, 10164, 10165);
+  WriteField(object_id_, stream, 10168);
+}
+
+void TRZMetaObjectDef::LoadFromStream(plat::TStream& stream) {
+  name_ = ReadNameImage(stream, 10166, 10167);
+  object_id_ = ReadField<int32_t>(stream, 10169);
+}
+
+int32_t TRZMetaObjectDefs::IndexOfName(std::string_view name) const {
+  const std::string wanted = plat::UpperCase(name);
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    if (plat::UpperCase(items_[i]->Name()) == wanted) return i;
+  }
+  return -1;
+}
+
+int32_t TRZMetaObjectDefs::IndexOfObjectId(int32_t id) const {
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    if (items_[i]->ObjectId() == id) return i;
+  }
+  return -1;
+}
+
+TRZMetaObjectDef& TRZMetaObjectDefs::GetItem(int32_t index) const {
+  CheckListIndex(index, GetCount());
+  return *items_[index];
+}
+
+TRZMetaObjectDef& TRZMetaObjectDefs::AddItem(std::unique_ptr<TRZMetaObjectDef> item) {
+  items_.push_back(std::move(item));
+  return *items_.back();
+}
+
+void TRZMetaObjectDefs::InsertItem(int32_t index, std::unique_ptr<TRZMetaObjectDef> item) {
+  CheckListIndex(index, GetCount() + 1);
+  items_.insert(items_.begin() + index, std::move(item));
+}
+
+void TRZMetaObjectDefs::SetItemAt(int32_t index, std::unique_ptr<TRZMetaObjectDef> item) {
+  CheckListIndex(index, GetCount());
+  items_[index] = std::move(item);
+}
+
+void TRZMetaObjectDefs::Delete(int32_t index) {
+  CheckListIndex(index, GetCount());
+  items_.erase(items_.begin() + index);
+}
+
+void TRZMetaObjectDefs::Move(int32_t from, int32_t to) {
+  CheckListIndex(from, GetCount());
+  CheckListIndex(to, GetCount());
+  std::unique_ptr<TRZMetaObjectDef> item = std::move(items_[from]);
+  items_.erase(items_.begin() + from);
+  items_.insert(items_.begin() + to, std::move(item));
+}
+
+TRZMetaObjectDef& TRZMetaObjectDefs::InternalAddCreated() {
+  throw ERZException::CreateFmt(30339, "The method '%s' not overrided in class '%s'",
+                                {"InternalAddCreated", class_name_});
+}
+
+void TRZMetaObjectDefs::Assign(const TRZMetaObjectDefs& source) {
+  if (&source == this) return;
+  Clear();
+  for (const auto& item : source.items_) {
+    if (IndexOfName(item->Name()) >= 0) {
+      throw ERZException::CreateFmt(10424, "Duplicate field name %s", {item->Name()});
+    }
+    InternalAddCreated().Assign(*item);
+  }
+}
+
+int32_t TRZMetaObjectDefs::ClearAndReadCount(plat::TStream& stream) {
+  Clear();
+  return ReadField<int32_t>(stream, 10159);
+}
+
+void TRZMetaObjectDefs::SaveToStream(plat::TStream& stream) const {
+  WriteField(GetCount(), stream, 10158);
+  for (const auto& item : items_) item->SaveToStream(stream);
+}
+
+void TRZMetaObjectDefs::LoadFromStream(plat::TStream& stream) {
+  // Items are made one at a time, so a count that the stream does not back
+  // ends at the first short read instead of allocating for it.
+  for (int32_t i = ClearAndReadCount(stream); i > 0; --i) {
+    InternalAddCreated().LoadFromStream(stream);
+  }
+}
+
+}  // namespace rz
