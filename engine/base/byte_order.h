@@ -2,10 +2,25 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 // Word access to byte buffers in a fixed byte order, whatever the host's, and
 // the rotations the block ciphers and hashes are written in.
 namespace rz {
+
+// Reading and writing host-order values in buffers that carry no alignment
+// (records, keys, engine blocks).
+template <typename T>
+T LoadValue(const void* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+template <typename T>
+void StoreValue(T value, void* bytes) {
+  std::memcpy(bytes, &value, sizeof value);
+}
 
 inline uint32_t LoadLE32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;

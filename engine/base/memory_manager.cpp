@@ -7,7 +7,7 @@
 #include <new>
 
 #include "engine/base/rz_exception.h"
-#include "engine/values/value_bytes.h"
+#include "engine/base/byte_order.h"
 #include "platform/os/system_info.h"
 
 namespace rz {

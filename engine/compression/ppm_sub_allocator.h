@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/compression/buffer_compression.h"
-#include "engine/values/value_bytes.h"
+#include "engine/base/byte_order.h"
 
 namespace rz {
 

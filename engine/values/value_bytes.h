@@ -1,24 +1,11 @@
 #pragma once
 
-#include <cstring>
-
+#include "engine/base/byte_order.h"
 #include "engine/values/extended_float.h"
 
-// Reading and writing values in buffers that carry no alignment (records,
-// keys, engine blocks).
+// Extended floats in buffers that carry no alignment, beside the plain
+// LoadValue/StoreValue of the byte-order helpers.
 namespace rz {
-
-template <typename T>
-T LoadValue(const void* bytes) {
-  T value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-template <typename T>
-void StoreValue(T value, void* bytes) {
-  std::memcpy(bytes, &value, sizeof value);
-}
 
 inline long double LoadExtended(const void* bytes) { return ExtendedToLongDouble(bytes); }
 
