@@ -1,6 +1,6 @@
 #include "app/shell/number_text.h"
 
-#include "app/shell/message_box.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/trim.h"
 
@@ -24,7 +24,7 @@ std::string ZeroPad(std::string_view text, int32_t width) {
 bool IsValidNumber(std::string_view text) {
   double value;
   if (plat::TryStrToFloat(text, value)) return true;
-  ShowInformation(kNotANumber);
+  plat::ShowInformation(kNotANumber);
   return false;
 }
 

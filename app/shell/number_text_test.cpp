@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/recording_message_box.h"
+#include "platform/dialogs/headless_dialogs.h"
 
 namespace app {
 namespace {
@@ -21,14 +21,14 @@ TEST(NumberTextTest, IsValidNumberSaysWhenItIsNot) {
   const std::vector<std::string> kNotANumber = {
       "\xb5\xd1\xc7\xe0\xc5\xa2...\xe4\xc1\xe8\xb6\xd9\xa1\xb5\xe9\xcd\xa7 "};
   for (const char* number : {"12.5", " 3 ", "-0.25", "1e3"}) {
-    RecordingMessageBox box;
+    plat::HeadlessDialogs box;
     EXPECT_TRUE(IsValidNumber(number)) << number;
-    EXPECT_TRUE(box.Shown().empty()) << number;
+    EXPECT_TRUE(box.Texts().empty()) << number;
   }
   for (const char* text : {"", "abc", "1,5", "12b"}) {
-    RecordingMessageBox box;
+    plat::HeadlessDialogs box;
     EXPECT_FALSE(IsValidNumber(text)) << text;
-    EXPECT_EQ(box.Shown(), kNotANumber) << text;
+    EXPECT_EQ(box.Texts(), kNotANumber) << text;
   }
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+
+namespace plat {
+
+// The dialog service for tests: installed while it lives (in place of the one
+// installed before it), it records every box and answers from scripted
+// answers in order; when none is left a box answers as if it were closed
+// and an input box as if it were cancelled.
+class HeadlessDialogs : public DialogService {
+ public:
+  struct Shown {
+    std::string text;  // the message, or the prompt of an input box
+    TMsgDlgType type;
+    TMsgDlgButtons buttons;  // 0 for an input box
+  };
+
+  HeadlessDialogs() : previous_(SetDialogs(this)) {}
+  ~HeadlessDialogs() override { SetDialogs(previous_); }
+  HeadlessDialogs(const HeadlessDialogs&) = delete;
+  HeadlessDialogs& operator=(const HeadlessDialogs&) = delete;
+
+  // The next message box answers `answer`.
+  void QueueAnswer(TModalResult answer) { answers_.push_back(answer); }
+  // The next input box answers OK with `text`, or Cancel for nullopt.
+  void QueueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
+
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
+                          TMsgDlgButtons buttons) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& value) override;
+
+  const std::vector<Shown>& Boxes() const { return boxes_; }
+  // The texts of the boxes shown, in order.
+  std::vector<std::string> Texts() const;
+
+ private:
+  DialogService* previous_;
+  std::deque<TModalResult> answers_;
+  std::deque<std::optional<std::string>> inputs_;
+  std::vector<Shown> boxes_;
+};
+
+}  // namespace plat
