@@ -43,7 +43,7 @@ void THash_MD4::Reset() {
 void THash_MD4::Update(const uint8_t* buffer, int32_t size) {
   if (size <= 0) return;
   int32_t index = static_cast<int32_t>(count_ % kBlockSize);
-  count_ += static_cast<uint32_t>(size);
+  count_ += static_cast<uint64_t>(size);
   while (size > 0) {
     const int32_t piece = std::min(size, kBlockSize - index);
     std::memcpy(&block_[index], buffer, piece);
@@ -66,9 +66,10 @@ void THash_MD4::Finish() {
     index = 0;
   }
   std::fill(block_.begin() + index, block_.end(), 0);
-  // The bit count in 32 bits: messages stay below 512 MB.
-  StoreLE32(&block_[56], count_ * 8);
-  StoreLE32(&block_[60], 0);
+  // The message length in bits, 64 bits wide as the standards define it.
+  const uint64_t bits = count_ * 8;
+  StoreLE32(&block_[56], static_cast<uint32_t>(bits));
+  StoreLE32(&block_[60], static_cast<uint32_t>(bits >> 32));
   CompressBlock(block_.data());
   block_.fill(0);
 }

@@ -37,7 +37,7 @@ class THash_MD4 : public THash {
  private:
   // The chaining words, each little-endian: the leading bytes are the digest.
   std::array<uint8_t, 4 * kChainingWords> chaining_{};
-  uint32_t count_ = 0;
+  uint64_t count_ = 0;  // bytes hashed since Reset
   std::array<uint8_t, kBlockSize> block_{};
 };
 

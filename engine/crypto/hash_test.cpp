@@ -3,6 +3,7 @@
 #include <cryptopp/ripemd.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,6 +92,47 @@ TEST(HashTest, MatchesReferenceOnRandomMessages) {
     EXPECT_EQ(got[0], ReferenceHex<CryptoPP::Weak::MD4>(message));
     EXPECT_EQ(got[1], ReferenceHex<CryptoPP::RIPEMD128>(message));
     EXPECT_EQ(got[2], ReferenceHex<CryptoPP::RIPEMD256>(message));
+  }
+}
+
+// Hashes of this family take the message length as a 64-bit count of bits.
+// Digesting 512 MiB for real takes too long under the sanitizers (the
+// benchmark program checks such digests against libcrypto++), so the blocks
+// are only recorded here: the last one carries the length.
+template <class Hash>
+class LastBlockRecorder : public Hash {
+ public:
+  std::array<uint8_t, 64> last_block{};
+
+ protected:
+  void CompressBlock(const uint8_t* block) override {
+    std::copy(block, block + 64, last_block.begin());
+  }
+};
+
+template <class Hash>
+std::string LengthFieldAfter(uint64_t length) {
+  LastBlockRecorder<Hash> hash;
+  hash.Reset();
+  const std::vector<uint8_t> piece(1 << 20, 0);
+  for (uint64_t fed = 0; fed < length;) {
+    const int32_t size = int32_t(std::min<uint64_t>(piece.size(), length - fed));
+    hash.Update(piece.data(), size);
+    fed += uint64_t(size);
+  }
+  hash.Finish();
+  return ToHex(hash.last_block.data() + 56, 8);
+}
+
+TEST(HashTest, MessageLengthIsCountedIn64Bits) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {3, "1800000000000000"}, {(uint64_t{1} << 29) + 3, "1800000001000000"},  // 2^32 + 24 bits
+  };
+  for (const auto& [length, field] : cases) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(LengthFieldAfter<THash_MD4>(length), field);
+    EXPECT_EQ(LengthFieldAfter<THash_RipeMD128>(length), field);
+    EXPECT_EQ(LengthFieldAfter<THash_RipeMD256>(length), field);
   }
 }
 
