@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kLineBytes = 45;
 constexpr int kValues = 64;
+constexpr int kEndOfText = -1;
+constexpr int kLineBreak = -2;
 
 }  // namespace
 
@@ -35,28 +37,36 @@ std::string TStringFormat_UU::BinaryToText(std::string_view bytes) const {
   return text;
 }
 
+int TStringFormat_UU::ValueOf(char c) const {
+  if (c == ' ' && BlankIsZero()) return 0;
+  const size_t value = Alphabet().substr(0, kValues).find(c);
+  return value == std::string_view::npos ? -1 : static_cast<int>(value);
+}
+
 TStringFormat_UU::ParseResult TStringFormat_UU::Parse(std::string_view text,
                                                       std::string& bytes) const {
-  const std::string_view values = Alphabet().substr(0, kValues);
   size_t position = 0;
-  // The value of the next value character; -1 at the end of the input.
-  auto next_value = [&]() -> int {
+  // The value of the next value character, other characters skipped. Within
+  // a line a line break is not skipped: it ends the line.
+  auto next_value = [&](bool within_line) -> int {
     for (; position < text.size(); ++position) {
-      const size_t value = values.find(text[position]);
-      if (value != std::string_view::npos) {
+      if (within_line && (text[position] == '\n' || text[position] == '\r')) return kLineBreak;
+      const int value = ValueOf(text[position]);
+      if (value >= 0) {
         ++position;
-        return static_cast<int>(value);
+        return value;
       }
     }
-    return -1;
+    return kEndOfText;
   };
-  for (int length = next_value(); length >= 0; length = next_value()) {
+  for (int length = next_value(false); length != kEndOfText; length = next_value(false)) {
     if (length > kLineBytes) return ParseResult::kBadLength;
     for (int remaining = length; remaining > 0; remaining -= 3) {
       uint32_t bits = 0;
       for (int c = 0; c < 4; ++c) {
-        const int value = next_value();
-        if (value < 0) return ParseResult::kTruncated;
+        const int value = next_value(true);
+        if (value == kLineBreak) return ParseResult::kBrokenLine;
+        if (value == kEndOfText) return ParseResult::kTruncated;
         bits = bits << 6 | static_cast<uint32_t>(value);
       }
       for (int b = 0; b < std::min(3, remaining); ++b) {
@@ -75,7 +85,10 @@ bool TStringFormat_UU::IsValidInput(std::string_view input, bool to_binary) cons
 
 std::string TStringFormat_UU::TextToBinary(std::string_view text) const {
   std::string bytes;
-  if (Parse(text, bytes) == ParseResult::kBadLength) throw InvalidTextError(*this);
+  const ParseResult result = Parse(text, bytes);
+  if (result == ParseResult::kBadLength || result == ParseResult::kBrokenLine) {
+    throw InvalidTextError(*this);
+  }
   return bytes;
 }
 

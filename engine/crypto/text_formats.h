@@ -62,8 +62,11 @@ class TStringFormat_MIME64 : public TStringFormat_HEX {
 };
 
 // Lines of up to 45 bytes: a length character, then four characters per
-// three bytes; lines follow each other without separators. Decoding stops at
-// the end of the input whatever a length character claims.
+// three bytes; encoded lines follow each other without separators. Decoding
+// takes lines with or without line breaks between them; a line break inside
+// a line refuses the text, while the end of the input ends decoding whatever
+// a length character claims. In UU text a blank is the value 0, as "`" is,
+// since classic encoders write it so.
 class TStringFormat_UU : public TStringFormat {
  public:
   std::string TextToBinary(std::string_view text) const override;
@@ -73,9 +76,15 @@ class TStringFormat_UU : public TStringFormat {
   bool IsValidInput(std::string_view input, bool to_binary) const override;
   virtual std::string_view Alphabet() const;
 
+ protected:
+  // Whether a blank stands for the value 0 rather than separating.
+  virtual bool BlankIsZero() const { return true; }
+
  private:
-  enum class ParseResult { kComplete, kBadLength, kTruncated };
+  enum class ParseResult { kComplete, kBadLength, kBrokenLine, kTruncated };
   ParseResult Parse(std::string_view text, std::string& bytes) const;
+  // The character's value, or -1 for a character that carries none.
+  int ValueOf(char c) const;
 };
 
 // The UU layout with the XX alphabet.
@@ -84,6 +93,9 @@ class TStringFormat_XX : public TStringFormat_UU {
   std::string DisplayName() const override { return "XX Coding"; }
   int32_t FormatId() const override { return 22616; }
   std::string_view Alphabet() const override;
+
+ protected:
+  bool BlankIsZero() const override { return false; }
 };
 
 constexpr int32_t kDefaultTextFormat = 4196;

@@ -139,6 +139,25 @@ TEST(TextFormatsTest, UuMatchesPython) {
   }
 }
 
+// Classic encoders write a blank for the value 0 (python's binascii by
+// default): blanks as length characters, inside groups and ending lines.
+TEST(TextFormatsTest, UuBlankIsZeroAsPythonWritesIt) {
+  std::ifstream file(RZ_TESTDATA_DIR "/uu_blank_vectors.txt");
+  std::string hex_bytes, hex_text;
+  int count = 0;
+  while (file >> hex_bytes >> hex_text) {
+    const std::vector<uint8_t> bytes = FromHex(hex_bytes == "-" ? "" : hex_bytes);
+    const std::vector<uint8_t> text = FromHex(hex_text);
+    const std::string uu(text.begin(), text.end());
+    SCOPED_TRACE(uu);
+    std::string decoded;
+    EXPECT_NO_THROW(decoded = ToBinary(uu, kUu));
+    EXPECT_EQ(decoded, std::string(bytes.begin(), bytes.end()));
+    ++count;
+  }
+  EXPECT_EQ(count, 22);
+}
+
 // XX is the UU layout under another alphabet: translating python's UU text
 // character by character gives the XX text.
 TEST(TextFormatsTest, XxIsUuWithItsAlphabet) {
@@ -164,6 +183,15 @@ TEST(TextFormatsTest, UuAndXxRefuseBadLinesAndStopAtTheEnd) {
   EXPECT_EQ(ErrorOf([] { ToBinary("M86)C", kUu); }), "Input is not an valid UU Coding Format.");
   EXPECT_EQ(FindTextFormat(kUu)->TextToBinary("M86)C"), "abc");
   EXPECT_EQ(FindTextFormat(kXx)->TextToBinary("h"), "");
+  // A line break ends a line: groups are not taken from the next one.
+  for (const char* broken : {"#86\n)C", "#86)\r\nC", "$86)C  \n  "}) {
+    SCOPED_TRACE(broken);
+    EXPECT_EQ(ErrorOf([&] { ToBinary(broken, kUu); }), "Input is not an valid UU Coding Format.");
+    EXPECT_THROW(FindTextFormat(kUu)->TextToBinary(broken), EStringFormat);
+  }
+  // In XX text a blank separates; there "+" is the value 0.
+  EXPECT_EQ(ToBinary("1MK 7X", kXx), "abc");
+  EXPECT_EQ(ToBinary("1++++", kXx), std::string(3, '\0'));
   EXPECT_EQ(ErrorOf([] { ToBinary("1MK7X~", kXx); }), "Input is not an valid XX Coding Format.");
 }
 
