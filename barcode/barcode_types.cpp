@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 
 namespace barcode {
@@ -93,6 +94,14 @@ const std::array<const char*, kBarCodeTypeCount> kIdentifiers = {
     "bcPDF417",
 };
 
+// The index of a known type into the tables.
+size_t TypeIndex(TTypBarCode type) {
+  if (type >= kBarCodeTypeCount) {
+    throw plat::Exception(plat::Format("Unknown barcode type %d", {static_cast<int32_t>(type)}));
+  }
+  return type;
+}
+
 }  // namespace
 
 void GetBarCodeInfo(int type, TBarCodeInfo& info) {
@@ -101,7 +110,7 @@ void GetBarCodeInfo(int type, TBarCodeInfo& info) {
   info = kFacts[value];
 }
 
-const TBarCodeInfo& BarCodeInfo(TTypBarCode type) { return kFacts.at(type); }
+const TBarCodeInfo& BarCodeInfo(TTypBarCode type) { return kFacts[TypeIndex(type)]; }
 
 std::string CharSetDisplayText(TTypBarCode type) {
   std::string text;
@@ -124,7 +133,7 @@ void FillTypBarCodeNames(std::vector<std::string>& list, bool use_names) {
   }
 }
 
-std::string TypBarCodeIdentifier(TTypBarCode type) { return kIdentifiers.at(type); }
+std::string TypBarCodeIdentifier(TTypBarCode type) { return kIdentifiers[TypeIndex(type)]; }
 
 std::string LastPaintErrorText(const PaintErrorState& state) {
   switch (state.error) {

@@ -86,7 +86,8 @@ struct PaintErrorState {
 // it as it was.
 void GetBarCodeInfo(int type, TBarCodeInfo& info);
 
-// The facts of a valid type.
+// The facts of a valid type; raises plat::Exception for a value past the
+// last type, as do CharSetDisplayText and TypBarCodeIdentifier.
 const TBarCodeInfo& BarCodeInfo(TTypBarCode type);
 
 // Every character of the type's set followed by a blank; control characters

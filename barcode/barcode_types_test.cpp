@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/exception.h"
+
 namespace barcode {
 namespace {
 
@@ -35,6 +37,13 @@ TEST(BarCodeInfo, TypeIsTakenModulo128AndUnknownValuesChangeNothing) {
   GetBarCodeInfo(33, info);
   GetBarCodeInfo(127, info);
   EXPECT_EQ(info.Name, "PostNet");
+}
+
+TEST(BarCodeInfo, LookupsOfAnUnknownTypeRaise) {
+  const auto unknown = static_cast<TTypBarCode>(kBarCodeTypeCount);
+  EXPECT_THROW(BarCodeInfo(unknown), plat::Exception);
+  EXPECT_THROW(CharSetDisplayText(unknown), plat::Exception);
+  EXPECT_THROW(TypBarCodeIdentifier(static_cast<TTypBarCode>(200)), plat::Exception);
 }
 
 TEST(BarCodeInfo, CharacterSets) {

@@ -1,5 +1,8 @@
 #include "barcode/check_digits.h"
 
+#include "barcode/barcode_types.h"
+#include "platform/rtl/exception.h"
+
 namespace barcode {
 namespace {
 
@@ -52,6 +55,7 @@ char PznCheck(std::string_view digits) {
 }
 
 std::string UpcEToUpcA(std::string_view e) {
+  if (e.size() < 7) throw plat::Exception(LastPaintErrorText({erBarcodeLengthInvalid, 0, 0}));
   const std::string c(e.substr(0, 7));
   switch (c[6]) {
     case '0':

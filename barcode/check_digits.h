@@ -18,8 +18,9 @@ char LuhnCheck(std::string_view digits);
 // Positions weigh 2 to 7; 10 gives ":".
 char PznCheck(std::string_view digits);
 
-// The UPC-A number that a 7-character UPC-E text (number system, six
-// digits) stands for, by the standard's zero suppression.
+// The UPC-A number that the first 7 characters of a UPC-E text (number
+// system, six digits) stand for, by the standard's zero suppression. Raises
+// plat::Exception ("Invalid length of barcode.") for a shorter text.
 std::string UpcEToUpcA(std::string_view upc_e);
 
 }  // namespace barcode

@@ -6,8 +6,17 @@
 
 namespace barcode {
 
-// Codabar between fixed "A" start and stop characters, with a check
-// character when `check` is set.
+// "A" to "D": the characters that start and stop a Codabar symbol.
+bool IsCodabarStartStop(char c);
+
+// True when `text` has a start and stop character at both ends (and so at
+// least two characters).
+bool CarriesCodabarStartStop(std::string_view text);
+
+// Codabar between the text's own start and stop characters when it carries
+// them, else between "A" and "A"; with a check character before the stop
+// when `check` is set. Expects a validated text: A to D at both ends or
+// nowhere.
 void EncodeCodabar(std::string_view text, bool check, LinearSymbol& symbol);
 
 // Codabar whose text carries its own start and stop characters; a blank

@@ -144,9 +144,13 @@ std::vector<int> Code128Values(const std::string& text, bool ean128) {
 }
 
 int Code128Check(const std::vector<int>& values) {
-  int sum = values.front();
-  for (size_t i = 1; i < values.size(); ++i) sum += static_cast<int>(i) * values[i];
-  return sum % 103;
+  // Reduced at every step: the plain weighted sum passes 2^31 after some
+  // eleven thousand values.
+  constexpr size_t kModulus = 103;
+  size_t sum = static_cast<size_t>(values.front()) % kModulus;
+  for (size_t i = 1; i < values.size(); ++i)
+    sum = (sum + i % kModulus * static_cast<size_t>(values[i])) % kModulus;
+  return static_cast<int>(sum);
 }
 
 void EncodeCode128(const std::string& text, bool ean128, LinearSymbol& s) {

@@ -11,7 +11,8 @@ namespace barcode {
 // sets as the text asks; `ean128` puts FNC1 after the start.
 std::vector<int> Code128Values(const std::string& text, bool ean128);
 
-// The check value of a value list that starts with its start value.
+// The check value (0 to 102) of a non-empty value list that starts with its
+// start value, for lists of any length.
 int Code128Check(const std::vector<int>& values);
 
 void EncodeCode128(const std::string& text, bool ean128, LinearSymbol& symbol);

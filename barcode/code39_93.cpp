@@ -102,7 +102,7 @@ std::string FullAsciiText(std::string_view text) {
       shifted('+', 'A' + c - 'a');
     } else if (c >= '{' && c <= '~') {
       shifted('%', 'P' + c - '{');
-    } else if (c == 128) {
+    } else if (c == 127) {
       shifted('%', 'T');
     }
   }

@@ -8,7 +8,9 @@
 namespace barcode {
 
 // The full-ASCII form of a text: each character as itself or as a shift
-// character ("$", "%", "/", "+") and a letter.
+// character ("$", "%", "/", "+") and a letter. Full ASCII covers the codes 0
+// to 127 only; a byte above them has no form and is left out, so callers
+// refuse such bytes first.
 std::string FullAsciiText(std::string_view text);
 
 // Code 39 of characters from its 43-character set.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "barcode/check_digits.h"
+#include "barcode/codabar.h"
 
 namespace barcode {
 namespace {
@@ -58,6 +59,28 @@ bool ValidateEanLike(TTypBarCode type, std::string copy, size_t main_length,
   return true;
 }
 
+// Codabar's A to D stand at both ends, as the text's own start and stop, or
+// nowhere: anywhere else a reader would take them for the end of the symbol.
+bool CheckCodabarStartStop(const std::string& text, PaintErrorState& state) {
+  const bool carried = CarriesCodabarStartStop(text);
+  const size_t first = carried ? 1 : 0;
+  const size_t end = carried ? text.size() - 1 : text.size();
+  for (size_t i = first; i < end; ++i) {
+    if (IsCodabarStartStop(text[i]))
+      return Fail(state, erCharOutOfSet, static_cast<int>(i + 1), text[i]);
+  }
+  return true;
+}
+
+// ABC Codabar draws no start and stop of its own: the text must begin and
+// end with one.
+bool CheckAbcCodabarEnds(const std::string& text, PaintErrorState& state) {
+  if (!IsCodabarStartStop(text.front())) return Fail(state, erCharOutOfSet, 1, text.front());
+  if (!IsCodabarStartStop(text.back()))
+    return Fail(state, erCharOutOfSet, static_cast<int>(text.size()), text.back());
+  return true;
+}
+
 std::string WithoutHyphens(const std::string& text) {
   std::string result = text;
   std::erase(result, '-');
@@ -83,6 +106,7 @@ std::string WithPrefix(const std::string& prefix, const std::string& text) {
 }  // namespace
 
 bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState& state) {
+  if (type >= kBarCodeTypeCount) return Fail(state, erErrorInBarCode);
   if (text.empty()) return Fail(state, erEmptyCode);
   state = {};
   switch (type) {
@@ -121,11 +145,10 @@ bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState&
       if (!CheckCharSet(type, text, state)) return false;
       if (text.size() % 2 != 0) return Fail(state, erCountCharMustBeEven);
       return true;
-    case bcABCCodabar: {
-      if (!CheckCharSet(type, text, state)) return false;
-      auto is_start_stop = [](char c) { return c >= 'A' && c <= 'D'; };
-      return is_start_stop(text.front()) && is_start_stop(text.back());
-    }
+    case bcCodabar:
+      return CheckCharSet(type, text, state) && CheckCodabarStartStop(text, state);
+    case bcABCCodabar:
+      return CheckCharSet(type, text, state) && CheckAbcCodabarEnds(text, state);
     case bcMSIPlessey:
       if (text.size() > 13) return Fail(state, erBarcodeLengthInvalid);
       return CheckCharSet(type, text, state);
@@ -136,7 +159,9 @@ bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState&
       if (!LengthIn(text, {10})) return Fail(state, erBarcodeLengthInvalid);
       return CheckCharSet(type, text, state);
     case bcPZN:
-      return CheckCharSet(type, text, state) && LengthIn(text, {6, 7});
+      if (!CheckCharSet(type, text, state)) return false;
+      if (!LengthIn(text, {6, 7})) return Fail(state, erBarcodeLengthInvalid);
+      return true;
     default:
       return CheckCharSet(type, text, state);
   }

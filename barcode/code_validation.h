@@ -7,7 +7,8 @@
 namespace barcode {
 
 // Checks `text` against the rules of `type`. On failure records why in
-// `state` and returns false; on success `state.error` is erOK.
+// `state` (erErrorInBarCode for a value past the last type) and returns
+// false; on success `state.error` is erOK.
 bool ValidateBarCode(TTypBarCode type, const std::string& text, PaintErrorState& state);
 
 // Completes or corrects the check digit of the fixed-length numeric types.

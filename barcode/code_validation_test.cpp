@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "barcode/check_digits.h"
+#include "platform/rtl/exception.h"
 
 namespace barcode {
 namespace {
@@ -49,6 +50,8 @@ TEST(CheckDigits, SpecialCheckCharacters) {
   EXPECT_EQ(UpcEToUpcA("0123453"), "01230000045");
   EXPECT_EQ(UpcEToUpcA("0123454"), "01234000005");
   EXPECT_EQ(UpcEToUpcA("0123455"), "01234500005");
+  for (const char* too_short : {"", "012345"})
+    EXPECT_THROW(UpcEToUpcA(too_short), plat::Exception) << too_short;
 }
 
 TEST(BooklandToEan13, PrefixesAndReplacesTheCheckDigit) {
@@ -89,15 +92,27 @@ TEST(ValidateBarCode, RulesPerType) {
            {bc25Interleaved, "12345", false, {erCountCharMustBeEven, 0, 0}},
            {bc25Interleaved, "12a4", false, {erCharOutOfSet, 3, 'a'}},
            {bcABCCodabar, "A12D", true, {}},
-           {bcABCCodabar, "1234", false, {}},
+           {bcABCCodabar, "1234", false, {erCharOutOfSet, 1, '1'}},
+           {bcABCCodabar, " ", false, {erCharOutOfSet, 1, ' '}},
+           {bcABCCodabar, "A12 ", false, {erCharOutOfSet, 4, ' '}},
+           // Codabar's A to D stand at both ends or nowhere.
+           {bcCodabar, "A0123+-$/:68A", true, {}},
+           {bcCodabar, "B12D", true, {}},
+           {bcCodabar, "0123+-$/:68", true, {}},
+           {bcCodabar, "A123", false, {erCharOutOfSet, 1, 'A'}},
+           {bcCodabar, "12B3", false, {erCharOutOfSet, 3, 'B'}},
+           {bcCodabar, "A1C2D", false, {erCharOutOfSet, 3, 'C'}},
+           {bcCodabar, "D", false, {erCharOutOfSet, 1, 'D'}},
            {bcMSIPlessey, "12345678901234", false, {erBarcodeLengthInvalid, 0, 0}},
            {bcMSIPlessey, "12AF", true, {}},
            {bcPostNet, "1234", false, {erBarcodeLengthInvalid, 0, 0}},
            {bcOPC, "123456789", false, {erBarcodeLengthInvalid, 0, 0}},
-           {bcPZN, "12345", false, {}},
+           {bcPZN, "12345", false, {erBarcodeLengthInvalid, 0, 0}},
+           {bcPZN, "0", false, {erBarcodeLengthInvalid, 0, 0}},
            {bcPZN, "1234562", true, {}},
            {bcCode39Standard, "VADUz", false, {erCharOutOfSet, 5, 'z'}},
            {bcCode128, "caf\xE9", false, {erCharOutOfSet, 4, '\xE9'}},
+           {static_cast<TTypBarCode>(kBarCodeTypeCount), "123", false, {erErrorInBarCode, 0, 0}},
        }) {
     PaintErrorState state{erMustBe, 99, '?'};
     EXPECT_EQ(ValidateBarCode(c.type, c.text, state), c.valid)

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/rtl/exception.h"
+
 namespace barcode {
 namespace {
 
@@ -92,6 +94,12 @@ void LengthenBars(LinearSymbol& s, int from, int to) {
 }  // namespace
 
 std::string EncodeSupplement(std::string_view digits, int position, LabelPositions& labels) {
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') {
+      throw plat::Exception(
+          LastPaintErrorText({erCharOutOfSet, static_cast<int>(i + 1), digits[i]}));
+    }
+  }
   std::string modules = "000000000X1011";
   labels.l5 = position + 10;
   std::string_view parity;

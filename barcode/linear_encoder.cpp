@@ -36,7 +36,9 @@ bool AllEncodable(const std::string& code, bool (*encodable)(char), PaintErrorSt
   return true;
 }
 
-bool IsCode128Character(char c) { return static_cast<unsigned char>(c) < 128; }
+// Code 128 and full-ASCII Code 39 have values for the codes 0 to 127 only,
+// though their types' sets admit some bytes above.
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 128; }
 
 }  // namespace
 
@@ -83,7 +85,7 @@ LinearSymbol EncodeBarCode(const LinearSymbolOptions& options, PaintErrorState& 
       EncodeCode39("-" + code, s);
       break;
     case bcCode39Full:
-      EncodeCode39(FullAsciiText(code), s);
+      if (AllEncodable(code, IsAscii, state)) EncodeCode39(FullAsciiText(code), s);
       break;
     case bcCode93Standard:
       EncodeCode93(code, options.auto_check_digit, s);
@@ -93,8 +95,7 @@ LinearSymbol EncodeBarCode(const LinearSymbolOptions& options, PaintErrorState& 
       break;
     case bcCode128:
     case bcEan128:
-      if (AllEncodable(code, IsCode128Character, state))
-        EncodeCode128(code, options.type == bcEan128, s);
+      if (AllEncodable(code, IsAscii, state)) EncodeCode128(code, options.type == bcEan128, s);
       break;
     case bcOPC:
       if (AllEncodable(code, IsDigit, state)) EncodeInterleaved25(code, s);

@@ -45,7 +45,8 @@ struct LinearSymbolOptions {
 LinearSymbol EncodeBarCode(const LinearSymbolOptions& options, PaintErrorState& state);
 
 // A 2- or 5-digit add-on after a main symbol that ends at module `position`;
-// sets `labels.l5`.
+// sets `labels.l5`. Another number of digits gives only the gap, the "X" and
+// the guard; a character other than a digit raises plat::Exception.
 std::string EncodeSupplement(std::string_view digits, int position, LabelPositions& labels);
 
 }  // namespace barcode

@@ -6,6 +6,7 @@
 #include "barcode/code11_msi_postnet.h"
 #include "barcode/code128.h"
 #include "barcode/code39_93.h"
+#include "platform/rtl/exception.h"
 
 namespace barcode {
 namespace {
@@ -72,6 +73,17 @@ TEST(EanUpcEncoder, IncompleteMainNumberDrawsNothing) {
   EXPECT_EQ(EncodeBarCode({bcEan13, "12345A", true, true}, state).modules, "");
   EXPECT_EQ(state.error, erBarcodeLengthInvalid);
   EXPECT_EQ(EncodeBarCode({bcPDF417, "VADUZ", true, true}, state).modules, "");
+  EXPECT_EQ(EncodeBarCode({static_cast<TTypBarCode>(kBarCodeTypeCount), "123", true, true}, state)
+                .modules,
+            "");
+  EXPECT_EQ(state.error, erErrorInBarCode);
+}
+
+TEST(EanUpcEncoder, SupplementOfOtherThanDigits) {
+  LabelPositions labels;
+  EXPECT_EQ(EncodeSupplement("1", 0, labels), "000000000X1011");
+  for (const char* digits : {"AB", "/0", "1234:"})
+    EXPECT_THROW(EncodeSupplement(digits, 0, labels), plat::Exception) << digits;
 }
 
 TEST(Code128Encoder, CodeSetSwitching) {
@@ -100,6 +112,33 @@ TEST(Code128Encoder, CodeSetSwitching) {
   EXPECT_THAT(Code128Values("EAN 128", true), ElementsAre(104, 102, 37, 33, 46, 0, 17, 18, 24));
 }
 
+TEST(Code128Encoder, CheckOfTextsWhoseWeightedSumPasses32Bits) {
+  // n letters "A" (33) in code set B: the weighted sum is the start value,
+  // FNC1 at position 1 for EAN-128, and 33 times the positions of the letters.
+  // The reference reader sums in 32 bits too and cannot read these, so the
+  // drawn check is compared with the character of the same value drawn as data.
+  for (const TTypBarCode type : {bcCode128, bcEan128}) {
+    for (const int64_t n : {12000, 50000}) {
+      const bool ean128 = type == bcEan128;
+      const int64_t first = ean128 ? 2 : 1;
+      const int64_t last = first + n - 1;
+      const int64_t check =
+          (104 + (ean128 ? 102 : 0) + 33 * (last * (last + 1) / 2 - first + 1)) % 103;
+      ASSERT_LE(check, 94) << "no data character has the value " << check;
+      const std::string text(n, 'A');
+      const std::vector<int> values = Code128Values(text, ean128);
+      EXPECT_EQ(Code128Check(values), check) << n;
+
+      const LinearSymbol symbol = Encode(type, text);
+      ASSERT_EQ(symbol.modules.size(), 11 * (values.size() + 1) + 13) << n;
+      const std::string same_value(1, static_cast<char>(check + 32));
+      EXPECT_EQ(symbol.modules.substr(symbol.modules.size() - 13 - 11, 11),
+                Encode(bcCode128, same_value).modules.substr(11, 11))
+          << n;
+    }
+  }
+}
+
 TEST(Code128Encoder, ModulesAndLabels) {
   const LinearSymbol vaduz = Encode(bcCode128, "VADUZ");
   EXPECT_EQ(vaduz.modules.size(), 7u * 11 + 13);
@@ -115,7 +154,7 @@ TEST(Code128Encoder, ModulesAndLabels) {
 
 TEST(Code39Encoder, FullAsciiAndLayout) {
   EXPECT_EQ(FullAsciiText("a:"), "+A/Z");
-  EXPECT_EQ(FullAsciiText(std::string("\0\x01\x1b !,/;?@[_`{~\x80-. 9Z", 21)),
+  EXPECT_EQ(FullAsciiText(std::string("\0\x01\x1b !,/;?@[_`{~\x7f-. 9Z", 21)),
             "%U$A%A /A/L/O%F%J%V%K%O%W%P%S%T-. 9Z");
   const LinearSymbol symbol = Encode(bcCode39Standard, "A");
   // Start, "A" (wide-narrow-narrow-narrow-narrow-wide-narrow-narrow-wide) and its gap, stop.
@@ -127,6 +166,16 @@ TEST(Code39Encoder, FullAsciiAndLayout) {
   EXPECT_EQ(symbol.labels.l1, 14);
   EXPECT_EQ(symbol.labels.l2, 25);
   EXPECT_EQ(Encode(bcPZN, "1234562").modules, Encode(bcCode39Standard, "-1234562").modules);
+}
+
+TEST(Code39Encoder, FullAsciiRefusesBytesPastAscii) {
+  // The set admits the byte 128, but full ASCII has no pair for it.
+  for (const std::string code : {"AB\x80", "\x80"}) {
+    PaintErrorState state;
+    EXPECT_EQ(EncodeBarCode({bcCode39Full, code, true, true}, state).modules, "");
+    EXPECT_EQ(state.error, erCharOutOfSet);
+    EXPECT_EQ(state.position, static_cast<int>(code.size()));
+  }
 }
 
 TEST(Code93Encoder, CheckCharacters) {
@@ -218,6 +267,17 @@ TEST(CodabarEncoder, StartStopGapsAndCheck) {
   // The check brings the sum of values to a multiple of 16: "12345" sums to
   // 15, so "1" follows.
   EXPECT_EQ(Encode(bcCodabar, "12345").modules, Encode(bcCodabar, "123451", true, false).modules);
+  // A text that carries its own start and stop is not framed again, and
+  // they count towards the check.
+  EXPECT_EQ(Encode(bcCodabar, "A1A", true, false).modules, symbol.modules);
+  EXPECT_EQ(Encode(bcCodabar, "A12345A").modules, Encode(bcCodabar, "12345").modules);
+  const LinearSymbol own = Encode(bcCodabar, "B1D", true, false);
+  EXPECT_EQ(own.modules,
+            "20020020220"
+            "1010110010"
+            "2020022002");
+  EXPECT_EQ(own.labels.l1, 12);
+  EXPECT_EQ(own.labels.l2, 20);
   const LinearSymbol abc = Encode(bcABCCodabar, "A1 B");
   EXPECT_EQ(abc.modules,
             "10110010010"

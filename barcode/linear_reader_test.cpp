@@ -31,6 +31,7 @@ std::string EncodeAndRead(const ReaderCase& c) {
   ZXing::DecodeHints hints;
   hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
   hints.setTryCode39ExtendedMode(c.type == bcCode39Full);
+  hints.setReturnCodabarStartEnd(true);
   return testing::ReadSymbol({symbol.modules}, c.format, 10, hints);
 }
 
@@ -104,9 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x06"
                    "1234567"},
         ReaderCase{bcEan128, "0101234567890128", BarcodeFormat::Code128, "0101234567890128"},
-        ReaderCase{bcCodabar, "0123456789-$:/.+", BarcodeFormat::Codabar, "0123456789-$:/.+",
+        ReaderCase{bcCodabar, "0123456789-$:/.+", BarcodeFormat::Codabar, "A0123456789-$:/.+A",
                    false},
-        ReaderCase{bcCodabar, "31117013206375", BarcodeFormat::Codabar, "311170132063758"},
+        ReaderCase{bcCodabar, "31117013206375", BarcodeFormat::Codabar, "A311170132063758A"},
+        ReaderCase{bcCodabar, "A0123+-$/:68A", BarcodeFormat::Codabar, "A0123+-$/:68A", false},
+        // B, 0 to 3 and D sum to 42: the check "6" brings it to 48.
+        ReaderCase{bcCodabar, "B0123D", BarcodeFormat::Codabar, "B01236D"},
         ReaderCase{bc25Interleaved, "123456", BarcodeFormat::ITF, "123456"},
         ReaderCase{bc25Interleaved, "00123456789012", BarcodeFormat::ITF, "00123456789012"},
         ReaderCase{bcITF, "0977121010700", BarcodeFormat::ITF, "09771210107001"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "barcode/barcode_types.h"
 #include "barcode/pdf417_compaction.h"
 #include "barcode/pdf417_error_correction.h"
 #include "barcode/pdf417_patterns.h"
@@ -75,6 +76,10 @@ void ChooseShape(int total, int& columns, int& rows) {
 void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, int& level,
                             int& error_count, std::vector<int>& codewords, psPDF417Mode mode,
                             psPDF417ErrorCorrection security) {
+  if (security > psPDF417Error8) {
+    throw plat::Exception(
+        plat::Format("Unknown PDF417 security level %d", {static_cast<int32_t>(security)}));
+  }
   CheckPDF417Chars(text, mode);
   codewords.assign(1, 0);
   CompactPDF417(text, mode, codewords);
@@ -89,6 +94,8 @@ void PreparePDF417Codewords(const std::string& text, int& columns, int& rows, in
 void EncodePDF417Rows(const std::string& text, int& columns, int& rows,
                       std::vector<std::string>& lines, bool truncated, psPDF417Mode mode,
                       psPDF417ErrorCorrection security) {
+  // A symbol of padding alone reads as nothing at all.
+  if (text.empty()) throw plat::Exception(LastPaintErrorText({erEmptyCode, 0, 0}));
   int level = 0;
   int error_count = 0;
   std::vector<int> codewords;

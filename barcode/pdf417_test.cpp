@@ -126,6 +126,28 @@ TEST(PDF417Shape, RefusesDataBeyondOneSymbol) {
   EXPECT_NO_THROW(Prepare(std::string(1104, 'x'), psPDF417Binary, 30, 0, psPDF417Error0));
 }
 
+TEST(PDF417Shape, RefusesEmptyTextAndUnknownSecurityLevel) {
+  EXPECT_THROW(Prepare("VADUZ", psPDF417Alphanumeric, 10, 0,
+                       static_cast<psPDF417ErrorCorrection>(psPDF417Error8 + 1)),
+               plat::Exception);
+  EXPECT_THROW(
+      Prepare("VADUZ", psPDF417Alphanumeric, 10, 0, static_cast<psPDF417ErrorCorrection>(200)),
+      plat::Exception);
+  std::vector<std::string> lines;
+  int columns = 10;
+  int rows = 0;
+  try {
+    EncodePDF417Rows("", columns, rows, lines, false, psPDF417Alphanumeric, psPDF417AutoEC);
+    ADD_FAILURE() << "an empty text made a symbol";
+  } catch (const plat::Exception& e) {
+    EXPECT_EQ(e.Message(), "Empty code.");
+  }
+  EXPECT_TRUE(lines.empty());
+  // The least width of a control whose code is empty (the MSI example) is
+  // still that of a symbol with no data.
+  EXPECT_EQ(PDF417SymbolWidth("", 10, 0, false, psPDF417Alphanumeric, psPDF417AutoEC), 239);
+}
+
 TEST(PDF417ErrorCorrection, MakesTheCodewordDivisibleByTheGenerator) {
   // Evaluated at each root 3^i of the generator, data followed by its
   // correction codewords gives zero.
