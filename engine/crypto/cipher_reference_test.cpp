@@ -235,5 +235,28 @@ TEST(CipherReferenceTest, PageSetUpsEncryptAPageAsModelled) {
   EXPECT_EQ(CreatePageCipher(8, password), nullptr);
 }
 
+// One keyed page cipher serves page after page, in any order of encrypting
+// and decrypting, with the results of a fresh cipher per page.
+TEST(CipherReferenceTest, KeyedPageCipherMatchesAFreshCipherPerPage) {
+  const std::string password = "page password";
+  std::mt19937 random(4096);
+  for (uint8_t code = 0; code < kPageCipherCodes; ++code) {
+    SCOPED_TRACE(int(code));
+    std::unique_ptr<PageCipher> keyed = PageCipher::Create(code, password);
+    for (size_t size : {size_t(4096), size_t(40), size_t(4096), size_t(5)}) {
+      const Bytes plain = RandomBytes(random, size);
+      Bytes expected = plain;
+      CreatePageCipher(code, password)
+          ->EncryptBuffer(expected.data(), expected.data(), int32_t(size));
+      Bytes page = plain;
+      keyed->EncryptPage(page.data(), int32_t(size));
+      ASSERT_EQ(page, expected);
+      keyed->DecryptPage(page.data(), int32_t(size));
+      ASSERT_EQ(page, plain);
+    }
+  }
+  EXPECT_EQ(PageCipher::Create(8, password), nullptr);
+}
+
 }  // namespace
 }  // namespace rz

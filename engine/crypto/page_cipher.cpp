@@ -39,4 +39,20 @@ std::unique_ptr<TCipher> CreatePageCipher(uint8_t code, std::string_view passwor
   return cipher;
 }
 
+std::unique_ptr<PageCipher> PageCipher::Create(uint8_t code, std::string_view password) {
+  std::unique_ptr<TCipher> cipher = CreatePageCipher(code, password);
+  if (!cipher) return nullptr;
+  return std::unique_ptr<PageCipher>(new PageCipher(std::move(cipher)));
+}
+
+void PageCipher::EncryptPage(uint8_t* data, int32_t size) {
+  cipher_->RestartChain();
+  cipher_->EncryptBuffer(data, data, size);
+}
+
+void PageCipher::DecryptPage(uint8_t* data, int32_t size) {
+  cipher_->RestartChain();
+  cipher_->DecryptBuffer(data, data, size);
+}
+
 }  // namespace rz
