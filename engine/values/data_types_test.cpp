@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/values/date_encoding.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/test_helpers.h"
+#include "engine/values/date_encoding.h"
 #include "engine/values/value_buffer.h"
 #include "platform/rtl/exception.h"
 
@@ -113,11 +113,22 @@ TEST(DateEncodingTest, Conversions) {
   EXPECT_EQ(DateDaysToDateTime(693594), 0.0);
   EXPECT_EQ(DateTimeToDateDays(plat::EncodeDate(1, 1, 1)), 1);
   EXPECT_EQ(DateTimeToDateDays(-1.25), 693593);
-  EXPECT_EQ(TimeToMilliseconds(-1.25), -21600000);
+  // Before the zero day the fraction is still the time of day: -1.25 is
+  // 29/12/1899 06:00.
+  EXPECT_EQ(TimeToMilliseconds(-1.25), 21600000);
   TRZTimeStamp stamp = DateTimeToRZTimeStamp(-1.25);
   EXPECT_EQ(stamp.date, 693593);
-  EXPECT_EQ(stamp.time, -21600000);
+  EXPECT_EQ(stamp.time, 21600000);
   EXPECT_EQ(RZTimeStampToDateTime(stamp), -1.25);
+  EXPECT_EQ(RZTimeStampToDateTime({693594, 21600000}), 0.25);
+  EXPECT_EQ(RZTimeStampToDateTime({693592, 0}), -2.0);
+  // -0.25 is 30/12/1899 06:00 as well.
+  stamp = DateTimeToRZTimeStamp(-0.25);
+  EXPECT_EQ(stamp.date, 693594);
+  EXPECT_EQ(stamp.time, 21600000);
+  // Milliseconds outside the day move into the days, whichever the sign.
+  EXPECT_EQ(RZTimeStampToDateTime({693594, -3600000}), -1.0 - 23.0 / 24);
+  EXPECT_EQ(RZTimeStampToDateTime({693593, kMillisecondsPerDay + 21600000}), 0.25);
   EXPECT_EQ(MillisecondsToTime(64800000), 0.75);
   EXPECT_EQ(TimeToMilliseconds(0.75), 64800000);
   // 23:59:59.9996 rounds to a whole day: it is the next day's midnight.
@@ -125,6 +136,10 @@ TEST(DateEncodingTest, Conversions) {
   EXPECT_EQ(TimeToMilliseconds(late), 0);
   stamp = DateTimeToRZTimeStamp(late);
   EXPECT_EQ(stamp.date, 693594 + 6);
+  EXPECT_EQ(stamp.time, 0);
+  // 29/12/1899 23:59:59.9996 is midnight of the day after.
+  stamp = DateTimeToRZTimeStamp(-1.0 - 86399999.6 / kMillisecondsPerDay);
+  EXPECT_EQ(stamp.date, 693594);
   EXPECT_EQ(stamp.time, 0);
   EXPECT_THROW(DateDaysToDateTime(kNoDateDay), plat::EIntOverflow);
   EXPECT_THROW(DateTimeToDateDays(3e9), plat::EIntOverflow);

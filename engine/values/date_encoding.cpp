@@ -9,16 +9,17 @@ namespace {
 
 constexpr int32_t kDayOfZeroDateTime = 693594;
 
-// The whole days (truncated toward zero) and the rounded milliseconds of
-// the fraction, with a fraction that rounds to a whole day moved into the
-// days.
+// The whole days of a TDateTime (truncated toward zero, as the calendar
+// counts them on both sides of the zero day) and its time of day, the
+// absolute fraction rounded to the millisecond. A time that rounds to a whole
+// day is the next day's midnight, later in the calendar whatever the sign.
 TRZTimeStamp Split(plat::TDateTime value) {
   double whole = std::trunc(value);
   if (!(std::fabs(whole) < 2147483648.0)) throw plat::EIntOverflow();
   int64_t days = static_cast<int64_t>(whole);
-  int64_t ms = static_cast<int64_t>(std::nearbyint((value - whole) * kMillisecondsPerDay));
-  if (ms == kMillisecondsPerDay || ms == -kMillisecondsPerDay) {
-    days += ms > 0 ? 1 : -1;
+  int64_t ms = static_cast<int64_t>(std::nearbyint(std::fabs(value - whole) * kMillisecondsPerDay));
+  if (ms == kMillisecondsPerDay) {
+    ++days;
     ms = 0;
   }
   return {plat::CheckedCast<int32_t>(days), static_cast<int32_t>(ms)};
@@ -47,7 +48,16 @@ int32_t TimeToMilliseconds(plat::TDateTime value) {
 }
 
 plat::TDateTime RZTimeStampToDateTime(const TRZTimeStamp& stamp) {
-  return DateDaysToDateTime(stamp.date) + MillisecondsToTime(stamp.time);
+  int64_t carried_days = stamp.time / kMillisecondsPerDay;
+  int32_t time = stamp.time % kMillisecondsPerDay;
+  if (time < 0) {
+    --carried_days;
+    time += kMillisecondsPerDay;
+  }
+  plat::TDateTime date = DateDaysToDateTime(plat::CheckedCast<int32_t>(stamp.date + carried_days));
+  plat::TDateTime time_of_day = MillisecondsToTime(time);
+  // Before the zero day the fraction counts away from zero.
+  return date < 0 ? date - time_of_day : date + time_of_day;
 }
 
 TRZTimeStamp DateTimeToRZTimeStamp(plat::TDateTime value) {

@@ -48,6 +48,10 @@ TEST(TRZVariantTest, SettersKeepTheValuesType) {
   stamp.SetAsDateTime(-1.25);
   EXPECT_EQ(stamp.GetAsTimeStamp().date, 693593);
   EXPECT_EQ(stamp.GetAsDateTime(), -1.25);
+  EXPECT_EQ(stamp.GetAsTimeStamp().time, 21600000);
+  TRZVariant narrow(B::kInteger);
+  narrow.SetAsLargeint(INT64_MIN);
+  EXPECT_EQ(narrow.GetAsInteger(), 0);
   TRZVariant wide(B::kWideString);
   wide.SetAsWideString(u"abc");
   EXPECT_EQ(wide.GetStringLength(), 3);

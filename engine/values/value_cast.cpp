@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/values/date_encoding.h"
 #include "engine/base/rz_exception.h"
+#include "engine/values/date_encoding.h"
 #include "engine/values/value_bytes.h"
+#include "platform/rtl/checked_math.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/currency_text.h"
 #include "platform/rtl/date_text.h"
@@ -68,9 +69,13 @@ ValueBuffer StoreLogical(bool value) { return Store<int16_t>(B::kLogical, value 
 
 // Truncates toward zero; a value beyond 64 bits (or not a number) fails.
 int64_t Trunc64(long double value) {
-  if (!(std::fabs(value) < 9223372036854775808.0L)) throw plat::EIntOverflow();
-  return static_cast<int64_t>(value);
+  long double whole = std::trunc(value);
+  if (!(whole >= -0x1p63L && whole < 0x1p63L)) throw plat::EIntOverflow();
+  return static_cast<int64_t>(whole);
 }
+
+// A day number must fit its 32 bits: wrapping could land on the no-date day.
+int32_t DayNumber(long double value) { return plat::CheckedCast<int32_t>(Trunc64(value)); }
 
 // Narrowing a finite value to infinity is an overflow, not a value.
 template <typename T>
@@ -133,6 +138,15 @@ Cell WriteText(B target, const std::string& text) {
   return std::nullopt;
 }
 
+// Integers are read as signed 32-bit numbers; CARDINAL also takes the rest
+// of its own range, so that every CARDINAL value reads back from its text.
+int64_t ReadInteger(const std::string& text, B target) {
+  if (target != B::kCardinal) return plat::StrToInt(text);
+  int64_t value = plat::StrToInt64(text);
+  if (value < INT32_MIN || value > UINT32_MAX) throw plat::EIntOverflow();
+  return value;
+}
+
 // Text, MEMO and wide text sources. wide is set for wide sources, which go
 // to wide targets and BLOB without a detour through the code page.
 Cell FromText(const std::string& text, const std::u16string* wide, bool memo, B target) {
@@ -166,7 +180,7 @@ Cell FromText(const std::string& text, const std::u16string* wide, bool memo, B 
       return StoreLogical(upper == "1" || upper == "TRUE");
     }
     default:
-      if (IsIntegerBaseType(target)) return WriteNumber(target, plat::StrToInt(text));
+      if (IsIntegerBaseType(target)) return WriteNumber(target, ReadInteger(text, target));
       return std::nullopt;
   }
 }
@@ -219,13 +233,16 @@ Cell FromInteger(int64_t value, B target) {
 Cell FromFloat(long double value, B target) {
   switch (target) {
     case B::kDate:
-      return Store(target, static_cast<int32_t>(Trunc64(value)));
+      return Store(target, DayNumber(value));
     case B::kTime:
       return Store(target, static_cast<int32_t>(Trunc64(value) % kMillisecondsPerDay));
     case B::kDateTime: {
-      int64_t days = Trunc64(value);
-      return StoreStamp(static_cast<int32_t>(days),
-                        static_cast<int32_t>(Trunc64((value - days) * kMillisecondsPerDay)));
+      // The time of day counts forward from the day's midnight, also for a
+      // negative number: -0.75 is day -1 at 06:00, which reads back as -0.75.
+      int32_t days = DayNumber(std::floor(value));
+      int64_t ms = Trunc64((value - days) * kMillisecondsPerDay);
+      if (ms == kMillisecondsPerDay) return StoreStamp(plat::CheckedAdd(days, 1), 0);
+      return StoreStamp(days, static_cast<int32_t>(ms));
     }
     case B::kLogical:
       return StoreLogical(value != 0);

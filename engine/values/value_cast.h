@@ -21,7 +21,8 @@ AdvancedFieldType GetCommonAdvancedFieldType(AdvancedFieldType left, AdvancedFie
 // conversion path of the engine. source points at the value's bytes (text:
 // the characters, zero-terminated within source_size bytes when
 // source_size >= 0); source_size is needed for MEMO, -1 when unknown.
-// Integer results are taken modulo 2 to the power of the target's width.
+// Integer results are taken modulo 2 to the power of the target's width;
+// day numbers are not, so a number beyond 32 bits is out of range there.
 // Raises 30052 when the pair has no conversion and 30051 when the
 // conversion fails (text that does not parse, a value out of range).
 ValueBuffer ConvertValue(const void* source, int32_t source_size, BaseFieldType source_type,

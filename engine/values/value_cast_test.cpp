@@ -4,11 +4,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <string>
 
-#include "engine/values/date_encoding.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/test_helpers.h"
+#include "engine/values/date_encoding.h"
 #include "engine/values/value_bytes.h"
 #include "engine/values/value_compare.h"
 
@@ -84,7 +85,8 @@ TEST(ConvertValueTest, TextSources) {
   EXPECT_EQ(As<uint8_t>(CastText("300", B::kByte)), 44);
   EXPECT_EQ(As<uint32_t>(CastText("-1", B::kCardinal)), 4294967295u);
   EXPECT_EQ(As<int64_t>(CastText("4294967295", B::kLargeint)), 4294967295);
-  EXPECT_EQ(NativeErrorOf([] { CastText("4294967295", B::kCardinal); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { CastText("4294967296", B::kCardinal); }), 30051);
+  EXPECT_EQ(NativeErrorOf([] { CastText("-2147483649", B::kCardinal); }), 30051);
   EXPECT_EQ(NativeErrorOf([] { CastText("12.5", B::kInteger); }), 30051);
   // The decimal separator is "." whatever the process locale says.
   const char* old_locale = std::setlocale(LC_NUMERIC, nullptr);
@@ -143,6 +145,80 @@ TEST(ConvertValueTest, NumberSources) {
   EXPECT_EQ(NativeErrorOf([] { Cast<int16_t>(1, B::kLogical, B::kCurrency); }), 30052);
   EXPECT_EQ(NativeErrorOf([] { Cast<int16_t>(1, B::kLogical, B::kDate); }), 30052);
   EXPECT_EQ(NativeErrorOf([] { Cast<int32_t>(1, B::kInteger, B::kBlob); }), 30052);
+}
+
+TEST(ConvertValueTest, CardinalsReadBackFromTheirText) {
+  for (uint32_t value : {0u, 2147483647u, 2147483648u, 4000000000u, 4294967295u}) {
+    std::string text = Text(Cast(value, B::kCardinal, B::kString));
+    EXPECT_EQ(text, std::to_string(value));
+    EXPECT_EQ(As<uint32_t>(CastText(text, B::kCardinal)), value) << text;
+    EXPECT_EQ(As<uint32_t>(ConvertValue(text.data(), int32_t(text.size()), B::kMemo, B::kCardinal)),
+              value)
+        << text;
+  }
+}
+
+// The most negative 64-bit value is an ordinary value: integer targets take
+// its low bytes, which are all zero below 64 bits.
+TEST(ConvertValueTest, MostNegativeLargeintCutsToTheWidth) {
+  const int64_t min = INT64_MIN;
+  const double min_float = -9223372036854775808.0;
+  const B integer_targets[] = {B::kShortint, B::kSmallint, B::kInteger, B::kLargeint,
+                               B::kByte,     B::kWord,     B::kCardinal};
+  for (B target : integer_targets) {
+    ValueBuffer from_integer = Cast(min, B::kLargeint, target);
+    ValueBuffer from_float = Cast(min_float, B::kFloat, target);
+    for (const ValueBuffer* result : {&from_integer, &from_float}) {
+      ASSERT_LE(result->size, 8);
+      EXPECT_EQ(std::memcmp(result->data.get(), &min, result->size), 0) << int(target);
+    }
+  }
+  ValueBuffer extended = Cast(min, B::kLargeint, B::kExtended);
+  EXPECT_EQ(As<int64_t>(ConvertValue(extended.data.get(), -1, B::kExtended, B::kLargeint)), min);
+  EXPECT_EQ(NativeErrorOf([] { Cast<double>(-9223372036854777856.0, B::kFloat, B::kLargeint); }),
+            30051);
+}
+
+TEST(ConvertValueTest, NumbersBeyondTheDayRangeAreRefused) {
+  for (double value : {2147483648.0, -2147483649.0, 4294967301.0, 1e300}) {
+    for (B target : {B::kDate, B::kDateTime}) {
+      EXPECT_EQ(NativeErrorOf([&] { Cast(value, B::kFloat, target); }), 30051)
+          << value << " " << int(target);
+    }
+  }
+  EXPECT_EQ(As<int32_t>(Cast<double>(2147483647.5, B::kFloat, B::kDate)), 2147483647);
+}
+
+// Before 30/12/1899 the time is still counted forward from midnight: the
+// text, the number and the order of a date-time all agree.
+TEST(ConvertValueTest, DateTimesBeforeTheZeroDay) {
+  struct Case {
+    TRZTimeStamp stamp;
+    const char* text;
+    double number;
+  };
+  const Case kCases[] = {
+      {{693593, 3600000}, "29/12/1899 01:00:00", 693593 + 1.0 / 24},
+      {{693593, 82800000}, "29/12/1899 23:00:00", 693593 + 23.0 / 24},
+      {{693594, 3600000}, "30/12/1899 01:00:00", 693594 + 1.0 / 24},
+      {{657072, 64800000}, "01/01/1800 18:00:00", 657072.75},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Text(Cast(c.stamp, B::kDateTime, B::kString)), c.text);
+    TRZTimeStamp read = As<TRZTimeStamp>(CastText(c.text, B::kDateTime));
+    EXPECT_EQ(read.date, c.stamp.date) << c.text;
+    EXPECT_EQ(read.time, c.stamp.time) << c.text;
+    EXPECT_NEAR(As<double>(Cast(c.stamp, B::kDateTime, B::kFloat)), c.number, 1e-9) << c.text;
+  }
+  TRZTimeStamp midnight{693593, 0};
+  EXPECT_EQ(CompareValueBuffers({"29/12/1899 01:00:00", B::kString, false},
+                                {&midnight, B::kDateTime, false}, -1, false),
+            CompareCode::kGreater);
+  // A negative number is a day number plus a fraction of the next day.
+  TRZTimeStamp negative = As<TRZTimeStamp>(Cast<double>(-0.75, B::kFloat, B::kDateTime));
+  EXPECT_EQ(negative.date, -1);
+  EXPECT_EQ(negative.time, 21600000);
+  EXPECT_EQ(As<double>(Cast(negative, B::kDateTime, B::kFloat)), -0.75);
 }
 
 TEST(ConvertValueTest, DateSources) {
