@@ -24,6 +24,9 @@ std::optional<int32_t> TermCount(std::string_view term, std::string_view suffix,
   return std::nullopt;
 }
 
+// An empty date box holds blanks and the date separators alone.
+bool IsBlankDate(std::string_view date) { return date.find_first_not_of(" /") == date.npos; }
+
 std::string DaysAfter(std::string_view date, int32_t days) {
   return ThaiDateStr(ThaiStrToDate(date) + days);
 }
@@ -70,8 +73,7 @@ std::string PeriodEndAfterYears(const ThaiDateParts& start, int32_t years) {
 }  // namespace
 
 std::string DueDateByTerm(std::string_view date, std::string_view term) {
-  // A cleared date box holds the blank date, which is no date either.
-  if (date.empty() || date == kEmptyThaiDate) return std::string(date);
+  if (IsBlankDate(date)) return std::string(date);
   ThaiDateParts parts = ReadThaiDateParts(date);
   if (auto days = TermCount(term, kDaySuffix, {3, 7, 15, 30, 45, 60, 90, 120})) {
     return DaysAfter(date, *days);

@@ -11,8 +11,10 @@ namespace app {
 // The due date of a document dated `date` on a payment term: the date itself
 // for "สด" and for any term not offered ("3 ว.", "7 ว.", "15 ว.", "30 ว.",
 // "45 ว.", "60 ว.", "90 ว.", "120 ว." add days; "0 ด." to "6 ด." give the end
-// of the month that many months on). An empty or blank date is given back as it is.
-// Raises plat::EConvertError when a part of the date is not a whole number.
+// of the month that many months on). An empty date, or one of blanks and "/"
+// alone such as "  /  /    ", is given back as it is. Raises
+// plat::EConvertError when a part of the date is not a whole number, or when
+// a month's end falls outside the calendar.
 std::string DueDateByTerm(std::string_view date, std::string_view term);
 
 // The last day of a period that begins on `start` and counts the start day:

@@ -48,14 +48,24 @@ TEST(PaymentTermTest, DueDates) {
       {"31/01/2551", k1Year, "31/01/2551"},
       {"31/01/2551", "", "31/01/2551"},
       {"", k30Days, ""},
-      // The blank date a cleared date box holds is empty too.
+      // The blank date a cleared date box holds is empty too, as is any
+      // date of blanks alone.
       {"  /  /    ", k1Month, "  /  /    "},
+      {"  /  /    ", k30Days, "  /  /    "},
+      {"   ", k1Month, "   "},
+      {"          ", k30Days, "          "},
+      {" ", kCash, " "},
+      // No 29 February in a century year unless it divides by 400.
+      {"31/01/2643", k1Month, "28/02/2643"},
+      {"31/01/2443", k1Month, "28/02/2443"},
+      {"31/01/2943", k1Month, "29/02/2943"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(DueDateByTerm(c.date, c.term), c.expected) << c.date << " " << c.term;
   }
   EXPECT_THROW(DueDateByTerm("aa/01/2551", kCash), plat::EConvertError);
   EXPECT_THROW(DueDateByTerm("01/01/", kCash), plat::EConvertError);
+  EXPECT_THROW(DueDateByTerm("15/12/0543", k0Months), plat::EConvertError);
 }
 
 TEST(PaymentTermTest, DayTermOnADateThatDoesNotExistCountsFromTheEmptyDate) {
@@ -81,6 +91,8 @@ TEST(PaymentTermTest, PeriodEnds) {
       {"05/06/2550", k1Year, "05/06/2551"},
       {"29/02/2551", k1Year, "28/02/2552"},
       {"29/02/2551", k3Years, "28/02/2554"},
+      {"29/02/2639", k1Year, "28/02/2640"},
+      {"31/01/2643", k1Month, "28/02/2643"},
       // Empty and unknown terms leave the start as it is.
       {"15/06/2550", "", "15/06/2550"},
       {"15/06/2550", k0Months, "15/06/2550"},

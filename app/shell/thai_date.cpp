@@ -4,6 +4,7 @@
 #include "app/shell/number_text.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/date_text.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/trim.h"
@@ -24,6 +25,11 @@ constexpr char kWrongDate[] =
 // Characters `first` (1-based) to `first + count - 1`, as far as the text reaches.
 std::string_view Characters(std::string_view text, size_t first, size_t count) {
   return first > text.size() ? std::string_view() : text.substr(first - 1, count);
+}
+
+// The run-time calendar's years 1 to 9999, in the Buddhist era.
+bool IsCalendarYear(int32_t be_year) {
+  return be_year >= 1 + kBuddhistEraOffset && be_year <= 9999 + kBuddhistEraOffset;
 }
 
 bool HasDateLength(std::string_view text) { return plat::Trim(text).size() == kThaiDateLength; }
@@ -49,10 +55,11 @@ void RequireMonth(int32_t month) {
 }
 
 int32_t DaysInMonth(int32_t month, int32_t be_year) {
-  static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   RequireMonth(month);
-  if (month == 2 && (be_year - kBuddhistEraOffset) % 4 == 0) return 29;
-  return kDays[month - 1];
+  if (!IsCalendarYear(be_year)) {
+    throw plat::EConvertError(plat::Format("%d is not a valid year", {be_year}));
+  }
+  return plat::DaysInAMonth(be_year - kBuddhistEraOffset, month);
 }
 
 std::string ThaiDateText(int32_t day, int32_t month, int32_t year) {
@@ -84,7 +91,8 @@ plat::TDateTime ThaiStrToDate(std::string_view text) {
 bool IsValidThaiDate(std::string_view text) {
   if (!HasDateLength(text)) return false;
   ThaiDateParts parts = ReadThaiDateParts(text);
-  return parts.month >= 1 && parts.month <= 12 && parts.day <= DaysInMonth(parts.month, parts.year);
+  return parts.month >= 1 && parts.month <= 12 && IsCalendarYear(parts.year) &&
+         parts.day <= DaysInMonth(parts.month, parts.year);
 }
 
 std::string MonthEndStr(int32_t month, int32_t be_year) {

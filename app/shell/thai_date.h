@@ -29,10 +29,10 @@ ThaiDateParts ReadThaiDateParts(std::string_view text);
 // Raises plat::EConvertError for a month outside 1-12.
 void RequireMonth(int32_t month);
 
-// Days of a month of a Buddhist-era year. February has 29 days whenever
-// the Gregorian year is divisible by 4, as the shop has always counted (the
-// calendar differs only in 1900 and 2100). Raises plat::EConvertError for
-// a month outside 1-12.
+// Days of a month of a Buddhist-era year, February by the Gregorian leap
+// rule of the Christian year (be_year - 543), as the run-time calendar counts
+// them. Raises plat::EConvertError for a month outside 1-12 and for a year
+// outside the calendar (544-10542, Christian years 1-9999).
 int32_t DaysInMonth(int32_t month, int32_t be_year);
 
 // Two-digit day "/" two-digit month "/" the year as given.
@@ -46,12 +46,13 @@ std::string ThaiDateStr(plat::TDateTime date);
 // information box and gives the empty date (0).
 plat::TDateTime ThaiStrToDate(std::string_view text);
 
-// Whether a 10-character date text names month 1-12 and a day not above the
-// month's length (a day is not tested from below). Raises plat::EConvertError
-// for a part that is not a whole number.
+// Whether a 10-character date text names month 1-12 of a year of the
+// calendar and a day not above the month's length (a day is not tested from
+// below). Raises plat::EConvertError for a part that is not a whole number.
 bool IsValidThaiDate(std::string_view text);
 
-// The text of the last day of a month (1-12) of a Buddhist-era year.
+// The text of the last day of a month (1-12) of a Buddhist-era year; raises
+// as DaysInMonth does.
 std::string MonthEndStr(int32_t month, int32_t be_year);
 
 // The text of the first day of a month of a year, the year as given.

@@ -29,11 +29,42 @@ TEST(ThaiDateTest, DateToText) {
   EXPECT_THROW(MonthEndStr(0, 2550), plat::EConvertError);
 }
 
-TEST(ThaiDateTest, LeapYearsHaveNoCenturyRule) {
-  EXPECT_EQ(DaysInMonth(2, 2551), 29);  // 2008
-  EXPECT_EQ(DaysInMonth(2, 2550), 28);
-  EXPECT_EQ(DaysInMonth(2, 2443), 29);  // 1900
-  EXPECT_EQ(DaysInMonth(2, 2543), 29);  // 2000
+TEST(ThaiDateTest, LeapYearsFollowTheGregorianRule) {
+  struct Case {
+    int32_t be_year;
+    int32_t february;
+  };
+  const Case kCases[] = {
+      {2551, 29},  // 2008
+      {2550, 28},  // 2007
+      {2443, 28},  // 1900
+      {2543, 29},  // 2000
+      {2643, 28},  // 2100
+      {2943, 29},  // 2400
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(DaysInMonth(2, c.be_year), c.february) << c.be_year;
+    std::string month_end = MonthEndStr(2, c.be_year);
+    EXPECT_EQ(month_end, ThaiDateText(c.february, 2, c.be_year));
+    // Every routine agrees with the run-time date conversion.
+    RecordingMessageBox box;
+    EXPECT_NE(ThaiStrToDate(month_end), 0) << month_end;
+    EXPECT_TRUE(IsValidThaiDate(month_end)) << month_end;
+    EXPECT_FALSE(IsValidThaiDate(ThaiDateText(c.february + 1, 2, c.be_year))) << c.be_year;
+  }
+}
+
+TEST(ThaiDateTest, YearsOutsideTheCalendarAreRefused) {
+  // The calendar runs from 1 to 9999 of the Christian era.
+  EXPECT_EQ(MonthEndStr(1, 544), "31/01/544");
+  EXPECT_EQ(MonthEndStr(12, 10542), "31/12/10542");
+  for (int32_t be_year : {543, 10543, INT32_MIN, INT32_MIN + 100, INT32_MAX}) {
+    EXPECT_THROW(MonthEndStr(2, be_year), plat::EConvertError) << be_year;
+    EXPECT_THROW(DaysInMonth(2, be_year), plat::EConvertError) << be_year;
+  }
+  EXPECT_FALSE(IsValidThaiDate("01/01/0000"));
+  EXPECT_FALSE(IsValidThaiDate("01/01/0543"));
+  EXPECT_TRUE(IsValidThaiDate("01/01/0544"));
 }
 
 TEST(ThaiDateTest, TextToDate) {
@@ -71,7 +102,7 @@ TEST(ThaiDateTest, ValidDates) {
   const Case kCases[] = {
       {"29/02/2551", true},  {"29/02/2550", false}, {"31/04/2550", false}, {"00/01/2550", true},
       {"1/1/2550", false},   {"31/12/2550", true},  {"32/01/2550", false}, {"15/13/2550", false},
-      {"15/00/2550", false}, {"29/02/2443", true},  {"  /  /    ", false}, {"01/01/2550  ", true},
+      {"15/00/2550", false}, {"29/02/2443", false}, {"  /  /    ", false}, {"01/01/2550  ", true},
   };
   for (const Case& c : kCases) EXPECT_EQ(IsValidThaiDate(c.text), c.valid) << c.text;
   for (const char* bad : {"aa/01/2550", "01/xx/2550", "01/01/25x0"}) {
