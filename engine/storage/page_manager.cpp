@@ -1,0 +1,214 @@
+#include "engine/storage/page_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/rz_exception.h"
+
+namespace rz {
+
+int32_t CacheCapacityFor(int64_t free_memory) {
+  return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, 1000));
+}
+
+TRZPageManager::TRZPageManager(uint16_t page_size, uint16_t header_size, int64_t free_memory)
+    : cache_capacity_(CacheCapacityFor(free_memory)),
+      page_size_(page_size),
+      header_size_(header_size) {}
+
+TRZPageManager::~TRZPageManager() {
+  // Only page objects go: the store behind them is being destroyed too, so
+  // there is nothing to give numbers back to.
+  for (auto& session : sessions_) session->dirty.Clear();
+  shared_cache_.Clear();
+  detached_.clear();
+}
+
+TRZPageManager::SessionPages* TRZPageManager::FindSession(int32_t session_id) const {
+  for (const auto& session : sessions_) {
+    if (session->session_id == session_id) return session.get();
+  }
+  return nullptr;
+}
+
+TRZPageManager::SessionPages& TRZPageManager::FindOrAddSession(int32_t session_id) {
+  if (SessionPages* session = FindSession(session_id)) return *session;
+  sessions_.push_back(std::make_unique<SessionPages>(session_id));
+  return *sessions_.back();
+}
+
+bool TRZPageManager::HasDirtyPages(int32_t session_id) const {
+  SessionPages* session = FindSession(session_id);
+  return session != nullptr && session->dirty.Count() > 0;
+}
+
+TRZPage* TRZPageManager::GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) {
+  if (session_id == kNoSessionId) throw ERZException(20186, "Invalid Session ID");
+  SessionPages& session = FindOrAddSession(session_id);
+  TRZPage* page = session.dirty.Find(page_number);
+  if (page == nullptr) {
+    page = shared_cache_.Find(page_number);
+    if (page == nullptr) {
+      page = ReadIntoCache(session_id, page_number, page_type);
+    } else if (page->use_count_ == 0) {
+      // A page in use was checked when it was got and is protected by its
+      // user's locks; re-reading it would change it under that user.
+      try {
+        page->RevalidateVersion();
+      } catch (...) {
+        shared_cache_.Delete(page_number);
+        throw;
+      }
+    }
+  }
+  if (page->use_count_ > 0 && page->session_id_ != session_id) {
+    throw ERZException(20090, "Page is used by other session");
+  }
+  page->session_id_ = session_id;
+  page->use_count_++;
+  return page;
+}
+
+TRZPage* TRZPageManager::ReadIntoCache(int32_t session_id, int32_t page_number, uint8_t page_type) {
+  TRZPage* page = shared_cache_.Insert(std::make_unique<TRZPage>(*this, page_number, session_id));
+  try {
+    InternalReadPage(*page);
+    if (header_size_ != 0 && page_type != kAnyPageType && page->PageType() != page_type) {
+      throw ERZException::CreateFmt(
+          20153, "Invalid page type. Possibly data is corrupted. Expected type %d, but found %d",
+          {int32_t{page_type}, int32_t{page->PageType()}});
+    }
+  } catch (...) {
+    shared_cache_.Delete(page_number);
+    throw;
+  }
+  return page;
+}
+
+TRZPage* TRZPageManager::AddPage(int32_t session_id, uint8_t page_type) {
+  SessionPages& session = FindOrAddSession(session_id);
+  auto page = std::make_unique<TRZPage>(*this, -1, session_id);
+  InternalAddPage(*page);
+  if (page->PageNumber() == -1) throw ERZException(20064, "Invalid page number");
+  page->use_count_ = 1;
+  page->dirty_ = true;
+  if (header_size_ > 0) {
+    page->SetPageType(page_type);
+    page->SetVersion(std::uniform_int_distribution<int32_t>(0, 1073741822)(version_random_));
+  }
+  int32_t page_number = page->PageNumber();
+  DropFromSharedCache(page_number);
+  session.added.Append(page_number);
+  return session.dirty.Insert(std::move(page));
+}
+
+void TRZPageManager::PutPage(TRZPage* page) {
+  page->use_count_--;
+  if (page->use_count_ == 0) {
+    if (page->holder_ == nullptr) {
+      ReleaseDetached(page);
+      return;
+    }
+    if (page->holder_ == &shared_cache_) {
+      if (page->dirty_) {
+        int32_t session_id = page->session_id_;
+        std::unique_ptr<TRZPage> owned = shared_cache_.Extract(page->PageNumber());
+        FindOrAddSession(session_id).dirty.Insert(std::move(owned));
+      } else {
+        shared_cache_.Touch(*page);
+      }
+    }
+  }
+  if (page->holder_ != &shared_cache_ || shared_cache_.Count() <= cache_capacity_) return;
+  EvictOne();
+}
+
+void TRZPageManager::EvictOne() {
+  TRZPage* oldest = shared_cache_.FindOldest();
+  if (oldest != nullptr && oldest->use_count_ == 0) shared_cache_.Delete(oldest->PageNumber());
+}
+
+void TRZPageManager::DropFromSharedCache(int32_t page_number) {
+  TRZPage* cached = shared_cache_.Find(page_number);
+  if (cached == nullptr) return;
+  std::unique_ptr<TRZPage> owned = shared_cache_.Extract(page_number);
+  if (owned->use_count_ > 0) detached_.push_back(std::move(owned));
+}
+
+void TRZPageManager::ReleaseDetached(TRZPage* page) {
+  auto it = std::find_if(detached_.begin(), detached_.end(),
+                         [page](const std::unique_ptr<TRZPage>& p) { return p.get() == page; });
+  std::unique_ptr<TRZPage> owned = std::move(*it);
+  detached_.erase(it);
+  if (!owned->dirty_) return;
+  TRZSortedPageList& dirty = FindOrAddSession(owned->session_id_).dirty;
+  if (dirty.Find(owned->PageNumber()) == nullptr) dirty.Insert(std::move(owned));
+}
+
+void TRZPageManager::RemovePage(int32_t session_id, int32_t page_number) {
+  FindOrAddSession(session_id).removed.Append(page_number);
+}
+
+void TRZPageManager::ApplyChanges(int32_t session_id) {
+  for (int32_t i = 0; i < shared_cache_.Count(); ++i) {
+    const TRZPage* page = shared_cache_.At(i);
+    if (page->session_id_ == session_id && page->use_count_ > 0) {
+      throw ERZException(20152, "Some session pages are not released");
+    }
+  }
+  SessionPages* session = FindSession(session_id);
+  if (session == nullptr) return;
+  for (int32_t i = 0; i < session->removed.Count(); ++i) {
+    int32_t page_number = session->removed[i];
+    InternalRemovePage(page_number);
+    if (session->dirty.Find(page_number) != nullptr) session->dirty.Delete(page_number);
+    DropFromSharedCache(page_number);
+  }
+  session->removed.SetSize(0);
+  session->added.SetSize(0);
+  WriteDirtyPages(*session);
+}
+
+void TRZPageManager::WriteDirtyPages(SessionPages& session) {
+  while (session.dirty.Count() > 0) {
+    TRZPage* page = session.dirty.At(0);
+    if (!page->dirty_) throw ERZException(20085, "Invalid dirty page");
+    if (page->use_count_ > 0) throw ERZException(20086, "Cannot write used page");
+    InternalWritePage(*page);
+    page->dirty_ = false;
+    int32_t page_number = page->PageNumber();
+    std::unique_ptr<TRZPage> written = session.dirty.Extract(page_number);
+    DropFromSharedCache(page_number);
+    if (shared_cache_.Count() < cache_capacity_) shared_cache_.Insert(std::move(written));
+  }
+}
+
+void TRZPageManager::RollbackSession(int32_t session_id) {
+  if (!Transactional()) {
+    ApplyChanges(session_id);
+    return;
+  }
+  SessionPages* session = FindSession(session_id);
+  if (session == nullptr) return;
+  for (int32_t i = 0; i < session->dirty.Count(); ++i) {
+    const TRZPage* page = session->dirty.At(i);
+    if (!page->dirty_) throw ERZException(20087, "Invalid index page");
+    if (page->use_count_ > 0) throw ERZException(20088, "Cannot remove used page");
+  }
+  session->dirty.Clear();
+  for (int32_t i = 0; i < session->added.Count(); ++i) InternalRemovePage(session->added[i]);
+  session->added.SetSize(0);
+  session->removed.SetSize(0);
+}
+
+void TRZPageManager::Close() {
+  for (const auto& session : sessions_) {
+    if (session->dirty.Count() > 0) {
+      throw ERZException(20097, "Cannot free not commited pages");
+    }
+  }
+  sessions_.clear();
+  shared_cache_.Clear();
+}
+
+}  // namespace rz

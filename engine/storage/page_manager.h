@@ -1,0 +1,161 @@
+#pragma once
+
+// The page cache in front of every page store, and who may see which page.
+//
+// A page object lives in exactly one place:
+//   - the shared cache: pages whose contents are committed (clean), plus
+//     pages some session has got with GetPage and not yet given back;
+//   - one session's dirty list: pages that session changed or added and has
+//     not committed; no other session ever finds them;
+//   - detached: an in-use page whose number another commit replaced in the
+//     shared cache; its user keeps it until PutPage, which then files it
+//     (dirty: into the user's dirty list) or frees it. Nobody else finds it.
+//
+// Rules that follow:
+//   - GetPage looks in the caller's dirty list first, then the shared cache,
+//     then reads the committed contents from the store. So a session sees
+//     its own changes; every other session sees committed contents only.
+//   - A page is used by one session at a time (use count > 0 with another
+//     session id raises 20090). PutPage of a dirty page moves it from the
+//     shared cache into its session's dirty list: from then on it is that
+//     session's private copy.
+//   - The shared cache never holds two pages with one number: a commit, an
+//     added page and a removal each replace whatever copy of that number the
+//     cache held, and a page whose read or type check failed is dropped from
+//     it at once.
+//   - ApplyChanges writes a session's dirty pages to the store and files
+//     them as clean in the shared cache (or frees them when the cache is
+//     full). RollbackSession frees them and gives the session's added page
+//     numbers back to the store; committed contents are never touched.
+//   - Eviction frees at most one unused page per PutPage, the least recently
+//     used one, and never a page in use.
+//
+// Stores that are not transactional (the in-memory and temporary stores)
+// cannot undo: their pages share or outlive the changes. For them a rollback
+// applies the session's changes like a commit, so the pages that records
+// and indexes reference stay allocated and consistent with each other.
+//
+// The manager has no lock: callers hold the owning database's lock.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "engine/base/containers.h"
+#include "engine/base/memory_manager.h"
+#include "engine/storage/page.h"
+#include "engine/storage/sorted_page_list.h"
+#include "platform/rtl/stream.h"
+
+namespace rz {
+
+inline constexpr int32_t kSystemSessionId = -2;
+inline constexpr int32_t kNoSessionId = -1;
+// The expected page type that accepts any type.
+inline constexpr uint8_t kAnyPageType = 255;
+
+// The cache capacity for a free physical memory figure: min(1000, free / 64 KiB).
+int32_t CacheCapacityFor(int64_t free_memory);
+
+class TRZPageManager {
+ public:
+  // free_memory sets the cache capacity (CacheCapacityFor).
+  TRZPageManager(uint16_t page_size, uint16_t header_size, int64_t free_memory);
+  // Never raises: pages of sessions still open are dropped, as a rollback
+  // would; Close reports them instead.
+  virtual ~TRZPageManager();
+  TRZPageManager(const TRZPageManager&) = delete;
+  TRZPageManager& operator=(const TRZPageManager&) = delete;
+
+  virtual int32_t GetPageCount() { return page_count_; }
+  virtual void LoadFromStream(plat::TStream& /*stream*/) {}
+  virtual void SaveToStream(plat::TStream& /*stream*/) {}
+  // The page goes back to the store when the session commits.
+  virtual void RemovePage(int32_t session_id, int32_t page_number);
+  // The page as the session may see it, in use once more; give it back with
+  // PutPage. Raises 20186 for session -1, 20090 when another session uses
+  // the page, 20153 when a freshly read page (header size > 0) is not of the
+  // expected type (kAnyPageType accepts any).
+  virtual TRZPage* GetPage(int32_t session_id, int32_t page_number, uint8_t page_type);
+  // Commit: the session's removals reach the store, its dirty pages are
+  // written. Raises 20152 while a page it got is not given back, 20085 and
+  // 20086 for a dirty-list page that is clean or in use.
+  virtual void ApplyChanges(int32_t session_id);
+
+  // A new page numbered by the store, dirty, in use once, private to the
+  // session. Raises 20064 when the store gives no number.
+  TRZPage* AddPage(int32_t session_id, uint8_t page_type);
+  // Gives a page got with GetPage or AddPage back.
+  void PutPage(TRZPage* page);
+  // Drops the session's dirty pages and gives its added page numbers back;
+  // raises 20087 and 20088 for a dirty-list page that is clean or in use.
+  // On a store that is not transactional this applies the changes instead.
+  void RollbackSession(int32_t session_id);
+  // Frees every cached page; no page may be in use. Raises 20097, freeing
+  // nothing, while a session has uncommitted pages.
+  void Close();
+
+  uint16_t PageSize() const { return page_size_; }
+  uint16_t HeaderSize() const { return header_size_; }
+  uint16_t DataSize() const { return static_cast<uint16_t>(page_size_ - header_size_); }
+  int32_t CacheCapacity() const { return cache_capacity_; }
+  bool MultiUser() const { return multi_user_; }
+  // Pages now in the shared cache.
+  int32_t CachedPageCount() const { return shared_cache_.Count(); }
+  bool IsCached(int32_t page_number) const { return shared_cache_.Find(page_number) != nullptr; }
+  // Whether the session has uncommitted pages.
+  bool HasDirtyPages(int32_t session_id) const;
+  // Whether a rollback undoes changes (see the top of this file).
+  virtual bool Transactional() const { return true; }
+
+ protected:
+  // Give the new page a number (-1 when none is left) and a buffer.
+  virtual void InternalAddPage(TRZPage& page) = 0;
+  virtual void InternalRemovePage(int32_t page_number) = 0;
+  virtual void InternalReadPage(TRZPage& page) = 0;
+  virtual void InternalWritePage(TRZPage& page) = 0;
+  // The version the store holds for the page; nullopt when it cannot tell.
+  // Asked only on a multi-user store.
+  virtual std::optional<int32_t> ReadStoredVersion(int32_t /*page_number*/) { return std::nullopt; }
+
+  void SetPageCount(int32_t count) { page_count_ = count; }
+  void SetMultiUser(bool multi_user) { multi_user_ = multi_user; }
+
+ private:
+  friend class TRZPage;
+
+  struct SessionPages {
+    explicit SessionPages(int32_t id) : session_id(id) {}
+    int32_t session_id;
+    TRZSortedPageList dirty;
+    TRZIntegerArray added{0, 10, 100};
+    TRZIntegerArray removed{0, 10, 100};
+  };
+
+  SessionPages* FindSession(int32_t session_id) const;
+  SessionPages& FindOrAddSession(int32_t session_id);
+  // Reads a new page into the shared cache; a failed read or type check
+  // leaves nothing behind.
+  TRZPage* ReadIntoCache(int32_t session_id, int32_t page_number, uint8_t page_type);
+  // Takes whatever copy of the number the shared cache holds out of it: an
+  // unused one is freed, one in use is detached.
+  void DropFromSharedCache(int32_t page_number);
+  // Files a page detached from every list once its user gives it back.
+  void ReleaseDetached(TRZPage* page);
+  void EvictOne();
+  void WriteDirtyPages(SessionPages& session);
+
+  int32_t cache_capacity_;
+  TRZSortedPageList shared_cache_;
+  std::vector<std::unique_ptr<SessionPages>> sessions_;
+  std::vector<std::unique_ptr<TRZPage>> detached_;
+  uint16_t page_size_;
+  uint16_t header_size_;
+  int32_t page_count_ = 0;
+  bool multi_user_ = false;
+  std::minstd_rand version_random_{std::random_device{}()};
+};
+
+}  // namespace rz
