@@ -195,11 +195,18 @@ size_t Compress(uint8_t algorithm, uint8_t mode, const void* input, size_t input
     }
     default: {
       if (mode == 0) return 0;
-      const size_t room = std::min(input_size + input_size / 20 + 50, kMaxOutput);
-      output.Allocate(room, true);
-      return PpmCompressBuffer(static_cast<const uint8_t*>(input), static_cast<int32_t>(input_size),
-                               output.Data(), static_cast<int32_t>(room),
-                               kPpmParameters[mode].order, kPpmParameters[mode].memory_mb);
+      // Data the model cannot predict (every byte new in its context) codes
+      // to more than this room; the coder then tells what it needs, and a
+      // second run with exactly that much always fits.
+      size_t room = std::min(input_size + input_size / 20 + 50, kMaxOutput);
+      for (;;) {
+        output.Allocate(room, true);
+        const int32_t size = PpmCompressBuffer(
+            static_cast<const uint8_t*>(input), static_cast<int32_t>(input_size), output.Data(),
+            static_cast<int32_t>(room), kPpmParameters[mode].order, kPpmParameters[mode].memory_mb);
+        if (static_cast<size_t>(size) <= room) return static_cast<size_t>(size);
+        room = static_cast<size_t>(size);
+      }
     }
   }
 }

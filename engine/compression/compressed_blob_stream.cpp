@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
-#include "engine/compression/crc32.h"
 #include "engine/base/memory_manager.h"
 #include "engine/base/rz_exception.h"
+#include "engine/compression/crc32.h"
 #include "platform/rtl/checked_math.h"
 
 namespace rz {
@@ -69,6 +70,13 @@ TRZCompressedBlockHeader DecodeHeader(const uint8_t* bytes) {
   return header;
 }
 
+// For the values of messages about damaged offsets, which may lie anywhere.
+int64_t SaturatedAdd(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 // Writes exactly count bytes or raises code with the given text.
 void WriteOrRaise(plat::TStream& stream, const void* data, int32_t count, int32_t code) {
   if (stream.Write(data, count) != count) throw ERZException(code, "Error writing to stream");
@@ -105,25 +113,29 @@ void TRZCompressedBLOBStream::ReadBlockList() {
   const int64_t stream_size = stream_.GetSize();
   const int64_t block_size = descriptor_.block_size;
   if (block_size <= 0) {
-    throw ERZException::CreateFmt(10082, kStreamTooSmallText,
-                                  {stream_size, descriptor_.start_offset + kBlockHeaderSize});
+    throw ERZException::CreateFmt(
+        10082, kStreamTooSmallText,
+        {stream_size, SaturatedAdd(descriptor_.start_offset, kBlockHeaderSize)});
   }
+  // A damaged header must not send later reads out of the stream or past
+  // the block: every size is checked against the chain it claims to be, and
+  // the chain against the value the descriptor stores.
   int64_t total = 0;
   for (int64_t n = 0; n < descriptor_.block_count; ++n) {
     const int64_t position = stream_.Position();
-    if (stream_size - position < kBlockHeaderSize) {
-      if (tolerate_short_stream_) {
+    const bool before_stream = position < 0;
+    if (before_stream || stream_size - position < kBlockHeaderSize) {
+      if (tolerate_short_stream_ && !before_stream) {
         descriptor_.block_count = n;
+        descriptor_.uncompressed_size = total;
         break;
       }
       throw ERZException::CreateFmt(10082, kStreamTooSmallText,
-                                    {stream_size, position + kBlockHeaderSize});
+                                    {stream_size, SaturatedAdd(position, kBlockHeaderSize)});
     }
     uint8_t bytes[kBlockHeaderSize];
     ReadStreamChecked(bytes, kBlockHeaderSize, stream_, 10082);
     const TRZCompressedBlockHeader header = DecodeHeader(bytes);
-    // A damaged header must not send later reads out of the stream or past
-    // the block: every size is checked against the chain it claims to be.
     const int64_t data_end = position + kBlockHeaderSize + header.compressed_size;
     const bool last = n == descriptor_.block_count - 1;
     if (header.compressed_size <= 0 || data_end > stream_size) {
@@ -134,21 +146,21 @@ void TRZCompressedBLOBStream::ReadBlockList() {
       throw ERZException::CreateFmt(10082, kStreamTooSmallText,
                                     {stream_size, position + kBlockHeaderSize});
     }
-    if (header.distance < kBlockHeaderSize + header.compressed_size ||
-        header.distance > stream_size - position) {
+    // Blocks are always written back to back, so any other distance is
+    // damage, even one that lands on an intact header left over from a
+    // shrink: splicing that block in would return a different value.
+    if (header.distance != kBlockHeaderSize + header.compressed_size) {
+      const int64_t target = SaturatedAdd(position, header.distance);
       throw ERZException::CreateFmt(10083, kCannotSeekText,
-                                    {position + std::min(header.distance, stream_size),
-                                     position + kBlockHeaderSize, stream_size});
+                                    {target, position + kBlockHeaderSize, stream_size});
     }
     block_headers_.Append(header, position);
     total += header.uncompressed_size;
-    const int64_t next = position + header.distance;
-    if (stream_.Seek(next, plat::SeekOrigin::kBeginning) != next) {
-      throw ERZException::CreateFmt(10083, kCannotSeekText,
-                                    {next, position + kBlockHeaderSize, stream_size});
-    }
+    SeekStreamChecked(stream_, 10083, data_end);
   }
-  descriptor_.uncompressed_size = total;
+  if (total != descriptor_.uncompressed_size) {
+    throw ERZException::CreateFmt(10082, kStreamTooSmallText, {stream_size, stream_.Position()});
+  }
 }
 
 HeapBlock TRZCompressedBLOBStream::LoadBlock(int64_t n) {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/compression/buffer_compression.h"
 #include "engine/base/containers.h"
 #include "engine/base/rz_stream.h"
+#include "engine/compression/buffer_compression.h"
 
 namespace rz {
 
@@ -30,7 +30,8 @@ class TRZCompressedBLOBStream : public TRZStream {
   static constexpr int32_t kBlockHeaderSize = 20;
 
   // stream is not owned and must outlive this object. For an existing value
-  // the block headers are read and checked here.
+  // the block headers are read here and must lie back to back inside the
+  // stream and add up to the descriptor's size, else 10082 or 10083.
   TRZCompressedBLOBStream(plat::TStream& stream, bool tolerate_short_stream, bool is_new,
                           const TRZBLOBDescriptor& descriptor);
 

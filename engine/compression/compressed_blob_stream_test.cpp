@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "engine/compression/crc32.h"
 #include "engine/base/test_helpers.h"
+#include "engine/compression/crc32.h"
 
 namespace rz {
 namespace {
@@ -210,25 +211,29 @@ TEST(CompressedBLOBStreamTest, ImpossibleHeadersAreRefused) {
   const TRZBLOBDescriptor stored =
       WriteValue(original, NewDescriptor(kCompressionZlib, 1, 1000), data);
   const int64_t second = RawHeaderAt(original, 0).distance;
+  const int64_t third = second + RawHeaderAt(original, second).distance;
   struct Case {
     const char* what;
-    int64_t offset;  // in the second header
+    int64_t header;  // position of the damaged header
+    int64_t offset;  // in that header
     int64_t value;
     int size;
     int32_t code;
   } cases[] = {
-      {"negative compressed size", 0, -5, 4, 10082},
-      {"compressed size past the stream", 0, 1 << 30, 4, 10082},
-      {"short middle block", 4, 999, 4, 10082},
-      {"block larger than the block size", 4, 1001, 4, 10082},
-      {"distance inside the block", 12, 20, 8, 10083},
-      {"distance past the stream", 12, int64_t{1} << 40, 8, 10083},
+      {"negative compressed size", second, 0, -5, 4, 10082},
+      {"compressed size past the stream", second, 0, 1 << 30, 4, 10082},
+      {"short middle block", second, 4, 999, 4, 10082},
+      {"block larger than the block size", second, 4, 1001, 4, 10082},
+      {"last block shorter than the value", third, 4, 999, 4, 10082},
+      {"distance inside the block", second, 12, 20, 8, 10083},
+      {"distance past the stream", second, 12, int64_t{1} << 40, 8, 10083},
+      {"distance past the block's end", second, 12, third - second + 1, 8, 10083},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TRZMemoryStream stream;
     stream.Write(original.Memory(), original.Size());
-    std::memcpy(stream.Memory() + second + c.offset, &c.value, static_cast<size_t>(c.size));
+    std::memcpy(stream.Memory() + c.header + c.offset, &c.value, static_cast<size_t>(c.size));
     EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream blob(stream, false, false, stored); }),
               c.code);
   }
@@ -237,6 +242,60 @@ TEST(CompressedBLOBStreamTest, ImpossibleHeadersAreRefused) {
   EXPECT_EQ(
       NativeErrorOf([&] { TRZCompressedBLOBStream blob(original, false, false, no_block_size); }),
       10082);
+}
+
+// A descriptor whose fields disagree with the chain, or point nowhere near
+// it, is refused without any sum running out of range.
+TEST(CompressedBLOBStreamTest, DescriptorThatDoesNotFitTheChainIsRefused) {
+  TRZMemoryStream stream;
+  const TRZBLOBDescriptor stored =
+      WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 1000), Sample(3000));
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    const char* what;
+    int64_t start_offset;
+    int32_t block_size;
+    int64_t uncompressed_size;
+    int32_t code;
+  } cases[] = {
+      {"start at the largest offset", kMax, 1000, 3000, 10082},
+      {"start just below the largest offset", kMax - 10, 1000, 3000, 10082},
+      {"start at the smallest offset", kMin, 1000, 3000, 10082},
+      {"start before the stream", -1, 1000, 3000, 10082},
+      {"no block size, largest offset", kMax, 0, 3000, 10082},
+      {"value shorter than its blocks", 0, 1000, 2999, 10082},
+      {"value longer than its blocks", 0, 1000, 3001, 10082},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRZBLOBDescriptor damaged = stored;
+    damaged.start_offset = c.start_offset;
+    damaged.block_size = c.block_size;
+    damaged.uncompressed_size = c.uncompressed_size;
+    EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream blob(stream, false, false, damaged); }),
+              c.code);
+  }
+}
+
+// A block cut off by shrinking on a block boundary stays in the stream, its
+// header and CRC intact. A distance damaged to point at it must not splice
+// it into the value.
+TEST(CompressedBLOBStreamTest, DistanceToALeftOverBlockIsRefused) {
+  Bytes alphabet(48);
+  for (size_t i = 0; i < alphabet.size(); ++i) alphabet[i] = static_cast<uint8_t>('A' + i % 26);
+  TRZMemoryStream stream;
+  TRZBLOBDescriptor stored = WriteValue(stream, NewDescriptor(kCompressionZlib, 1, 16), alphabet);
+  {
+    TRZCompressedBLOBStream blob(stream, false, false, stored);
+    blob.SetSize(32);
+    stored = blob.Descriptor();
+  }
+  const std::vector<RawHeader> chain = RawChain(stream, 0, 3);
+  const int64_t left_over = chain[0].distance + chain[1].distance;
+  std::memcpy(stream.Memory() + 12, &left_over, 8);
+  EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream blob(stream, false, false, stored); }),
+            10083);
 }
 
 TEST(CompressedBLOBStreamTest, ShortChainIsAnErrorUnlessTolerated) {

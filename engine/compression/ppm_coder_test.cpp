@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/compression/buffer_compression.h"
@@ -51,6 +54,20 @@ std::vector<uint8_t> Random(size_t size, uint32_t seed) {
   return out;
 }
 
+// count random orderings of the byte values 0-255 in a row, shuffled by
+// hand so that the bytes do not depend on the standard library.
+std::vector<uint8_t> Permutations(int count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out;
+  for (int n = 0; n < count; ++n) {
+    std::vector<uint8_t> values(256);
+    std::iota(values.begin(), values.end(), 0);
+    for (size_t i = values.size() - 1; i > 0; --i) std::swap(values[i], values[rng() % (i + 1)]);
+    out.insert(out.end(), values.begin(), values.end());
+  }
+  return out;
+}
+
 // Little-endian words and counters: what record and index images look like.
 std::vector<uint8_t> Binary(size_t size) {
   std::vector<uint8_t> out(size);
@@ -71,6 +88,9 @@ TEST(PpmCoderTest, RoundTripsEveryModeWithItsHeader) {
                                0x6156, 0x6187, 0x6279, 0x663C, 0x663F};
   const auto text = Text(300000);
   const auto binary = Binary(200000);
+  // Every byte new in its context: codes to more than the input plus a
+  // twentieth plus 50 bytes.
+  const auto permutations = Permutations(3, 2);
   for (uint8_t mode = 1; mode <= 9; ++mode) {
     SCOPED_TRACE(int{mode});
     const auto packed = Compress(text, mode);
@@ -78,6 +98,9 @@ TEST(PpmCoderTest, RoundTripsEveryModeWithItsHeader) {
     EXPECT_LT(packed.size(), text.size() / 4);
     EXPECT_EQ(Decompress(packed, text.size()), text);
     EXPECT_EQ(Decompress(Compress(binary, mode), binary.size()), binary);
+    const auto packed_permutations = Compress(permutations, mode);
+    EXPECT_GT(packed_permutations.size(), 768u + 768 / 20 + 50);
+    EXPECT_EQ(Decompress(packed_permutations, permutations.size()), permutations);
   }
 }
 
@@ -130,13 +153,28 @@ TEST(PpmCoderTest, RefusesOtherVariantsAndShortHeaders) {
   uint8_t out[1000];
   EXPECT_EQ(PpmDecompressBuffer(packed.data(), static_cast<int32_t>(packed.size()), out, 1000), 0);
   EXPECT_EQ(PpmDecompressBuffer(packed.data(), 3, out, 1000), 0);
+
+  // More model memory than any mode uses: a damaged header, not an
+  // allocation to make.
+  packed[1] ^= 0x10;
+  packed[0] |= 0xF0;
+  packed[1] |= 0x0F;
+  EXPECT_EQ(PpmDecompressBuffer(packed.data(), static_cast<int32_t>(packed.size()), out, 1000), 0);
 }
 
 // Exact-size vectors, so that the sanitizer sees any write past the end.
 TEST(PpmCoderTest, NeverWritesPastTheOutput) {
+  // Too little room: the coder writes what fits and tells what it needs.
   const auto data = Random(5000, 3);
   std::vector<uint8_t> small(2500);
-  EXPECT_EQ(PpmCompressBuffer(data.data(), 5000, small.data(), 2500, 4, 2), 0);
+  const int32_t needed = PpmCompressBuffer(data.data(), 5000, small.data(), 2500, 4, 2);
+  ASSERT_GT(needed, 2500);
+  std::vector<uint8_t> exact(static_cast<size_t>(needed));
+  EXPECT_EQ(PpmCompressBuffer(data.data(), 5000, exact.data(), needed, 4, 2), needed);
+  EXPECT_TRUE(std::equal(small.begin(), small.end(), exact.begin()));
+  std::vector<uint8_t> restored(5000);
+  EXPECT_EQ(PpmDecompressBuffer(exact.data(), needed, restored.data(), 5000), 5000);
+  EXPECT_EQ(restored, data);
 
   const auto text = Text(5000);
   const auto packed = Compress(text, 4);

@@ -7,9 +7,9 @@
 
 namespace rz {
 
-// Raised inside the PPM coder when output would not fit its buffer or the
-// coded data cannot be what the coder wrote; the entry points turn it into a
-// result of 0.
+// Raised inside the PPM coder when decoded output would not fit its buffer
+// or the coded data cannot be what the coder wrote; the entry points turn
+// it into a result of 0.
 class EPpmCoderStop : public plat::Exception {
  public:
   EPpmCoderStop() : plat::Exception("PPM coder stopped") {}
@@ -75,9 +75,11 @@ class PpmRangeEncoder : private PpmRangeCoderBase {
     low_ += sub.low * range_;
     range_ *= sub.high - sub.low;
   }
+  // Past the capacity bytes are only counted, so that the caller learns
+  // how much room the whole coded form needs.
   void ShiftOut() {
-    if (size_ == capacity_) throw EPpmCoderStop();
-    output_[size_++] = static_cast<uint8_t>(low_ >> 24);
+    if (size_ < capacity_) output_[size_] = static_cast<uint8_t>(low_ >> 24);
+    ++size_;
     low_ <<= 8;
     range_ <<= 8;
   }
