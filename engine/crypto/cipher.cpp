@@ -102,30 +102,42 @@ void TCipher::ApplyKeystream(const uint8_t* source, uint8_t* destination, int32_
   XorBytes(feedback_.data(), buffer_.data(), block_size_, feedback_.data());
 }
 
+void TCipher::EncryptChain(const uint8_t* source, uint8_t* destination, int32_t count,
+                           uint8_t* feedback) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* block = destination + i * block_size_;
+    XorBytes(source + i * block_size_, feedback, block_size_, block);
+    EncryptBlock(block);
+    XorBytes(feedback, block, block_size_, feedback);
+  }
+}
+
+void TCipher::DecryptChain(const uint8_t* source, uint8_t* destination, int32_t count,
+                           uint8_t* feedback) {
+  for (int32_t i = 0; i < count; ++i) {
+    // Kept aside: the destination may be the source.
+    std::memcpy(buffer_.data(), source + i * block_size_, block_size_);
+    uint8_t* block = destination + i * block_size_;
+    std::memmove(block, source + i * block_size_, block_size_);
+    DecryptBlock(block);
+    XorBytes(block, feedback, block_size_, block);
+    XorBytes(feedback, buffer_.data(), block_size_, feedback);
+  }
+}
+
 void TCipher::EncryptBuffer(const uint8_t* source, uint8_t* destination, int32_t size) {
   CheckInitialized();
-  int32_t offset = 0;
-  for (; size - offset >= block_size_; offset += block_size_) {
-    uint8_t* block = destination + offset;
-    XorBytes(source + offset, feedback_.data(), block_size_, block);
-    EncryptBlock(block);
-    XorBytes(feedback_.data(), block, block_size_, feedback_.data());
-  }
+  const int32_t blocks = size / block_size_;
+  EncryptChain(source, destination, blocks, feedback_.data());
+  const int32_t offset = blocks * block_size_;
   if (offset < size) ApplyKeystream(source + offset, destination + offset, size - offset);
 }
 
 void TCipher::DecryptBuffer(const uint8_t* source, uint8_t* destination, int32_t size) {
   CheckInitialized();
-  int32_t offset = 0;
-  for (; size - offset >= block_size_; offset += block_size_) {
-    // Kept aside: the destination may be the source.
-    std::memcpy(buffer_.data(), source + offset, block_size_);
-    uint8_t* block = destination + offset;
-    std::memmove(block, source + offset, block_size_);
-    DecryptBlock(block);
-    XorBytes(block, feedback_.data(), block_size_, block);
-    XorBytes(feedback_.data(), buffer_.data(), block_size_, feedback_.data());
-  }
+  const int32_t blocks = size / block_size_;
+  DecryptChain(source, destination, blocks, feedback_.data());
+  const int32_t offset = blocks * block_size_;
   if (offset < size) ApplyKeystream(source + offset, destination + offset, size - offset);
 }
 

@@ -76,6 +76,15 @@ class TCipher : public TProtection {
   uint32_t* Context() { return context_.data(); }
   const uint32_t* Context() const { return context_.data(); }
 
+  // The chaining over count full blocks, feedback updated: encryption
+  // B = E(P xor F), F ^= B; decryption P = D(B) xor F, F ^= B. Source and
+  // destination may be the same buffer. The defaults go block by block; an
+  // algorithm with a faster path over many blocks overrides them.
+  virtual void EncryptChain(const uint8_t* source, uint8_t* destination, int32_t count,
+                            uint8_t* feedback);
+  virtual void DecryptChain(const uint8_t* source, uint8_t* destination, int32_t count,
+                            uint8_t* feedback);
+
  private:
   void WipeState();
   void CheckInitialized() const;

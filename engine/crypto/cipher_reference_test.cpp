@@ -22,6 +22,7 @@
 #include "engine/crypto/cipher_square.h"
 #include "engine/crypto/cipher_twofish.h"
 #include "engine/crypto/page_cipher.h"
+#include "engine/crypto/rijndael_aesni.h"
 #include "engine/crypto/test_hex.h"
 
 namespace rz {
@@ -89,6 +90,14 @@ std::vector<ClassCase> ClassCases() {
       {"Rijndael",
        [] { return std::make_unique<TCipher_Rijndael>(); },
        {5, 16, 20, 24, 32},
+       [](const Bytes& k) {
+         return Reference<CryptoPP::Rijndael>(Padded(k, k.size() <= 16   ? 16
+                                                        : k.size() <= 24 ? 24
+                                                                         : 32));
+       }},
+      {"Rijndael without AES instructions",
+       [] { return std::make_unique<TCipher_Rijndael>(AesInstructions::kNever); },
+       {16, 24, 32},
        [](const Bytes& k) {
          return Reference<CryptoPP::Rijndael>(Padded(k, k.size() <= 16   ? 16
                                                         : k.size() <= 24 ? 24
@@ -186,6 +195,31 @@ TEST(CipherReferenceTest, WholeBuffersFollowTheChaining) {
       cipher->RestartChain();
       cipher->DecryptBuffer(buffer.data(), buffer.data(), int32_t(size));
       ASSERT_EQ(ToHex(buffer), ToHex(plain));
+    }
+  }
+}
+
+// The AES instructions and the portable code agree on every key length and
+// on runs of blocks longer and shorter than the instructions take at once.
+TEST(CipherReferenceTest, RijndaelPathsAgree) {
+  if (!AesInstructionsPresent()) GTEST_SKIP() << "this CPU has no AES instructions";
+  std::mt19937 random(197);
+  for (int length : {16, 24, 32}) {
+    TCipher_Rijndael hardware, portable(AesInstructions::kNever);
+    const Bytes key = RandomBytes(random, length);
+    hardware.Init(key.data(), length, nullptr);
+    portable.Init(key.data(), length, nullptr);
+    for (size_t size : {size_t(16), size_t(40), size_t(64), size_t(4096 + 16 * 3 + 7)}) {
+      SCOPED_TRACE("key length " + std::to_string(length) + " size " + std::to_string(size));
+      const Bytes plain = RandomBytes(random, size);
+      Bytes by_hardware = plain, by_portable = plain;
+      hardware.EncryptBuffer(by_hardware.data(), by_hardware.data(), int32_t(size));
+      portable.EncryptBuffer(by_portable.data(), by_portable.data(), int32_t(size));
+      ASSERT_EQ(by_hardware, by_portable);
+      hardware.DecryptBuffer(by_hardware.data(), by_hardware.data(), int32_t(size));
+      portable.DecryptBuffer(by_portable.data(), by_portable.data(), int32_t(size));
+      ASSERT_EQ(by_hardware, by_portable);
+      EXPECT_EQ(ToHex(hardware.Feedback(), 16), ToHex(portable.Feedback(), 16));
     }
   }
 }

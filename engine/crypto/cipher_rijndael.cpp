@@ -2,6 +2,7 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/crypto/gf256.h"
+#include "engine/crypto/rijndael_aesni.h"
 
 namespace rz {
 namespace {
@@ -92,7 +93,11 @@ void Cipher(const uint32_t table[4][256], const uint8_t* sbox, const uint32_t* s
 
 }  // namespace
 
-TCipher_Rijndael::TCipher_Rijndael() : TCipher(16, 32, 2 * kScheduleWords) {}
+TCipher_Rijndael::TCipher_Rijndael(AesInstructions use)
+    : TCipher(16, 32, 2 * kScheduleWords),
+      aes_instructions_(use == AesInstructions::kWhenPresent && AesInstructionsPresent()) {}
+
+const uint32_t* TCipher_Rijndael::DecryptionSchedule() const { return Context() + kScheduleWords; }
 
 void TCipher_Rijndael::ScheduleKey(const uint8_t* padded_key, int32_t length) {
   const Tables& t = RijndaelTables();
@@ -131,13 +136,27 @@ void TCipher_Rijndael::ScheduleKey(const uint8_t* padded_key, int32_t length) {
 }
 
 void TCipher_Rijndael::EncryptBlock(uint8_t* block) {
+  if (aes_instructions_) return AesNiEncryptBlock(EncryptionSchedule(), rounds_, block);
   const Tables& t = RijndaelTables();
-  Cipher(t.encrypt, t.sbox, Context(), rounds_, 1, block);
+  Cipher(t.encrypt, t.sbox, EncryptionSchedule(), rounds_, 1, block);
 }
 
 void TCipher_Rijndael::DecryptBlock(uint8_t* block) {
+  if (aes_instructions_) return AesNiDecryptBlock(DecryptionSchedule(), rounds_, block);
   const Tables& t = RijndaelTables();
-  Cipher(t.decrypt, t.inverse_sbox, Context() + kScheduleWords, rounds_, -1, block);
+  Cipher(t.decrypt, t.inverse_sbox, DecryptionSchedule(), rounds_, -1, block);
+}
+
+void TCipher_Rijndael::EncryptChain(const uint8_t* source, uint8_t* destination, int32_t count,
+                                    uint8_t* feedback) {
+  if (!aes_instructions_) return TCipher::EncryptChain(source, destination, count, feedback);
+  AesNiEncryptChain(EncryptionSchedule(), rounds_, source, destination, count, feedback);
+}
+
+void TCipher_Rijndael::DecryptChain(const uint8_t* source, uint8_t* destination, int32_t count,
+                                    uint8_t* feedback) {
+  if (!aes_instructions_) return TCipher::DecryptChain(source, destination, count, feedback);
+  AesNiDecryptChain(DecryptionSchedule(), rounds_, source, destination, count, feedback);
 }
 
 }  // namespace rz

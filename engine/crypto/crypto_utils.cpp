@@ -2,10 +2,22 @@
 
 #include <time.h>
 
+#include <cstring>
+
 namespace rz {
 
 void XorBytes(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* destination) {
-  for (int32_t i = 0; i < count; ++i) destination[i] = a[i] ^ b[i];
+  int32_t i = 0;
+  // Eight bytes at a time; each word is read whole before it is written, so
+  // the destination may be a or b.
+  for (; i + 8 <= count; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    x ^= y;
+    std::memcpy(destination + i, &x, 8);
+  }
+  for (; i < count; ++i) destination[i] = a[i] ^ b[i];
 }
 
 int32_t CompareBytes(const uint8_t* a, const uint8_t* b, int32_t count) {
@@ -42,8 +54,9 @@ uint32_t TimeSeed() {
 }
 
 void SecureFill(void* buffer, size_t length, uint8_t value) {
-  volatile uint8_t* bytes = static_cast<volatile uint8_t*>(buffer);
-  for (size_t i = 0; i < length; ++i) bytes[i] = value;
+  std::memset(buffer, value, length);
+  // The compiler must assume the bytes are read here, so the fill stays.
+  asm volatile("" : : "r"(buffer) : "memory");
 }
 
 }  // namespace rz
