@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/base/memory_manager.h"
+#include "engine/base/rz_stream.h"
+#include "engine/storage/record_manager.h"
+
+namespace rz {
+
+// The record address of a TEMP record: the low 6 bytes of its ordinal,
+// page number bits 0-31, slot bits 32-47; and back.
+TRZRecordAddress OrdinalToRecordAddress(int64_t ordinal);
+int64_t RecordAddressToOrdinal(const TRZRecordAddress& address);
+
+// Records written once, in insertion order (ordinals 0, 1, ...): the first
+// ones in memory up to a tenth of the free physical memory, the rest in a
+// self-deleting temporary file. Update and delete change nothing. Not
+// transactional: a record is stored when the insert returns.
+class TRZTemporaryRecordManager : public TRZBaseRecordManager {
+ public:
+  // Raises 10124 for record size 0. free_memory fixes the memory limit
+  // (free_memory / 10 / record size records); ignored when memory_only.
+  TRZTemporaryRecordManager(int32_t record_size, int32_t write_buffer_capacity, int32_t growth_step,
+                            bool memory_only,
+                            int64_t free_memory = EngineMemoryManager().GetFreeMemSize());
+  ~TRZTemporaryRecordManager() override;
+
+  void RemoveAllRecords(int32_t session_id) override;
+  bool InsertRecord(int32_t session_id, const uint8_t* record, TRZRecordAddress& address) override;
+  bool UpdateRecord(int32_t, const uint8_t*, const TRZRecordAddress&) override { return false; }
+  bool DeleteRecord(int32_t, TRZRecordAddress&) override { return false; }
+  // A failed read of a record raises 10127.
+  void GetRecord(int32_t session_id, RecordRequest& request) override;
+  int32_t CompareRecordAddresses(const TRZRecordAddress& a, const TRZRecordAddress& b) override;
+  int64_t GetApproxRecNo(int32_t session_id, const TRZRecordAddress& address) override;
+
+  int32_t MemoryLimit() const { return memory_limit_; }
+  // The spill file; null until a record went there.
+  TRZFileStream* SpillStream() const { return spill_stream_.get(); }
+
+ private:
+  class OrdinalNavigator;
+
+  bool InMemory(int64_t ordinal) const { return memory_only_ || ordinal < memory_limit_; }
+  void GrowMemory();
+  void FlushWriteBuffer();
+  void ReadRecord(int64_t ordinal, uint8_t* buffer);
+
+  int32_t write_buffer_capacity_;
+  int32_t write_buffer_size_;
+  int32_t records_in_memory_ = 0;
+  uint8_t* memory_ = nullptr;  // EngineMemoryManager block
+  int32_t memory_capacity_ = 0;
+  uint8_t* write_buffer_ = nullptr;  // EngineMemoryManager block
+  int32_t records_in_write_buffer_ = 0;
+  std::unique_ptr<TRZFileStream> spill_stream_;
+  int32_t memory_limit_;
+  int32_t growth_step_;
+  bool memory_only_;
+};
+
+}  // namespace rz
