@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/text/collation_table.h"
+
+namespace plat {
+
+// Three-way comparison (< 0, 0, > 0) of code page 874 texts in exactly
+// ICU's order (see collation_table.h), from the tables alone. Never raises.
+int CompareWithTable(const CollationTable& table, std::string_view left, std::string_view right,
+                     bool ignore_case);
+
+}  // namespace plat
