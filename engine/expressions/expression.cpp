@@ -1,0 +1,186 @@
+#include "engine/expressions/expression.h"
+
+#include "engine/base/rz_exception.h"
+#include "engine/expressions/expression_parser.h"
+#include "engine/expressions/field_node.h"
+#include "engine/expressions/predicate_nodes.h"
+#include "platform/rtl/trim.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+
+ParseOptions TRZExpression::Options(ExprQueryContext* query) const {
+  return ParseOptions{query, case_insensitive_, partial_compare_, null_aware_, in_memory_};
+}
+
+void TRZExpression::RequireToken(TRZLexer& lexer, int32_t code) {
+  if (!lexer.GetCurrentToken(token_)) {
+    throw ERZException::CreateFmt(code, "Unexpected end of SQL command found at line %d, column %d",
+                                  {token_.line, token_.column});
+  }
+}
+
+void TRZExpression::ParseCondition(ExprQueryContext* query, TRZLexer& lexer) {
+  root_.reset();
+  RequireToken(lexer, 30118);
+  const ParseOptions options = Options(query);
+  root_ = ExpressionParser(lexer, token_, options).Condition();
+  FlattenRootAnd();
+  if (cursor_ != nullptr) {
+    root_->BindToCursor(cursor_, nullptr, nullptr);
+    root_->Prepare();
+  }
+}
+
+void TRZExpression::ParseValueExpression(ExprQueryContext* query, TRZLexer& lexer) {
+  if (query != nullptr) database_name_ = query->DatabaseName();
+  RequireToken(lexer, 30136);
+  const ParseOptions options = Options(query);
+  root_ = ExpressionParser(lexer, token_, options).ValueExpression();
+}
+
+void TRZExpression::ParseFilter(ExprCursor* cursor, std::string_view text, bool case_insensitive,
+                                bool partial_compare) {
+  cursor_ = cursor;
+  case_insensitive_ = case_insensitive;
+  partial_compare_ = partial_compare;
+  TRZLexer lexer(text, nullptr);
+  if (!lexer.NextCommand()) throw ERZException(30119, "Blank SQL command");
+  ParseCondition(nullptr, lexer);
+}
+
+void TRZExpression::BuildKeyValuesCondition(ExprCursor* cursor, std::string_view field_names,
+                                            std::span<const TRZVariant> key_values,
+                                            bool case_insensitive, bool partial_compare) {
+  root_.reset();
+  null_aware_ = false;
+  const std::vector<std::string> names = SplitFieldNames(field_names);
+  if (names.size() != key_values.size()) {
+    throw ERZException::CreateFmt(
+        30112, "Count of FieldNames (%d) not equal counts of KeyValues (%d)",
+        {static_cast<int32_t>(names.size()), static_cast<int32_t>(key_values.size())});
+  }
+  std::vector<std::unique_ptr<TRZExprNode>> comparisons;
+  for (size_t i = 0; i < names.size(); ++i) {
+    comparisons.push_back(std::make_unique<TRZExprNodeComparison>(
+        ExprOperator::kEqual, case_insensitive, partial_compare, false, Quantifier::kNone,
+        std::make_unique<TRZExprNodeField>("", names[i]), MakeConstNode(key_values[i])));
+  }
+  if (comparisons.size() == 1) {
+    root_ = std::move(comparisons[0]);
+  } else {
+    root_ = std::make_unique<TRZExprNodeBoolean>(ExprOperator::kAnd, true, std::move(comparisons));
+  }
+  if (cursor != nullptr) {
+    root_->BindToCursor(cursor, nullptr, nullptr);
+    root_->Prepare();
+  }
+}
+
+void TRZExpression::BuildFieldComparison(ExprCursor* cursor, std::string_view field_name,
+                                         ExprOperator op, const TRZVariant& value) {
+  null_aware_ = false;
+  root_ = std::make_unique<TRZExprNodeComparison>(
+      op, false, false, false, Quantifier::kNone,
+      std::make_unique<TRZExprNodeField>("", std::string(field_name)), MakeConstNode(value));
+  if (cursor != nullptr) {
+    root_->BindToCursor(cursor, nullptr, nullptr);
+    root_->Prepare();
+  }
+}
+
+TRZVariant* TRZExpression::GetValue(bool keep_null) {
+  if (!root_) return nullptr;
+  TRZVariant& value = root_->GetValue();
+  if (value.IsNull() && !keep_null) {
+    value.Clear(BaseFieldType::kLogical);
+    value.SetAsBoolean(0);
+  }
+  return &value;
+}
+
+bool TRZExpression::GetBooleanValue() {
+  if (!root_) throw ERZException(30110, "Value is Null");
+  return GetValue(false)->GetAsBoolean() != 0;
+}
+
+void TRZExpression::ResetAggregates() {
+  if (root_) root_->ResetAggregate();
+}
+
+void TRZExpression::Accumulate() {
+  if (root_) root_->Accumulate();
+}
+
+AdvancedFieldType TRZExpression::GetDataType() {
+  return root_ ? root_->GetDataType() : AdvancedFieldType::kNone;
+}
+
+int32_t TRZExpression::GetDataSize() { return root_ ? root_->GetDataSize() : 0; }
+
+int32_t TRZExpression::GetFieldExtra() const { return root_ ? root_->GetFieldExtra() : 0; }
+
+void TRZExpression::BindToAO(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
+                             ExprCursor* outer_cursor) {
+  if (!root_) return;
+  root_->BindToAO(op, outer_op, outer_cursor);
+  root_->Prepare();
+}
+
+void TRZExpression::BindToCursor(ExprCursor* cursor, ExprRelationalOperator* op,
+                                 ExprCursor* outer_cursor) {
+  if (!root_) return;
+  root_->BindToCursor(cursor, op, outer_cursor);
+  root_->Prepare();
+}
+
+void TRZExpression::SetRecordBuffer(const uint8_t* buffer, bool outer) {
+  if (!root_) return;
+  root_->SetRecordBuffer(buffer, outer);
+  root_->Prepare();
+}
+
+bool TRZExpression::IsEmpty() const {
+  return !root_ || (dynamic_cast<TRZExprNodeBoolean*>(root_.get()) != nullptr &&
+                    root_->GetChildren().empty());
+}
+
+bool TRZExpression::IsFieldReference() const {
+  return dynamic_cast<TRZExprNodeField*>(root_.get()) != nullptr;
+}
+
+void TRZExpression::GetFieldReference(std::string& table_name, std::string& field_name) const {
+  const auto* field = dynamic_cast<TRZExprNodeField*>(root_.get());
+  if (field == nullptr) throw ERZException(30198, "Node is not field");
+  table_name = field->TableName();
+  field_name = field->FieldName();
+}
+
+void TRZExpression::FlattenRootAnd() {
+  if (!root_ || root_->Operator() != ExprOperator::kAnd) return;
+  auto& operands = root_->GetChildren();
+  for (size_t i = 0; i < operands.size();) {
+    if (operands[i]->Operator() != ExprOperator::kAnd) {
+      ++i;
+      continue;
+    }
+    std::unique_ptr<TRZExprNode> nested = std::move(operands[i]);
+    operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(i));
+    for (auto& operand : nested->GetChildren()) operands.push_back(std::move(operand));
+  }
+}
+
+std::vector<std::string> SplitFieldNames(std::string_view list) {
+  std::vector<std::string> names;
+  if (list.empty()) return names;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = list.find(';', start);
+    names.push_back(plat::UpperCase(plat::Trim(list.substr(start, end - start))));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace rz
