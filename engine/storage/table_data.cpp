@@ -1,0 +1,183 @@
+#include "engine/storage/table_data.h"
+
+#include <mutex>
+
+#include "engine/base/rz_exception.h"
+#include "engine/storage/database_data.h"
+#include "engine/values/data_types.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+
+TRZTableData::TRZTableData(TRZDatabaseData& database, std::string table_name, bool memory_only)
+    : database_(database), table_name_(std::move(table_name)), memory_only_(memory_only) {}
+
+TRZTableData::~TRZTableData() = default;
+
+void TRZTableData::Lock() { database_.Lock(); }
+void TRZTableData::Unlock() { database_.Unlock(); }
+
+void TRZTableData::AssignObjectIds(TRZMetaObjectDefs& defs) {
+  for (int32_t i = 0; i < defs.GetCount(); ++i) {
+    defs.GetItem(i).SetObjectId(database_.GetNextObjectId());
+  }
+}
+
+void TRZTableData::SetFieldDefs(const TRZFieldDefs& defs) {
+  TRZFieldDefs& own = field_manager_->FieldDefs();
+  own.Assign(defs);
+  AssignObjectIds(own);
+  own.CalcOffsets();
+  field_manager_->ResetAutoincs();
+}
+
+void TRZTableData::SetIndexDefs(const TRZIndexDefs& defs) {
+  TRZIndexDefs& own = index_manager_->IndexDefs();
+  own.Assign(defs);
+  AssignObjectIds(own);
+}
+
+void TRZTableData::SetConstraintDefs(const TRZConstraintDefs& defs) {
+  TRZConstraintDefs& own = constraint_manager_->ConstraintDefs();
+  own.Assign(defs);
+  AssignObjectIds(own);
+  constraint_manager_->ResolveConstraints();
+}
+
+int32_t TRZTableData::GetMemoryRecordSize() {
+  const TRZFieldDefs& fields = field_manager_->FieldDefs();
+  if (fields.GetCount() == 0) {
+    throw ERZException(10131, "Error creating table - no fields were specified");
+  }
+  return fields.GetMemoryRecordSize();
+}
+
+void TRZTableData::GetRecordLayout(TRZCursor& cursor) {
+  const TRZFieldDefs& fields = field_manager_->FieldDefs();
+  int32_t first_offset = fields.GetCount() == 0 ? 0 : fields.GetFieldDef(0).MemoryOffset();
+  cursor.SetRecordLayout(first_offset, GetMemoryRecordSize());
+}
+
+void TRZTableData::CommitSession(int32_t session_id, bool in_transaction) {
+  if (!in_transaction && page_store_) page_store_->ApplyChanges(session_id);
+}
+
+void TRZTableData::RollbackSession(int32_t session_id, bool in_transaction) {
+  if (!in_transaction && page_store_) page_store_->RollbackSession(session_id);
+}
+
+void TRZTableData::DeleteTable(TRZCursor* /*cursor*/, bool force) {
+  if (!force && !cursors_.empty()) {
+    throw ERZException::CreateFmt(
+        20017, "Cannot delete table '%s'. Table is open by another dataset", {table_name_});
+  }
+}
+
+void TRZTableData::EmptyTable(TRZCursor* cursor) {
+  field_manager_->ResetAutoincs();
+  index_manager_->EmptyAllIndexes(cursor != nullptr ? cursor->SessionId() : kSystemSessionId);
+}
+
+void TRZTableData::RenameTable(const std::string& new_name, TRZCursor& /*cursor*/) {
+  if (!cursors_.empty()) {
+    throw ERZException::CreateFmt(
+        10150, "Cannot rename table '%s'. Table is open by another dataset", {table_name_});
+  }
+  table_name_ = new_name;
+}
+
+void TRZTableData::AddCursor(TRZCursor& cursor) { cursors_.push_back(&cursor); }
+
+void TRZTableData::RemoveCursor(TRZCursor& cursor) { std::erase(cursors_, &cursor); }
+
+void TRZTableData::RenameField(const std::string& old_name, const std::string& new_name) {
+  TRZFieldDefs& fields = field_manager_->FieldDefs();
+  TRZFieldDef* field = fields.FindFieldDef(old_name);
+  if (field == nullptr) throw ERZException::CreateFmt(30343, "Field '%s' not found", {old_name});
+  if (fields.FindFieldDef(new_name) != nullptr) {
+    throw ERZException::CreateFmt(30344, "Cannot rename field '%s'. Field '%s' already exists",
+                                  {old_name, new_name});
+  }
+  field->SetName(new_name);
+  const std::string old_key = plat::UpperCase(old_name);
+  TRZIndexDefs& indexes = index_manager_->IndexDefs();
+  for (int32_t i = 0; i < indexes.GetCount(); ++i) {
+    TRZIndexDef& index = indexes.GetIndexDef(i);
+    for (int32_t c = 0; c < index.GetColumnCount(); ++c) {
+      TRZIndexColumn& column = index.GetColumn(c);
+      if (plat::UpperCase(column.field_name) == old_key) column.field_name = new_name;
+    }
+  }
+}
+
+bool TRZTableData::ImpliesConstraint(const TRZIndexDef& def, const TRZCursor& cursor) {
+  return !def.Temporary() && !cursor.TemporaryTable() && (def.Unique() || def.Primary());
+}
+
+void TRZTableData::AddIndex(const TRZIndexDef& def, TRZCursor& cursor) {
+  cursor.SavePosition();
+  try {
+    index_manager_->AddIndex(def, cursor);
+    if (ImpliesConstraint(def, cursor)) constraint_manager_->AddIndexConstraint(def);
+  } catch (...) {
+    cursor.RestorePosition();
+    throw;
+  }
+  cursor.RestorePosition();
+}
+
+void TRZTableData::DropIndex(int32_t index_id, TRZCursor* cursor) {
+  if (cursor != nullptr) {
+    const TRZIndexDef* def = index_manager_->IndexDefs().FindByObjectId(index_id);
+    if (def != nullptr && ImpliesConstraint(*def, *cursor)) {
+      constraint_manager_->DropIndexConstraint(index_id);
+    }
+  }
+  index_manager_->DropIndex(index_id, cursor != nullptr ? cursor->SessionId() : kSystemSessionId);
+}
+
+void TRZTableData::DropAllIndexes(TRZCursor* cursor) {
+  TRZIndexDefs& indexes = index_manager_->IndexDefs();
+  while (indexes.GetCount() > 0) {
+    int32_t count = indexes.GetCount();
+    DropIndex(indexes.GetIndexDef(0).ObjectId(), cursor);
+    // A manager that kept the definition must not make this loop forever.
+    if (indexes.GetCount() == count) indexes.Delete(0);
+  }
+}
+
+std::string TRZTableData::FindOrCreateIndexByFields(TRZCursor& cursor,
+                                                    const TRZIndexColumnLists& columns) {
+  std::lock_guard<plat::CriticalSection> guard(database_.DatabaseLock());
+  int32_t session_id = cursor.SessionId();
+  cursor.SavePosition();
+  std::string name;
+  try {
+    int32_t index_id = index_manager_->FindOrCreateIndexByFields(cursor, columns);
+    const TRZIndexDef* def = index_manager_->IndexDefs().FindByObjectId(index_id);
+    if (def == nullptr) {
+      throw ERZException::CreateFmt(10324, "Cannot find index by ID = %d", {index_id});
+    }
+    name = def->Name();
+    CommitSession(session_id, false);
+  } catch (...) {
+    try {
+      RollbackSession(session_id, false);
+      cursor.RestorePosition();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  cursor.RestorePosition();
+  return name;
+}
+
+void TRZTableData::FreeCachedBlobs(uint8_t* record_buffer) {
+  const TRZFieldDefs& fields = field_manager_->FieldDefs();
+  for (int32_t i = 0; i < fields.GetCount(); ++i) {
+    if (IsBlobBaseType(fields.GetFieldDef(i).BaseType())) FreeCachedBlob(record_buffer, i);
+  }
+}
+
+}  // namespace rz

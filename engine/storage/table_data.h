@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/schema/constraint_def.h"
+#include "engine/schema/field_def.h"
+#include "engine/schema/index_def.h"
+#include "engine/storage/cursor_session.h"
+#include "engine/storage/page_manager.h"
+#include "engine/storage/record_manager.h"
+#include "engine/storage/table_managers.h"
+
+namespace rz {
+
+class TRZDatabaseData;
+
+// One open table of a database, shared by every cursor on it. It owns its
+// page store (the pages committed and rolled back with it), its field,
+// index, constraint and record managers, which the storage creates. It has
+// no lock of its own: Lock enters the database's lock.
+class TRZTableData {
+ public:
+  TRZTableData(TRZDatabaseData& database, std::string table_name, bool memory_only);
+  virtual ~TRZTableData();
+  TRZTableData(const TRZTableData&) = delete;
+  TRZTableData& operator=(const TRZTableData&) = delete;
+
+  virtual void CreateRecordManager() = 0;
+  // Copies the definitions with fresh object IDs, lays the record out and
+  // resets the autoincrement counters.
+  virtual void SetFieldDefs(const TRZFieldDefs& defs);
+  virtual void SetIndexDefs(const TRZIndexDefs& defs);
+  // Copies with fresh object IDs, then resolves names to IDs and names the
+  // unnamed constraints.
+  virtual void SetConstraintDefs(const TRZConstraintDefs& defs);
+  virtual void GetRecordLayout(TRZCursor& cursor);
+  // Outside a transaction the table's store commits (rolls back) the
+  // session's pages at once; inside one the database does it at the end.
+  virtual void CommitSession(int32_t session_id, bool in_transaction);
+  virtual void RollbackSession(int32_t session_id, bool in_transaction);
+  virtual void CreateTable(TRZCursor& cursor, const TRZFieldDefs& field_defs,
+                           const TRZIndexDefs& index_defs,
+                           const TRZConstraintDefs& constraint_defs) = 0;
+  // Unless forced, raises 20017 while a cursor has the table open; the
+  // storage then removes what it keeps.
+  virtual void DeleteTable(TRZCursor* cursor, bool force);
+  // Resets the autoincrement counters and empties every index; the storage
+  // then removes the records.
+  virtual void EmptyTable(TRZCursor* cursor);
+  // Raises 10150 while a cursor has the table open.
+  virtual void RenameTable(const std::string& new_name, TRZCursor& cursor);
+  virtual void AddCursor(TRZCursor& cursor);
+  virtual void RemoveCursor(TRZCursor& cursor);
+  // Renames the field and every index column naming it. Raises 30343 for an
+  // unknown field, 30344 when the new name is taken.
+  virtual void RenameField(const std::string& old_name, const std::string& new_name);
+  // Adds and builds the index with the cursor's position kept; a lasting
+  // index of a stored table also gets the constraint it implies.
+  virtual void AddIndex(const TRZIndexDef& def, TRZCursor& cursor);
+  virtual void DropIndex(int32_t index_id, TRZCursor* cursor);
+  // The name of an index giving the order asked for, a temporary one built
+  // when none exists; its pages are committed for the cursor's session, or
+  // rolled back when anything fails. Raises 10324 for an ID without a
+  // definition.
+  virtual std::string FindOrCreateIndexByFields(TRZCursor& cursor,
+                                                const TRZIndexColumnLists& columns);
+  virtual int64_t GetRecordIdLimit(int32_t session_id) = 0;
+  virtual int64_t RecordAddressToRecordId(const TRZRecordAddress& address) = 0;
+  virtual TRZRecordAddress RecordIdToRecordAddress(int64_t record_id) = 0;
+  virtual void ReleaseRecordBuffer(uint8_t* /*record_buffer*/) {}
+  virtual void FreeCachedBlob(uint8_t* /*record_buffer*/, int32_t /*field_no*/) {}
+  // FreeCachedBlob for every BLOB field.
+  virtual void FreeCachedBlobs(uint8_t* record_buffer);
+  virtual bool InsertRecord(TRZCursor& cursor) = 0;
+  virtual bool DeleteRecord(TRZCursor& cursor) = 0;
+  virtual bool UpdateRecord(TRZCursor& cursor) = 0;
+  virtual void SetPhysicalRecNo(TRZCursor& cursor, int64_t rec_no) = 0;
+  virtual int64_t GetPhysicalRecNo(TRZCursor& cursor) = 0;
+  virtual int64_t GetPhysicalRecordCount(TRZCursor& cursor) = 0;
+  virtual int64_t GetLastAutoincValue(int32_t /*field_no*/, int32_t /*session_id*/) { return 0; }
+  // Re-reads whatever the table caches from its pages.
+  virtual void ReloadAfterRollback(int32_t /*session_id*/) {}
+
+  void Lock();
+  void Unlock();
+  // Null bitmap plus all memory field sizes; raises 10131 without fields.
+  int32_t GetMemoryRecordSize();
+  // Every definition of the list gets a fresh ID from the database.
+  void AssignObjectIds(TRZMetaObjectDefs& defs);
+  // Drops the first index until none is left.
+  void DropAllIndexes(TRZCursor* cursor);
+
+  TRZDatabaseData& Database() const { return database_; }
+  const std::string& TableName() const { return table_name_; }
+  TRZPageManager* PageStore() const { return page_store_.get(); }
+  TRZBaseFieldManager& FieldManager() const { return *field_manager_; }
+  TRZBaseIndexManager& IndexManager() const { return *index_manager_; }
+  TRZBaseConstraintManager& ConstraintManager() const { return *constraint_manager_; }
+  TRZBaseRecordManager* RecordManager() const { return record_manager_.get(); }
+  int32_t CursorCount() const { return static_cast<int32_t>(cursors_.size()); }
+  bool MemoryOnly() const { return memory_only_; }
+
+ protected:
+  void SetPageStore(std::unique_ptr<TRZPageManager> store) { page_store_ = std::move(store); }
+  void SetFieldManager(std::unique_ptr<TRZBaseFieldManager> m) { field_manager_ = std::move(m); }
+  void SetIndexManager(std::unique_ptr<TRZBaseIndexManager> m) { index_manager_ = std::move(m); }
+  void SetConstraintManager(std::unique_ptr<TRZBaseConstraintManager> m) {
+    constraint_manager_ = std::move(m);
+  }
+  void SetRecordManager(std::unique_ptr<TRZBaseRecordManager> m) { record_manager_ = std::move(m); }
+
+ private:
+  // Whether the index of a cursor's table carries a constraint.
+  static bool ImpliesConstraint(const TRZIndexDef& def, const TRZCursor& cursor);
+
+  std::unique_ptr<TRZPageManager> page_store_;
+  TRZDatabaseData& database_;
+  std::string table_name_;
+  std::unique_ptr<TRZBaseFieldManager> field_manager_;
+  std::unique_ptr<TRZBaseConstraintManager> constraint_manager_;
+  std::unique_ptr<TRZBaseIndexManager> index_manager_;
+  std::unique_ptr<TRZBaseRecordManager> record_manager_;
+  std::vector<TRZCursor*> cursors_;
+  bool memory_only_;
+};
+
+}  // namespace rz
