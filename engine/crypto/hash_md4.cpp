@@ -44,17 +44,17 @@ void THash_MD4::Update(const uint8_t* buffer, int32_t size) {
   if (size <= 0) return;
   int32_t index = static_cast<int32_t>(count_ % kBlockSize);
   count_ += static_cast<uint64_t>(size);
-  while (size > 0) {
+  if (index > 0) {
     const int32_t piece = std::min(size, kBlockSize - index);
     std::memcpy(&block_[index], buffer, piece);
+    if (index + piece < kBlockSize) return;
+    CompressBlock(block_.data());
     buffer += piece;
     size -= piece;
-    index += piece;
-    if (index == kBlockSize) {
-      CompressBlock(block_.data());
-      index = 0;
-    }
   }
+  // Whole blocks straight from the input; the rest waits in the buffer.
+  for (; size >= kBlockSize; buffer += kBlockSize, size -= kBlockSize) CompressBlock(buffer);
+  std::memcpy(block_.data(), buffer, size);
 }
 
 void THash_MD4::Finish() {

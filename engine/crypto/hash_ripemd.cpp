@@ -31,16 +31,16 @@ constexpr int kRightRotations[64] = {8,  9,  9,  11, 13, 15, 15, 5,  7,  7,  8, 
 constexpr uint32_t kLeftConstants[4] = {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC};
 constexpr uint32_t kRightConstants[4] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x00000000};
 
-uint32_t RoundFunction(int function, uint32_t x, uint32_t y, uint32_t z) {
-  switch (function) {
-    case 0:
-      return x ^ y ^ z;
-    case 1:
-      return (x & y) | (~x & z);
-    case 2:
-      return (x | ~y) ^ z;
-    default:
-      return (x & z) | (y & ~z);
+template <int kFunction>
+[[gnu::always_inline]] inline uint32_t RoundFunction(uint32_t x, uint32_t y, uint32_t z) {
+  if constexpr (kFunction == 0) {
+    return x ^ y ^ z;
+  } else if constexpr (kFunction == 1) {
+    return (x & y) | (~x & z);
+  } else if constexpr (kFunction == 2) {
+    return (x | ~y) ^ z;
+  } else {
+    return (x & z) | (y & ~z);
   }
 }
 
@@ -49,19 +49,32 @@ struct Line {
   uint32_t a, b, c, d;
 };
 
-// Round 0 to 3 of one line over the message words x. The left line uses the
-// round functions in order, the right line in reverse.
-void RunRound(Line& line, int round, bool right, const uint32_t* x) {
-  const int function = right ? 3 - round : round;
-  const uint32_t constant = right ? kRightConstants[round] : kLeftConstants[round];
-  const int* words = right ? kRightWords : kLeftWords;
-  const int* rotations = right ? kRightRotations : kLeftRotations;
-  for (int step = 16 * round; step < 16 * (round + 1); ++step) {
-    const uint32_t t =
-        Rotl32(line.a + RoundFunction(function, line.b, line.c, line.d) + x[words[step]] + constant,
-               rotations[step]);
-    line = Line{line.d, t, line.b, line.c};
-  }
+// Step kStep (0 to 63) of one line. Everything but the state is a constant
+// here, so each step compiles to a handful of instructions. The left line
+// uses the round functions in order, the right line in reverse.
+template <bool kRight, int kStep>
+[[gnu::always_inline]] inline void Step(Line& line, const uint32_t* x) {
+  constexpr int kRound = kStep / 16;
+  constexpr int kFunction = kRight ? 3 - kRound : kRound;
+  constexpr uint32_t kConstant = kRight ? kRightConstants[kRound] : kLeftConstants[kRound];
+  constexpr int kWord = kRight ? kRightWords[kStep] : kLeftWords[kStep];
+  constexpr int kRotation = kRight ? kRightRotations[kStep] : kLeftRotations[kStep];
+  const uint32_t t = Rotl32(
+      line.a + RoundFunction<kFunction>(line.b, line.c, line.d) + x[kWord] + kConstant, kRotation);
+  line = Line{line.d, t, line.b, line.c};
+}
+
+// Round kRound (0 to 3) of both lines over the message words x, their steps
+// interleaved: the lines are independent, so the processor overlaps them.
+template <int kRound, int... kIndex>
+[[gnu::always_inline]] inline void RunSteps(Line& left, Line& right, const uint32_t* x,
+                                            std::integer_sequence<int, kIndex...>) {
+  ((Step<false, 16 * kRound + kIndex>(left, x), Step<true, 16 * kRound + kIndex>(right, x)), ...);
+}
+
+template <int kRound>
+[[gnu::always_inline]] inline void RunRound(Line& left, Line& right, const uint32_t* x) {
+  RunSteps<kRound>(left, right, x, std::make_integer_sequence<int, 16>());
 }
 
 void LoadMessage(const uint8_t* block, uint32_t* x) {
@@ -77,10 +90,10 @@ void THash_RipeMD128::CompressBlock(const uint8_t* block) {
                  h3 = ChainingWord(3);
   Line left{h0, h1, h2, h3};
   Line right = left;
-  for (int round = 0; round < 4; ++round) {
-    RunRound(left, round, false, x);
-    RunRound(right, round, true, x);
-  }
+  RunRound<0>(left, right, x);
+  RunRound<1>(left, right, x);
+  RunRound<2>(left, right, x);
+  RunRound<3>(left, right, x);
   SetChainingWord(0, h1 + left.c + right.d);
   SetChainingWord(1, h2 + left.d + right.a);
   SetChainingWord(2, h3 + left.a + right.b);
@@ -96,24 +109,15 @@ void THash_RipeMD256::CompressBlock(const uint8_t* block) {
   for (int i = 0; i < 8; ++i) h[i] = ChainingWord(i);
   Line left{h[0], h[1], h[2], h[3]};
   Line right{h[4], h[5], h[6], h[7]};
-  for (int round = 0; round < 4; ++round) {
-    RunRound(left, round, false, x);
-    RunRound(right, round, true, x);
-    switch (round) {
-      case 0:
-        std::swap(left.a, right.a);
-        break;
-      case 1:
-        std::swap(left.b, right.b);
-        break;
-      case 2:
-        std::swap(left.c, right.c);
-        break;
-      default:
-        std::swap(left.d, right.d);
-        break;
-    }
-  }
+  // After each round the lines exchange one word: a, then b, c and d.
+  RunRound<0>(left, right, x);
+  std::swap(left.a, right.a);
+  RunRound<1>(left, right, x);
+  std::swap(left.b, right.b);
+  RunRound<2>(left, right, x);
+  std::swap(left.c, right.c);
+  RunRound<3>(left, right, x);
+  std::swap(left.d, right.d);
   const uint32_t result[8] = {left.a, left.b, left.c, left.d, right.a, right.b, right.c, right.d};
   for (int i = 0; i < 8; ++i) SetChainingWord(i, h[i] + result[i]);
 }
