@@ -40,8 +40,18 @@ constexpr int kQOrder[4][5] = {{1, 1, 0, 0, 1}, {0, 1, 1, 0, 0}, {0, 0, 0, 1, 1}
 
 struct Tables {
   uint8_t q[2][256];
+  // Column j of the MDS matrix times each byte, as a little-endian word.
+  uint32_t mds[4][256];
 
   Tables() {
+    for (int j = 0; j < 4; ++j) {
+      for (int y = 0; y < 256; ++y) {
+        mds[j][y] = 0;
+        for (int row = 0; row < 4; ++row) {
+          mds[j][y] |= uint32_t{GfMultiply(kMds[row][j], uint8_t(y), kMdsPolynomial)} << (8 * row);
+        }
+      }
+    }
     for (int which = 0; which < 2; ++which) {
       const auto& t = kQTables[which];
       auto ror4 = [](int v) { return (v >> 1 | v << 3) & 15; };
@@ -73,13 +83,7 @@ uint8_t HByte(int j, uint8_t y, const uint32_t* key, int k) {
   return t.q[kQOrder[j][4]][y];
 }
 
-uint32_t MdsColumn(int j, uint8_t y) {
-  uint32_t column = 0;
-  for (int row = 0; row < 4; ++row) {
-    column |= uint32_t{GfMultiply(kMds[row][j], y, kMdsPolynomial)} << (8 * row);
-  }
-  return column;
-}
+uint32_t MdsColumn(int j, uint8_t y) { return TwofishTables().mds[j][y]; }
 
 uint32_t H(uint32_t x, const uint32_t* key, int k) {
   uint32_t result = 0;
