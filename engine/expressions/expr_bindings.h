@@ -25,7 +25,8 @@ class ExprCursor {
   virtual const TRZFieldDef* FindFieldDef(std::string_view name) const = 0;
   // The cursor's current record, in the memory layout of its table.
   virtual const uint8_t* CurrentRecordBuffer() const = 0;
-  // The whole text of a MEMO field of the given record.
+  // The whole text of a MEMO field of the given record, into a value of
+  // the string type.
   virtual void ReadMemo(const uint8_t* record, int32_t field_no, TRZVariant& value) const = 0;
 };
 

@@ -25,6 +25,7 @@ TRZVariant& TRZExprNodeField::GetValue() {
   }
   if ((record_[field_no_ / 8] >> (field_no_ % 8)) & 1) return value_;
   if (base_type_ == BaseFieldType::kMemo) {
+    value_.Clear(BaseFieldType::kString);
     cursor_->ReadMemo(record_, field_no_, value_);
   } else {
     value_.SetDataBuffer(record_ + offset_, memory_size_, false, base_type_);
