@@ -394,8 +394,6 @@ void TDataSet::AddRecord(const std::vector<Variant>& values, bool append) {
   Fire(AfterScroll);
 }
 
-void TDataSet::InternalHandleException() { throw; }
-
 // Data events -----------------------------------------------------------------
 
 void TDataSet::DataEvent(TDataEvent event, intptr_t info) {

@@ -214,7 +214,6 @@ class TDataSet : public TComponent {
   virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
   virtual void InternalSetToRecord(TRecordBuffer buffer) = 0;
   virtual void InternalRefresh() {}
-  virtual void InternalHandleException();
   virtual TBookmark GetBookmarkData(TRecordBuffer buffer) = 0;
   virtual void SetBookmarkData(TRecordBuffer buffer, const TBookmark& bookmark) = 0;
   virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) = 0;
