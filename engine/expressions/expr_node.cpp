@@ -111,7 +111,7 @@ std::string TRZExprNodeConst::TreeLabel() const {
   if (value_.IsNull()) {
     text = "NULL";
   } else if (value_.IsString()) {
-    text = "'" + value_.GetAsString() + "'";
+    text.assign(1, '\'').append(value_.GetAsString()).push_back('\'');
   } else if (value_.DataType() == BaseFieldType::kLogical) {
     text = value_.GetAsBoolean() != 0 ? "TRUE" : "FALSE";
   } else {

@@ -13,10 +13,13 @@ namespace rz {
 class TRZSQLParam : public TRZVariant {
  public:
   const std::string& Name() const { return name_; }
-  void SetName(std::string_view name) { name_ = name; }
+  void SetName(std::string_view name);
 
  private:
+  friend class TRZSQLParams;
   std::string name_;
+  // The name under the locale's upper-casing, for lookups by name.
+  std::string upper_name_;
 };
 
 // The parameters a query hands to its lexer; owns them.

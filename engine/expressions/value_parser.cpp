@@ -83,6 +83,12 @@ ExpressionParser::Node ExpressionParser::Factor() {
 }
 
 ExpressionParser::Node ExpressionParser::NumericPrimary() {
+  // A text literal can only become a text constant: refuse it before
+  // building (and copying) the constant.
+  const bool text_literal = IsType(TokenType::tktQuotedString) ||
+                            (IsType(TokenType::tktParameter) && !token_.value->IsNumeric() &&
+                             (token_.value->IsString() || token_.value->IsBlob()));
+  if (text_literal) return nullptr;
   const int32_t mark = Mark();
   Node primary = ValuePrimary();
   if (primary && !IsNonNumericConstant(*primary)) return primary;
