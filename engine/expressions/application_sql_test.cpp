@@ -6,7 +6,7 @@ namespace rz {
 namespace {
 
 // Statements of the shop application, as its windows assemble them.
-constexpr const char* kApplicationStatements[] = {
+const char* const kApplicationStatements[] = {
     "select * from veltosys",
     " select Pro_No , Pro_Qty, Stk_Post from order1 where pro_No = :mPro_No and stk_post = 2.00 ",
     " select V_Code , Qty , Stk_Post , Stk_Ret from v_rent where V_Code = :mPro_No and stk_post = "
@@ -22,13 +22,7 @@ constexpr const char* kApplicationStatements[] = {
     " select grade, other_unit , disc_per from grade  where grade =:p_grade ",
     " select m_code, v_code from v_rent  where m_code =:pm_code and v_code =:pv_code ",
     " select qty from v_rent where stk_post = 1  and v_code =:qv_code  and m_code =:qm_code ",
-    " insert into v_rent  (V_BILL,V_MEDIA,R_BILL,S_BILL,  V_CODE,V_NAME,M_CODE,D_BORROW,D_LIMIT,  "
-    "QTY,P_PER_U,PRICE,M_DISPER,M_DISBATH,  M_F_VAT,TAX_RATE,FINE_C,FINE_R,FINE_BATH,EARN,  "
-    "TOTAL,TAX,GRAND_TOTAL,  STK_POST,STK_RET,F_END,F_OK )  values  "
-    "(:pV_BILL,:pV_MEDIA,:pR_BILL,:pS_BILL,  :pV_CODE,:pV_NAME,:pM_CODE,:pD_BORROW,:pD_LIMIT,  "
-    ":pQTY,:pP_PER_U,:pPRICE,:pM_DISPER,:pM_DISBATH,  "
-    ":pM_F_VAT,:pTAX_RATE,:pFINE_C,:pFINE_R,:pFINE_BATH,:pEARN,  :pTOTAL,:pTAX,:pGRAND_TOTAL,  "
-    ":pSTK_POST,:pSTK_RET,:pF_END,:pF_OK ) ",
+    kRentalLineInsert,
     "select * from v_rent Where (f_end = \"1\") and (m_code = :mEdit)  order by AUTO ",
     " select distinct(v_bill) , r_bill  , d_borrow , d_return , v_code , v_name , qty , stk_ret , "
     "fine_c , auto  from v_rent  where r_bill =:p_post_ret_no ",
@@ -69,10 +63,7 @@ constexpr const char* kApplicationStatements[] = {
     "select p_bill, cust_No ,sum(sum_total) as s_total  FROM Order0  Where ((substring(p_bill from "
     "2 for 2) + substring(p_bill from 4 for 2)  between :mBegin and :mEnd)) and substring(p_bill "
     "from 6 for 1) =:mgroup group by p_bill,cust_no order by p_bill ",
-    " select order0.inv_no, order0.inv_date, order0.cust_disc, order1.*   from  order0 , order1 "
-    "where order0.inv_no = order1.inv_no  and substring(Inv_date from 7 for 4)+  "
-    "substring(Inv_date "
-    "from 4 for 2)+  substring(Inv_date from 1 for 2)   between :mBegin and :mEnd ",
+    kPurchaseReportSelect,
     "select  sale_no , sale_name from sale",
     "select * from Invoice where Inv_No = :mInv_No ",
 };

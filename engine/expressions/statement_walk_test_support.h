@@ -13,6 +13,24 @@
 
 namespace rz {
 
+// A select of two joined tables with parameters, as the purchase report
+// writes it.
+inline constexpr const char* kPurchaseReportSelect =
+    " select order0.inv_no, order0.inv_date, order0.cust_disc, order1.*   from  order0 , order1 "
+    "where order0.inv_no = order1.inv_no  and substring(Inv_date from 7 for 4)+  "
+    "substring(Inv_date "
+    "from 4 for 2)+  substring(Inv_date from 1 for 2)   between :mBegin and :mEnd ";
+
+// The rental counter's insert of one rental line: 27 columns.
+inline constexpr const char* kRentalLineInsert =
+    " insert into v_rent  (V_BILL,V_MEDIA,R_BILL,S_BILL,  V_CODE,V_NAME,M_CODE,D_BORROW,D_LIMIT,  "
+    "QTY,P_PER_U,PRICE,M_DISPER,M_DISBATH,  M_F_VAT,TAX_RATE,FINE_C,FINE_R,FINE_BATH,EARN,  "
+    "TOTAL,TAX,GRAND_TOTAL,  STK_POST,STK_RET,F_END,F_OK )  values  "
+    "(:pV_BILL,:pV_MEDIA,:pR_BILL,:pS_BILL,  :pV_CODE,:pV_NAME,:pM_CODE,:pD_BORROW,:pD_LIMIT,  "
+    ":pQTY,:pP_PER_U,:pPRICE,:pM_DISPER,:pM_DISBATH,  "
+    ":pM_F_VAT,:pTAX_RATE,:pFINE_C,:pFINE_R,:pFINE_BATH,:pEARN,  :pTOTAL,:pTAX,:pGRAND_TOTAL,  "
+    ":pSTK_POST,:pSTK_RET,:pF_END,:pF_OK ) ";
+
 // One parameter, valued "1", for every ":name" of the text.
 inline void AddParametersOf(std::string_view sql, TRZSQLParams& params) {
   for (size_t i = 0; i < sql.size(); ++i) {
