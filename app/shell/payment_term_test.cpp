@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/recording_message_box.h"
+#include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/exception.h"
 
 namespace app {
@@ -69,9 +69,9 @@ TEST(PaymentTermTest, DueDates) {
 }
 
 TEST(PaymentTermTest, DayTermOnADateThatDoesNotExistCountsFromTheEmptyDate) {
-  RecordingMessageBox box;
+  plat::HeadlessDialogs box;
   EXPECT_EQ(DueDateByTerm("31/02/2551", k30Days), "29/01/2443");
-  EXPECT_EQ(box.Shown().size(), 1u);
+  EXPECT_EQ(box.Texts().size(), 1u);
 }
 
 TEST(PaymentTermTest, PeriodEnds) {

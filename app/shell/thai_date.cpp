@@ -1,7 +1,7 @@
 #include "app/shell/thai_date.h"
 
-#include "app/shell/message_box.h"
 #include "app/shell/number_text.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/date_text.h"
 #include "platform/rtl/date_time.h"
@@ -76,14 +76,14 @@ std::string ThaiDateStr(plat::TDateTime date) {
 
 plat::TDateTime ThaiStrToDate(std::string_view text) {
   if (!HasDateLength(text)) {
-    ShowInformation(kIncompleteDate);
+    plat::ShowInformation(kIncompleteDate);
     return 0;
   }
   try {
     int32_t year = plat::StrToInt(plat::Trim(Characters(text, 7, 4))) - kBuddhistEraOffset;
     return ReadDate(text, year);
   } catch (const plat::EConvertError&) {
-    ShowInformation(kWrongDate);
+    plat::ShowInformation(kWrongDate);
     return 0;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/recording_message_box.h"
+#include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/exception.h"
 
 namespace app {
@@ -47,7 +47,7 @@ TEST(ThaiDateTest, LeapYearsFollowTheGregorianRule) {
     std::string month_end = MonthEndStr(2, c.be_year);
     EXPECT_EQ(month_end, ThaiDateText(c.february, 2, c.be_year));
     // Every routine agrees with the run-time date conversion.
-    RecordingMessageBox box;
+    plat::HeadlessDialogs box;
     EXPECT_NE(ThaiStrToDate(month_end), 0) << month_end;
     EXPECT_TRUE(IsValidThaiDate(month_end)) << month_end;
     EXPECT_FALSE(IsValidThaiDate(ThaiDateText(c.february + 1, 2, c.be_year))) << c.be_year;
@@ -68,12 +68,12 @@ TEST(ThaiDateTest, YearsOutsideTheCalendarAreRefused) {
 }
 
 TEST(ThaiDateTest, TextToDate) {
-  RecordingMessageBox box;
+  plat::HeadlessDialogs box;
   EXPECT_EQ(ThaiStrToDate("05/03/2550"), plat::EncodeDate(2007, 3, 5));
   EXPECT_EQ(ThaiStrToDate("29/02/2551 "), plat::EncodeDate(2008, 2, 29));
   // A half-filled masked box leaves blanks beside the numbers.
   EXPECT_EQ(ThaiStrToDate("5 /3 /2550"), plat::EncodeDate(2007, 3, 5));
-  EXPECT_TRUE(box.Shown().empty());
+  EXPECT_TRUE(box.Texts().empty());
 
   struct Case {
     const char* text;
@@ -88,9 +88,9 @@ TEST(ThaiDateTest, TextToDate) {
       {" 05/03/2550", kWrong},  // the parts are taken from the text as given
   };
   for (const Case& c : kRefused) {
-    RecordingMessageBox refused_box;
+    plat::HeadlessDialogs refused_box;
     EXPECT_EQ(ThaiStrToDate(c.text), 0) << c.text;
-    EXPECT_EQ(refused_box.Shown(), std::vector<std::string>{c.message}) << c.text;
+    EXPECT_EQ(refused_box.Texts(), std::vector<std::string>{c.message}) << c.text;
   }
 }
 
