@@ -1,12 +1,21 @@
-# rz_library(<target> [DEPS <targets or libraries>...] [TEST_DEPS <...>])
+# rz_library(<target> [SUBDIRS <folders>...] [DEPS <targets or libraries>...]
+#            [TEST_DEPS <...>])
 #
-# One library per folder: every .cpp of the folder except *_test.cpp goes
-# into the library; the *_test.cpp files make up one GoogleTest executable
-# named <target>_test, run under CTest with the folder's testdata/ beside it.
+# One library per folder: every .cpp of the folder (and of the sub-folders
+# named in SUBDIRS, which split a large layer by concern without splitting
+# the layer) except *_test.cpp goes into the library; the *_test.cpp files
+# make up one GoogleTest executable named <target>_test, run under CTest with
+# the folder's testdata/ beside it.
 function(rz_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
+  set(sources)
+  set(tests)
+  foreach(dir . ${ARG_SUBDIRS})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB dir_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+    list(APPEND sources ${dir_sources})
+    list(APPEND tests ${dir_tests})
+  endforeach()
   if(tests)
     list(REMOVE_ITEM sources ${tests})
   endif()
