@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libbz2-dev bzip2 libjpeg62-turbo-dev libicu-dev
   python3
   # test-only references
-  libcrypto++-dev libzxing-dev
+  libcrypto++-dev libzxing-dev libsqlite3-dev
 )
 
 missing=()
