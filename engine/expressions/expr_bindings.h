@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 // query, and the query that parses and runs subqueries.
 namespace rz {
 
+class TRZExpression;
 class TRZLexer;
 
 // A table cursor (TRZLocalCursor) as field references see it.
@@ -45,6 +47,13 @@ class ExprRelationalOperator {
   virtual const TRZVariant& GetFieldValue(int32_t column) const = 0;
   // A grouping operator: the only one aggregates are bound to.
   virtual bool IsGroupBy() const = 0;
+  // The operands of a join or set operator; null for a leaf.
+  virtual ExprRelationalOperator* LeftOperand() const = 0;
+  virtual ExprRelationalOperator* RightOperand() const = 0;
+  // A left, right or full outer join: conditions do not sink below it.
+  virtual bool IsOuterJoin() const = 0;
+  // The operator takes the expression as its own condition.
+  virtual void SetCondition(std::unique_ptr<TRZExpression> condition) = 0;
 };
 
 // The query (TRZQuery) an expression is parsed for.

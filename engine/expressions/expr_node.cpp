@@ -75,6 +75,14 @@ bool TRZExprNode::IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* 
   return true;
 }
 
+bool TRZExprNode::IsJoinCondition(ExprRelationalOperator*, ExprRelationalOperator*) {
+  return false;
+}
+
+void TRZExprNode::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
+  for (auto& child : children_) child->ResolveSelectListItems(items);
+}
+
 std::string TRZExprNode::TreeLabel() const { return OperatorDebugName(operator_); }
 
 void TRZExprNode::AppendTreeText(std::string& out) const {

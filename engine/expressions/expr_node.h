@@ -7,6 +7,7 @@
 
 #include "engine/expressions/expr_bindings.h"
 #include "engine/expressions/expr_operator.h"
+#include "engine/expressions/select_list_item.h"
 #include "engine/values/rz_variant.h"
 
 namespace rz {
@@ -55,6 +56,12 @@ class TRZExprNode {
   // Whether every child can be evaluated with these bindings.
   virtual bool IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
                          ExprCursor* cursor);
+
+  // An "=" of two columns, one of each operator; raises 10404 or 10405
+  // when a column is found more than once.
+  virtual bool IsJoinCondition(ExprRelationalOperator* left, ExprRelationalOperator* right);
+  // Lets a column reference name a select-list alias of a column.
+  virtual void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items);
 
   // The canonical text of the subtree: a leaf's label, or "(" label and
   // the children's texts ")" separated by blanks.

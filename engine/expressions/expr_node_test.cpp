@@ -6,6 +6,7 @@
 
 #include "engine/base/test_helpers.h"
 #include "engine/expressions/expression.h"
+#include "engine/expressions/fake_operator_test_support.h"
 #include "engine/expressions/field_node.h"
 #include "engine/expressions/predicate_nodes.h"
 #include "engine/schema/record_layout.h"
@@ -58,31 +59,6 @@ class RecordCursor : public ExprCursor {
   TRZFieldDefs defs_;
   std::vector<uint8_t> record_;
   std::map<int32_t, std::string> memos_;
-};
-
-// A relational operator with two columns of a table T: A INTEGER, B STRING.
-class TwoColumns : public ExprRelationalOperator {
- public:
-  TwoColumns() {
-    values_[0].SetAsInteger(41);
-    values_[1].SetAsString("xyz");
-  }
-  int32_t FindFields(std::string_view table, std::string_view field, bool,
-                     int32_t& column) const override {
-    if (!table.empty() && table != "T") return 0;
-    column = field == "A" ? 0 : field == "B" ? 1 : -1;
-    return column >= 0 ? 1 : 0;
-  }
-  AdvancedFieldType GetFieldType(int32_t column) const override {
-    return column == 0 ? A::kInteger : A::kString;
-  }
-  int32_t GetFieldSize(int32_t column) const override { return column == 0 ? 0 : 20; }
-  int32_t GetFieldExtra(int32_t) const override { return 0; }
-  const TRZVariant& GetFieldValue(int32_t column) const override { return values_[column]; }
-  bool IsGroupBy() const override { return false; }
-
- private:
-  TRZVariant values_[2];
 };
 
 bool Filter(RecordCursor& cursor, std::string_view text) {
@@ -232,7 +208,9 @@ TEST(ExprNodeTest, BindingErrors) {
 }
 
 TEST(ExprNodeTest, FieldsBoundToARelationalOperator) {
-  TwoColumns columns;
+  FakeOperator columns({{"T", "A", A::kInteger, 0}, {"T", "B", A::kString, 20}});
+  columns.Value(0).SetAsInteger(41);
+  columns.Value(1).SetAsString("xyz");
   TRZExprNodeField a("T", "A");
   a.BindToAO(&columns, nullptr, nullptr);
   EXPECT_EQ(a.GetValue().GetAsInteger(), 41);

@@ -170,6 +170,88 @@ void TRZExpression::FlattenRootAnd() {
   }
 }
 
+void TRZExpression::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
+  if (root_) root_->ResolveSelectListItems(items);
+}
+
+std::vector<TRZExprNode*> TRZExpression::Conjuncts() const {
+  std::vector<TRZExprNode*> conjuncts;
+  if (!root_) return conjuncts;
+  if (root_->Operator() != ExprOperator::kAnd) return {root_.get()};
+  for (auto& operand : root_->GetChildren()) conjuncts.push_back(operand.get());
+  return conjuncts;
+}
+
+std::vector<std::unique_ptr<TRZExprNode>> TRZExpression::DetachConjuncts(
+    const std::vector<TRZExprNode*>& nodes) {
+  std::vector<std::unique_ptr<TRZExprNode>> detached;
+  if (nodes.empty()) return detached;
+  if (nodes.front() == root_.get()) {
+    detached.push_back(std::move(root_));
+    return detached;
+  }
+  auto& operands = root_->GetChildren();
+  for (TRZExprNode* node : nodes) {
+    for (auto it = operands.begin(); it != operands.end(); ++it) {
+      if (it->get() != node) continue;
+      detached.push_back(std::move(*it));
+      operands.erase(it);
+      break;
+    }
+  }
+  if (operands.empty()) root_.reset();
+  return detached;
+}
+
+void TRZExpression::DistributeToJoins(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
+                                      ExprCursor* outer_cursor) {
+  if (!op->IsOuterJoin()) {
+    if (ExprRelationalOperator* left = op->LeftOperand()) {
+      DistributeToJoins(left, outer_op, outer_cursor);
+    }
+    if (ExprRelationalOperator* right = op->RightOperand()) {
+      DistributeToJoins(right, outer_op, outer_cursor);
+    }
+  }
+  std::vector<TRZExprNode*> movable;
+  for (TRZExprNode* conjunct : Conjuncts()) {
+    if (conjunct->IsBoundTo(op, outer_op, outer_cursor)) movable.push_back(conjunct);
+  }
+  std::vector<std::unique_ptr<TRZExprNode>> moved = DetachConjuncts(movable);
+  if (moved.empty()) return;
+  std::unique_ptr<TRZExprNode> condition = std::move(moved.front());
+  if (moved.size() > 1 && condition->Operator() != ExprOperator::kAnd) {
+    auto conjunction = std::make_unique<TRZExprNodeBoolean>(ExprOperator::kAnd, true);
+    conjunction->AddChild(std::move(condition));
+    condition = std::move(conjunction);
+  }
+  for (size_t i = 1; i < moved.size(); ++i) condition->AddChild(std::move(moved[i]));
+  op->SetCondition(std::make_unique<TRZExpression>(std::move(condition)));
+}
+
+int32_t TRZExpression::ExtractJoinFields(ExprRelationalOperator* left,
+                                         ExprRelationalOperator* right,
+                                         std::vector<TRZSelectListItem>& first_fields,
+                                         std::vector<TRZSelectListItem>& second_fields) {
+  if (!root_) return 0;
+  const bool root_and = root_->Operator() == ExprOperator::kAnd;
+  if (!root_and && root_->Operator() != ExprOperator::kEqual) return 0;
+  std::vector<TRZExprNode*> joins;
+  for (TRZExprNode* conjunct : Conjuncts()) {
+    if (!conjunct->IsJoinCondition(left, right)) continue;
+    joins.push_back(conjunct);
+    for (int side = 0; side < 2; ++side) {
+      const auto& field = static_cast<const TRZExprNodeField&>(conjunct->Child(side));
+      TRZSelectListItem item;
+      item.table_name = field.TableName();
+      item.column_name = field.FieldName();
+      (side == 0 ? first_fields : second_fields).push_back(std::move(item));
+    }
+  }
+  DetachConjuncts(joins);
+  return static_cast<int32_t>(joins.size());
+}
+
 std::vector<std::string> SplitFieldNames(std::string_view list) {
   std::vector<std::string> names;
   if (list.empty()) return names;

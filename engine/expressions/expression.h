@@ -79,10 +79,28 @@ class TRZExpression {
   void GetFieldReference(std::string& table_name, std::string& field_name) const;
   // Nested ANDs under a root AND become operands of the root.
   void FlattenRootAnd();
+  void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items);
+  // Moves every conjunct that one operator of the tree can evaluate alone
+  // into that operator's own condition, deepest operators first; nothing
+  // sinks below an outer join. The expression keeps the rest.
+  void DistributeToJoins(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
+                         ExprCursor* outer_cursor);
+  // Takes the "=" comparisons between a column of left and a column of
+  // right out of the condition (freeing them) and appends their first and
+  // second columns to first_fields and second_fields, in written order.
+  // Returns how many were taken.
+  int32_t ExtractJoinFields(ExprRelationalOperator* left, ExprRelationalOperator* right,
+                            std::vector<TRZSelectListItem>& first_fields,
+                            std::vector<TRZSelectListItem>& second_fields);
 
  private:
   ParseOptions Options(ExprQueryContext* query) const;
   void RequireToken(TRZLexer& lexer, int32_t code);
+  // The conjuncts of the root: a root AND's operands, or the root itself.
+  std::vector<TRZExprNode*> Conjuncts() const;
+  // Unlinks the nodes from the root (or drops the root when it is one of
+  // them) and hands them back; an AND left without operands is freed.
+  std::vector<std::unique_ptr<TRZExprNode>> DetachConjuncts(const std::vector<TRZExprNode*>& nodes);
 
   std::unique_ptr<TRZExprNode> root_;
   TToken token_;

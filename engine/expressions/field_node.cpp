@@ -1,6 +1,7 @@
 #include "engine/expressions/field_node.h"
 
 #include "engine/base/rz_exception.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 
@@ -117,6 +118,17 @@ bool TRZExprNodeField::IsBoundTo(ExprRelationalOperator* op, ExprRelationalOpera
     return true;
   }
   return false;
+}
+
+void TRZExprNodeField::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
+  const std::string field = plat::UpperCase(field_name_);
+  const std::string table = plat::UpperCase(table_name_);
+  for (const TRZSelectListItem& item : items) {
+    if (item.is_expression || plat::UpperCase(item.alias) != field) continue;
+    if (!table_name_.empty() && plat::UpperCase(item.table_name) != table) continue;
+    field_name_ = item.column_name;
+    table_name_ = item.table_name;
+  }
 }
 
 std::string TRZExprNodeField::TreeLabel() const {

@@ -39,6 +39,10 @@ class TRZExprNodeField : public TRZExprNode {
   // Sets the outer-reference flag when the field is found only outside.
   bool IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
                  ExprCursor* cursor) override;
+  // A plain column item whose alias is this name (and whose qualifier is
+  // this one, when the node has one) renames the node to its column; the
+  // last such item wins.
+  void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) override;
 
  protected:
   std::string TreeLabel() const override;

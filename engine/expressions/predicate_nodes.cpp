@@ -82,6 +82,31 @@ TRZVariant& TRZExprNodeComparison::GetValue() {
   return value_;
 }
 
+bool TRZExprNodeComparison::IsJoinCondition(ExprRelationalOperator* left,
+                                            ExprRelationalOperator* right) {
+  if (Operator() != ExprOperator::kEqual || quantifier_ != Quantifier::kNone) return false;
+  auto* first = dynamic_cast<TRZExprNodeField*>(&Child(0));
+  auto* second = dynamic_cast<TRZExprNodeField*>(&Child(1));
+  if (first == nullptr || second == nullptr || first->IsOuterReference() ||
+      second->IsOuterReference()) {
+    return false;
+  }
+  // Where each column is found: 0 nowhere, 1 left, 2 right, 3 ambiguous.
+  auto locate = [&](const TRZExprNodeField& field, int32_t ambiguous_code) {
+    int32_t column = -1;
+    const int32_t in_left = left->FindFields(field.TableName(), field.FieldName(), false, column);
+    const int32_t in_right = right->FindFields(field.TableName(), field.FieldName(), false, column);
+    if (in_left + in_right > 1) {
+      throw ERZException::CreateFmt(ambiguous_code, "Ambiguous field reference to '%s'",
+                                    {field.FieldName()});
+    }
+    return in_left == 1 ? 1 : in_right == 1 ? 2 : 0;
+  };
+  const int first_side = locate(*first, 10404);
+  const int second_side = locate(*second, 10405);
+  return first_side != 0 && second_side != 0 && first_side != second_side;
+}
+
 std::string TRZExprNodeComparison::TreeLabel() const {
   std::string label = OperatorDebugName(Operator());
   if (quantifier_ == Quantifier::kAll) label += " ALL";

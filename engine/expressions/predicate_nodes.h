@@ -24,6 +24,7 @@ class TRZExprNodeComparison : public TRZExprNode {
   void Prepare() override;
   TRZVariant& GetValue() override;
   AdvancedFieldType GetDataType() override { return AdvancedFieldType::kLogical; }
+  bool IsJoinCondition(ExprRelationalOperator* left, ExprRelationalOperator* right) override;
 
  protected:
   std::string TreeLabel() const override;
