@@ -165,6 +165,7 @@ ExpressionParser::Node ExpressionParser::ParenthesisedCondition() {
   std::optional<ERZException> condition_error;
   int32_t condition_error_index = -1;
   try {
+    error_index_ = -1;
     Advance();
     Node condition = Condition();
     if (!IsType(TokenType::tktRightParenthesis)) FailExpected(30063, ")");
@@ -172,7 +173,9 @@ ExpressionParser::Node ExpressionParser::ParenthesisedCondition() {
     if (ComparisonOperatorOf(token_) == ExprOperator::kNone) return condition;
   } catch (const ERZException& error) {
     condition_error = error;
-    condition_error_index = error_index_;
+    // Errors raised by a subquery's own parser carry no index: they stand
+    // where that parser stopped.
+    condition_error_index = error_index_ >= 0 ? error_index_ : Mark();
   }
   Back(mark);
   error_index_ = -1;

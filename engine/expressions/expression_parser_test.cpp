@@ -135,6 +135,44 @@ TEST(ExpressionParserTest, PartialCompareStripsTheStar) {
   EXPECT_EQ(ConditionTree("Name = 'Sm*'"), "(= Name 'Sm*':STRING)");
 }
 
+// Stands in for the query-expression parser: a query runs to the ")" that
+// closes the parenthesis it stands in, or to the end.
+class SkippingQuery : public ExprQueryContext {
+ public:
+  std::string DatabaseName() const override { return "shop"; }
+  void SkipQueryExpression(TRZLexer& lexer) override {
+    TToken token;
+    int depth = 0;
+    for (bool more = lexer.GetCurrentToken(token); more; more = lexer.GetNextToken(token)) {
+      if (token.type == TokenType::tktLeftParenthesis) ++depth;
+      if (token.type == TokenType::tktRightParenthesis && depth-- == 0) return;
+    }
+  }
+};
+
+TEST(ExpressionParserTest, SubqueriesRecordWhereTheirTokensStart) {
+  SkippingQuery query;
+  const struct {
+    const char* sql;
+    const char* tree;
+  } kCases[] = {
+      {"x IN (SELECT a FROM t) AND EXISTS (SELECT 1 FROM u)",
+       "(AND (IN x SUBQUERY 0:3) (EXISTS SUBQUERY 0:11))"},
+      // Only the parentheses opened before SELECT are closed by it.
+      {"(EXISTS (SELECT b FROM t)) AND y = 1", "(AND (EXISTS SUBQUERY 0:3) (= y 1:INTEGER))"},
+      {"a > ALL ((SELECT b FROM t)) OR a = ANY (SELECT c FROM u)",
+       "(OR (> ALL a SUBQUERY 0:5) (= ANY a SUBQUERY 0:16))"},
+      {"(SELECT MAX(b) FROM t) = a", "(= SUBQUERY 0:1 a)"},
+  };
+  for (const auto& c : kCases) {
+    TRZLexer lexer(c.sql, nullptr);
+    lexer.NextCommand();
+    TRZExpression expression;
+    expression.ParseCondition(&query, lexer);
+    EXPECT_EQ(TreeText(expression.Root()), c.tree) << c.sql;
+  }
+}
+
 TEST(ExpressionParserTest, ParseErrors) {
   const struct {
     const char* sql;
