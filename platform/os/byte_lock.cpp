@@ -1,0 +1,165 @@
+#include "platform/os/byte_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace plat {
+namespace {
+
+struct HeldRange {
+  int64_t offset;
+  int64_t count;
+  int fd;
+};
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+// The ranges this process holds, per file: the kernel grants a second lock
+// of a held byte to the descriptor that holds it, so re-entry and overlap
+// inside the process are refused here.
+class HeldRangeTable {
+ public:
+  std::mutex& Mutex() { return mutex_; }
+  std::vector<HeldRange>& RangesOf(const FileKey& key) { return ranges_[key]; }
+  void ForgetDescriptor(int fd) {
+    for (auto it = ranges_.begin(); it != ranges_.end();) {
+      std::erase_if(it->second, [fd](const HeldRange& r) { return r.fd == fd; });
+      it = it->second.empty() ? ranges_.erase(it) : std::next(it);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<FileKey, std::vector<HeldRange>> ranges_;
+};
+
+HeldRangeTable& Table() {
+  static HeldRangeTable table;
+  return table;
+}
+
+bool KeyOf(int fd, FileKey& key) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  key = {st.st_dev, st.st_ino};
+  return true;
+}
+
+bool Overlaps(const HeldRange& r, int64_t offset, int64_t count) {
+  return r.offset < offset + count && offset < r.offset + r.count;
+}
+
+struct flock RangeLock(short type, int64_t offset, int64_t count) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = count;
+  return fl;
+}
+
+bool IsUnsupported(int error) { return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP; }
+
+// The kernel's answer to a try-lock of the range (no process table).
+ByteLockResult KernelLock(int fd, short type, int64_t offset, int64_t count) {
+  struct flock fl = RangeLock(type, offset, count);
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return ByteLockResult::kGranted;
+  return IsUnsupported(errno) ? ByteLockResult::kUnsupported : ByteLockResult::kHeld;
+}
+
+// Whether another open file description holds a lock on the range that a
+// lock of this type would conflict with.
+bool KernelConflict(int fd, short type, int64_t offset, int64_t count) {
+  struct flock fl = RangeLock(type, offset, count);
+  return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Share-mode marks: shared locks on bytes no data ever reaches.
+constexpr int64_t kShareBase = int64_t{1} << 62;
+constexpr int64_t kHasReadByte = kShareBase;
+constexpr int64_t kHasWriteByte = kShareBase + 1;
+constexpr int64_t kDeniesReadByte = kShareBase + 2;
+constexpr int64_t kDeniesWriteByte = kShareBase + 3;
+// Serialises the test-then-mark of concurrent opens.
+constexpr int64_t kShareGateByte = kShareBase + 8;
+
+}  // namespace
+
+ByteLockResult LockBytes(int fd, int64_t offset, int64_t count) {
+  FileKey key;
+  if (count <= 0 || offset < 0 || !KeyOf(fd, key)) return ByteLockResult::kHeld;
+  std::lock_guard guard(Table().Mutex());
+  std::vector<HeldRange>& held = Table().RangesOf(key);
+  for (const HeldRange& r : held) {
+    if (Overlaps(r, offset, count)) return ByteLockResult::kHeld;
+  }
+  ByteLockResult result = KernelLock(fd, F_WRLCK, offset, count);
+  if (result != ByteLockResult::kHeld) held.push_back({offset, count, fd});
+  return result;
+}
+
+bool UnlockBytes(int fd, int64_t offset, int64_t count) {
+  FileKey key;
+  if (!KeyOf(fd, key)) return false;
+  std::lock_guard guard(Table().Mutex());
+  std::vector<HeldRange>& held = Table().RangesOf(key);
+  auto it = std::find_if(held.begin(), held.end(), [&](const HeldRange& r) {
+    return r.fd == fd && r.offset == offset && r.count == count;
+  });
+  if (it == held.end()) return false;
+  held.erase(it);
+  struct flock fl = RangeLock(F_UNLCK, offset, count);
+  ::fcntl(fd, F_OFD_SETLK, &fl);  // nothing to free on a file system without locks
+  return true;
+}
+
+bool BytesLocked(int fd, int64_t offset, int64_t count) {
+  FileKey key;
+  if (count <= 0 || !KeyOf(fd, key)) return false;
+  std::lock_guard guard(Table().Mutex());
+  for (const HeldRange& r : Table().RangesOf(key)) {
+    if (Overlaps(r, offset, count)) return true;
+  }
+  return KernelConflict(fd, F_WRLCK, offset, count);
+}
+
+void ForgetLocks(int fd) {
+  std::lock_guard guard(Table().Mutex());
+  Table().ForgetDescriptor(fd);
+}
+
+ByteLockResult TakeShareMode(int fd, bool writes, bool share_read, bool share_write) {
+  struct flock gate = RangeLock(F_WRLCK, kShareGateByte, 1);
+  while (::fcntl(fd, F_OFD_SETLKW, &gate) != 0) {
+    if (errno != EINTR)
+      return IsUnsupported(errno) ? ByteLockResult::kUnsupported : ByteLockResult::kHeld;
+  }
+  bool conflict = KernelConflict(fd, F_WRLCK, kDeniesReadByte, 1) ||
+                  (writes && KernelConflict(fd, F_WRLCK, kDeniesWriteByte, 1)) ||
+                  (!share_read && KernelConflict(fd, F_WRLCK, kHasReadByte, 1)) ||
+                  (!share_write && KernelConflict(fd, F_WRLCK, kHasWriteByte, 1));
+  ByteLockResult result = ByteLockResult::kHeld;
+  if (!conflict) {
+    result = ByteLockResult::kGranted;
+    for (auto [wanted, byte] :
+         {std::pair{true, kHasReadByte}, std::pair{writes, kHasWriteByte},
+          std::pair{!share_read, kDeniesReadByte}, std::pair{!share_write, kDeniesWriteByte}}) {
+      if (wanted && KernelLock(fd, F_RDLCK, byte, 1) != ByteLockResult::kGranted) {
+        result = ByteLockResult::kHeld;
+      }
+    }
+  }
+  struct flock open_gate = RangeLock(F_UNLCK, kShareGateByte, 1);
+  ::fcntl(fd, F_OFD_SETLK, &open_gate);
+  return result;
+}
+
+}  // namespace plat

@@ -1,0 +1,73 @@
+#pragma once
+
+// Test helper: a forked child that runs a body under a time limit, so that
+// a test of locks or crashes fails instead of hanging. Header only; not part
+// of the library.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+namespace plat {
+
+class ChildProcess {
+ public:
+  // Forks; the child runs body (its return value is the exit status; an
+  // exception exits with 99) and dies by SIGALRM after timeout_seconds.
+  // The body may call SignalReady once to let WaitReady return.
+  ChildProcess(const std::function<int(ChildProcess&)>& body, unsigned timeout_seconds = 20) {
+    if (::pipe(ready_pipe_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::alarm(timeout_seconds);
+      ::close(ready_pipe_[0]);
+      int status = 99;
+      try {
+        status = body(*this);
+      } catch (...) {
+      }
+      ::_exit(status);
+    }
+    ::close(ready_pipe_[1]);
+  }
+  ~ChildProcess() {
+    if (pid_ > 0 && !reaped_) {
+      Kill();
+      Wait();
+    }
+    ::close(ready_pipe_[0]);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  void SignalReady() {
+    char byte = 1;
+    (void)!::write(ready_pipe_[1], &byte, 1);
+  }
+  // True when the child signalled; false when it ended without.
+  bool WaitReady() {
+    char byte;
+    return ::read(ready_pipe_[0], &byte, 1) == 1;
+  }
+  void Kill() { ::kill(pid_, SIGKILL); }
+  // The exit status, or 128 + the signal that ended the child.
+  int Wait() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) break;
+    }
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  int ready_pipe_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+}  // namespace plat
