@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/values/field_type.h"
+#include "platform/data/db_types.h"
 
 namespace rz {
+
+// The dataset framework's field types: the type table maps them to and from
+// the engine's own types.
+using plat::TFieldType;
 
 // The storage type of a value: it decides the bytes (see GetDataTypeSize).
 enum class BaseFieldType : uint8_t {
