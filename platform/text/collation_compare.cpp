@@ -1,6 +1,8 @@
 #include "platform/text/collation_compare.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -17,6 +19,13 @@ class ElementStream {
 
   // The next element, or nullptr after the last.
   const CollationElement* Next() {
+    if (element_ != elements_end_) return element_++;
+    if (next_ != end_ && run_next_ == nullptr) {
+      if (const CollationElement* only = table_.Entry(*next_).only_element) {
+        ++next_;
+        return only;
+      }
+    }
     while (element_ == elements_end_) {
       if (!LoadUnit()) return nullptr;
     }
@@ -89,29 +98,75 @@ uint32_t NextWeight(ElementStream& stream, int level) {
   return 0;
 }
 
+int Order(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+// Compares one level from where both streams stand, given the first weight
+// of each (0: the stream has ended).
+int CompareRest(ElementStream& l, ElementStream& r, int level, uint32_t a, uint32_t b) {
+  while (a == b && a != 0) {
+    a = NextWeight(l, level);
+    b = NextWeight(r, level);
+  }
+  return Order(a, b);
+}
+
 int CompareLevel(const CollationTable& table, std::string_view left, std::string_view right,
                  int level) {
   ElementStream l(table, left), r(table, right);
-  for (;;) {
-    uint32_t a = NextWeight(l, level), b = NextWeight(r, level);
-    if (a != b) return a < b ? -1 : 1;
-    if (a == 0) return 0;
+  uint32_t a = NextWeight(l, level);
+  return CompareRest(l, r, level, a, NextWeight(r, level));
+}
+
+// The next element that is not ignorable on every level.
+const CollationElement* NextWeighted(ElementStream& stream) {
+  const CollationElement* element;
+  do {
+    element = stream.Next();
+  } while (element != nullptr && (*element)[2] == 0);
+  return element;
+}
+
+int FirstLevel(const CollationElement& element) {
+  return element[0] != 0 ? 0 : element[1] != 0 ? 1 : 2;
+}
+
+// The primary weight that follows in a stream, starting with an element
+// already taken from it (nullptr: the stream has ended).
+uint32_t PrimaryFrom(const CollationElement* taken, ElementStream& stream) {
+  if (taken == nullptr) return 0;
+  return (*taken)[0] != 0 ? (*taken)[0] : NextWeight(stream, 0);
+}
+
+// Where two texts first differ; keys often share long starts, so eight
+// bytes at a time.
+size_t MismatchAt(std::string_view left, std::string_view right) {
+  const size_t length = std::min(left.size(), right.size());
+  size_t at = 0;
+  for (uint64_t l, r; at + 8 <= length; at += 8) {
+    std::memcpy(&l, left.data() + at, 8);
+    std::memcpy(&r, right.data() + at, 8);
+    if (l != r) break;
   }
+  while (at < length && left[at] == right[at]) ++at;
+  return at;
 }
 
 // The length of the common start of both texts that forms the same
-// elements in each: it may not end inside a contraction or a run of marks.
+// elements in each: it may not end inside a contraction, nor between two
+// marks (a run of marks is reordered as a whole).
 size_t SharedPrefix(const CollationTable& table, std::string_view left, std::string_view right) {
-  size_t length =
-      std::mismatch(left.begin(), left.end(), right.begin(), right.end()).first - left.begin();
+  size_t length = MismatchAt(left, right);
   auto entry = [&table](std::string_view text, size_t at) -> const CollationTable::ByteEntry& {
     return table.Entry(static_cast<unsigned char>(text[at]));
   };
   auto mark_at = [&entry](std::string_view text, size_t at) {
     return at < text.size() && entry(text, at).mark_rank != 0;
   };
-  while (length > 0 && (entry(left, length - 1).pair_row != 0 || mark_at(left, length) ||
-                        mark_at(right, length))) {
+  while (length > 0) {
+    const CollationTable::ByteEntry& last = entry(left, length - 1);
+    const bool splits_run =
+        last.mark_rank != 0 && (mark_at(left, length) || mark_at(right, length));
+    if (last.pair_row == 0 && !splits_run) break;
     --length;
   }
   return length;
@@ -124,9 +179,33 @@ int CompareWithTable(const CollationTable& table, std::string_view left, std::st
   size_t shared = SharedPrefix(table, left, right);
   left.remove_prefix(shared);
   right.remove_prefix(shared);
-  int levels = ignore_case ? 2 : 3;
-  for (int level = 0; level < levels; ++level) {
-    if (int result = CompareLevel(table, left, right, level)) return result;
+  const int levels = ignore_case ? 2 : 3;
+  // While the texts' elements pair up by their first weighted level, the
+  // levels' sequences line up element by element, so one pass finds the
+  // first difference on each level.
+  ElementStream l(table, left), r(table, right);
+  std::array<int, 3> first_difference{};
+  const CollationElement *a, *b;
+  for (;;) {
+    a = NextWeighted(l);
+    b = NextWeighted(r);
+    if (a == nullptr || b == nullptr) break;
+    const int first_level = FirstLevel(*a);
+    if (first_level != FirstLevel(*b)) break;
+    if ((*a)[0] != (*b)[0]) return Order((*a)[0], (*b)[0]);
+    for (int level = std::max(first_level, 1); level < levels; ++level) {
+      if (first_difference[level] == 0) first_difference[level] = Order((*a)[level], (*b)[level]);
+    }
+  }
+  const bool lined_up = a == nullptr && b == nullptr;
+  if (!lined_up) {
+    if (int primary = CompareRest(l, r, 0, PrimaryFrom(a, l), PrimaryFrom(b, r))) return primary;
+  }
+  for (int level = 1; level < levels; ++level) {
+    if (first_difference[level] != 0) return first_difference[level];
+    if (!lined_up) {
+      if (int result = CompareLevel(table, left, right, level)) return result;
+    }
   }
   return 0;
 }

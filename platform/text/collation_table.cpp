@@ -33,6 +33,11 @@ class CollationTableBuilder {
       table_->bytes_[byte].unit = *unit;
     }
     if (!AddContractions() || !ReorderPrimaries()) return nullptr;
+    for (CollationTable::ByteEntry& entry : table_->bytes_) {
+      if (entry.unit.count == 1 && entry.mark_rank == 0 && entry.pair_row == 0) {
+        entry.only_element = table_->Elements(entry.unit);
+      }
+    }
     return table;
   }
 
@@ -126,8 +131,13 @@ class CollationTableBuilder {
     return added || it->second == primary;
   }
 
+  // Also checks what comparing relies on: weights are nested, an element
+  // with a weight on one level has weights on all later levels.
   bool ReorderPrimaries() {
     for (CollationElement& element : table_->elements_) {
+      if ((element[0] != 0 && element[1] == 0) || (element[1] != 0 && element[2] == 0)) {
+        return false;
+      }
       if (element[0] == 0) continue;
       auto it = key_primaries_.find(element[0]);
       if (it == key_primaries_.end()) return false;

@@ -23,6 +23,7 @@
 namespace plat {
 
 // Weights by level: primary, secondary, tertiary; 0 is ignorable there.
+// Nested: an element with a weight on one level has one on every later level.
 using CollationElement = std::array<uint32_t, 3>;
 
 // A run of elements in the table's element list.
@@ -37,6 +38,9 @@ class CollationTable {
     CollationUnit unit;     // the byte on its own
     uint8_t mark_rank = 0;  // 0 for a starter; else the rank of its combining class, from 1
     uint8_t pair_row = 0;   // 0 unless the byte starts contractions
+    // The byte's one element when it is none of the above and has exactly
+    // one, as most bytes are; else nullptr.
+    const CollationElement* only_element = nullptr;
   };
 
   // The tables, built on first use; nullptr when ICU's data has a shape the
