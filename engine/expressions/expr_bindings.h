@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class ExprCursor {
   // The whole text of a MEMO field of the given record, into a value of
   // the string type.
   virtual void ReadMemo(const uint8_t* record, int32_t field_no, TRZVariant& value) const = 0;
+  // Bytes of a record buffer of the cursor.
+  virtual int32_t RecordBufferSize() const = 0;
+  // Stores the value, converted to the field's type, into the field of a
+  // record buffer of the cursor's layout; NULL sets the field's NULL bit.
+  virtual void SetFieldValue(uint8_t* record, int32_t field_no, const TRZVariant& value) const = 0;
 };
 
 // A relational operator (TRZAO) as field references see it: columns by
@@ -56,6 +62,38 @@ class ExprRelationalOperator {
   virtual void SetCondition(std::unique_ptr<TRZExpression> condition) = 0;
 };
 
+// The rows a subquery delivered, kept by its node while they can be reused.
+class ExprSubqueryResult {
+ public:
+  virtual ~ExprSubqueryResult() = default;
+  virtual int32_t FieldCount() const = 0;
+  virtual int64_t RecordCount() const = 0;
+  // Visits the first column of the rows in order until visit returns true;
+  // returns whether it did.
+  virtual bool FindInFirstColumn(const std::function<bool(const TRZVariant&)>& visit) = 0;
+};
+
+// Where a subquery's text starts and what it runs against: the outer
+// operator and cursor, and the outer record its outer references read.
+struct ExprSubqueryRequest {
+  int32_t command_index = 0;
+  int32_t token_index = 0;
+  ExprRelationalOperator* outer_op = nullptr;
+  ExprCursor* outer_cursor = nullptr;
+  const uint8_t* outer_record = nullptr;
+};
+
+// A table opened read-only for LASTAUTOINC; closed when freed.
+class ExprAutoincTable {
+ public:
+  virtual ~ExprAutoincTable() = default;
+  // Null when the table has no such field.
+  virtual const TRZFieldDef* FindFieldDef(std::string_view name) const = 0;
+  // The value this session last generated for the field; raises when it
+  // generated none.
+  virtual int64_t LastAutoincValue(int32_t field_no) const = 0;
+};
+
 // The query (TRZQuery) an expression is parsed for.
 class ExprQueryContext {
  public:
@@ -65,6 +103,25 @@ class ExprQueryContext {
   // token and leaves the lexer on the token after it; raises its parse
   // errors. Subquery nodes use it to find where their query ends.
   virtual void SkipQueryExpression(TRZLexer& lexer) = 0;
+
+  // Parses the query expression at the request's position again and runs
+  // it; outer references read the outer record (the outer cursor's current
+  // record is replaced for the run and restored afterwards, also when the
+  // run fails). Raises the parse and execution errors.
+  virtual std::unique_ptr<ExprSubqueryResult> RunSubquery(const ExprSubqueryRequest& request) = 0;
+  // Compiles the query expression at the position with outer_op as its outer
+  // operator (none when null) and answers whether every search condition of
+  // it found its place in the compiled operators.
+  virtual bool IsSubquerySimple(int32_t command_index, int32_t token_index,
+                                ExprRelationalOperator* outer_op) = 0;
+  // Type and size of the first column of the query expression at the
+  // position, compiled without an outer operator.
+  virtual AdvancedFieldType SubqueryFieldType(int32_t command_index, int32_t token_index) = 0;
+  virtual int32_t SubqueryFieldSize(int32_t command_index, int32_t token_index) = 0;
+  // Opens the table read-only in the query's database, or in the in-memory
+  // database; raises when it cannot be opened.
+  virtual std::unique_ptr<ExprAutoincTable> OpenAutoincTable(std::string_view table_name,
+                                                             bool in_memory) = 0;
 };
 
 }  // namespace rz

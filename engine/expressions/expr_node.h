@@ -8,9 +8,15 @@
 #include "engine/expressions/expr_bindings.h"
 #include "engine/expressions/expr_operator.h"
 #include "engine/expressions/select_list_item.h"
+#include "engine/schema/index_def.h"
+#include "engine/schema/scan_condition_code.h"
 #include "engine/values/rz_variant.h"
 
 namespace rz {
+
+class TRZExpression;
+class TRZScanSearchCondition;
+class TRZScanSearchConditionArray;
 
 // A node of an expression tree. Each node computes into a value object it
 // owns and hands that object to its parent, so evaluating a bound tree
@@ -60,6 +66,19 @@ class TRZExprNode {
   // An "=" of two columns, one of each operator; raises 10404 or 10405
   // when a column is found more than once.
   virtual bool IsJoinCondition(ExprRelationalOperator* left, ExprRelationalOperator* right);
+  // Index selection; only comparisons, IS NULL and IS NOT NULL take part.
+  // Whether the node can restrict index column key_column, the key's
+  // condition code being code so far; the session may use its own
+  // temporary indexes.
+  virtual bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
+                           const TRZIndexDef& index_def);
+  // Appends a derived key condition on the index's first column.
+  virtual void AddScanConditions(TRZScanSearchConditionArray& conditions,
+                                 const TRZIndexDef& index_def, TRZExpression* expression);
+  // Adds the node's value to the condition's key as its next column.
+  virtual void ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef& index_def,
+                                   TRZExpression* expression);
+
   // Lets a column reference name a select-list alias of a column.
   virtual void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items);
 
@@ -70,6 +89,10 @@ class TRZExprNode {
  protected:
   // The head of the node's tree text: operator name and attributes.
   virtual std::string TreeLabel() const;
+  // Writes the value into the key's field field_no through the cursor, adds
+  // a key column and records this node as covered by the condition.
+  void AddKeyValue(const TRZVariant& value, const ExprCursor& cursor,
+                   TRZScanSearchCondition& condition, TRZExpression* expression, int32_t field_no);
   TRZVariant value_;
 
  private:

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -9,57 +7,12 @@
 #include "engine/expressions/fake_operator_test_support.h"
 #include "engine/expressions/field_node.h"
 #include "engine/expressions/predicate_nodes.h"
-#include "engine/schema/record_layout.h"
+#include "engine/expressions/record_cursor_test_support.h"
 
 namespace rz {
 namespace {
 
 using A = AdvancedFieldType;
-
-// A cursor over one record buffer of the table QTY INTEGER, NAME CHAR(10),
-// PRICE FLOAT, NOTE MEMO; MEMO texts come from a map.
-class RecordCursor : public ExprCursor {
- public:
-  RecordCursor() {
-    const std::pair<const char*, std::pair<A, int32_t>> fields[] = {{"QTY", {A::kInteger, 0}},
-                                                                    {"NAME", {A::kChar, 10}},
-                                                                    {"PRICE", {A::kFloat, 0}},
-                                                                    {"NOTE", {A::kMemo, 0}}};
-    int32_t number = 0;
-    for (const auto& [name, type] : fields) {
-      TRZFieldDef& def = defs_.AddFieldDef();
-      def.SetName(name);
-      def.SetDataType(type.first, type.second);
-      def.SetFieldNo(number++);
-    }
-    defs_.CalcOffsets();
-    record_.assign(defs_.GetMemoryRecordSize(), 0);
-    std::memset(record_.data(), 0xFF, NullBitmapSize(defs_.GetCount()));
-  }
-
-  const TRZFieldDef* FindFieldDef(std::string_view name) const override {
-    return defs_.FindFieldDef(name);
-  }
-  const uint8_t* CurrentRecordBuffer() const override { return record_.data(); }
-  void ReadMemo(const uint8_t*, int32_t field_no, TRZVariant& value) const override {
-    value.SetAsString(memos_.at(field_no));
-  }
-
-  void Set(int32_t field_no, const void* value) {
-    SetFieldDataInRecord(field_no, defs_, value, record_.data());
-  }
-  void SetQty(int32_t qty) { Set(0, &qty); }
-  void SetName(const char* name) { Set(1, name); }
-  void SetMemo(const std::string& text) {
-    memos_[3] = text;
-    record_[0] &= static_cast<uint8_t>(~(1 << 3));
-  }
-
- private:
-  TRZFieldDefs defs_;
-  std::vector<uint8_t> record_;
-  std::map<int32_t, std::string> memos_;
-};
 
 bool Filter(RecordCursor& cursor, std::string_view text) {
   TRZExpression expression;

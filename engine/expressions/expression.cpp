@@ -170,6 +170,28 @@ void TRZExpression::FlattenRootAnd() {
   }
 }
 
+std::unique_ptr<TRZExprNode> TRZExpression::TakeConjunct(TRZExprNode* node) {
+  if (node == root_.get()) return std::move(root_);
+  if (root_ && root_->Operator() == ExprOperator::kAnd) {
+    auto& operands = root_->GetChildren();
+    for (auto it = operands.begin(); it != operands.end(); ++it) {
+      if (it->get() != node) continue;
+      std::unique_ptr<TRZExprNode> taken = std::move(*it);
+      operands.erase(it);
+      return taken;
+    }
+  }
+  throw ERZException(20059, "Invalid index No (IndexOf)");
+}
+
+void TRZExpression::RestoreConjunct(std::unique_ptr<TRZExprNode> node) {
+  if (root_) {
+    root_->AddChild(std::move(node));
+  } else {
+    root_ = std::move(node);
+  }
+}
+
 void TRZExpression::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
   if (root_) root_->ResolveSelectListItems(items);
 }

@@ -79,6 +79,12 @@ class TRZExpression {
   void GetFieldReference(std::string& table_name, std::string& field_name) const;
   // Nested ANDs under a root AND become operands of the root.
   void FlattenRootAnd();
+  // Unlinks a conjunct (the root, which leaves no root, or an operand of the
+  // root AND, which may leave the AND empty) and hands it over. Raises 20059
+  // when it is neither.
+  std::unique_ptr<TRZExprNode> TakeConjunct(TRZExprNode* node);
+  // Appends the conjunct to the root's operands, or makes it the root.
+  void RestoreConjunct(std::unique_ptr<TRZExprNode> node);
   void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items);
   // Moves every conjunct that one operator of the tree can evaluate alone
   // into that operator's own condition, deepest operators first; nothing

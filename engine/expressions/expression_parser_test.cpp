@@ -5,6 +5,7 @@
 #include "engine/base/test_helpers.h"
 #include "engine/expressions/expression.h"
 #include "engine/expressions/function_nodes.h"
+#include "engine/expressions/stub_query_test_support.h"
 
 namespace rz {
 namespace {
@@ -135,23 +136,8 @@ TEST(ExpressionParserTest, PartialCompareStripsTheStar) {
   EXPECT_EQ(ConditionTree("Name = 'Sm*'"), "(= Name 'Sm*':STRING)");
 }
 
-// Stands in for the query-expression parser: a query runs to the ")" that
-// closes the parenthesis it stands in, or to the end.
-class SkippingQuery : public ExprQueryContext {
- public:
-  std::string DatabaseName() const override { return "shop"; }
-  void SkipQueryExpression(TRZLexer& lexer) override {
-    TToken token;
-    int depth = 0;
-    for (bool more = lexer.GetCurrentToken(token); more; more = lexer.GetNextToken(token)) {
-      if (token.type == TokenType::tktLeftParenthesis) ++depth;
-      if (token.type == TokenType::tktRightParenthesis && depth-- == 0) return;
-    }
-  }
-};
-
 TEST(ExpressionParserTest, SubqueriesRecordWhereTheirTokensStart) {
-  SkippingQuery query;
+  StubQuery query;
   const struct {
     const char* sql;
     const char* tree;

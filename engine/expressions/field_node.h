@@ -19,6 +19,8 @@ class TRZExprNodeField : public TRZExprNode {
   void SetNames(std::string table_name, std::string field_name);
   int32_t FieldNo() const { return field_no_; }
   bool IsOuterReference() const { return outer_reference_; }
+  // The cursor the node is bound to; null when bound otherwise.
+  ExprCursor* Cursor() const { return cursor_; }
 
   // NULL when the record's NULL bit is set; raises 30196 when bound to
   // nothing.

@@ -95,7 +95,7 @@ ExpressionParser::Node ExpressionParser::LastAutoinc() {
   Advance();
   Expect(30089, ")");
   return std::make_unique<TRZExprNodeSystem>(ExprOperator::kLastAutoinc, std::move(table_name),
-                                             std::move(field_name), in_memory);
+                                             std::move(field_name), in_memory, options_.query);
 }
 
 ExpressionParser::Node ExpressionParser::MathFunction(ExprOperator op) {

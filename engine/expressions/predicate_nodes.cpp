@@ -2,13 +2,13 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/expressions/field_node.h"
+#include "engine/expressions/function_nodes.h"
+#include "engine/expressions/node_errors.h"
+#include "engine/values/like_match.h"
+#include "engine/values/value_cast.h"
 
 namespace rz {
 namespace {
-
-[[noreturn]] void RaiseUnknown(int32_t code, ExprOperator op) {
-  throw ERZException::CreateFmt(code, "Unknown operator: '%s'", {OperatorToString(op)});
-}
 
 TRZExprNode::Children Pair(std::unique_ptr<TRZExprNode> left, std::unique_ptr<TRZExprNode> right) {
   TRZExprNode::Children children;
@@ -49,34 +49,35 @@ void TRZExprNodeComparison::Prepare() {
   }
 }
 
-TRZVariant& TRZExprNodeComparison::GetValue() {
-  if (!IsComparisonOperator(Operator())) RaiseUnknown(30117, Operator());
-  const TRZVariant& left = Child(0).GetValue();
-  const TRZVariant& right = Child(1).GetValue();
+bool TRZExprNodeComparison::Holds(const TRZVariant& left, const TRZVariant& right) const {
   const CompareCode code = left.Compare(right, null_aware_, CaseInsensitive(), Partial());
   const bool equal = code == CompareCode::kEqual;
-  const bool less = code == CompareCode::kLess;
-  const bool greater = code == CompareCode::kGreater;
-  bool truth = false;
   switch (Operator()) {
     case ExprOperator::kEqual:
-      truth = equal;
-      break;
+      return equal;
     case ExprOperator::kNotEqual:
-      truth = !equal;
-      break;
+      return !equal;
     case ExprOperator::kGreater:
-      truth = greater;
-      break;
+      return code == CompareCode::kGreater;
     case ExprOperator::kLess:
-      truth = less;
-      break;
+      return code == CompareCode::kLess;
     case ExprOperator::kGreaterOrEqual:
-      truth = equal || greater;
-      break;
+      return equal || code == CompareCode::kGreater;
+    case ExprOperator::kLessOrEqual:
+      return equal || code == CompareCode::kLess;
     default:
-      truth = equal || less;
-      break;
+      RaiseUnknownOperator(30117, Operator());
+  }
+}
+
+TRZVariant& TRZExprNodeComparison::GetValue() {
+  if (!IsComparisonOperator(Operator())) RaiseUnknownOperator(30117, Operator());
+  const TRZVariant& left = Child(0).GetValue();
+  bool truth;
+  if (quantifier_ == Quantifier::kNone) {
+    truth = Holds(left, Child(1).GetValue());
+  } else {
+    truth = static_cast<TRZExprNodeSubquery&>(Child(1)).QuantifiedTest(*this, left);
   }
   SetBooleanResult(value_, false, truth);
   return value_;
@@ -146,9 +147,62 @@ TRZVariant& TRZExprNodeBoolean::GetValue() {
       SetBooleanResult(value_, false, is_null == (Operator() == ExprOperator::kIsNull));
       return value_;
     }
+    case ExprOperator::kExists:
+      SetBooleanResult(value_, false, static_cast<TRZExprNodeSubquery&>(Child(0)).Exists());
+      return value_;
+    case ExprOperator::kIn:
+    case ExprOperator::kNotIn: {
+      const TRZVariant& tested = Child(0).GetValue();
+      if (tested.IsNull()) return SetPredicateResult(true, false);
+      if (auto* subquery = dynamic_cast<TRZExprNodeSubquery*>(&Child(1))) {
+        return SetPredicateResult(false, subquery->Contains(tested));
+      }
+      for (size_t i = 1; i < GetChildren().size(); ++i) {
+        if (tested.Compare(Child(i).GetValue(), true, true, false) == CompareCode::kEqual) {
+          return SetPredicateResult(false, true);
+        }
+      }
+      return SetPredicateResult(false, false);
+    }
+    case ExprOperator::kBetween:
+    case ExprOperator::kNotBetween: {
+      const TRZVariant& tested = Child(0).GetValue();
+      const TRZVariant& low = Child(1).GetValue();
+      const TRZVariant& high = Child(2).GetValue();
+      if (tested.IsNull() || low.IsNull() || high.IsNull()) return SetPredicateResult(true, false);
+      const CompareCode from_low = tested.Compare(low, true, true, false);
+      const CompareCode to_high = tested.Compare(high, true, true, false);
+      return SetPredicateResult(
+          false, (from_low == CompareCode::kEqual || from_low == CompareCode::kGreater) &&
+                     (to_high == CompareCode::kEqual || to_high == CompareCode::kLess));
+    }
+    case ExprOperator::kLike:
+    case ExprOperator::kNotLike: {
+      const TRZVariant& text = Child(0).GetValue();
+      const TRZVariant& pattern = Child(1).GetValue();
+      if (text.IsNull() || pattern.IsNull()) return SetPredicateResult(true, false);
+      const BaseFieldType type = GetOperationResultType(text.DataType(), pattern.DataType(), false);
+      if (!IsStringBaseType(type)) {
+        throw ERZException::CreateFmt(30120, "Not string argument in function '%s'", {"LIKE"});
+      }
+      const bool match =
+          IsWideStringBaseType(type)
+              ? MatchLikePatternWide(text.GetAsWideString(), pattern.GetAsWideString(),
+                                     CaseInsensitive())
+              : MatchLikePattern(text.GetAsString(), pattern.GetAsString(), CaseInsensitive());
+      return SetPredicateResult(false, match);
+    }
     default:
-      RaiseUnknown(30116, Operator());
+      RaiseUnknownOperator(30116, Operator());
   }
+}
+
+TRZVariant& TRZExprNodeBoolean::SetPredicateResult(bool is_null, bool answer) {
+  const bool negated = Operator() == ExprOperator::kNotIn ||
+                       Operator() == ExprOperator::kNotBetween ||
+                       Operator() == ExprOperator::kNotLike;
+  SetBooleanResult(value_, is_null, answer != negated);
+  return value_;
 }
 
 }  // namespace rz

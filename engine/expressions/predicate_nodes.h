@@ -4,6 +4,8 @@
 
 namespace rz {
 
+class TRZExprNodeField;
+
 // How a comparison meets a subquery's rows.
 enum class Quantifier : uint8_t { kNone = 0, kAll = 1, kAny = 2 };
 
@@ -23,13 +25,33 @@ class TRZExprNodeComparison : public TRZExprNode {
   // narrow text once, not per row.
   void Prepare() override;
   TRZVariant& GetValue() override;
+  // Whether left op right holds under this node's flags.
+  bool Holds(const TRZVariant& left, const TRZVariant& right) const;
   AdvancedFieldType GetDataType() override { return AdvancedFieldType::kLogical; }
   bool IsJoinCondition(ExprRelationalOperator* left, ExprRelationalOperator* right) override;
+
+  // A column (not an outer reference) against a constant or an outer
+  // reference; "<>", partial comparisons and, in SQL, a NULL value use no
+  // index. AddScanConditions raises 20055 when an operand is missing, 20054
+  // when the column is not bound to a cursor and 20057 for an index
+  // without columns.
+  bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
+                   const TRZIndexDef& index_def) override;
+  void AddScanConditions(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def,
+                         TRZExpression* expression) override;
+  void ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef& index_def,
+                           TRZExpression* expression) override;
 
  protected:
   std::string TreeLabel() const override;
 
  private:
+  // The operand that is a column of the scanned table and the one that
+  // gives the key value; null when there is none. When both operands
+  // qualify for a role, the second takes it.
+  TRZExprNodeField* KeyField() const;
+  TRZExprNode* KeyValue() const;
+
   bool null_aware_;
   Quantifier quantifier_;
 };
@@ -42,8 +64,28 @@ class TRZExprNodeBoolean : public TRZExprNode {
   TRZExprNodeBoolean(ExprOperator op, bool case_insensitive, Children children = {})
       : TRZExprNode(op, case_insensitive, false, std::move(children)) {}
 
+  // IN compares without regard to case, and a NULL tested value gives NULL;
+  // IN with a subquery compares as "=" does. BETWEEN ignores case; LIKE
+  // raises 30120 unless both operands are text. Any other code raises
+  // 30116.
   TRZVariant& GetValue() override;
   AdvancedFieldType GetDataType() override { return AdvancedFieldType::kLogical; }
+
+  // IS NULL and IS NOT NULL of a column of the scanned table.
+  // AddScanConditions raises 20254 when the column is not bound to a cursor
+  // and 20255 for an index without columns.
+  bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
+                   const TRZIndexDef& index_def) override;
+  void AddScanConditions(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def,
+                         TRZExpression* expression) override;
+  void ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef& index_def,
+                           TRZExpression* expression) override;
+
+ private:
+  TRZExprNodeField* NullTestedField() const;
+  // NULL when any operand is NULL; otherwise the answer, negated for the
+  // NOT forms.
+  TRZVariant& SetPredicateResult(bool is_null, bool answer);
 };
 
 }  // namespace rz

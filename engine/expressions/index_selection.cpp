@@ -1,0 +1,185 @@
+#include "engine/base/rz_exception.h"
+#include "engine/expressions/field_node.h"
+#include "engine/expressions/predicate_nodes.h"
+#include "engine/expressions/scan_search_condition.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+namespace {
+
+using Code = TRZScanConditionCode;
+
+bool NamesColumn(const TRZExprNodeField& field, int32_t key_column, const TRZIndexDef& index_def) {
+  return key_column < index_def.GetColumnCount() &&
+         plat::UpperCase(field.FieldName()) ==
+             plat::UpperCase(index_def.GetColumn(key_column).field_name);
+}
+
+// Another session's temporary index is not there for this one.
+bool UsableBy(const TRZIndexDef& index_def, int32_t session_id) {
+  return !index_def.Temporary() || index_def.CreatorSessionId() == session_id;
+}
+
+// The code of "column op value" in the order of an index whose first
+// column is ascending or descending.
+Code ConditionCode(ExprOperator op, bool descending) {
+  switch (op) {
+    case ExprOperator::kEqual:
+      return Code::kEqual;
+    case ExprOperator::kLess:
+      return descending ? Code::kGreater : Code::kLess;
+    case ExprOperator::kGreater:
+      return descending ? Code::kLess : Code::kGreater;
+    case ExprOperator::kLessOrEqual:
+      return descending ? Code::kGreaterOrEqual : Code::kLessOrEqual;
+    default:
+      return descending ? Code::kLessOrEqual : Code::kGreaterOrEqual;
+  }
+}
+
+// The operator with its operands exchanged.
+ExprOperator Mirrored(ExprOperator op) {
+  switch (op) {
+    case ExprOperator::kGreater:
+      return ExprOperator::kLess;
+    case ExprOperator::kLess:
+      return ExprOperator::kGreater;
+    case ExprOperator::kGreaterOrEqual:
+      return ExprOperator::kLessOrEqual;
+    case ExprOperator::kLessOrEqual:
+      return ExprOperator::kGreaterOrEqual;
+    default:
+      return op;
+  }
+}
+
+std::unique_ptr<TRZScanSearchCondition> NewDerivedCondition(const ExprCursor& cursor,
+                                                            const TRZIndexDef& index_def,
+                                                            Code code) {
+  auto condition = std::make_unique<TRZScanSearchCondition>();
+  condition->SetCode(code);
+  condition->AllocateKeyBuffer(cursor.RecordBufferSize());
+  condition->SetIndexId(index_def.ObjectId());
+  condition->SetDerived(true);
+  return condition;
+}
+
+TRZExprNodeField* TableColumn(TRZExprNode& node) {
+  auto* field = dynamic_cast<TRZExprNodeField*>(&node);
+  return field != nullptr && !field->IsOuterReference() ? field : nullptr;
+}
+
+}  // namespace
+
+bool TRZExprNode::CanUseIndex(int32_t, TRZScanConditionCode, int32_t, const TRZIndexDef&) {
+  return false;
+}
+
+void TRZExprNode::AddScanConditions(TRZScanSearchConditionArray&, const TRZIndexDef&,
+                                    TRZExpression*) {}
+
+void TRZExprNode::ExtendScanCondition(TRZScanSearchCondition&, const TRZIndexDef&, TRZExpression*) {
+}
+
+void TRZExprNode::AddKeyValue(const TRZVariant& value, const ExprCursor& cursor,
+                              TRZScanSearchCondition& condition, TRZExpression* expression,
+                              int32_t field_no) {
+  cursor.SetFieldValue(condition.KeyBuffer(), field_no, value);
+  condition.SetKeyFieldCount(condition.KeyFieldCount() + 1);
+  condition.AddCovered(expression, this);
+}
+
+TRZExprNodeField* TRZExprNodeComparison::KeyField() const {
+  if (TRZExprNodeField* field = TableColumn(Child(1))) return field;
+  return TableColumn(Child(0));
+}
+
+TRZExprNode* TRZExprNodeComparison::KeyValue() const {
+  auto gives_value = [](TRZExprNode& node) {
+    auto* field = dynamic_cast<TRZExprNodeField*>(&node);
+    return dynamic_cast<TRZExprNodeConst*>(&node) != nullptr ||
+           (field != nullptr && field->IsOuterReference());
+  };
+  if (gives_value(Child(1))) return &Child(1);
+  return gives_value(Child(0)) ? &Child(0) : nullptr;
+}
+
+bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
+                                        int32_t session_id, const TRZIndexDef& index_def) {
+  TRZExprNodeField* field = KeyField();
+  TRZExprNode* value = KeyValue();
+  if (field == nullptr || value == nullptr || quantifier_ != Quantifier::kNone) return false;
+  if (Partial() || Operator() == ExprOperator::kNotEqual) return false;
+  if (!NamesColumn(*field, key_column, index_def)) return false;
+  if (key_column == 0 && !UsableBy(index_def, session_id)) return false;
+  if (key_column > 0 && (Operator() != ExprOperator::kEqual || code != Code::kEqual)) return false;
+  if (IsStringOrGuidAdvancedType(field->GetDataType()) &&
+      (index_def.GetColumn(key_column).case_insensitive != CaseInsensitive() ||
+       field->GetDataSize() < value->GetDataSize())) {
+    return false;
+  }
+  // An index finds NULL equal to NULL; an SQL comparison with NULL holds
+  // for no row.
+  return !(null_aware_ && value->GetValue().IsNull());
+}
+
+void TRZExprNodeComparison::AddScanConditions(TRZScanSearchConditionArray& conditions,
+                                              const TRZIndexDef& index_def,
+                                              TRZExpression* expression) {
+  TRZExprNodeField* field = KeyField();
+  TRZExprNode* value = KeyValue();
+  if (field == nullptr || value == nullptr) throw ERZException(20055, "Pointer is nil");
+  if (field->Cursor() == nullptr) throw ERZException(20054, "Pointer is nil");
+  if (index_def.GetColumnCount() == 0) throw ERZException(20057, "Invalid index for search");
+  const ExprOperator op = field == &Child(1) ? Mirrored(Operator()) : Operator();
+  auto condition = NewDerivedCondition(*field->Cursor(), index_def,
+                                       ConditionCode(op, index_def.GetColumn(0).descending));
+  condition->SetNullKeysExcluded(null_aware_);
+  AddKeyValue(value->GetValue(), *field->Cursor(), *condition, expression, field->FieldNo());
+  conditions.Add(std::move(condition));
+}
+
+void TRZExprNodeComparison::ExtendScanCondition(TRZScanSearchCondition& condition,
+                                                const TRZIndexDef&, TRZExpression* expression) {
+  TRZExprNodeField* field = KeyField();
+  AddKeyValue(KeyValue()->GetValue(), *field->Cursor(), condition, expression, field->FieldNo());
+}
+
+TRZExprNodeField* TRZExprNodeBoolean::NullTestedField() const {
+  if (Operator() != ExprOperator::kIsNull && Operator() != ExprOperator::kIsNotNull) {
+    return nullptr;
+  }
+  return TableColumn(Child(0));
+}
+
+bool TRZExprNodeBoolean::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
+                                     int32_t session_id, const TRZIndexDef& index_def) {
+  TRZExprNodeField* field = NullTestedField();
+  if (field == nullptr || !NamesColumn(*field, key_column, index_def)) return false;
+  if (key_column == 0) return UsableBy(index_def, session_id);
+  return Operator() == ExprOperator::kIsNull && code == Code::kEqual;
+}
+
+void TRZExprNodeBoolean::AddScanConditions(TRZScanSearchConditionArray& conditions,
+                                           const TRZIndexDef& index_def,
+                                           TRZExpression* expression) {
+  TRZExprNodeField* field = NullTestedField();
+  if (field == nullptr || field->Cursor() == nullptr) throw ERZException(20254, "Pointer is nil");
+  if (index_def.GetColumnCount() == 0) throw ERZException(20255, "Invalid index for search");
+  // NULL sorts first in index order.
+  Code code = Code::kEqual;
+  if (Operator() == ExprOperator::kIsNotNull) {
+    code = index_def.GetColumn(0).descending ? Code::kLess : Code::kGreater;
+  }
+  auto condition = NewDerivedCondition(*field->Cursor(), index_def, code);
+  AddKeyValue(TRZVariant(), *field->Cursor(), *condition, expression, field->FieldNo());
+  conditions.Add(std::move(condition));
+}
+
+void TRZExprNodeBoolean::ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef&,
+                                             TRZExpression* expression) {
+  TRZExprNodeField* field = NullTestedField();
+  AddKeyValue(TRZVariant(), *field->Cursor(), condition, expression, field->FieldNo());
+}
+
+}  // namespace rz
