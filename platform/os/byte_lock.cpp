@@ -101,7 +101,10 @@ ByteLockResult LockBytes(int fd, int64_t offset, int64_t count) {
   for (const HeldRange& r : held) {
     if (Overlaps(r, offset, count)) return ByteLockResult::kHeld;
   }
-  ByteLockResult result = KernelLock(fd, F_WRLCK, offset, count);
+  // A descriptor open only for reading cannot take a write lock; its read
+  // lock still keeps every writer out, and readers change nothing.
+  bool read_only = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+  ByteLockResult result = KernelLock(fd, read_only ? F_RDLCK : F_WRLCK, offset, count);
   if (result != ByteLockResult::kHeld) held.push_back({offset, count, fd});
   return result;
 }
@@ -137,28 +140,29 @@ void ForgetLocks(int fd) {
 }
 
 ByteLockResult TakeShareMode(int fd, bool writes, bool share_read, bool share_write) {
+  // Only a descriptor open for writing may take the gate's write lock; a
+  // reader tests and marks without it.
   struct flock gate = RangeLock(F_WRLCK, kShareGateByte, 1);
-  while (::fcntl(fd, F_OFD_SETLKW, &gate) != 0) {
-    if (errno != EINTR)
+  while (writes && ::fcntl(fd, F_OFD_SETLKW, &gate) != 0) {
+    if (errno != EINTR) {
       return IsUnsupported(errno) ? ByteLockResult::kUnsupported : ByteLockResult::kHeld;
+    }
   }
   bool conflict = KernelConflict(fd, F_WRLCK, kDeniesReadByte, 1) ||
                   (writes && KernelConflict(fd, F_WRLCK, kDeniesWriteByte, 1)) ||
                   (!share_read && KernelConflict(fd, F_WRLCK, kHasReadByte, 1)) ||
                   (!share_write && KernelConflict(fd, F_WRLCK, kHasWriteByte, 1));
-  ByteLockResult result = ByteLockResult::kHeld;
-  if (!conflict) {
-    result = ByteLockResult::kGranted;
-    for (auto [wanted, byte] :
-         {std::pair{true, kHasReadByte}, std::pair{writes, kHasWriteByte},
-          std::pair{!share_read, kDeniesReadByte}, std::pair{!share_write, kDeniesWriteByte}}) {
-      if (wanted && KernelLock(fd, F_RDLCK, byte, 1) != ByteLockResult::kGranted) {
-        result = ByteLockResult::kHeld;
-      }
-    }
+  ByteLockResult result = conflict ? ByteLockResult::kHeld : ByteLockResult::kGranted;
+  for (auto [wanted, byte] :
+       {std::pair{true, kHasReadByte}, std::pair{writes, kHasWriteByte},
+        std::pair{!share_read, kDeniesReadByte}, std::pair{!share_write, kDeniesWriteByte}}) {
+    if (result != ByteLockResult::kGranted || !wanted) continue;
+    result = KernelLock(fd, F_RDLCK, byte, 1);
   }
-  struct flock open_gate = RangeLock(F_UNLCK, kShareGateByte, 1);
-  ::fcntl(fd, F_OFD_SETLK, &open_gate);
+  if (writes) {
+    struct flock open_gate = RangeLock(F_UNLCK, kShareGateByte, 1);
+    ::fcntl(fd, F_OFD_SETLK, &open_gate);
+  }
   return result;
 }
 

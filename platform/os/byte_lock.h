@@ -10,7 +10,10 @@
 //     UnlockBytes, by ForgetLocks before that descriptor closes, or by the
 //     death of the process; closing another descriptor of the same file
 //     frees nothing;
-//   - ranges may lie beyond the end of the file.
+//   - ranges may lie beyond the end of the file;
+//   - a descriptor open only for reading takes a shared lock instead: it
+//     keeps out every other holder except other such readers of other
+//     processes, which change nothing.
 // Between processes the kernel's open-file-description locks keep the rule;
 // inside the process a table of held ranges per file (device and inode)
 // refuses what the kernel would grant to the holder itself.

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace plat {
 
@@ -52,6 +54,15 @@ class ChildProcess {
   bool WaitReady() {
     char byte;
     return ::read(ready_pipe_[0], &byte, 1) == 1;
+  }
+  // Sends a value to the parent, which collects them with Received once the
+  // child has ended.
+  void Send(int32_t value) { (void)!::write(ready_pipe_[1], &value, sizeof value); }
+  std::vector<int32_t> Received() {
+    std::vector<int32_t> values;
+    int32_t value;
+    while (::read(ready_pipe_[0], &value, sizeof value) == sizeof value) values.push_back(value);
+    return values;
   }
   void Kill() { ::kill(pid_, SIGKILL); }
   // The exit status, or 128 + the signal that ended the child.

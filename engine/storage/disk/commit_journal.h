@@ -1,0 +1,108 @@
+#pragma once
+
+// The rollback journal: how a commit reaches the database file whole or not
+// at all, even when the process is killed or a write fails part-way.
+//
+// Writes of a commit. While a commit runs (Begin .. Commit), every write the
+// disk store makes to the header area or to pages goes into memory instead
+// of the file, one region at a time (the header area before the object-id
+// counter, or one whole page); the first write to a region reads its
+// current contents from the file, its before-image. Reads of the store look
+// here first, so the commit sees its own writes. A size change waits here
+// too. Commit then:
+//   1. writes every before-image and the file's size into the journal file
+//      beside the database ("<file>-journal") in one write, behind a header
+//      that carries a checksum of the header and one of the images;
+//   2. with the flush flag, fsyncs the journal;
+//   3. writes the new contents in place, the header area last, then sets
+//      the new size;
+//   4. with the flush flag, fsyncs the database file;
+//   5. invalidates the journal by truncating it to 0 bytes.
+// Without the flush flag the order is the same and nothing is fsynced: the
+// file survives a killed process (the kernel keeps what was written) but
+// not a power loss.
+//
+// Failure. A write that fails in step 3 or 4 puts every before-image back
+// at once, restores the size and invalidates the journal, then raises; if
+// that too fails the journal stays and the next holder of the header lock
+// rolls it back. A failure before step 3 touched nothing in place.
+//
+// Recovery assumes: a journal that is not empty, whose header and image
+// checksums hold, belongs to a commit that may have started step 3 and did
+// not finish step 5; its writer held the header lock of the database file
+// all along, so whoever takes that lock (the byte dies with its process)
+// knows the writer is gone. Rolling back writes the before-images, restores
+// the size, fsyncs the file and invalidates the journal; the caller then
+// sets the header's state to consistent. A journal that fails its checks
+// was torn in steps 1-2, before anything was overwritten, and is ignored.
+//
+// Pages the free-space map hands out outside a commit are not journaled: a
+// crash may leave them allocated and unused (wasted space, never shared by
+// two owners) until the file is compacted.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/storage/disk/database_file.h"
+
+namespace rz {
+
+class TRZCommitJournal {
+ public:
+  explicit TRZCommitJournal(std::string journal_name) : name_(std::move(journal_name)) {}
+  ~TRZCommitJournal();
+  TRZCommitJournal(const TRZCommitJournal&) = delete;
+  TRZCommitJournal& operator=(const TRZCommitJournal&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Starts collecting the writes of one commit to a file of that size.
+  void Begin(int64_t file_size);
+  bool Active() const { return active_; }
+  // Forgets the collected writes; nothing reaches the file.
+  void Discard();
+  // Collects a write of count bytes at offset, all inside the region
+  // [region_offset, region_offset + region_size).
+  void Write(TRZDatabaseFile& file, int64_t region_offset, int32_t region_size, const void* data,
+             int64_t offset, int32_t count);
+  // Copies collected bytes when the range lies in a collected region; false
+  // when it does not.
+  bool Read(void* buffer, int64_t offset, int32_t count) const;
+  void SetSize(int64_t size) { pending_size_ = size; }
+  int64_t Size() const { return pending_size_; }
+  // Whether the commit wrote anything.
+  bool Empty() const { return regions_.empty() && pending_size_ == original_size_; }
+  // Steps 1-5 above; raises with the file's error when a write fails, the
+  // file then holding its contents from before the commit.
+  void Commit(TRZDatabaseFile& file, bool flush);
+
+  // Rolls back a valid journal left by a writer that is gone; true when it
+  // did. Raises when the file cannot be written.
+  bool Recover(TRZDatabaseFile& file);
+
+ private:
+  struct Region {
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+  };
+
+  // The journal's descriptor; opened (created when create is set) on first
+  // use. -1 when there is none.
+  int Descriptor(bool create);
+  void WriteJournal(bool flush);
+  void Invalidate();
+  // Writes the before-images back and restores the size.
+  static void RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,
+                       int64_t size);
+
+  std::string name_;
+  int fd_ = -1;
+  bool active_ = false;
+  std::map<int64_t, Region> regions_;
+  int64_t original_size_ = 0;
+  int64_t pending_size_ = 0;
+};
+
+}  // namespace rz

@@ -1,0 +1,608 @@
+#include "engine/storage/disk/disk_page_manager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/rz_exception.h"
+#include "engine/compression/crc32.h"
+#include "engine/storage/page.h"
+
+namespace rz {
+namespace {
+
+constexpr int64_t kTablesLockOffset = 359;
+constexpr int64_t kHeaderLockOffset = 360;
+constexpr int16_t kMaxLockBlockSize = 4096;
+constexpr double kOldestSoundVersion = 2.99;
+
+int32_t NextVersion(int32_t old_version) {
+  int64_t next = int64_t{old_version} + 1;
+  return old_version < 0 || old_version >= 2147483645 || next == 2147483645
+             ? 0
+             : static_cast<int32_t>(next);
+}
+
+[[noreturn]] void RaiseInvalidFormat() { throw ERZException(20237, "Invalid database format"); }
+
+}  // namespace
+
+TRZHeaderLock::TRZHeaderLock(TRZDiskPageManager& manager, int32_t code) : manager_(manager) {
+  if (!manager_.LockDatabaseRetrying()) throw ERZException(code, "Database is locked");
+}
+
+TRZDiskPageManager::TRZDiskPageManager(uint16_t page_size, int64_t free_memory)
+    : TRZPageManager(page_size, kDiskPageHeaderSize, free_memory),
+      file_(std::make_unique<TRZDatabaseFile>()) {}
+
+TRZDiskPageManager::~TRZDiskPageManager() {
+  try {
+    CloseDatabaseFile();
+  } catch (...) {
+  }
+}
+
+void TRZDiskPageManager::CloseDatabaseFile() {
+  free_space_.reset();
+  journal_.reset();
+  cipher_.reset();
+  header_lock_count_ = 0;
+  if (file_->Opened()) file_->CloseFile();
+}
+
+void TRZDiskPageManager::RequireOpen(int32_t code) const {
+  if (!file_->Opened()) throw ERZException(code, "Error - database file is not opened.");
+}
+
+void TRZDiskPageManager::InitPageHeader(uint8_t* buffer) {
+  std::memset(buffer, 0, kDiskPageHeaderSize);
+  std::memcpy(buffer + kPageSignatureOffset, "ABSP", 4);
+  StoreValue<int32_t>(-1, buffer + kPageNextOffset);
+  StoreValue<int32_t>(-1, buffer + kPageOwnerOffset);
+  StoreValue<int32_t>(-1, buffer + kPageReservedIntOffset);
+}
+
+// --- Creating and opening ---------------------------------------------------
+
+void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
+                                            const TRZPassword& password,
+                                            uint16_t pages_per_extent) {
+  if (file_->Opened()) {
+    throw ERZException::CreateFmt(10461, "Error - database file %s is in use.", {file_name});
+  }
+  password_ = password;
+  file_->CreateFile(file_name);
+  try {
+    // A journal left beside an earlier file of this name belongs to that file.
+    journal_ = std::make_unique<TRZCommitJournal>(file_name + "-journal");
+    ::unlink(journal_->Name().c_str());
+    header_ = TRZDatabaseHeader();
+    header_.SetPageSize(PageSize());
+    header_.SetPagesPerExtent(std::max<uint16_t>(1, pages_per_extent));
+    header_.SetEncrypted(!password.password.empty());
+    check_block_.fill(0);
+    StoreValue<int16_t>(kCheckBlockSize, check_block_.data());
+    if (header_.Encrypted()) {
+      check_block_[kCheckBlockCryptoOffset] = password.crypto_code;
+      std::random_device seed;
+      std::minstd_rand random(seed());
+      uint8_t* block = check_block_.data() + kCheckBlockRandomOffset;
+      for (int32_t i = 0; i < kCheckBlockRandomSize; ++i) {
+        block[i] = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 254)(random));
+      }
+      StoreValue<uint32_t>(CalcCRC32(0, block, kCheckBlockRandomSize),
+                           check_block_.data() + kCheckBlockCrcOffset);
+      EncryptPageBuffer(password.crypto_code, block, kCheckBlockRandomSize, password.password);
+      cipher_ = PageCipher::Create(password.crypto_code, password.password);
+    }
+    lock_block_.fill(0);
+    StoreValue<int16_t>(kLockBlockSize, lock_block_.data());
+    header_offset_ = 0;
+    check_block_offset_ = kDatabaseHeaderSize;
+    lock_block_offset_ = check_block_offset_ + kCheckBlockSize;
+    object_id_offset_ = lock_block_offset_ + kLockBlockSize;
+    page0_offset_ = object_id_offset_ + 4;
+    WriteHeader();
+    WriteCheckBlock();
+    WriteLockBlock();
+    if (RetryUntil(retry_, [this] { return LockObjectIdCounter(); })) {
+      int32_t zero = 0;
+      file_->WriteBuffer(&zero, 30406, object_id_offset_, 4);
+      UnlockObjectIdCounter();
+    }
+    SetPageCount(0);
+    free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
+  } catch (...) {
+    CloseDatabaseFile();
+    throw;
+  }
+}
+
+void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TRZPassword& password,
+                                          TRZOpenOptions& options, bool& needs_repair) {
+  if (file_->Opened()) {
+    throw ERZException::CreateFmt(10462, "Error - database file %s is in use.", {file_name});
+  }
+  password_ = password;
+  if (!options.read_only && ::access(file_name.c_str(), W_OK) != 0 &&
+      ::access(file_name.c_str(), F_OK) == 0) {
+    options.read_only = true;
+  }
+  if (!options.read_only) {
+    // Single-user opens keep other writers out; exclusive ones everybody.
+    uint8_t share = options.exclusive ? 0 : options.multi_user ? 1 : 2;
+    try {
+      file_->OpenFile(file_name, 1, share);
+    } catch (const ERZException&) {
+      options.read_only = true;
+    }
+  }
+  if (options.read_only) {
+    options.multi_user = false;
+    file_->OpenFile(file_name, 0, 1);
+  }
+  if (options.exclusive) options.multi_user = false;
+  exclusive_ = options.exclusive;
+  try {
+    journal_ = std::make_unique<TRZCommitJournal>(file_name + "-journal");
+    header_offset_ = 0;
+    if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+    if (file_->NoLocks() && options.multi_user) {
+      throw ERZException::CreateFmt(
+          30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
+          {file_name, int32_t{ENOLCK},
+           std::string("The file system keeps no byte-range locks; multi-user mode refused")});
+    }
+    int64_t base = 0;
+    if (!file_->FindSignature(base)) base = 0;
+    if (base != 0) {
+      // Every process must lock the header byte at the real base.
+      UnlockDatabase();
+      header_offset_ = base;
+      if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+    }
+    try {
+      RecoverJournal();
+      ReadHeader();
+    } catch (...) {
+      UnlockDatabase();
+      throw;
+    }
+    UnlockDatabase();
+    if (!header_.SignatureMatches()) {
+      throw ERZException::CreateFmt(
+          10470, "Invalid file format. Found signature: '%s', expected: '%s'",
+          {std::string(reinterpret_cast<const char*>(header_.Bytes()), kDatabaseSignatureSize),
+           std::string(kDatabaseSignature)});
+    }
+    needs_repair = header_.State() != TRZDatabaseHeader::kStateConsistent ||
+                   header_.FormatVersion() < kOldestSoundVersion;
+    if (header_.HeaderSize() != kDatabaseHeaderSize || header_.PageSize() != PageSize() ||
+        header_.PagesPerExtent() == 0) {
+      RaiseInvalidFormat();
+    }
+    check_block_offset_ = header_offset_ + kDatabaseHeaderSize;
+    ReadCheckBlock();
+    if (LoadValue<int16_t>(check_block_.data()) != kCheckBlockSize) RaiseInvalidFormat();
+    lock_block_offset_ = check_block_offset_ + kCheckBlockSize;
+    if (header_.Encrypted()) CheckPassword();
+    ReadLockBlock();
+    int16_t lock_block_size = LoadValue<int16_t>(lock_block_.data());
+    if (lock_block_size <= kHeaderLockByte || lock_block_size > kMaxLockBlockSize) {
+      RaiseInvalidFormat();
+    }
+    object_id_offset_ = lock_block_offset_ + lock_block_size;
+    page0_offset_ = object_id_offset_ + 4;
+    CheckFileFits();
+    free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
+    SetMultiUser(options.multi_user);
+  } catch (...) {
+    CloseDatabaseFile();
+    throw;
+  }
+}
+
+void TRZDiskPageManager::CheckPassword() {
+  password_.crypto_code = check_block_[kCheckBlockCryptoOffset];
+  std::array<uint8_t, kCheckBlockRandomSize> block;
+  std::memcpy(block.data(), check_block_.data() + kCheckBlockRandomOffset, block.size());
+  if (!DecryptPageBuffer(password_.crypto_code, block.data(), kCheckBlockRandomSize,
+                         password_.password) ||
+      CalcCRC32(0, block.data(), kCheckBlockRandomSize) !=
+          LoadValue<uint32_t>(check_block_.data() + kCheckBlockCrcOffset)) {
+    throw ERZException(30445, "Cannot open database because incorrect password");
+  }
+  cipher_ = PageCipher::Create(password_.crypto_code, password_.password);
+}
+
+void TRZDiskPageManager::CheckFileFits() {
+  int32_t count = header_.PageCount();
+  int32_t last_used = header_.LastUsedPage();
+  if (count < 0 || last_used < -1 || last_used >= std::max(count, 1) ||
+      page0_offset_ + int64_t{count} * PageSize() > file_->GetSize()) {
+    RaiseInvalidFormat();
+  }
+}
+
+void TRZDiskPageManager::RecoverJournal() {
+  if (!journal_->Recover(*file_)) return;
+  file_->ReadBufferChecked(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
+  header_.SetState(TRZDatabaseHeader::kStateConsistent);
+  file_->WriteBuffer(header_.Bytes(), 10462, header_offset_, kDatabaseHeaderSize);
+  file_->FlushFileBuffers();
+}
+
+// --- Header, check block, lock block ----------------------------------------
+
+void TRZDiskPageManager::ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count) {
+  if (journal_ != nullptr && journal_->Active() && journal_->Read(buffer, offset, count)) return;
+  file_->ReadBufferChecked(buffer, code, offset, count);
+}
+
+void TRZDiskPageManager::WriteRegion(const void* buffer, int32_t code, int64_t offset,
+                                     int32_t count) {
+  if (journal_ == nullptr || !journal_->Active()) {
+    file_->WriteBuffer(buffer, code, offset, count);
+    return;
+  }
+  int64_t region = header_offset_;
+  int64_t size = object_id_offset_ - header_offset_;
+  if (offset >= page0_offset_) {
+    region = page0_offset_ + (offset - page0_offset_) / PageSize() * PageSize();
+    size = PageSize();
+  }
+  journal_->Write(*file_, region, static_cast<int32_t>(size), buffer, offset, count);
+}
+
+void TRZDiskPageManager::SetFileSize(int64_t size) {
+  if (journal_ != nullptr && journal_->Active()) {
+    journal_->SetSize(size);
+  } else {
+    file_->SetSize(size);
+  }
+}
+
+void TRZDiskPageManager::ReadHeader() {
+  RequireOpen(10459);
+  ReadRegion(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
+  SetPageCount(header_.PageCount());
+}
+
+void TRZDiskPageManager::WriteHeader() {
+  RequireOpen(10460);
+  WriteRegion(header_.Bytes(), 10462, header_offset_, kDatabaseHeaderSize);
+  SetPageCount(header_.PageCount());
+}
+
+void TRZDiskPageManager::ReadCheckBlock() {
+  RequireOpen(30436);
+  ReadRegion(check_block_.data(), 30439, check_block_offset_, kCheckBlockSize);
+}
+
+void TRZDiskPageManager::WriteCheckBlock() {
+  RequireOpen(30437);
+  WriteRegion(check_block_.data(), 30438, check_block_offset_, kCheckBlockSize);
+}
+
+void TRZDiskPageManager::ReadLockBlock() {
+  RequireOpen(30441);
+  ReadRegion(lock_block_.data(), 30442, lock_block_offset_, kLockBlockSize);
+}
+
+void TRZDiskPageManager::WriteLockBlock() {
+  RequireOpen(30443);
+  WriteRegion(lock_block_.data(), 30444, lock_block_offset_, kLockBlockSize);
+}
+
+// --- Pages ------------------------------------------------------------------
+
+int64_t TRZDiskPageManager::GetPageOffset(int32_t page_number) const {
+  if (page_number < 0) throw ERZException::CreateFmt(10471, "Invalid PageNo = %d", {page_number});
+  return page0_offset_ + int64_t{page_number} * PageSize();
+}
+
+int32_t TRZDiskPageManager::GetPageCount() {
+  TRZHeaderLock lock(*this, 20236);
+  ReadHeader();
+  return header_.PageCount();
+}
+
+TRZPage* TRZDiskPageManager::GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) {
+  free_space_->CheckNotMapPage(page_number);
+  return TRZPageManager::GetPage(session_id, page_number, page_type);
+}
+
+void TRZDiskPageManager::RemovePage(int32_t session_id, int32_t page_number) {
+  free_space_->CheckNotMapPage(page_number);
+  TRZPageManager::RemovePage(session_id, page_number);
+}
+
+void TRZDiskPageManager::InternalAddPage(TRZPage& page) {
+  page.SetPageNumber(free_space_->AllocatePage());
+  page.AllocBuffer();
+}
+
+void TRZDiskPageManager::InternalRemovePage(int32_t page_number) {
+  TRZHeaderLock lock(*this, 20232);
+  ReadHeader();
+  free_space_->CheckNotMapPage(page_number);
+  if (page_number < 0 || page_number >= header_.PageCount()) {
+    throw ERZException::CreateFmt(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
+                                  {page_number, header_.PageCount()});
+  }
+  WritePageVersion(page_number, kFreedPageVersion);
+  free_space_->FreePage(page_number);
+  if (journal_->Active()) committed_removals_.push_back(page_number);
+}
+
+void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
+  if (page.GetBuffer() == nullptr) page.AllocBuffer();
+  uint8_t* buffer = page.GetBuffer();
+  int32_t page_number = page.PageNumber();
+  int64_t offset = GetPageOffset(page_number);
+  if (journal_ == nullptr || !journal_->Active() || !journal_->Read(buffer, offset, PageSize())) {
+    int32_t done = 0;
+    if (!file_->ReadBuffer(buffer, offset, PageSize(), done) || done < PageSize()) {
+      // A page the file must hold is damage; past the end it is a page
+      // freed and cut away meanwhile, which callers see by its version.
+      if (page_number < header_.PageCount() && !restoring_) {
+        file_->ReadBufferChecked(buffer, 10474, offset, PageSize());
+      } else {
+        std::memset(buffer + done, 0, static_cast<size_t>(PageSize() - done));
+        page.SetVersion(kFreedPageVersion);
+        return;
+      }
+    }
+  }
+  if (!header_.Encrypted() || free_space_->IsMapPage(page_number) || restoring_) return;
+  uint8_t code = buffer[kPageCryptoOffset];
+  uint8_t* data = page.GetData();
+  if (cipher_ != nullptr && code == password_.crypto_code) {
+    cipher_->DecryptPage(data, DataSize());
+  } else {
+    DecryptPageBuffer(code, data, DataSize(), password_.password);
+  }
+  if (CalcCRC32(0, data, DataSize()) != LoadValue<uint32_t>(buffer + kPageChecksumOffset)) {
+    throw ERZException::CreateFmt(30446, "Decrypt page error. Check CRC failed. PageNo: %d",
+                                  {page_number});
+  }
+}
+
+void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
+  uint8_t* buffer = page.GetBuffer();
+  int32_t page_number = page.PageNumber();
+  page.SetVersion(NextVersion(page.Version()));
+  if (journal_->Active()) {
+    removals_done_ = true;
+    committed_pages_.emplace_back(page_number, std::vector<uint8_t>(buffer, buffer + PageSize()));
+  }
+  bool encrypt = header_.Encrypted() && !free_space_->IsMapPage(page_number) &&
+                 page.EncryptOnWrite() && cipher_ != nullptr;
+  if (encrypt) {
+    buffer[kPageCryptoOffset] = password_.crypto_code;
+    StoreValue<uint32_t>(CalcCRC32(0, page.GetData(), DataSize()), buffer + kPageChecksumOffset);
+    cipher_->EncryptPage(page.GetData(), DataSize());
+  }
+  try {
+    WriteRegion(buffer, 10469, GetPageOffset(page_number), PageSize());
+  } catch (...) {
+    if (encrypt) cipher_->DecryptPage(page.GetData(), DataSize());
+    throw;
+  }
+  if (encrypt) cipher_->DecryptPage(page.GetData(), DataSize());
+}
+
+std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number) {
+  return ReadPageVersion(page_number);
+}
+
+int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
+  if (!MultiUser() || page_number < 0) return kFreedPageVersion;
+  uint8_t bytes[4];
+  int64_t offset = GetPageOffset(page_number) + kPageVersionOffset;
+  if (journal_->Active() && journal_->Read(bytes, offset, 4)) return LoadValue<int32_t>(bytes);
+  int32_t done = 0;
+  if (!file_->ReadBuffer(bytes, offset, 4, done) || done < 4) return kFreedPageVersion;
+  return LoadValue<int32_t>(bytes);
+}
+
+void TRZDiskPageManager::WritePageVersion(int32_t page_number, int32_t version) {
+  uint8_t bytes[4];
+  StoreValue(version, bytes);
+  WriteRegion(bytes, 20198, GetPageOffset(page_number) + kPageVersionOffset, 4);
+}
+
+void TRZDiskPageManager::ReadPagePart(void* buffer, int32_t page_number, int32_t count,
+                                      int32_t offset) {
+  if (offset < 0 || count < 0 || int64_t{offset} + count > PageSize()) {
+    throw ERZException::CreateFmt(10476, "Error - invalid page offset = %d, page size = %d",
+                                  {int64_t{offset} + count, int32_t{PageSize()}});
+  }
+  ReadRegion(buffer, 10474, GetPageOffset(page_number) + offset, count);
+}
+
+void TRZDiskPageManager::WritePagePart(const void* buffer, int32_t page_number, int32_t count,
+                                       int32_t offset) {
+  if (offset < 0 || count < 0 || int64_t{offset} + count > PageSize()) {
+    throw ERZException::CreateFmt(10477, "Error - invalid page offset = %d, page size = %d",
+                                  {int64_t{offset} + count, int32_t{PageSize()}});
+  }
+  WriteRegion(buffer, 10475, GetPageOffset(page_number) + offset, count);
+}
+
+void TRZDiskPageManager::ReadPageDirect(int32_t page_number, uint8_t* buffer) {
+  ReadRegion(buffer, 10474, GetPageOffset(page_number), PageSize());
+}
+
+void TRZDiskPageManager::WritePageDirect(int32_t page_number, const uint8_t* buffer) {
+  WriteRegion(buffer, 10469, GetPageOffset(page_number), PageSize());
+}
+
+// --- Commit -------------------------------------------------------------------
+
+void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
+  RequireOpen(10460);
+  TRZHeaderLock lock(*this, 20213);
+  ReadHeader();
+  journal_->Begin(file_->GetSize());
+  committed_pages_.clear();
+  committed_removals_.clear();
+  removals_done_ = false;
+  try {
+    header_.SetState(TRZDatabaseHeader::kStateCommitting);
+    WriteHeader();
+    TRZPageManager::ApplyChanges(session_id);
+    removals_done_ = true;
+    if (committed_pages_.empty() && committed_removals_.empty()) {
+      journal_->Discard();
+      ReadHeader();
+      return;
+    }
+    header_.SetCommitCounter(header_.CommitCounter() + 1);
+    header_.SetState(TRZDatabaseHeader::kStateConsistent);
+    WriteHeader();
+    journal_->Commit(*file_, flush);
+  } catch (...) {
+    journal_->Discard();
+    RestoreSession(session_id, removals_done_);
+    try {
+      ReadHeader();
+    } catch (...) {
+    }
+    throw;
+  }
+  committed_pages_.clear();
+  committed_removals_.clear();
+}
+
+void TRZDiskPageManager::RestoreSession(int32_t session_id, bool removals_done) {
+  restoring_ = true;
+  try {
+    if (removals_done) {
+      for (int32_t page_number : committed_removals_) {
+        TRZPageManager::RemovePage(session_id, page_number);
+      }
+    }
+    for (const auto& [page_number, contents] : committed_pages_) {
+      TRZPage* page = TRZPageManager::GetPage(session_id, page_number, kAnyPageType);
+      std::memcpy(page->GetBuffer(), contents.data(), contents.size());
+      page->SetDirty(true);
+      PutPage(page);
+    }
+  } catch (...) {
+    // The commit's own error is the one to report.
+  }
+  restoring_ = false;
+  committed_pages_.clear();
+  committed_removals_.clear();
+}
+
+// --- File size ----------------------------------------------------------------
+
+void TRZDiskPageManager::ExtendFile(int32_t pages) {
+  int64_t count = int64_t{header_.PageCount()} + pages;
+  if (count > INT32_MAX) RaiseInvalidFormat();
+  SetFileSize(page0_offset_ + count * PageSize());
+  header_.SetPageCount(static_cast<int32_t>(count));
+  WriteHeader();
+}
+
+void TRZDiskPageManager::CutPages(int32_t pages) {
+  int32_t count = std::max(0, header_.PageCount() - pages);
+  header_.SetPageCount(count);
+  WriteHeader();
+  SetFileSize(page0_offset_ + int64_t{count} * PageSize());
+}
+
+void TRZDiskPageManager::TruncateFile() {
+  int32_t cut = header_.PageCount() - 1 - header_.LastUsedPage();
+  if (cut > 0) CutPages(cut);
+}
+
+// --- Locks and object IDs -----------------------------------------------------
+
+bool TRZDiskPageManager::LockTables() {
+  return file_->LockByte(1, header_offset_ + kTablesLockOffset);
+}
+
+bool TRZDiskPageManager::UnlockTables() {
+  return file_->UnlockByte(1, header_offset_ + kTablesLockOffset);
+}
+
+bool TRZDiskPageManager::LockDatabase() {
+  if (header_lock_count_ > 0) {
+    ++header_lock_count_;
+    return true;
+  }
+  if (!file_->LockByte(1, header_offset_ + kHeaderLockOffset)) return false;
+  header_lock_count_ = 1;
+  // Open recovers itself once it knows where the header lies.
+  if (free_space_ != nullptr) {
+    try {
+      RecoverJournal();
+    } catch (...) {
+      UnlockDatabase();
+      throw;
+    }
+  }
+  return true;
+}
+
+bool TRZDiskPageManager::UnlockDatabase() {
+  if (header_lock_count_ == 0) return false;
+  if (--header_lock_count_ > 0) return true;
+  return file_->UnlockByte(1, header_offset_ + kHeaderLockOffset);
+}
+
+bool TRZDiskPageManager::LockDatabaseRetrying() {
+  return RetryUntil(retry_, [this] { return LockDatabase(); });
+}
+
+bool TRZDiskPageManager::LockObjectIdCounter() { return file_->LockByte(1, object_id_offset_); }
+bool TRZDiskPageManager::UnlockObjectIdCounter() { return file_->UnlockByte(1, object_id_offset_); }
+
+bool TRZDiskPageManager::LockPageByte(int32_t page_number, int32_t offset) {
+  return file_->LockByte(1, GetPageOffset(page_number) + offset);
+}
+
+bool TRZDiskPageManager::UnlockPageByte(int32_t page_number, int32_t offset) {
+  return file_->UnlockByte(1, GetPageOffset(page_number) + offset);
+}
+
+bool TRZDiskPageManager::IsPageByteLocked(int32_t page_number, int32_t offset) {
+  return file_->IsByteLocked(GetPageOffset(page_number) + offset);
+}
+
+bool TRZDiskPageManager::IsPageRegionLocked(int32_t page_number, int32_t offset, int32_t count) {
+  return file_->IsRegionLocked(count, GetPageOffset(page_number) + offset);
+}
+
+int32_t TRZDiskPageManager::GetNextObjectId() {
+  RequireOpen(30399);
+  if (!RetryUntil(retry_, [this] { return LockObjectIdCounter(); })) {
+    throw ERZException(30401, "Cannot get NextObjectID. File area is Locked.");
+  }
+  int32_t value = 0;
+  try {
+    uint8_t bytes[4];
+    file_->ReadBufferChecked(bytes, 30400, object_id_offset_, 4);
+    value = LoadValue<int32_t>(bytes) + 1;
+    if (file_->AccessMode() == 1) {
+      StoreValue(value, bytes);
+      file_->WriteBuffer(bytes, 30404, object_id_offset_, 4);
+    } else {
+      std::random_device seed;
+      value += static_cast<int32_t>(seed() % 10000);
+    }
+  } catch (...) {
+    UnlockObjectIdCounter();
+    throw;
+  }
+  UnlockObjectIdCounter();
+  return value;
+}
+
+}  // namespace rz

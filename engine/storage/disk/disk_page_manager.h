@@ -1,0 +1,204 @@
+#pragma once
+
+// The page store of a database file, and the lock bytes it owns.
+//
+// File layout from the base offset B (0 unless the header was found later
+// in the file): header (76 bytes), check block (280), lock block (20),
+// object-id counter (4), then page n at B + 380 + n x page size.
+//
+// Lock bytes, each locked alone and exclusively (see database_file.h):
+//   B + 359   tables lock: creating, deleting, renaming and opening tables;
+//   B + 360   header lock: the header, the free-space map and every
+//             commit; re-entrant inside this store by a count. Whoever takes
+//             it from count 0 first rolls back a journal left by a writer
+//             that died (commit_journal.h), since a live writer holds it;
+//   B + 376   the object-id counter;
+//   page byte locks of internal files: any byte of those pages.
+// Share modes of the open are marks far past the end of the file.
+//
+// Commits go through the journal (commit_journal.h): the file holds either
+// the state before a commit or the state after it, whatever happens to the
+// process. A commit whose writes fail leaves the session uncommitted with
+// its changes, and raises.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/memory_manager.h"
+#include "engine/crypto/page_cipher.h"
+#include "engine/storage/disk/commit_journal.h"
+#include "engine/storage/disk/database_file.h"
+#include "engine/storage/disk/database_header.h"
+#include "engine/storage/disk/free_space_manager.h"
+#include "engine/storage/disk/page_crypto.h"
+#include "engine/storage/disk/retry_until.h"
+#include "engine/storage/page_manager.h"
+
+namespace rz {
+
+inline constexpr int32_t kFreedPageVersion = 2147483647;
+inline constexpr uint16_t kDiskPageHeaderSize = 40;
+
+// How a database file was opened.
+struct TRZOpenOptions {
+  bool multi_user = false;
+  bool exclusive = false;
+  bool read_only = false;
+};
+
+class TRZDiskPageManager : public TRZPageManager {
+ public:
+  // The store's page size is fixed: files of another page size do not open
+  // (20237).
+  explicit TRZDiskPageManager(uint16_t page_size = 4096,
+                              int64_t free_memory = EngineMemoryManager().GetFreeMemSize());
+  ~TRZDiskPageManager() override;
+
+  // A new file with no page; an existing file of that name is replaced.
+  // Raises 10461 when this store has a file open.
+  void CreateDatabaseFile(const std::string& file_name, const TRZPassword& password,
+                          uint16_t pages_per_extent = 8);
+  // Opens an existing file. options may come back changed (read-only when
+  // the file cannot be written; multi-user off when read-only or
+  // exclusive). Raises 10462 (already open), 30364 (cannot open, or its
+  // share mode conflicts, or multi-user asked on a file system without byte
+  // locks), 20230 (header lock), 10470 (signature), 20237 (sizes that do not
+  // fit the file), 30445 (wrong password). needs_repair is set when the
+  // header's state is not consistent or its version is below 2.99.
+  void OpenDatabaseFile(const std::string& file_name, const TRZPassword& password,
+                        TRZOpenOptions& options, bool& needs_repair);
+  void CloseDatabaseFile();
+
+  // The header in memory and its copy in the file (through the running
+  // commit). Raise 10459/10460 on a closed file.
+  void ReadHeader();
+  void WriteHeader();
+  const TRZDatabaseHeader& GetDatabaseHeader() const { return header_; }
+  TRZDatabaseHeader& Header() { return header_; }
+  void ReadCheckBlock();
+  void WriteCheckBlock();
+  void ReadLockBlock();
+  void WriteLockBlock();
+  const TRZPassword& GetPassword() const { return password_; }
+
+  // Raises 20236 when the header lock cannot be had.
+  int32_t GetPageCount() override;
+  // Both refuse map pages (30434) first.
+  void RemovePage(int32_t session_id, int32_t page_number) override;
+  TRZPage* GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) override;
+  // Commits with the flush flag.
+  void ApplyChanges(int32_t session_id) override { ApplyChanges(session_id, true); }
+  // Commits under the header lock through the journal; flush fsyncs the
+  // journal before the first in-place write and the file before the
+  // journal is invalidated. Raises 20213 when the header lock cannot be had.
+  void ApplyChanges(int32_t session_id, bool flush);
+
+  // Bytes of one page straight from or to the file; raise 10476/10477 when
+  // offset + count passes the page size.
+  void ReadPagePart(void* buffer, int32_t page_number, int32_t count, int32_t offset);
+  void WritePagePart(const void* buffer, int32_t page_number, int32_t count, int32_t offset);
+  // Raises 10471 for a negative number.
+  int64_t GetPageOffset(int32_t page_number) const;
+  // The version stored for the page; kFreedPageVersion when unreadable.
+  int32_t ReadPageVersion(int32_t page_number);
+  void WritePageVersion(int32_t page_number, int32_t version);
+
+  bool LockTables();
+  bool UnlockTables();
+  bool LockDatabase();
+  bool UnlockDatabase();
+  bool LockObjectIdCounter();
+  bool UnlockObjectIdCounter();
+  bool LockPageByte(int32_t page_number, int32_t offset);
+  bool UnlockPageByte(int32_t page_number, int32_t offset);
+  bool IsPageByteLocked(int32_t page_number, int32_t offset);
+  bool IsPageRegionLocked(int32_t page_number, int32_t offset, int32_t count);
+  // The header lock with retries; false when they ran out.
+  bool LockDatabaseRetrying();
+
+  // The next object ID (30399 closed, 30401 locked); a read-only file adds
+  // a random number below 10000 and writes nothing.
+  int32_t GetNextObjectId();
+
+  // Adds pages at the end of the file; removes them; cuts the pages past
+  // the last used page.
+  void ExtendFile(int32_t pages);
+  void CutPages(int32_t pages);
+  void TruncateFile();
+
+  // Whole pages of the free-space map, without cache or cipher.
+  void ReadPageDirect(int32_t page_number, uint8_t* buffer);
+  void WritePageDirect(int32_t page_number, const uint8_t* buffer);
+  // The default page header into the first 40 bytes of buffer.
+  static void InitPageHeader(uint8_t* buffer);
+
+  TRZDatabaseFreeSpaceManager& FreeSpace() { return *free_space_; }
+  TRZDatabaseFile& File() { return *file_; }
+  const TRZRetryPolicy& RetryPolicy() const { return retry_; }
+  void SetRetryPolicy(const TRZRetryPolicy& policy) { retry_ = policy; }
+  bool Exclusive() const { return exclusive_; }
+  int64_t BaseOffset() const { return header_offset_; }
+
+ protected:
+  void InternalAddPage(TRZPage& page) override;
+  void InternalRemovePage(int32_t page_number) override;
+  void InternalReadPage(TRZPage& page) override;
+  void InternalWritePage(TRZPage& page) override;
+  std::optional<int32_t> ReadStoredVersion(int32_t page_number) override;
+
+ private:
+  // Region I/O through the running commit, if any.
+  void ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count);
+  void WriteRegion(const void* buffer, int32_t code, int64_t offset, int32_t count);
+  void SetFileSize(int64_t size);
+  void RequireOpen(int32_t code) const;
+  void CheckFileFits();
+  void CheckPassword();
+  // Puts a failed commit's pages back into the session as uncommitted.
+  void RestoreSession(int32_t session_id, bool removals_done);
+  void RecoverJournal();
+
+  std::unique_ptr<TRZDatabaseFreeSpaceManager> free_space_;
+  std::unique_ptr<TRZDatabaseFile> file_;
+  std::unique_ptr<TRZCommitJournal> journal_;
+  TRZDatabaseHeader header_;
+  std::array<uint8_t, kCheckBlockSize> check_block_{};
+  std::array<uint8_t, kLockBlockSize> lock_block_{};
+  TRZPassword password_;
+  std::unique_ptr<PageCipher> cipher_;
+  int32_t header_lock_count_ = 0;
+  bool exclusive_ = false;
+  int64_t header_offset_ = 0;
+  int64_t check_block_offset_ = 76;
+  int64_t lock_block_offset_ = 356;
+  int64_t object_id_offset_ = 376;
+  int64_t page0_offset_ = 380;
+  TRZRetryPolicy retry_;
+
+  // The running commit: its session's pages as written (plain), its
+  // removals, and whether reads may skip the checksum (while restoring).
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> committed_pages_;
+  std::vector<int32_t> committed_removals_;
+  bool removals_done_ = false;
+  bool restoring_ = false;
+};
+
+// Holds the header lock of a store for a scope; raises code when the
+// retries run out.
+class TRZHeaderLock {
+ public:
+  TRZHeaderLock(TRZDiskPageManager& manager, int32_t code);
+  ~TRZHeaderLock() { manager_.UnlockDatabase(); }
+  TRZHeaderLock(const TRZHeaderLock&) = delete;
+  TRZHeaderLock& operator=(const TRZHeaderLock&) = delete;
+
+ private:
+  TRZDiskPageManager& manager_;
+};
+
+}  // namespace rz

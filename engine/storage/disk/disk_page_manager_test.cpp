@@ -1,0 +1,312 @@
+#include "engine/storage/disk/disk_page_manager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "engine/base/test_helpers.h"
+#include "engine/storage/disk/disk_test_support.h"
+#include "platform/os/child_process.h"
+
+namespace rz {
+namespace {
+
+using DiskPageManagerTest = DiskTest;
+
+// Overwrites bytes of the file behind the store's back.
+void Patch(const std::string& name, int64_t offset, const void* bytes, size_t count) {
+  int fd = ::open(name.c_str(), O_RDWR);
+  ASSERT_EQ(::pwrite(fd, bytes, count, offset), static_cast<ssize_t>(count));
+  ::close(fd);
+}
+
+int64_t FileSize(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY);
+  int64_t size = ::lseek(fd, 0, SEEK_END);
+  ::close(fd);
+  return size;
+}
+
+TEST_F(DiskPageManagerTest, NewFileLayoutAndFirstAllocations) {
+  auto store = Create();
+  EXPECT_EQ(FileSize(name_), 380);
+  EXPECT_EQ(store->GetPageOffset(3), 380 + 3 * 4096);
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < 4; ++i) numbers.push_back(AddFilled(*store, i));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{2, 3, 4, 5}));
+  EXPECT_EQ(store->GetDatabaseHeader().PageCount(), 6);
+  EXPECT_EQ(store->GetDatabaseHeader().LastUsedPage(), 5);
+  EXPECT_EQ(FileSize(name_), 380 + 6 * 4096);
+  EXPECT_EQ(AddFilled(*store, 9), 6);
+  EXPECT_EQ(store->GetDatabaseHeader().PageCount(), 14) << "grows by max(6 / 10, 8)";
+  store->ApplyChanges(0);
+  EXPECT_EQ(store->GetDatabaseHeader().CommitCounter(), 1);
+}
+
+TEST_F(DiskPageManagerTest, FreeSpaceMapRefusesWhatWouldCorruptIt) {
+  auto store = Create();
+  for (int32_t i = 0; i < 5; ++i) AddFilled(*store, i);  // pages 2..6
+  store->ApplyChanges(0);
+  struct Case {
+    int32_t page;
+    int32_t code;
+  };
+  for (Case c : {Case{0, 30434}, Case{1, 30434}, Case{14, 30430}, Case{-3, 30430}}) {
+    EXPECT_EQ(NativeErrorOf([&] {
+                store->RemovePage(0, c.page);
+                store->ApplyChanges(0);
+              }),
+              c.code)
+        << c.page;
+    store->RollbackSession(0);
+  }
+  EXPECT_EQ(NativeErrorOf([&] { store->GetPage(0, 1, kAnyPageType); }), 30434);
+  store->RemovePage(0, 6);
+  store->ApplyChanges(0);
+  EXPECT_EQ(store->GetDatabaseHeader().LastUsedPage(), 5) << "the next used page";
+  EXPECT_EQ(store->GetDatabaseHeader().PageCount(), 6) << "one whole increment of 8 cut";
+  store->RemovePage(0, 4);
+  store->ApplyChanges(0);
+  EXPECT_EQ(store->GetDatabaseHeader().LastUsedPage(), 5);
+  store->RemovePage(0, 4);
+  EXPECT_EQ(NativeErrorOf([&] { store->ApplyChanges(0); }), 30427);
+  store->RollbackSession(0);
+  EXPECT_EQ(AddFilled(*store, 1), 4) << "the map is unchanged by the refused free";
+  EXPECT_EQ(AddFilled(*store, 1), 6);
+}
+
+TEST_F(DiskPageManagerTest, FileShrinksByWholeIncrements) {
+  auto store = Create();
+  std::vector<int32_t> pages;
+  for (int32_t i = 0; i < 30; ++i) pages.push_back(AddFilled(*store, i));
+  store->ApplyChanges(0);
+  int32_t count = store->GetDatabaseHeader().PageCount();
+  for (int32_t i = 29; i >= 3; --i) store->RemovePage(0, pages[i]);
+  store->ApplyChanges(0);
+  const TRZDatabaseHeader& header = store->GetDatabaseHeader();
+  EXPECT_EQ(header.LastUsedPage(), pages[2]);
+  EXPECT_LT(header.PageCount(), count);
+  EXPECT_EQ(FileSize(name_), 380 + int64_t{header.PageCount()} * 4096);
+  EXPECT_EQ(ValueOf(*store, pages[1]), 1);
+}
+
+TEST_F(DiskPageManagerTest, HeaderAndCheckBlockRoundTrip) {
+  struct Case {
+    const char* what;
+    TRZPassword created, opened;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"plain", {}, {}, 0},
+      {"plain file, password given", {}, {"secret", 0}, 0},
+      {"Rijndael", {"secret", 0}, {"secret", 5}, 0},
+      {"Twofish", {"secret", 6}, {"secret", 0}, 0},
+      {"wrong password", {"secret", 0}, {"Secret", 0}, 30445},
+      {"no password", {"secret", 0}, {}, 30445},
+  };
+  for (const Case& c : cases) {
+    int32_t page;
+    {
+      auto store = Create(c.created);
+      page = AddFilled(*store, 0x1234);
+      store->ApplyChanges(0);
+      store->CloseDatabaseFile();
+    }
+    auto store = NewStore();
+    TRZOpenOptions options;
+    bool needs_repair = true;
+    int32_t code =
+        NativeErrorOf([&] { store->OpenDatabaseFile(name_, c.opened, options, needs_repair); });
+    ASSERT_EQ(code, c.code) << c.what;
+    if (code != 0) continue;
+    EXPECT_FALSE(needs_repair) << c.what;
+    EXPECT_EQ(store->GetDatabaseHeader().Encrypted(), !c.created.password.empty()) << c.what;
+    EXPECT_EQ(store->GetPassword().crypto_code,
+              c.created.password.empty() ? c.opened.crypto_code : c.created.crypto_code);
+    EXPECT_EQ(ValueOf(*store, page), 0x1234) << c.what;
+    // Encrypted pages do not carry their data in the clear; map pages do.
+    std::vector<uint8_t> raw(4096);
+    store->ReadPagePart(raw.data(), page, 4096, 0);
+    EXPECT_EQ(LoadValue<int32_t>(raw.data() + 40) == 0x1234, c.created.password.empty());
+  }
+}
+
+TEST_F(DiskPageManagerTest, DamagedEncryptedPageFailsItsChecksum) {
+  int32_t page;
+  {
+    auto store = Create({"secret", 1});
+    page = AddFilled(*store, 7);
+    store->ApplyChanges(0);
+  }
+  uint8_t byte = 0x5A;
+  Patch(name_, 380 + int64_t{page} * 4096 + 100, &byte, 1);
+  auto store = Open({}, {"secret", 1});
+  EXPECT_EQ(NativeErrorOf([&] { ValueOf(*store, page); }), 30446);
+  EXPECT_FALSE(store->IsCached(page));
+}
+
+TEST_F(DiskPageManagerTest, HeaderFoundAfterOtherDataLocksAtItsRealPlace) {
+  int32_t page;
+  {
+    auto store = Create();
+    page = AddFilled(*store, 42);
+    store->ApplyChanges(0);
+  }
+  std::vector<uint8_t> file(static_cast<size_t>(FileSize(name_)));
+  int fd = ::open(name_.c_str(), O_RDONLY);
+  ASSERT_EQ(::pread(fd, file.data(), file.size(), 0), static_cast<ssize_t>(file.size()));
+  ::close(fd);
+  std::vector<uint8_t> moved(50001, 'x');
+  moved.insert(moved.end(), file.begin(), file.end());
+  fd = ::open(name_.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_EQ(::write(fd, moved.data(), moved.size()), static_cast<ssize_t>(moved.size()));
+  ::close(fd);
+
+  TRZOpenOptions options{.multi_user = true};
+  auto store = Open(options);
+  EXPECT_EQ(store->BaseOffset(), 50001);
+  EXPECT_EQ(store->GetPageOffset(page), 50001 + 380 + int64_t{page} * 4096);
+  EXPECT_EQ(ValueOf(*store, page), 42);
+  SetValue(*store, page, 43);
+  store->ApplyChanges(0);
+  ASSERT_TRUE(store->LockDatabase());
+  EXPECT_TRUE(store->File().IsByteLocked(50001 + 360));
+  EXPECT_FALSE(store->File().IsByteLocked(360));
+  store->UnlockDatabase();
+  store->CloseDatabaseFile();
+  EXPECT_EQ(ValueOf(*Open(), page), 43);
+}
+
+TEST_F(DiskPageManagerTest, DamagedFilesGiveCleanErrors) {
+  {
+    auto store = Create();
+    for (int32_t i = 0; i < 3; ++i) AddFilled(*store, i);
+    store->ApplyChanges(0);
+  }
+  std::vector<uint8_t> original(static_cast<size_t>(FileSize(name_)));
+  int fd = ::open(name_.c_str(), O_RDONLY);
+  ASSERT_EQ(::pread(fd, original.data(), original.size(), 0),
+            static_cast<ssize_t>(original.size()));
+  ::close(fd);
+  struct Case {
+    const char* what;
+    int64_t offset;
+    std::vector<uint8_t> bytes;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"signature", 3, {'Y'}, 10470},
+      {"page count past the end", 30, {0xFF, 0xFF, 0xFF, 0x0F}, 20237},
+      {"negative page count", 30, {0xFF, 0xFF, 0xFF, 0xFF}, 20237},
+      {"last used page past the count", 34, {50, 0, 0, 0}, 20237},
+      {"other page size", 26, {0, 0x20}, 20237},
+      {"check block size", 76, {0xFF, 0x7F}, 20237},
+      {"lock block size", 356, {0xFF, 0x7F}, 20237},
+  };
+  for (const Case& c : cases) {
+    Patch(name_, c.offset, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(NativeErrorOf([&] { Open(); }), c.code) << c.what;
+    Patch(name_, 0, original.data(), original.size());
+  }
+  ASSERT_EQ(::truncate(name_.c_str(), 380 + 3 * 4096), 0);
+  EXPECT_EQ(NativeErrorOf([&] { Open(); }), 20237) << "file shorter than its pages";
+}
+
+TEST_F(DiskPageManagerTest, ShortReadOfAnExistingPageRaises) {
+  auto store = Create();
+  int32_t page = AddFilled(*store, 5);
+  store->ApplyChanges(0);
+  store->Close();
+  ASSERT_EQ(::truncate(name_.c_str(), store->GetPageOffset(page) + 100), 0);
+  EXPECT_EQ(NativeErrorOf([&] { ValueOf(*store, page); }), 10474);
+}
+
+TEST_F(DiskPageManagerTest, VersionsWrapBeforeTheFreedMark) {
+  struct Case {
+    int32_t before, after;
+  };
+  auto store = Create();
+  int32_t page = AddFilled(*store, 1);
+  store->ApplyChanges(0);
+  for (Case c : {Case{0, 1}, Case{2147483643, 2147483644}, Case{2147483644, 0}, Case{2147483645, 0},
+                 Case{2147483647, 0}}) {
+    TRZPage* p = store->GetPage(0, page, kAnyPageType);
+    p->SetVersion(c.before);
+    p->SetDirty(true);
+    store->PutPage(p);
+    store->ApplyChanges(0);
+    p = store->GetPage(0, page, kAnyPageType);
+    EXPECT_EQ(p->Version(), c.after) << c.before;
+    store->PutPage(p);
+  }
+}
+
+TEST_F(DiskPageManagerTest, ObjectIdsCountUp) {
+  auto store = Create();
+  EXPECT_EQ(store->GetNextObjectId(), 1);
+  EXPECT_EQ(store->GetNextObjectId(), 2);
+  store->CloseDatabaseFile();
+  auto read_only = Open({.read_only = true});
+  int32_t id = read_only->GetNextObjectId();
+  EXPECT_GE(id, 3);
+  EXPECT_LT(id, 3 + 10000);
+  EXPECT_EQ(Open()->GetNextObjectId(), 3) << "a read-only file is not changed";
+}
+
+TEST_F(DiskPageManagerTest, ShareModesOfOpens) {
+  Create()->CloseDatabaseFile();
+  auto single = Open();
+  TRZOpenOptions second;
+  auto other = Open(second);
+  EXPECT_TRUE(other->File().AccessMode() == 0) << "a second writer is kept out: read-only";
+  other.reset();
+  single.reset();
+  auto exclusive = Open({.exclusive = true});
+  EXPECT_EQ(NativeErrorOf([&] { Open({.read_only = true}); }), 30364);
+  exclusive.reset();
+  auto shared = Open({.multi_user = true});
+  TRZOpenOptions options{.multi_user = true};
+  auto shared_too = Open(options);
+  EXPECT_TRUE(options.multi_user);
+  EXPECT_FALSE(options.read_only);
+}
+
+TEST_F(DiskPageManagerTest, CommitsOfAnotherProcessAreSeen) {
+  auto store = Create();
+  int32_t page = AddFilled(*store, 1);
+  store->ApplyChanges(0);
+  store->CloseDatabaseFile();
+  store = Open({.multi_user = true});
+  EXPECT_EQ(ValueOf(*store, page), 1);
+  plat::ChildProcess child([&](plat::ChildProcess&) {
+    auto other = Open({.multi_user = true});
+    SetValue(*other, page, 2);
+    other->ApplyChanges(0);
+    return 0;
+  });
+  ASSERT_EQ(child.Wait(), 0);
+  EXPECT_EQ(ValueOf(*store, page), 2) << "the cached copy is stale by its version";
+}
+
+TEST_F(DiskPageManagerTest, HeaderLockIsExclusiveBetweenProcesses) {
+  auto store = Create();
+  store->CloseDatabaseFile();
+  store = Open({.multi_user = true});
+  plat::ChildProcess child([&](plat::ChildProcess& self) {
+    auto other = Open({.multi_user = true});
+    if (!other->LockDatabase()) return 1;
+    self.SignalReady();
+    ::pause();
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitReady());
+  EXPECT_EQ(NativeErrorOf([&] { store->GetPageCount(); }), 20236);
+  EXPECT_EQ(NativeErrorOf([&] { AddFilled(*store, 1); }), 20231);
+  child.Kill();
+  child.Wait();
+  EXPECT_EQ(store->GetPageCount(), 0);
+}
+
+}  // namespace
+}  // namespace rz

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace rz {
+
+class TRZDiskPageManager;
+
+// Which page numbers of a database file are in use: one bit per page in PFS
+// pages (page k x P starts group k of P pages), two bits per extent of E
+// pages in EAM pages (page k x G, or k x G + 1 when that is a PFS page,
+// starts group k of G pages). Extent states: 0 not counted, 1 has pages and
+// room, 3 full. Map pages are read and written directly, never cached or
+// encrypted, and every change reaches the file (or the running commit's
+// journal) before the operation returns. Every operation runs under the
+// header lock and re-reads page count and last used page from the header.
+//
+// A damaged map never sends a walk past the page count: numbers outside it
+// raise 30430/30431, and map pages that are not of their type raise the
+// type-check codes.
+class TRZDatabaseFreeSpaceManager {
+ public:
+  explicit TRZDatabaseFreeSpaceManager(TRZDiskPageManager& manager);
+
+  // A free page, now marked used; grows the file when none is free.
+  // Raises 20231 when the header lock cannot be had.
+  int32_t AllocatePage();
+  // Marks the page free and shrinks the file by whole growth increments
+  // once enough pages at its end are free. Raises 20232 (lock), 30434 (map
+  // page), 30430 (out of range), 30427 (already free).
+  void FreePage(int32_t page_number);
+  // Raises 30434 for a map page.
+  void CheckNotMapPage(int32_t page_number) const;
+  bool IsMapPage(int32_t page_number) const;
+
+  bool SkipPageCheck() const { return skip_page_check_; }
+  void SetSkipPageCheck(bool skip) { skip_page_check_ = skip; }
+  int32_t PagesPerPfsPage() const { return pages_per_pfs_; }
+  int32_t PagesPerEamPage() const { return pages_per_eam_; }
+
+ private:
+  void ReloadHeader();
+  void SaveHeader();
+  int32_t GrowthIncrement() const;
+  int32_t PfsPageOf(int32_t group) const { return group * pages_per_pfs_; }
+  int32_t EamPageOf(int32_t group) const;
+  // Reads a map page (whole, header included) after checking its number
+  // and type.
+  void ReadMapPage(int32_t page_number, uint16_t type, int32_t type_code,
+                   std::vector<uint8_t>& page);
+  void WriteMapPage(int32_t page_number, const std::vector<uint8_t>& page);
+  std::vector<uint8_t> NewMapPage(uint16_t type) const;
+
+  int32_t FindFreePage();
+  int32_t FindFreeInGroup(int32_t group);
+  int32_t AppendPage();
+  void SetPageUsed(int32_t page_number, bool used);
+  void UpdateExtentState(int32_t page_number);
+  bool IsPageUsed(int32_t page_number);
+  int32_t FindLastUsedPage();
+  void Shrink();
+  void CheckAddressable(int32_t page_number, int32_t code) const;
+
+  TRZDiskPageManager& manager_;
+  int32_t pages_per_extent_;
+  int32_t data_size_;
+  int32_t pages_per_pfs_;
+  int32_t extents_per_eam_;
+  int32_t pages_per_eam_;
+  int32_t last_used_page_;
+  int32_t page_count_;
+  int32_t saved_last_used_page_ = -1;
+  int32_t saved_page_count_ = 0;
+  bool skip_page_check_ = false;
+  std::minstd_rand random_{std::random_device{}()};
+};
+
+}  // namespace rz
