@@ -41,7 +41,9 @@ void ExpectCases(std::initializer_list<Case> cases, RecordCursor& cursor) {
     auto expression = Parse(c.sql, cursor);
     EXPECT_EQ(Text(*expression->GetValue(true)), c.value) << c.sql;
     EXPECT_EQ(expression->GetDataType(), c.type) << c.sql;
-    if (c.size >= 0) EXPECT_EQ(expression->GetDataSize(), c.size) << c.sql;
+    if (c.size >= 0) {
+      EXPECT_EQ(expression->GetDataSize(), c.size) << c.sql;
+    }
     // Sizing may wrap operands in casts; the value stays the same.
     EXPECT_EQ(Text(*expression->GetValue(true)), c.value) << c.sql << " after sizing";
   }
