@@ -14,12 +14,6 @@ namespace {
 
 using A = AdvancedFieldType;
 
-bool Filter(RecordCursor& cursor, std::string_view text) {
-  TRZExpression expression;
-  expression.ParseFilter(&cursor, text, false, false);
-  return expression.GetBooleanValue();
-}
-
 TEST(ExprNodeTest, FieldValuesComeFromTheRecord) {
   RecordCursor cursor;
   TRZExprNodeField qty("", "qty");

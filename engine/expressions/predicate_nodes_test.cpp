@@ -11,12 +11,6 @@
 namespace rz {
 namespace {
 
-bool Filter(RecordCursor& cursor, std::string_view text) {
-  TRZExpression expression;
-  expression.ParseFilter(&cursor, text, false, false);
-  return expression.GetBooleanValue();
-}
-
 TEST(PredicateNodesTest, InBetweenIgnoreCaseWhileEqualsAndLikeDoNot) {
   RecordCursor cursor;
   const struct {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/expressions/expr_bindings.h"
+#include "engine/expressions/expression.h"
 #include "engine/schema/record_layout.h"
 
 namespace rz {
@@ -87,5 +88,12 @@ class RecordCursor : public ExprCursor {
   std::vector<uint8_t> record_;
   std::map<int32_t, std::string> memos_;
 };
+
+// The truth of a case-sensitive filter over the cursor's record.
+inline bool Filter(RecordCursor& cursor, std::string_view text) {
+  TRZExpression expression;
+  expression.ParseFilter(&cursor, text, false, false);
+  return expression.GetBooleanValue();
+}
 
 }  // namespace rz
