@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,20 +20,23 @@ struct Cursor : TRZCursor {
   int32_t SessionId() const override { return 0; }
   void SavePosition() override { ++saves; }
   void RestorePosition() override { ++restores; }
+  void ForEachTableRecord(TRZTableData&, const std::function<void(TRZCursor&)>&) override {}
   int saves = 0;
   int restores = 0;
 };
 
 struct FakeFieldManager : TRZBaseFieldManager {
-  void ResetAutoincs() override { ++resets; }
+  void ResetAutoincValues() override { ++resets; }
   int resets = 0;
 };
 
 struct FakeIndexManager : TRZBaseIndexManager {
-  void AddIndex(const TRZIndexDef& def, TRZCursor&) override {
+  explicit FakeIndexManager(TRZTableData& table) : TRZBaseIndexManager(table, *table.PageStore()) {}
+  int32_t AddIndex(TRZCursor&, const TRZIndexDef& def) override {
     IndexDefs().AddIndexDef().Assign(def);
+    return def.ObjectId();
   }
-  void DropIndex(int32_t id, int32_t) override {
+  void DropIndex(int32_t, int32_t id) override {
     IndexDefs().Delete(IndexDefs().IndexOfObjectId(id));
   }
   void EmptyAllIndexes(int32_t) override {}
@@ -43,9 +47,12 @@ struct FakeIndexManager : TRZBaseIndexManager {
 };
 
 struct FakeConstraintManager : TRZBaseConstraintManager {
-  void ResolveConstraints() override {}
-  void AddIndexConstraint(const TRZIndexDef& def) override { implied.insert(def.ObjectId()); }
-  void DropIndexConstraint(int32_t id) override { implied.erase(id); }
+  using TRZBaseConstraintManager::TRZBaseConstraintManager;
+  void ResolveAllConstraints() override {}
+  void AddUniqueConstraintForIndex(const TRZIndexDef& def) override {
+    implied.insert(def.ObjectId());
+  }
+  void DropConstraintsOfIndex(int32_t id) override { implied.erase(id); }
   std::set<int32_t> implied;
 };
 
@@ -57,8 +64,8 @@ class Table : public TRZTableData {
       : TRZTableData(database, std::move(name), true) {
     SetPageStore(std::make_unique<TRZMemoryPageManager>());
     SetFieldManager(std::make_unique<FakeFieldManager>());
-    SetIndexManager(std::make_unique<FakeIndexManager>());
-    SetConstraintManager(std::make_unique<FakeConstraintManager>());
+    SetIndexManager(std::make_unique<FakeIndexManager>(*this));
+    SetConstraintManager(std::make_unique<FakeConstraintManager>(*this));
   }
   void CreateRecordManager() override {
     SetRecordManager(std::make_unique<TRZMemoryRecordManager>(GetMemoryRecordSize(), 1000));

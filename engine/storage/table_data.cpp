@@ -28,7 +28,7 @@ void TRZTableData::SetFieldDefs(const TRZFieldDefs& defs) {
   own.Assign(defs);
   AssignObjectIds(own);
   own.CalcOffsets();
-  field_manager_->ResetAutoincs();
+  field_manager_->ResetAutoincValues();
 }
 
 void TRZTableData::SetIndexDefs(const TRZIndexDefs& defs) {
@@ -41,7 +41,8 @@ void TRZTableData::SetConstraintDefs(const TRZConstraintDefs& defs) {
   TRZConstraintDefs& own = constraint_manager_->ConstraintDefs();
   own.Assign(defs);
   AssignObjectIds(own);
-  constraint_manager_->ResolveConstraints();
+  constraint_manager_->ResolveAllConstraints();
+  constraint_manager_->GenerateConstraintNames();
 }
 
 int32_t TRZTableData::GetMemoryRecordSize() {
@@ -74,7 +75,7 @@ void TRZTableData::DeleteTable(TRZCursor* /*cursor*/, bool force) {
 }
 
 void TRZTableData::EmptyTable(TRZCursor* cursor) {
-  field_manager_->ResetAutoincs();
+  field_manager_->ResetAutoincValues();
   index_manager_->EmptyAllIndexes(cursor != nullptr ? cursor->SessionId() : kSystemSessionId);
 }
 
@@ -117,8 +118,8 @@ bool TRZTableData::ImpliesConstraint(const TRZIndexDef& def, const TRZCursor& cu
 void TRZTableData::AddIndex(const TRZIndexDef& def, TRZCursor& cursor) {
   cursor.SavePosition();
   try {
-    index_manager_->AddIndex(def, cursor);
-    if (ImpliesConstraint(def, cursor)) constraint_manager_->AddIndexConstraint(def);
+    index_manager_->AddIndex(cursor, def);
+    if (ImpliesConstraint(def, cursor)) constraint_manager_->AddUniqueConstraintForIndex(def);
   } catch (...) {
     cursor.RestorePosition();
     throw;
@@ -130,10 +131,10 @@ void TRZTableData::DropIndex(int32_t index_id, TRZCursor* cursor) {
   if (cursor != nullptr) {
     const TRZIndexDef* def = index_manager_->IndexDefs().FindByObjectId(index_id);
     if (def != nullptr && ImpliesConstraint(*def, *cursor)) {
-      constraint_manager_->DropIndexConstraint(index_id);
+      constraint_manager_->DropConstraintsOfIndex(index_id);
     }
   }
-  index_manager_->DropIndex(index_id, cursor != nullptr ? cursor->SessionId() : kSystemSessionId);
+  index_manager_->DropIndex(cursor != nullptr ? cursor->SessionId() : kSystemSessionId, index_id);
 }
 
 void TRZTableData::DropAllIndexes(TRZCursor* cursor) {
