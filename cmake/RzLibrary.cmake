@@ -3,34 +3,42 @@
 #
 # One library per folder: every .cpp of the folder (and of the sub-folders
 # named in SUBDIRS, which split a large layer by concern without splitting
-# the layer) except *_test.cpp goes into the library; the *_test.cpp files
-# make up one GoogleTest executable named <target>_test, run under CTest with
-# the folder's testdata/ beside it.
+# the layer) except *_test.cpp goes into the library. The *_test.cpp files of
+# the folder make up one GoogleTest executable named <target>_test, those of
+# each sub-folder one named <target>_<sub-folder>_test, run under CTest with
+# the folder's testdata/ beside them.
 function(rz_library target)
   cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
   set(sources)
-  set(tests)
   foreach(dir . ${ARG_SUBDIRS})
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-    file(GLOB dir_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+    list(FILTER dir_sources EXCLUDE REGEX "_test\\.cpp$")
     list(APPEND sources ${dir_sources})
-    list(APPEND tests ${dir_tests})
   endforeach()
-  if(tests)
-    list(REMOVE_ITEM sources ${tests})
-  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  if(RZ_TESTS AND tests)
-    add_executable(${target}_test ${tests})
-    target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS}
+  if(NOT RZ_TESTS)
+    return()
+  endif()
+  foreach(dir . ${ARG_SUBDIRS})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+    if(NOT tests)
+      continue()
+    endif()
+    if(dir STREQUAL ".")
+      set(test_target ${target}_test)
+    else()
+      set(test_target ${target}_${dir}_test)
+    endif()
+    add_executable(${test_target} ${tests})
+    target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS}
                           GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${target}_test PRIVATE
+    target_compile_definitions(${test_target} PRIVATE
                                RZ_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
     # One CTest entry per executable: a sanitizer start-up per test case
     # would cost more than the tests themselves.
-    add_test(NAME ${target}_test COMMAND ${target}_test
+    add_test(NAME ${test_target} COMMAND ${test_target}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  endif()
+  endforeach()
 endfunction()
