@@ -134,8 +134,12 @@ void TRZCommitJournal::WriteJournal(bool flush) {
   if (flush && ::fdatasync(fd) != 0) RaiseJournalError(name_, "cannot flush the journal");
 }
 
-void TRZCommitJournal::Invalidate() {
-  if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) RaiseJournalError(name_, "cannot reset the journal");
+void TRZCommitJournal::Invalidate(bool flush) {
+  if (fd_ < 0) return;
+  if (::ftruncate(fd_, 0) != 0) RaiseJournalError(name_, "cannot reset the journal");
+  // A truncation still in the cache could come back after a power loss and
+  // undo a commit that was reported durable.
+  if (flush && ::fsync(fd_) != 0) RaiseJournalError(name_, "cannot flush the journal");
 }
 
 void TRZCommitJournal::RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,
@@ -153,7 +157,7 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
   try {
     WriteJournal(flush);
   } catch (...) {
-    Invalidate();
+    Invalidate(flush);
     regions_.clear();
     throw;
   }
@@ -173,11 +177,11 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
     // failure it stays for the next holder of the header lock.
     RollBack(file, regions_, original_size_);
     if (flush) file.FlushFileBuffers();
-    Invalidate();
+    Invalidate(flush);
     regions_.clear();
     throw;
   }
-  Invalidate();
+  Invalidate(flush);
   regions_.clear();
 }
 
@@ -216,7 +220,7 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file) {
   if (file.AccessMode() != 1) throw ERZException(20230, "Database is locked");
   RollBack(file, regions, size);
   file.FlushFileBuffers();
-  Invalidate();
+  Invalidate(true);
   return true;
 }
 

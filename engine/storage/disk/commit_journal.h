@@ -17,7 +17,9 @@
 //   3. writes the new contents in place, the header area last, then sets
 //      the new size;
 //   4. with the flush flag, fsyncs the database file;
-//   5. invalidates the journal by truncating it to 0 bytes.
+//   5. invalidates the journal by truncating it to 0 bytes and, with the
+//      flush flag, fsyncs the truncation: the commit is durable only once
+//      the journal that could undo it is gone from the disk too.
 // Without the flush flag the order is the same and nothing is fsynced: the
 // file survives a killed process (the kernel keeps what was written) but
 // not a power loss.
@@ -92,7 +94,7 @@ class TRZCommitJournal {
   // use. -1 when there is none.
   int Descriptor(bool create);
   void WriteJournal(bool flush);
-  void Invalidate();
+  void Invalidate(bool flush);
   // Writes the before-images back and restores the size.
   static void RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,
                        int64_t size);
