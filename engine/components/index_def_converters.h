@@ -6,6 +6,7 @@
 
 #include "engine/components/adv_index_defs.h"
 #include "engine/schema/constraint_def.h"
+#include "engine/schema/index_constraint.h"
 #include "engine/schema/index_def.h"
 #include "platform/data/db_types.h"
 #include "platform/data/field_defs.h"
@@ -40,13 +41,5 @@ void EngineIndexDefsToAdvIndexDefs(const TRZIndexDefs& index_defs, TRZAdvIndexDe
 // definitions: they are dropped one way and empty (false) the other.
 void AdvIndexDefsToIndexDefs(const TRZAdvIndexDefs& adv_defs, plat::TIndexDefs& index_defs);
 void IndexDefsToAdvIndexDefs(const plat::TIndexDefs& index_defs, TRZAdvIndexDefs& adv_defs);
-
-// Adds the constraint a primary (PRIMARY KEY) or unique (UNIQUE) index
-// stands for and returns it; nullptr, adding nothing, for any other index.
-// Its name is "C_PK" or "C_Unique" followed by "$" and each column's field
-// name; its subject is the index; its columns name the index's fields with
-// field ID 0, left for the table layer to resolve.
-TRZConstraintDef* IndexDefToConstraintDef(const TRZIndexDef& index_def,
-                                          TRZConstraintDefs& constraint_defs);
 
 }  // namespace rz

@@ -3,6 +3,7 @@
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
+#include "engine/schema/index_constraint.h"
 #include "engine/storage/btree/record_index.h"
 #include "engine/storage/database_data.h"
 #include "engine/storage/table_data.h"
@@ -28,31 +29,6 @@ ValueRef FieldValue(const TRZFieldDefs& fields, const TRZFieldDef& field, const 
 
 ValueRef BoundValue(const TRZVariant& bound) {
   return {bound.Data(), bound.DataType(), false, bound.Size()};
-}
-
-// The PRIMARY KEY (primary index) or UNIQUE (unique index) constraint an
-// index implies, appended to constraints: named "C_PK" or "C_Unique" and
-// "$<field>" per column, its subject the index. Null for a plain index.
-TRZConstraintDef* ImpliedConstraint(const TRZIndexDef& def, TRZConstraintDefs& constraints) {
-  TRZConstraintDefUnique* constraint = nullptr;
-  std::string name;
-  if (def.Primary()) {
-    constraint = &constraints.AddPrimary();
-    name = "C_PK";
-  } else if (def.Unique()) {
-    constraint = &constraints.AddUnique();
-    name = "C_Unique";
-  } else {
-    return nullptr;
-  }
-  constraint->SetSubject(def.Name(), def.ObjectId());
-  for (int32_t i = 0; i < def.GetColumnCount(); ++i) {
-    const std::string& field = def.GetColumn(i).field_name;
-    constraint->Columns().push_back({field, 0});
-    name += "$" + field;
-  }
-  constraint->SetName(name.substr(0, 255));
-  return constraint;
 }
 
 }  // namespace
@@ -121,7 +97,7 @@ void TRZBaseConstraintManager::GenerateConstraintNames() {
 }
 
 void TRZBaseConstraintManager::AddUniqueConstraintForIndex(const TRZIndexDef& def) {
-  TRZConstraintDef* constraint = ImpliedConstraint(def, constraint_defs_);
+  TRZConstraintDef* constraint = IndexDefToConstraintDef(def, constraint_defs_);
   if (constraint == nullptr) return;
   constraint->SetObjectId(table_.Database().GetNextObjectId());
   try {
