@@ -5,8 +5,9 @@
 
 // The locale's string order: Thai collation, symbols and punctuation counted
 // (not skipped). Every index of the database is sorted by it, so it is a
-// strict weak order and the same in every process. The collators are made
-// once per process; each thread compares with its own copy.
+// strict weak order and the same in every process. ICU defines the order:
+// code page 874 text is compared with tables read from ICU once per process
+// (see collation_table.h), wide text by ICU itself.
 namespace plat {
 
 // Three-way comparison: < 0, 0 or > 0. With ignore_case, letters that differ

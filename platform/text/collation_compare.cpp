@@ -33,7 +33,7 @@ class ElementStream {
   }
 
  private:
-  bool IsMark(const unsigned char* byte) const { return table_.Entry(*byte).mark_rank != 0; }
+  bool IsMark(unsigned char byte) const { return table_.Entry(byte).mark_rank != 0; }
 
   bool LoadUnit() {
     const CollationUnit* unit;
@@ -42,10 +42,9 @@ class ElementStream {
       SeekInRun(run_next_ + 1);
     } else if (next_ == end_) {
       return false;
-    } else if (IsMark(next_) && next_ + 1 != end_ && IsMark(next_ + 1)) {
+    } else if (IsMark(*next_) && next_ + 1 != end_ && IsMark(next_[1])) {
       run_begin_ = next_;
-      run_end_ =
-          std::find_if_not(next_, end_, [this](const unsigned char& b) { return IsMark(&b); });
+      run_end_ = std::find_if_not(next_, end_, [this](unsigned char b) { return IsMark(b); });
       run_rank_ = 1;
       SeekInRun(run_begin_);
       return LoadUnit();
@@ -68,7 +67,7 @@ class ElementStream {
   // last, the text goes on behind the run.
   void SeekInRun(const unsigned char* from) {
     for (;;) {
-      run_next_ = std::find_if(from, run_end_, [this](const unsigned char& b) {
+      run_next_ = std::find_if(from, run_end_, [this](unsigned char b) {
         return table_.Entry(b).mark_rank == run_rank_;
       });
       if (run_next_ != run_end_) return;
