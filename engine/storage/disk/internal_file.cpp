@@ -116,7 +116,7 @@ void TRZInternalDBTransactedAccessFile::DeleteFile(int32_t session, int32_t star
     manager_.RemovePage(session, page_number);
     page_number = next;
   }
-  start_page_ = -1;
+  Close();
 }
 
 TRZInternalDBTransactedAccessFile::FileSize TRZInternalDBTransactedAccessFile::GetSize(
@@ -241,6 +241,14 @@ void TRZInternalDBTransactedAccessFile::ReadFile(int32_t session, void* buffer, 
     throw ERZException(20189, "Table file decompression error. Probably table is corrupted");
   }
   std::memcpy(buffer, plain.get(), static_cast<size_t>(count));
+}
+
+std::vector<uint8_t> TRZInternalDBTransactedAccessFile::ReadEntries(int32_t session,
+                                                                    int32_t entry_size) {
+  int32_t count = GetUncompressedSize(session) / entry_size;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * static_cast<size_t>(entry_size));
+  ReadFile(session, bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
 }
 
 // --- Direct file -------------------------------------------------------------

@@ -46,6 +46,8 @@ class TRZInternalDBTransactedAccessFile {
   // Removes every page of the chain (of start_page, or the open file for -1)
   // in the session and closes the object.
   void DeleteFile(int32_t session, int32_t start_page = -1);
+  // Forgets the file; its pages stay as they are.
+  void Close() { start_page_ = -1; }
   // The header; raises 30388 when the sizes do not fit the store.
   FileSize GetSize(int32_t session);
   int32_t GetUncompressedSize(int32_t session) { return GetSize(session).uncompressed; }
@@ -56,6 +58,8 @@ class TRZInternalDBTransactedAccessFile {
   // count passes the uncompressed size, 30388 on a chain shorter than its
   // size, 20189 when decompression fails.
   void ReadFile(int32_t session, void* buffer, int32_t count);
+  // The contents cut to a whole number of entries of entry_size bytes.
+  std::vector<uint8_t> ReadEntries(int32_t session, int32_t entry_size);
   // Replaces the whole contents, compressed with the algorithm (0 none) at
   // mode; raises 20187 when compression fails.
   void WriteFile(int32_t session, const void* buffer, uint8_t mode, uint8_t algorithm,
