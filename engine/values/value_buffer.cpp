@@ -4,6 +4,7 @@
 
 #include "engine/base/memory_manager.h"
 #include "engine/base/rz_exception.h"
+#include "platform/rtl/checked_math.h"
 
 namespace rz {
 
@@ -29,8 +30,12 @@ int32_t TextLength(const void* text, bool wide, int32_t max_bytes) {
     // Read as bytes: a text inside a record need not be aligned.
     while (n < max_chars && (p[2 * n] != 0 || p[2 * n + 1] != 0)) ++n;
   } else {
-    const auto* p = static_cast<const char*>(text);
-    while (n < max_chars && p[n] != 0) ++n;
+    // Every key and value comparison measures its texts first: let the C
+    // library scan a word at a time.
+    const char* p = static_cast<const char*>(text);
+    if (max_bytes < 0) return plat::CheckedCast<int32_t>(std::strlen(p));
+    const void* end = std::memchr(p, 0, static_cast<size_t>(max_chars));
+    n = end == nullptr ? max_chars : static_cast<int32_t>(static_cast<const char*>(end) - p);
   }
   return n;
 }
