@@ -109,6 +109,14 @@ TRZDatabaseData* TRZDatabaseDataList::Find(const std::string& database_name) {
   return nullptr;
 }
 
+TRZDatabaseData* TRZDatabaseDataList::FindIf(const std::function<bool(TRZDatabaseData&)>& accepts) {
+  Guard guard(lock_);
+  for (const auto& database : databases_) {
+    if (accepts(*database)) return database.get();
+  }
+  return nullptr;
+}
+
 bool TRZDatabaseDataList::FreeIfUnused(TRZDatabaseData& database) {
   Guard guard(lock_);
   if (!database.Unused()) return false;

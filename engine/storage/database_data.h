@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ class TRZDatabaseDataList {
   // The database of that name (the file name of a disk database, compared
   // exactly); null when none is open.
   TRZDatabaseData* Find(const std::string& database_name);
+  // The first database the predicate accepts; null when none.
+  TRZDatabaseData* FindIf(const std::function<bool(TRZDatabaseData&)>& accepts);
   // Frees the database when no session is connected; true when freed.
   bool FreeIfUnused(TRZDatabaseData& database);
   plat::CriticalSection& ListLock() { return lock_; }

@@ -8,6 +8,7 @@
 #include "engine/schema/constraint_def.h"
 #include "engine/schema/field_def.h"
 #include "engine/schema/index_def.h"
+#include "engine/schema/scan_condition_code.h"
 #include "engine/storage/cursor_session.h"
 #include "engine/storage/page_manager.h"
 #include "engine/storage/record_manager.h"
@@ -16,6 +17,9 @@
 namespace rz {
 
 class TRZDatabaseData;
+class TRZExpression;
+class TRZRecordBitmap;
+class TRZScanSearchCondition;
 
 // One open table of a database, shared by every cursor on it. It owns its
 // page store (the pages committed and rolled back with it), its field,
@@ -81,8 +85,59 @@ class TRZTableData {
   virtual int64_t GetPhysicalRecNo(TRZCursor& cursor) = 0;
   virtual int64_t GetPhysicalRecordCount(TRZCursor& cursor) = 0;
   virtual int64_t GetLastAutoincValue(int32_t /*field_no*/, int32_t /*session_id*/) { return 0; }
+  // Table and record locks between processes for a session (lock type 1
+  // BLOB read, 2 edit, 3 in a transaction, 4 write), tried tries times
+  // delay_ms apart; tables only this process sees grant them at once.
+  virtual bool LockTable(int32_t /*session_id*/, int32_t /*lock_type*/, int32_t /*tries*/,
+                         int32_t /*delay_ms*/) {
+    return true;
+  }
+  virtual bool UnlockTable(int32_t /*session_id*/, int32_t /*lock_type*/) { return true; }
+  virtual bool LockRecord(int32_t /*session_id*/, const TRZRecordAddress& /*address*/,
+                          int32_t /*tries*/, int32_t /*delay_ms*/) {
+    return true;
+  }
+  virtual void UnlockRecord(int32_t /*session_id*/, const TRZRecordAddress& /*address*/) {}
   // Re-reads whatever the table caches from its pages.
   virtual void ReloadAfterRollback(int32_t /*session_id*/) {}
+
+  // Navigation, counting, Locate and scans of a cursor over the table
+  // (cursor/table_navigation.cpp and cursor/table_scan.cpp), all under the
+  // database lock. A restricted cursor (filter, query condition, record
+  // test, range or distinct key) sees only matching records; its counts
+  // and numbers come from its record bitmap.
+  //
+  // Moves the cursor (kRequestCurrent, kRequestNext, kRequestPrior) and
+  // loads the record into its buffer: kRecordDelivered, kNoRecordBefore,
+  // kNoRecordAfter, or kNoSuchRecord when the current record is gone or
+  // not visible (the cursor then keeps its position).
+  virtual uint8_t GetRecord(TRZCursor& cursor, uint8_t mode);
+  // The first record meeting the expression becomes current and is loaded;
+  // when none does the cursor stays where it was. Raises 10272 without an
+  // expression.
+  virtual bool Locate(TRZCursor& cursor, TRZExpression* expression);
+  // Locate by the cursor's key search values on its active index (20258
+  // without one); the record found is not loaded.
+  virtual bool FindKey(TRZCursor& cursor, TRZScanConditionCode code);
+  virtual int64_t GetRecordCount(TRZCursor& cursor);
+  // Goes to the n-th (1-based) visible record; past the count, the last.
+  virtual void SetRecNo(TRZCursor& cursor, int64_t rec_no);
+  // -1 at either end or without records.
+  virtual int64_t GetRecNo(TRZCursor& cursor);
+  // Range, filter, query condition and record test, on the cursor's
+  // record buffer.
+  virtual bool RecordMatchesFilter(TRZCursor& cursor);
+  // Finds the next (prior) visible record from the cursor's position, or
+  // the first (last) with restart, meeting the expression and the key
+  // condition as well; its address in found. With fill the scan goes on
+  // to the end, setting the bitmap's bit of every match, and reports
+  // false.
+  bool Scan(TRZCursor& cursor, TRZExpression* expression, bool fill, TRZRecordBitmap* bitmap,
+            TRZRecordAddress* found, bool forward, bool restart,
+            const TRZScanSearchCondition* key_condition);
+  // One record for the request: along its index for next and prior, else
+  // from the record manager.
+  void ReadRecord(int32_t session_id, RecordRequest& request, TRZIndexPositionCache* cache);
 
   void Lock();
   void Unlock();
@@ -104,6 +159,7 @@ class TRZTableData {
   bool MemoryOnly() const { return memory_only_; }
 
  protected:
+  void SetTableName(std::string name) { table_name_ = std::move(name); }
   void SetPageStore(std::unique_ptr<TRZPageManager> store) { page_store_ = std::move(store); }
   void SetFieldManager(std::unique_ptr<TRZBaseFieldManager> m) { field_manager_ = std::move(m); }
   void SetIndexManager(std::unique_ptr<TRZBaseIndexManager> m) { index_manager_ = std::move(m); }
