@@ -40,18 +40,14 @@ class CatalogFilesTest : public DiskTest {
   }
   // A child process that connects one multi-user session and holds it.
   std::unique_ptr<plat::ChildProcess> ConnectedChild() {
-    auto child = std::make_unique<plat::ChildProcess>(
-        [this](plat::ChildProcess& self) {
-          Slots slots = OpenSlots({.multi_user = true});
-          slots.file->Connect();
-          self.SignalReady();
-          ::pause();
-          return 0;
-        },
-        20);
-    EXPECT_TRUE(child->WaitReady());
-    return child;
+    return HoldingChild([this] {
+      child_ = OpenSlots({.multi_user = true});
+      child_.file->Connect();
+      return true;
+    });
   }
+
+  Slots child_;  // in a child process
 };
 
 TEST_F(CatalogFilesTest, DirectoryPointsAtTheFilesInCreationOrder) {
@@ -84,41 +80,30 @@ TEST_F(CatalogFilesTest, SlotsGoToTheLowestFreeNumberAcrossProcesses) {
 }
 
 TEST_F(CatalogFilesTest, ConnectThatCannotScanTakesNoSlot) {
-  plat::ChildProcess scanner(
-      [this](plat::ChildProcess& self) {
-        auto store = Open({.multi_user = true});
-        TRZInternalDBDirectAccessFile file(*store, kActiveSessionsPageType);
-        file.Open(3);
-        if (!file.LockFile()) return 1;
-        self.SignalReady();
-        ::pause();
-        return 0;
-      },
-      20);
-  ASSERT_TRUE(scanner.WaitReady());
+  std::unique_ptr<TRZInternalDBDirectAccessFile> scan_lock;
+  auto scanner = HoldingChild([&] {
+    child_.store = Open({.multi_user = true});
+    scan_lock =
+        std::make_unique<TRZInternalDBDirectAccessFile>(*child_.store, kActiveSessionsPageType);
+    scan_lock->Open(3);
+    return scan_lock->LockFile();
+  });
   Slots slots = OpenSlots({.multi_user = true});
   EXPECT_EQ(NativeErrorOf([&] { slots.file->Connect(); }), 20094);
-  scanner.Kill();
-  scanner.Wait();
+  scanner->Kill();
+  scanner->Wait();
   EXPECT_EQ(slots.file->Connect(), 0);
 }
 
 TEST_F(CatalogFilesTest, SingleUserClaimKeepsOthersOut) {
-  plat::ChildProcess holder(
-      [this](plat::ChildProcess& self) {
-        Slots slots = OpenSlots({});
-        if (!slots.file->ClaimAllSlots()) return 1;
-        self.SignalReady();
-        ::pause();
-        return 0;
-      },
-      20);
-  ASSERT_TRUE(holder.WaitReady());
-  TRZOpenOptions options;
-  Slots slots = OpenSlots(options);
+  auto holder = HoldingChild([this] {
+    child_ = OpenSlots({});
+    return child_.file->ClaimAllSlots();
+  });
+  Slots slots = OpenSlots({});
   EXPECT_FALSE(slots.file->ClaimAllSlots());
-  holder.Kill();
-  holder.Wait();
+  holder->Kill();
+  holder->Wait();
   Slots again = OpenSlots({});
   EXPECT_TRUE(again.file->ClaimAllSlots());
   again.file->ReleaseAllSlots();

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/storage/disk/disk_page_manager.h"
 #include "engine/storage/page.h"
+#include "platform/os/child_process.h"
 #include "platform/os/file.h"
 
 namespace rz {
@@ -87,5 +89,22 @@ class DiskTest : public ::testing::Test {
   std::string folder_;
   std::string name_;
 };
+
+// A child process that runs take and, when it returns true, tells the
+// parent and holds whatever it took until it is killed. What holds the
+// locks must outlive take: keep it in members of the fixture, of which the
+// child has its own copy.
+inline std::unique_ptr<plat::ChildProcess> HoldingChild(const std::function<bool()>& take) {
+  auto child = std::make_unique<plat::ChildProcess>(
+      [take](plat::ChildProcess& self) {
+        if (!take()) return 1;
+        self.SignalReady();
+        ::pause();
+        return 0;
+      },
+      20);
+  EXPECT_TRUE(child->WaitReady());
+  return child;
+}
 
 }  // namespace rz

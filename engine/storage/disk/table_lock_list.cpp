@@ -1,0 +1,43 @@
+#include "engine/storage/disk/table_lock_list.h"
+
+#include <algorithm>
+
+#include "engine/base/rz_exception.h"
+#include "engine/storage/disk/table_locks_file.h"
+
+namespace rz {
+
+void TRZTableLockList::Add(uint8_t type, int32_t table_key, int32_t file_locked) {
+  for (Entry& entry : entries_) {
+    if (entry.type == type && entry.table_key == table_key) {
+      ++entry.count;
+      return;
+    }
+  }
+  entries_.push_back({type, table_key, 1, file_locked});
+}
+
+int32_t TRZTableLockList::Remove(uint8_t type, int32_t table_key, bool force) {
+  auto it = std::ranges::find_if(entries_, [&](const Entry& entry) {
+    return entry.type == type && entry.table_key == table_key;
+  });
+  if (it == entries_.end()) throw ERZException(20202, "Cannot remove table lock. Lock not found");
+  if (--it->count > 0 && !force) return 0;
+  int32_t file_locked = it->file_locked;
+  entries_.erase(it);
+  return file_locked;
+}
+
+bool TRZTableLockList::Has(uint8_t type, int32_t table_key) const {
+  return std::ranges::any_of(entries_, [&](const Entry& entry) {
+    return entry.type == type && entry.table_key == table_key;
+  });
+}
+
+bool TRZTableLockList::IsCovered(uint8_t type, int32_t table_key) const {
+  return std::ranges::any_of(entries_, [&](const Entry& entry) {
+    return entry.table_key == table_key && entry.type != type && LockCovers(entry.type, type);
+  });
+}
+
+}  // namespace rz

@@ -1,0 +1,228 @@
+#include "engine/storage/disk/table_lock_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "engine/base/rz_exception.h"
+
+namespace rz {
+
+namespace {
+
+// The manager's lock, unless the caller holds it already.
+class SectionGuard {
+ public:
+  SectionGuard(plat::CriticalSection& section, bool held) : section_(section), held_(held) {
+    if (!held_) section_.lock();
+  }
+  ~SectionGuard() {
+    if (!held_) section_.unlock();
+  }
+  SectionGuard(const SectionGuard&) = delete;
+  SectionGuard& operator=(const SectionGuard&) = delete;
+
+ private:
+  plat::CriticalSection& section_;
+  bool held_;
+};
+
+}  // namespace
+
+TRZDatabaseTableLockManager::TRZDatabaseTableLockManager(int32_t slot_count,
+                                                         TRZDiskPageManager& manager)
+    : slot_count_(slot_count), manager_(manager) {
+  for (int32_t i = 0; i < slot_count; ++i) lists_.push_back(std::make_unique<TRZTableLockList>());
+}
+
+TRZTableLockList& TRZDatabaseTableLockManager::ListOf(int32_t slot) {
+  if (slot < 0 || slot >= slot_count_) {
+    throw ERZException(20200,
+                       "Cannot set table lock. Try to repair database or to increase number of "
+                       "allowed connections");
+  }
+  return *lists_[static_cast<size_t>(slot)];
+}
+
+bool TRZDatabaseTableLockManager::HasLocks(int32_t slot) const {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  return slot >= 0 && slot < slot_count_ && !lists_[static_cast<size_t>(slot)]->Entries().empty();
+}
+
+void TRZDatabaseTableLockManager::Pause(int32_t milliseconds, bool holds_section) {
+  if (!holds_section) lock_.unlock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (!holds_section) lock_.lock();
+}
+
+bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool holds_section,
+                                            int32_t delay, int32_t tries, TRZTableLocksFile& file) {
+  if (manager_.Exclusive()) return true;
+  SectionGuard guard(lock_, holds_section);
+  TRZTableLockList& list = ListOf(slot);
+  int32_t key = file.GetStartPage();
+  if (list.Has(type, key)) {
+    if (type == kEditLock) return false;
+    list.Add(type, key, 1);
+    return true;
+  }
+  if (list.IsCovered(type, key)) {
+    list.Add(type, key, 0);
+    return true;
+  }
+  std::uniform_int_distribution<int32_t> jitter(0, std::max(delay / 2 - 1, 0));
+  for (int32_t attempt = 0; attempt < tries; ++attempt) {
+    bool granted = false;
+    if (file.LockFile()) {
+      if (file.CanLock(slot, type)) {
+        if (type != kExclusiveLock && !file.SetLock(slot, type)) {
+          file.UnlockFile();
+          throw ERZException(20203, "Cannot set table lock");
+        }
+        granted = true;
+      }
+      if (!granted || type != kExclusiveLock) file.UnlockFile();
+    }
+    if (granted) {
+      list.Add(type, key, 1);
+      return true;
+    }
+    if (attempt + 1 < tries) Pause(delay / 2 + jitter(random_), holds_section);
+  }
+  return false;
+}
+
+template <typename Step>
+bool TRZDatabaseTableLockManager::RetryRelease(int32_t slot, TRZTableLocksFile& file, Step step) {
+  bool owns_file_lock = ListOf(slot).Has(kExclusiveLock, file.GetStartPage());
+  const TRZRetryPolicy& policy = manager_.RetryPolicy();
+  for (int32_t attempt = 0; attempt < policy.tries; ++attempt) {
+    if (owns_file_lock) {
+      step();
+      return true;
+    }
+    if (file.LockFile()) {
+      try {
+        step();
+      } catch (...) {
+        file.UnlockFile();
+        throw;
+      }
+      file.UnlockFile();
+      return true;
+    }
+    Pause(policy.delay_ms, false);
+  }
+  return false;
+}
+
+bool TRZDatabaseTableLockManager::UnlockTable(int32_t slot, uint8_t type, bool ignore_if_missing,
+                                              bool force, TRZTableLocksFile& file) {
+  if (manager_.Exclusive()) return true;
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  TRZTableLockList& list = ListOf(slot);
+  int32_t key = file.GetStartPage();
+  if (!list.Has(type, key) && ignore_if_missing) return true;
+  if (list.Remove(type, key, force) == 0) return true;
+  if (type == kExclusiveLock) return file.UnlockFile();
+  return RetryRelease(slot, file, [&] {
+    if (!file.ReleaseLock(slot, type)) throw ERZException(20204, "Cannot unlock table");
+  });
+}
+
+bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& file,
+                                             int32_t pause_ms, int32_t tries,
+                                             const TRZRecordAddress& address) {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  TRZTableLockList& list = ListOf(slot);
+  int32_t key = file.GetStartPage();
+  if (list.Has(kRecordLock, key)) return false;
+  if (list.Has(kExclusiveLock, key)) {
+    list.Add(kRecordLock, key, 0);
+    return true;
+  }
+  for (int32_t attempt = 0; attempt < tries; ++attempt) {
+    bool granted = false;
+    if (file.LockFile()) {
+      try {
+        if (!file.IsRecordLockedByOthers(slot, address)) {
+          if (!file.LockRecord(slot, address)) throw ERZException(20205, "Cannot lock record");
+          granted = true;
+        }
+      } catch (...) {
+        file.UnlockFile();
+        throw;
+      }
+      file.UnlockFile();
+    }
+    if (granted) {
+      list.Add(kRecordLock, key, 1);
+      return true;
+    }
+    if (attempt + 1 < tries) Pause(pause_ms, false);
+  }
+  return false;
+}
+
+bool TRZDatabaseTableLockManager::UnlockRecord(int32_t slot, TRZTableLocksFile& file,
+                                               const TRZRecordAddress& /*address*/) {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  TRZTableLockList& list = ListOf(slot);
+  int32_t key = file.GetStartPage();
+  if (!list.Has(kRecordLock, key)) return false;
+  if (list.Remove(kRecordLock, key, false) == 0) return true;
+  return RetryRelease(slot, file, [&] {
+    if (!file.UnlockRecord(slot)) throw ERZException(20206, "Cannot unlock record");
+  });
+}
+
+bool TRZDatabaseTableLockManager::PrepareCommit(int32_t slot) {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  TRZTableLockList& list = ListOf(slot);
+  std::vector<TRZTableLockList::Entry> entries = list.Entries();
+  bool granted = true;
+  for (const auto& entry : entries) {
+    if (entry.type != kTransactionLock || list.IsCovered(kWriteLock, entry.table_key)) continue;
+    TRZTableLocksFile file(manager_);
+    file.Open(entry.table_key);
+    if (!LockTable(slot, kWriteLock, true, retries_.delay_ms, retries_.tries, file)) {
+      granted = false;
+      break;
+    }
+  }
+  if (granted) return true;
+  entries = list.Entries();
+  for (const auto& entry : entries) {
+    if (entry.type != kWriteLock) continue;
+    TRZTableLocksFile file(manager_);
+    file.Open(entry.table_key);
+    UnlockTable(slot, kWriteLock, false, false, file);
+  }
+  for (const auto& entry : list.Entries()) {
+    if (entry.type == kWriteLock) throw ERZException(20234, "Some table locks still exist");
+  }
+  return false;
+}
+
+bool TRZDatabaseTableLockManager::ReleaseTransactionLocks(int32_t slot) {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  TRZTableLockList& list = ListOf(slot);
+  std::vector<TRZTableLockList::Entry> entries = list.Entries();
+  for (const auto& entry : entries) {
+    if (entry.type != kRecordLock || list.Has(kEditLock, entry.table_key)) continue;
+    TRZTableLocksFile file(manager_);
+    file.Open(entry.table_key);
+    if (!LockTable(slot, kEditLock, true, retries_.delay_ms, retries_.tries, file)) return false;
+  }
+  entries = list.Entries();
+  for (const auto& entry : entries) {
+    if (entry.type != kTransactionLock && entry.type != kWriteLock) continue;
+    TRZTableLocksFile file(manager_);
+    file.Open(entry.table_key);
+    UnlockTable(slot, entry.type, false, true, file);
+  }
+  return true;
+}
+
+}  // namespace rz
