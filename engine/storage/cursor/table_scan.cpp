@@ -20,6 +20,7 @@
 #include "engine/storage/btree/record_index.h"
 #include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/cursor/scan_condition_merge.h"
+#include "engine/storage/cursor/table_scan_run.h"
 #include "engine/storage/database_data.h"
 #include "engine/storage/table_data.h"
 
@@ -41,59 +42,7 @@ TRZIndexBound BoundOf(const TRZScanSearchCondition& condition) {
   return {condition.Code(), condition.KeyBuffer(), condition.KeyFieldCount()};
 }
 
-class ScanRun {
- public:
-  ScanRun(TRZTableData& table, TRZCursor& cursor, TRZRecordBitmap* bitmap, bool fill, bool forward,
-          bool restart)
-      : table_(table),
-        cursor_(cursor),
-        session_id_(cursor.SessionId()),
-        bitmap_(bitmap),
-        fill_(fill),
-        forward_(forward),
-        restart_(restart),
-        scratch_(static_cast<size_t>(cursor.MemoryRecordSize()) + 7) {}
-
-  void Collect(TRZExpression* expression, const TRZScanSearchCondition* key_condition);
-  // False on a contradiction.
-  bool Merge();
-  void Choose();
-  bool Run(TRZRecordAddress* found);
-
-  TRZScanSearchConditionArray& Conditions() { return conditions_; }
-  int32_t& First() { return first_; }
-  int32_t& Second() { return second_; }
-  // Whether the conjuncts the chosen conditions stand for can leave the
-  // record test.
-  bool MayDetach() const;
-
- private:
-  TRZIndex& Index(int32_t index_id) { return table_.IndexManager().GetIndex(index_id); }
-  void AddKeyCondition(const uint8_t* key, int32_t field_count, Code code, int32_t size);
-  bool NeedsRecordTest() const;
-  bool MatchesConditions(const uint8_t* record);
-  bool ReadInto(const TRZRecordAddress& address, uint8_t* buffer);
-  double EstimateCost(int32_t first, int32_t second);
-  double EstimateFullScanCost();
-  bool ScanRecords(TRZRecordAddress* found);
-  bool ScanActiveIndex(TRZRecordAddress* found);
-  // The chosen index is not the one the cursor reads in: every match is
-  // visited and the nearest one in the cursor's order is the result.
-  bool ScanOtherIndex(TRZRecordAddress* found);
-  void Include(const TRZRecordAddress& address, const TRZKeyPath* active_path);
-
-  TRZTableData& table_;
-  TRZCursor& cursor_;
-  int32_t session_id_;
-  TRZRecordBitmap* bitmap_;
-  bool fill_;
-  bool forward_;
-  bool restart_;
-  TRZScanSearchConditionArray conditions_;
-  int32_t first_ = -1;
-  int32_t second_ = -1;
-  std::vector<uint8_t> scratch_;
-};
+}  // namespace
 
 void ScanRun::AddKeyCondition(const uint8_t* key, int32_t field_count, Code code, int32_t size) {
   auto condition = std::make_unique<TRZScanSearchCondition>(true);
@@ -244,9 +193,15 @@ double ScanRun::EstimateCost(int32_t first, int32_t second) {
 }
 
 double ScanRun::EstimateFullScanCost() {
-  const double remaining = static_cast<double>(table_.RecordManager()->RecordCount()) -
-                           static_cast<double>(table_.RecordManager()->GetApproxRecNo(
-                               session_id_, cursor_.CurrentAddress()));
+  // The records the walk still has ahead: all of them for a scan that
+  // starts at either end, wherever the cursor stood before.
+  const auto count = static_cast<double>(table_.RecordManager()->RecordCount());
+  double remaining = count;
+  if (!restart_ && !cursor_.Bof() && !cursor_.Eof()) {
+    const auto before = static_cast<double>(
+        table_.RecordManager()->GetApproxRecNo(session_id_, cursor_.CurrentAddress()));
+    remaining = forward_ ? count - before : before;
+  }
   if (cursor_.HasIndex()) return remaining;
   return remaining * table_.FieldManager().FieldDefs().GetStoredRecordSize() /
          table_.PageStore()->PageSize();
@@ -476,6 +431,8 @@ bool ScanRun::Run(TRZRecordAddress* found) {
   }
   return ScanOtherIndex(found);
 }
+
+namespace {
 
 // The answer of a valid bitmap kept in the cursor's order; none when its
 // order is not the cursor's.

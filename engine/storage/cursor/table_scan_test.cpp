@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "engine/storage/cursor/cursor_test_support.h"
+#include "engine/storage/cursor/scan_condition_merge.h"
+#include "engine/storage/cursor/table_scan_run.h"
+
+namespace rz::testing {
+namespace {
+
+using Code = TRZScanConditionCode;
+
+// A MEMORY table with an index on A holding A = 1 .. count.
+class IndexedTable : public ::testing::Test {
+ protected:
+  void Fill(int32_t count) {
+    for (int32_t a = 1; a <= count; ++a) {
+      ASSERT_EQ(Insert(cursor_, {a, "n" + std::to_string(a), a * 1.5}), 0);
+    }
+  }
+  static const TRZIndexDefs& Indexes() {
+    static const TRZIndexDefs* indexes = [] {
+      auto* defs = new TRZIndexDefs;
+      AddIndexDef(*defs, "BY_A", {"A"});
+      return defs;
+    }();
+    return *indexes;
+  }
+
+  TableFixture table_{"MEMORY", Indexes()};
+  TRZLocalCursor& cursor_ = table_.Cursor();
+};
+
+// The planner's view of a scan under the cursor's filter.
+struct Plan {
+  bool contradiction = false;
+  std::vector<Code> chosen;
+};
+
+Plan PlanFilterScan(TRZLocalCursor& cursor) {
+  ScanRun run(*cursor.TableData(), cursor, nullptr, false, true, true);
+  run.Collect(nullptr, nullptr);
+  run.Conditions().DeriveIndexConditions(cursor.TableData()->IndexManager().IndexDefs(),
+                                         cursor.SessionId());
+  Plan plan;
+  plan.contradiction = !run.Merge();
+  if (plan.contradiction) return plan;
+  run.Choose();
+  for (int32_t i : {run.First(), run.Second()}) {
+    if (i != -1) plan.chosen.push_back(run.Conditions().Item(i).Code());
+  }
+  return plan;
+}
+
+TEST_F(IndexedTable, PlannerMergesAndChoosesIndexConditions) {
+  Fill(300);
+  struct Case {
+    const char* filter;
+    bool contradiction;
+    std::vector<Code> chosen;
+    std::vector<int32_t> rows;
+  } cases[] = {
+      // Both bounds walk one index range.
+      {"A > 5 AND A < 10", false, {Code::kGreater, Code::kLess}, {6, 7, 8, 9}},
+      // No record can match: nothing is read.
+      {"A = 3 AND A = 4", true, {}, {}},
+      // The two bounds meet in one equality.
+      {"A >= 7 AND A <= 7", false, {Code::kEqual}, {7}},
+      {"A < 3", false, {Code::kLess}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    cursor_.SetFilter(c.filter, false, false);
+    const Plan plan = PlanFilterScan(cursor_);
+    EXPECT_EQ(plan.contradiction, c.contradiction);
+    EXPECT_EQ(plan.chosen, c.chosen);
+    EXPECT_EQ(ReadA(cursor_), c.rows);
+    EXPECT_EQ(cursor_.GetRecordCount(), static_cast<int64_t>(c.rows.size()));
+  }
+}
+
+TEST(ConditionMergeTest, OutcomesOfTwoBoundsOnOneIndex) {
+  using M = TRZConditionMerge;
+  struct Case {
+    Code a;
+    int32_t a_fields;
+    Code b;
+    int32_t b_fields;
+    int32_t c;
+    M outcome;
+  } cases[] = {
+      {Code::kEqual, 1, Code::kEqual, 1, 1, M::kEmpty},
+      {Code::kEqual, 1, Code::kEqual, 2, 0, M::kLonger},
+      {Code::kGreater, 1, Code::kLess, 1, -1, M::kBoth},
+      {Code::kGreater, 1, Code::kLess, 1, 0, M::kEmpty},
+      {Code::kLessOrEqual, 1, Code::kGreaterOrEqual, 1, 0, M::kEqual},
+      {Code::kLessOrEqual, 1, Code::kGreaterOrEqual, 2, 0, M::kBoth},
+      {Code::kLess, 1, Code::kLessOrEqual, 1, 0, M::kKeepA},
+      {Code::kGreaterOrEqual, 1, Code::kGreater, 1, 0, M::kKeepB},
+      {Code::kLess, 1, Code::kGreaterOrEqual, 1, 0, M::kEmpty},
+      {Code::kNone, 1, Code::kEqual, 1, 0, M::kBoth},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MergeTwoConditions(c.a, c.a_fields, c.b, c.b_fields, c.c), c.outcome)
+        << int(c.a) << " " << int(c.b) << " c=" << c.c;
+  }
+}
+
+TEST_F(IndexedTable, RestrictedCountsAndNumbersFollowInserts) {
+  Fill(10);
+  cursor_.SetIndexName("BY_A");
+  cursor_.SetFilter("A > 5", false, false);
+  EXPECT_EQ(cursor_.GetRecordCount(), 5);
+  ASSERT_EQ(Insert(cursor_, {7, "match", 0}), 0);
+  ASSERT_EQ(Insert(cursor_, {2, "no match", 0}), 0);
+  EXPECT_EQ(cursor_.GetRecordCount(), 6);
+  EXPECT_EQ(ReadA(cursor_), (std::vector<int32_t>{6, 7, 7, 8, 9, 10}));
+  EXPECT_EQ(ReadA(cursor_, false), (std::vector<int32_t>{10, 9, 8, 7, 7, 6}));
+  cursor_.SetRecNo(4);
+  ASSERT_EQ(cursor_.GetRecord(kRequestCurrent), kRecordDelivered);
+  EXPECT_EQ(CurrentRow(cursor_).a, 8);
+  EXPECT_EQ(cursor_.GetRecNo(), 4);
+
+  // Stored order numbers records by their bits too.
+  cursor_.SetIndexName("");
+  EXPECT_EQ(ReadA(cursor_), (std::vector<int32_t>{6, 7, 8, 9, 10, 7}));
+  cursor_.SetRecNo(6);
+  ASSERT_EQ(cursor_.GetRecord(kRequestCurrent), kRecordDelivered);
+  EXPECT_EQ(CurrentRow(cursor_).name, "match");
+  EXPECT_EQ(cursor_.GetRecNo(), 6);
+}
+
+TEST_F(IndexedTable, RangesOnTheActiveIndex) {
+  Fill(10);
+  cursor_.SetIndexName("BY_A");
+  std::vector<uint8_t> low(cursor_.RecordBufferSize()), high(cursor_.RecordBufferSize());
+  TRZVariant value;
+  value.SetAsInteger(3);
+  cursor_.SetFieldValue(value, 0, low.data(), false);
+  value.SetAsInteger(6);
+  cursor_.SetFieldValue(value, 0, high.data(), false);
+  cursor_.SetRange(low.data(), high.data(), false, true, 1, 1);
+  EXPECT_EQ(ReadA(cursor_), (std::vector<int32_t>{3, 4, 5}));
+  EXPECT_EQ(cursor_.GetRecordCount(), 3);
+  cursor_.SetFilter("A <> 4", false, false);
+  EXPECT_EQ(ReadA(cursor_, false), (std::vector<int32_t>{5, 3}));
+  cursor_.CancelRange();
+  cursor_.CancelFilter();
+  EXPECT_EQ(cursor_.GetRecordCount(), 10);
+}
+
+TEST_F(IndexedTable, DistinctKeyShowsTheFirstOfEachGroup) {
+  for (int32_t a : {2, 1, 1}) ASSERT_EQ(Insert(cursor_, {a, "n", 0}), 0);
+  cursor_.SwitchToIndexByFields({{"A"}, {"ASC"}, {"CASE"}});
+  EXPECT_EQ(ReadA(cursor_), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(cursor_.GetRecordCount(), 2);
+  EXPECT_EQ(ReadA(cursor_, false), (std::vector<int32_t>{2, 1}));
+}
+
+TEST_F(IndexedTable, LocateAndFindKey) {
+  Fill(5);
+  TRZVariant name;
+  name.SetAsString("N3");
+  cursor_.First();
+  ASSERT_EQ(cursor_.GetRecord(kRequestNext), kRecordDelivered);
+  // Case-insensitive; a partial value compares as a prefix.
+  EXPECT_FALSE(cursor_.Locate("NAME", std::span(&name, 1), false, false));
+  EXPECT_EQ(CurrentRow(cursor_).a, 1);  // not found: the cursor stays
+  EXPECT_TRUE(cursor_.Locate("NAME", std::span(&name, 1), true, false));
+  EXPECT_EQ(CurrentRow(cursor_).a, 3);
+  name.SetAsString("n");
+  EXPECT_TRUE(cursor_.Locate("NAME", std::span(&name, 1), false, true));
+  EXPECT_EQ(CurrentRow(cursor_).a, 1);
+
+  std::vector<uint8_t> key(cursor_.RecordBufferSize());
+  TRZVariant a;
+  a.SetAsInteger(4);
+  cursor_.SetFieldValue(a, 0, key.data(), false);
+  cursor_.SetKeySearch(key.data(), 1);
+  EXPECT_EQ(NativeErrorOf([&] { cursor_.FindKey(Code::kEqual); }), 20258);
+  cursor_.SetIndexName("BY_A");
+  ASSERT_TRUE(cursor_.FindKey(Code::kEqual));
+  ASSERT_EQ(cursor_.GetRecord(kRequestCurrent), kRecordDelivered);
+  EXPECT_EQ(CurrentRow(cursor_).a, 4);
+  ASSERT_TRUE(cursor_.FindKey(Code::kGreater));
+  ASSERT_EQ(cursor_.GetRecord(kRequestCurrent), kRecordDelivered);
+  EXPECT_EQ(CurrentRow(cursor_).a, 5);
+}
+
+}  // namespace
+}  // namespace rz::testing
