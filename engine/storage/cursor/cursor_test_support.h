@@ -49,6 +49,11 @@ inline void AddIndexDef(TRZIndexDefs& indexes, const std::string& name,
 inline std::unique_ptr<TRZLocalSession> ConnectedSession(const std::string& database) {
   auto session = std::make_unique<TRZLocalSession>();
   session->SetDatabaseName(database);
+  // Any other name is a multi-user file of that name.
+  if (database != "MEMORY" && database != "TEMP") {
+    session->SetDatabaseFileName(database);
+    session->SetMultiUser(true);
+  }
   session->SetConnected(true);
   return session;
 }
