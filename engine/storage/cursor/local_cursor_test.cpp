@@ -100,5 +100,44 @@ TEST(MemoryTableTest, EditsAndDeletesKeepingIndexesAndNumbers) {
   EXPECT_EQ(ReadA(cursor, false), (std::vector<int32_t>{3, 2}));
 }
 
+TEST(LocalCursorFieldsTest, ProjectionMapsVisibleToTableFields) {
+  TableFixture table("MEMORY");
+  TRZLocalCursor& cursor = table.Cursor();
+  ASSERT_EQ(Insert(cursor, {4, "four", 2.5}), 0);
+  ASSERT_EQ(cursor.GetRecord(kRequestCurrent), kRecordDelivered);
+
+  cursor.SetProjection({"PRICE", "A"}, {"X", "X"});
+  EXPECT_EQ(cursor.VisibleFieldDefs().GetFieldDef(0).Name(), "X");
+  EXPECT_EQ(cursor.VisibleFieldDefs().GetFieldDef(1).Name(), "X_1");
+  TRZVariant value;
+  cursor.GetFieldValue(value, 0, false);
+  EXPECT_EQ(value.GetAsDouble(), 2.5);
+  cursor.GetFieldValue(value, 1, false);
+  EXPECT_EQ(value.GetAsInteger(), 4);
+  int32_t a = 0;
+  EXPECT_TRUE(cursor.GetFieldData(1, &a, cursor.RecordBuffer()));
+  EXPECT_EQ(a, 4);
+
+  // A field number equal to the count is refused by every access.
+  EXPECT_EQ(NativeErrorOf([&] { cursor.GetFieldData(2, &a, cursor.RecordBuffer()); }), 10005);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.SetFieldData(2, &a, cursor.RecordBuffer()); }), 10006);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.GetFieldValue(value, 2, false); }), 10317);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.GetFieldValue(value, 3, true); }), 20191);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.SetFieldValue(value, 2, nullptr, false); }), 20193);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.SetProjection({"A"}, {}); }), 10321);
+  EXPECT_EQ(NativeErrorOf([&] { cursor.SetProjection({"NOPE"}, {""}); }), 10323);
+}
+
+TEST(LocalCursorTablesTest, TableOperationsCheckNames) {
+  TableFixture table("MEMORY");
+  auto cursor = table.NewCursor();
+  // The same name in other case is the same table.
+  EXPECT_EQ(NativeErrorOf([&] { cursor->RenameTable("t" + table.Name().substr(1)); }), 30452);
+  auto missing = table.NewCursor();
+  missing->SetTableName("NO_SUCH_TABLE");
+  EXPECT_EQ(NativeErrorOf([&] { missing->OpenTable(); }), 10028);
+  EXPECT_EQ(NativeErrorOf([&] { missing->DeleteTable(); }), 20132);
+}
+
 }  // namespace
 }  // namespace rz::testing
