@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/base/rz_exception.h"
+#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/database_data.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"
@@ -172,6 +173,17 @@ std::string TRZTableData::FindOrCreateIndexByFields(TRZCursor& cursor,
   }
   cursor.RestorePosition();
   return name;
+}
+
+std::unique_ptr<TRZLocalBLOBStream> TRZTableData::OpenBlobStream(const uint8_t* /*record*/,
+                                                                 bool /*is_new*/, uint8_t /*mode*/,
+                                                                 int32_t /*field_no*/) {
+  throw ERZException(30040, "Not implemented yet");
+}
+
+void TRZTableData::WriteBlob(uint8_t* /*record*/, int32_t /*field_no*/,
+                             TRZLocalBLOBStream& /*stream*/) {
+  throw ERZException(30040, "Not implemented yet");
 }
 
 void TRZTableData::FreeCachedBlobs(uint8_t* record_buffer) {

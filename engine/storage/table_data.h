@@ -18,6 +18,7 @@ namespace rz {
 
 class TRZDatabaseData;
 class TRZExpression;
+class TRZLocalBLOBStream;
 class TRZRecordBitmap;
 class TRZScanSearchCondition;
 
@@ -76,6 +77,15 @@ class TRZTableData {
   virtual TRZRecordAddress RecordIdToRecordAddress(int64_t record_id) = 0;
   virtual void ReleaseRecordBuffer(uint8_t* /*record_buffer*/) {}
   virtual void FreeCachedBlob(uint8_t* /*record_buffer*/, int32_t /*field_no*/) {}
+  // A stream over the BLOB field (table field number) of the record:
+  // mode 0 write, 1 read, 2 read and write. A new value (is_new, mode 0 or
+  // a NULL field) starts empty, else with the stored value. Raises 30040
+  // where the table keeps no BLOBs.
+  virtual std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(const uint8_t* record, bool is_new,
+                                                             uint8_t mode, int32_t field_no);
+  // Stores the stream's value into the record's field; an empty value
+  // leaves the field NULL. Raises 30040 where the table keeps no BLOBs.
+  virtual void WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream);
   // FreeCachedBlob for every BLOB field.
   virtual void FreeCachedBlobs(uint8_t* record_buffer);
   virtual bool InsertRecord(TRZCursor& cursor) = 0;

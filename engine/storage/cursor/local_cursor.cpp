@@ -7,6 +7,7 @@
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/schema/record_layout.h"
+#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/cursor/local_session.h"
 #include "engine/storage/database_data.h"
 #include "engine/storage/memory/memory_databases.h"
@@ -193,6 +194,7 @@ void TRZLocalCursor::CloseTable() {
   SetFilterExpression(nullptr);
   filter_.reset();
   saved_positions_.clear();
+  blobs_.clear();
   if (DesignState() && (MemoryOnly() || TemporaryTable()) && table.CursorCount() == 0) {
     table.DeleteTable(this, true);
   }
@@ -373,8 +375,22 @@ void TRZLocalCursor::Edit() {
 
 void TRZLocalCursor::Cancel(bool was_insert) {
   Guard guard(table_->Database().DatabaseLock());
-  if (was_insert) table_->FreeCachedBlobs(RecordBuffer());
-  if (!was_insert) ReleaseChangeLocks(LockTypeFor(kTableLockEdit));
+  FreeBlobs(true);
+  if (was_insert) {
+    table_->FreeCachedBlobs(RecordBuffer());
+    return;
+  }
+  // Values written during the edit belong to no record.
+  for (int32_t i = 0; i < table_fields_.GetCount(); ++i) {
+    const TRZFieldDef& field = table_fields_.GetFieldDef(i);
+    if (!IsBlobBaseType(field.BaseType()) || TestBufferBit(i, RecordBuffer())) continue;
+    const uint8_t* value = RecordBuffer() + field.MemoryOffset();
+    if (TestBufferBit(i, OldRecordBuffer()) ||
+        std::memcmp(value, OldRecordBuffer() + field.MemoryOffset(), field.MemorySize()) != 0) {
+      table_->FreeCachedBlob(RecordBuffer(), i);
+    }
+  }
+  ReleaseChangeLocks(LockTypeFor(kTableLockEdit));
 }
 
 void TRZLocalCursor::ApplyWrite(int32_t session_id, const std::function<void()>& write) {
@@ -421,6 +437,7 @@ void TRZLocalCursor::Post(bool is_insert) {
     release(true);
     return;
   }
+  FreeBlobs(true);
   try {
     ApplyWrite(session_id, [&] {
       if (is_insert) {
@@ -658,9 +675,75 @@ const TRZFieldDef* TRZLocalCursor::FindFieldDef(std::string_view name) const {
   return visible_fields_.FindFieldDef(name);
 }
 
-void TRZLocalCursor::ReadMemo(const uint8_t* /*record*/, int32_t /*field_no*/,
-                              TRZVariant& value) const {
-  value.SetNull();
+void TRZLocalCursor::ReadMemo(const uint8_t* record, int32_t field_no, TRZVariant& value) const {
+  if (TestBufferBit(field_no, record)) {
+    value.SetNull();
+    return;
+  }
+  std::unique_ptr<TRZLocalBLOBStream> stream =
+      table_->OpenBlobStream(record, false, kBlobRead, field_no);
+  std::string text(static_cast<size_t>(stream->GetSize()), '\0');
+  ReadStreamChecked(text.data(), static_cast<int32_t>(text.size()), *stream, 10117);
+  value.SetAsString(text);
+}
+
+// ---------------------------------------------------------------------------
+// BLOBs
+
+TRZLocalBLOBStream* TRZLocalCursor::OpenBlob(bool is_insert, bool is_edit, uint8_t mode,
+                                             int32_t field_no) {
+  Guard guard(table_->Database().DatabaseLock());
+  const bool locked = MultiUser();
+  if (locked &&
+      !table_->LockTable(SessionId(), kTableLockBlob, retries_.blob_tries, retries_.blob_delay)) {
+    return nullptr;
+  }
+  struct Unlock {
+    TRZLocalCursor& cursor;
+    bool locked;
+    ~Unlock() {
+      if (locked) cursor.table_->UnlockTable(cursor.SessionId(), kTableLockBlob);
+    }
+  } unlock{*this, locked};
+  if (locked && !is_insert && !is_edit) {
+    std::vector<uint8_t> stored(own_record_.size());
+    RecordRequest request{kRequestCurrent, -1, CurrentAddress(), stored.data()};
+    table_->RecordManager()->GetRecord(SessionId(), request);
+    if (request.result != kRecordDelivered) return nullptr;
+  }
+  const TRZFieldDef& field = TableFieldOf(field_no, false, 10110, 10110);
+  const int32_t table_no = field.FieldNo();
+  if (mode != kBlobRead) {
+    for (const auto& open : blobs_) {
+      if (open->FieldNo() == table_no && open->Writable()) {
+        throw ERZException::CreateFmt(10115,
+                                      "BLOB field already opened. FieldNo = %d, FieldName = %s",
+                                      {field_no, field.Name()});
+      }
+    }
+  }
+  blobs_.push_back(table_->OpenBlobStream(RecordBuffer(), is_insert, mode, table_no));
+  return blobs_.back().get();
+}
+
+void TRZLocalCursor::CloseBlobStream(size_t index) {
+  std::unique_ptr<TRZLocalBLOBStream> stream = std::move(blobs_[index]);
+  blobs_.erase(blobs_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (stream->Writable()) table_->WriteBlob(RecordBuffer(), stream->FieldNo(), *stream);
+}
+
+void TRZLocalCursor::CloseBlob(int32_t field_no) {
+  Guard guard(table_->Database().DatabaseLock());
+  const int32_t table_no = TableFieldOf(field_no, false, 10118, 10118).FieldNo();
+  for (size_t i = blobs_.size(); i-- > 0;) {
+    if (blobs_[i]->FieldNo() == table_no) CloseBlobStream(i);
+  }
+}
+
+void TRZLocalCursor::FreeBlobs(bool only_writable) {
+  for (size_t i = blobs_.size(); i-- > 0;) {
+    if (!only_writable || blobs_[i]->Writable()) CloseBlobStream(i);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,18 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   void CommitStatement();
   void RollbackStatement();
 
+  // BLOBs of the current record buffer.
+  // A stream over the visible BLOB field, owned by the cursor until
+  // CloseBlob. Raises 10110 for a bad field number and 10115 for a second
+  // writer of one field (readers may share it with a writer); null when a
+  // multi-user BLOB lock or the stored record cannot be had.
+  TRZLocalBLOBStream* OpenBlob(bool is_insert, bool is_edit, uint8_t mode, int32_t field_no);
+  // Writes every writing stream of the field back into the record buffer
+  // and frees the field's streams; 10118 for a bad field number.
+  void CloseBlob(int32_t field_no);
+  // Closes every open stream, or only the writing ones.
+  void FreeBlobs(bool only_writable);
+
   // Views of the records.
   // Shows one record of every group equal over the fields' leading
   // columns of an index on them, the first in index order.
@@ -208,6 +220,8 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   const TRZFieldDef& TableFieldOf(int32_t field_no, bool table_fields, int32_t table_code,
                                   int32_t visible_code) const;
   void AllocateBuffers();
+  // Writes a writing stream back and frees it.
+  void CloseBlobStream(size_t index);
 
   TRZLocalSession& session_;
   TRZTableData* table_ = nullptr;
@@ -224,6 +238,7 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   std::unique_ptr<TRZRecordBitmap> bitmap_;
   std::unique_ptr<TRZIndexPositionCache> position_cache_;
   std::vector<SavedPosition> saved_positions_;
+  std::vector<std::unique_ptr<TRZLocalBLOBStream>> blobs_;
   int32_t result_code_ = 0;
   std::string constraint_message_;
   bool in_statement_ = false;

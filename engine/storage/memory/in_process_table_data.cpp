@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "engine/base/containers.h"
+#include "engine/base/rz_exception.h"
+#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/database_data.h"
 
@@ -124,6 +127,39 @@ void TRZInProcessTableData::FinishRecordChange(TRZCursor& cursor) {
   }
   cursor.SetBofEof(false, false);
   ApplyChanges(cursor.SessionId());
+}
+
+std::unique_ptr<TRZLocalBLOBStream> TRZInProcessTableData::OpenBlobStream(const uint8_t* record,
+                                                                          bool is_new, uint8_t mode,
+                                                                          int32_t field_no) {
+  Guard guard(Database().DatabaseLock());
+  const TRZFieldDef& field = FieldManager().FieldDefs().GetFieldDef(field_no);
+  if (field.Blob().block_size == 0) {
+    throw ERZException(10420, "Stream block size = 0 is not allowed");
+  }
+  TRZBLOBDescriptor descriptor;
+  descriptor.block_size = field.Blob().block_size;
+  descriptor.algorithm = field.Blob().compression_algorithm;
+  descriptor.mode = field.Blob().compression_mode;
+  auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
+  is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
+  if (!is_new) {
+    LoadBlob(record + field.MemoryOffset(), *data, descriptor);
+    data->SetPosition(0);
+  }
+  return std::make_unique<TRZLocalBLOBStream>(std::move(data), descriptor, is_new, field_no, mode);
+}
+
+void TRZInProcessTableData::WriteBlob(uint8_t* record, int32_t field_no,
+                                      TRZLocalBLOBStream& stream) {
+  Guard guard(Database().DatabaseLock());
+  // An empty value is NULL and keeps nothing.
+  if (stream.GetSize() == 0) {
+    SetBufferBit(true, field_no, record);
+    return;
+  }
+  StoreBlob(record + FieldManager().FieldDefs().GetFieldDef(field_no).MemoryOffset(), stream);
+  SetBufferBit(false, field_no, record);
 }
 
 }  // namespace rz

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/compression/compressed_blob_stream.h"
 #include "engine/storage/page_manager.h"
 #include "engine/storage/table_data.h"
 
@@ -46,6 +47,9 @@ class TRZInProcessTableData : public TRZTableData {
   // Stores the cursor's record buffer as a new record at the cursor's
   // new current address and in every index; false when the store refused.
   bool InsertRecord(TRZCursor& cursor) override;
+  std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(const uint8_t* record, bool is_new,
+                                                     uint8_t mode, int32_t field_no) override;
+  void WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream) override;
 
  protected:
   // The store writes the session's pages at once.
@@ -56,6 +60,12 @@ class TRZInProcessTableData : public TRZTableData {
   virtual void CheckHasFields(const TRZCursor& cursor) = 0;
   // Called after the record manager exists, before the indexes are built.
   virtual void AfterLayout() {}
+  // The stored value of a non-NULL BLOB field: its blocks into data, its
+  // block count and size into descriptor.
+  virtual void LoadBlob(const uint8_t* field, plat::TStream& data,
+                        TRZBLOBDescriptor& descriptor) = 0;
+  // Keeps a non-empty value and writes where it lies into the field.
+  virtual void StoreBlob(uint8_t* field, TRZLocalBLOBStream& value) = 0;
   // A new record's address in the cursor (MEMORY writes slot 0).
   virtual bool StoreNewRecord(TRZCursor& cursor);
 };

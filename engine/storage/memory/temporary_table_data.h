@@ -38,6 +38,8 @@ class TRZTemporaryTableData : public TRZInProcessTableData {
 
  protected:
   void CheckHasFields(const TRZCursor& cursor) override;
+  void LoadBlob(const uint8_t* field, plat::TStream& data, TRZBLOBDescriptor& descriptor) override;
+  void StoreBlob(uint8_t* field, TRZLocalBLOBStream& value) override;
   void AfterLayout() override { CreateBlobStream(); }
 
  private:
