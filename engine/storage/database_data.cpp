@@ -76,9 +76,9 @@ void TRZDatabaseData::FreeTableData(TRZTableData& table) {
   std::erase_if(tables_, [&](const std::unique_ptr<TRZTableData>& t) { return t.get() == &table; });
 }
 
-void TRZDatabaseData::CommitSession(int32_t session_id, bool /*flush*/) {
+void TRZDatabaseData::CommitSession(int32_t session_id, bool flush) {
   Guard guard(lock_);
-  if (page_manager_) page_manager_->ApplyChanges(session_id);
+  if (page_manager_) ApplyStoreChanges(session_id, flush);
   for (const auto& table : tables_) {
     if (TRZPageManager* store = table->PageStore()) store->ApplyChanges(session_id);
   }

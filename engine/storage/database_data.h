@@ -71,6 +71,11 @@ class TRZDatabaseData {
     page_manager_ = std::move(manager);
   }
   TRZTableData* FindOpenTable(const std::string& table_name);
+  const std::vector<TRZBaseSession*>& Users() const { return users_; }
+  // The commit step of the database's own page store.
+  virtual void ApplyStoreChanges(int32_t session_id, bool /*flush*/) {
+    page_manager_->ApplyChanges(session_id);
+  }
 
  private:
   plat::CriticalSection lock_;

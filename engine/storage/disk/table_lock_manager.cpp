@@ -225,4 +225,18 @@ bool TRZDatabaseTableLockManager::ReleaseTransactionLocks(int32_t slot) {
   return true;
 }
 
+void TRZDatabaseTableLockManager::ReleaseAllLocks(int32_t slot) {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  std::vector<TRZTableLockList::Entry> entries = ListOf(slot).Entries();
+  for (const auto& entry : entries) {
+    TRZTableLocksFile file(manager_);
+    file.Open(entry.table_key);
+    if (entry.type == kRecordLock) {
+      UnlockRecord(slot, file, {});
+    } else {
+      UnlockTable(slot, entry.type, true, true, file);
+    }
+  }
+}
+
 }  // namespace rz

@@ -61,6 +61,9 @@ class TRZDatabaseTableLockManager {
   // False, dropping nothing, when an edit lock was not granted.
   bool ReleaseTransactionLocks(int32_t slot);
 
+  // Drops every lock the slot holds, as a session that leaves must.
+  void ReleaseAllLocks(int32_t slot);
+
   bool HasLocks(int32_t slot) const;
   const TRZTableLockList& Locks(int32_t slot) const {
     return *lists_.at(static_cast<size_t>(slot));
