@@ -44,6 +44,14 @@ class DiskDatabaseTest : public DiskTest {
     return database.LockManager()->LockTable(slot, type, false, 2, 2, file);
   }
 
+  // A database object of a child process with one session connected.
+  TRZDiskDatabaseData& ConnectInChild(bool multi_user) {
+    child_database_ = NewDatabase();
+    child_session_ = Session(multi_user);
+    child_database_->Connect(*child_session_);
+    return *child_database_;
+  }
+
   int32_t page_ = -1;
   int32_t locks_start_ = -1;
   // In a child process.
@@ -98,6 +106,20 @@ TEST_F(DiskDatabaseTest, TableListChangesReachTheFileWithTheSystemCommit) {
   database->GetTableNames(names);
   EXPECT_EQ(names, (std::vector<std::string>{"member", "book_type"}));
   EXPECT_EQ(database->FindTableInList("MEMBER").locks_start, 10);
+  database->Disconnect(*session);
+}
+
+TEST_F(DiskDatabaseTest, ExistingFileKeepsItsOwnPageSizeAndSlots) {
+  TRZDiskDatabaseOptions options;
+  options.page_size = 8192;
+  options.max_connections = 9;
+  TRZDiskDatabaseData(name_, options).CreateDatabase();
+  auto database = NewDatabase();
+  auto session = Session(false);
+  database->Connect(*session);
+  EXPECT_EQ(database->PageSize(), 8192);
+  EXPECT_EQ(database->SlotCount(), 9);
+  EXPECT_EQ(database->PagesPerExtent(), 8);
   database->Disconnect(*session);
 }
 
@@ -160,9 +182,7 @@ TEST_F(DiskDatabaseTest, CommitWithoutItsWriteLocksFailsAndKeepsTheChanges) {
   database->Connect(*session);
   int32_t slot = session->SessionId();
   auto reader = HoldingChild([this] {
-    child_database_ = NewDatabase();
-    child_session_ = Session(true);
-    child_database_->Connect(*child_session_);
+    ConnectInChild(true);
     return LockTable(*child_database_, child_session_->SessionId(), kReadLock);
   });
   ASSERT_TRUE(LockTable(*database, slot, kTransactionLock));
@@ -178,12 +198,7 @@ TEST_F(DiskDatabaseTest, CommitWithoutItsWriteLocksFailsAndKeepsTheChanges) {
 }
 
 TEST_F(DiskDatabaseTest, SecondSingleUserProcessFallsBackToReadOnly) {
-  auto holder = HoldingChild([this] {
-    child_database_ = NewDatabase();
-    child_session_ = Session(false);
-    child_database_->Connect(*child_session_);
-    return !child_database_->ReadOnly();
-  });
+  auto holder = HoldingChild([this] { return !ConnectInChild(false).ReadOnly(); });
   auto database = NewDatabase();
   auto session = Session(false);
   database->Connect(*session);
@@ -199,9 +214,7 @@ TEST_F(DiskDatabaseTest, SecondSingleUserProcessFallsBackToReadOnly) {
 TEST_F(DiskDatabaseTest, FileThatCannotBeWrittenServesEverySessionSingleUser) {
   // A single-user process keeps other writers out of the file.
   auto holder = HoldingChild([this] {
-    child_database_ = NewDatabase();
-    child_session_ = Session(false);
-    child_database_->Connect(*child_session_);
+    ConnectInChild(false);
     return true;
   });
   auto database = NewDatabase();
