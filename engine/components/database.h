@@ -1,0 +1,210 @@
+#pragma once
+
+// The database component: one connection of a program to one database (a
+// file, "MEMORY" or "TEMP"), found by datasets through its DatabaseName in
+// its session. While connected it owns its TRZLocalSession, or borrows the
+// one of another component of its session with the same name when both
+// have HandleShared; a component that lends its session object closes its
+// borrowers before freeing it.
+//
+// DatabaseName is checked against the session's other components only
+// outside loading: windows loaded from their resources may carry the same
+// alias, and the component that joined the session first serves both.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/components/session.h"
+#include "engine/storage/cursor/local_session.h"
+#include "platform/data/component.h"
+
+namespace rz {
+
+// What the database component needs of a dataset attached to it.
+class TRZAttachedDataSet {
+ public:
+  virtual bool IsQuery() const = 0;
+  // Closes the dataset and detaches it from its database.
+  virtual void CloseAndRelease() = 0;
+
+ protected:
+  ~TRZAttachedDataSet() = default;
+};
+
+class TRZDatabase : public plat::TComponent, public TRZSessionUser {
+ public:
+  using TNotifyEvent = std::function<void(plat::TComponent* sender)>;
+  using TRZPasswordEvent = std::function<void(plat::TComponent* sender, bool& Continue)>;
+  using TRZOnNeedRepairEvent = std::function<void(plat::TComponent* sender, bool& DoRepair)>;
+  using TRZProgressEvent =
+      std::function<void(plat::TComponent* sender, int32_t PercentDone, bool& Continue)>;
+
+  // Disconnected and attached to its owner when that is a session, else to
+  // the default session.
+  explicit TRZDatabase(plat::TComponent* owner = nullptr);
+  // Closes (errors swallowed) and leaves its session.
+  ~TRZDatabase() override;
+
+  bool Connected() const { return session_object_ != nullptr; }
+  // Open or Close when the value changes; while loading only remembered.
+  void SetConnected(bool connected);
+  // Nothing when connected. Raises "Database name missing", "Database file
+  // '%s' does not exist" (not for "MEMORY", "TEMP" or a temporary
+  // component) and the connect's failures; a wrong password is retried
+  // while the password question answers yes with a changed password. In
+  // design state a failure leaves the component disconnected silently.
+  void Open();
+  // Nothing when disconnected. Closes and releases the attached datasets
+  // (queries first) until a pass releases none, then the connection.
+  void Close();
+
+  std::string CurrentVersion() const { return "4.81 "; }
+  void SetCurrentVersion(const std::string& version) { current_version_ = version; }
+  const std::string& DatabaseFileName() const { return database_file_name_; }
+  // A different value disconnects first.
+  void SetDatabaseFileName(const std::string& file_name);
+  const std::string& DatabaseName() const { return database_name_; }
+  // Raises "Cannot perform this operation on an open database" when
+  // connected (a designing component closes instead) and, outside loading,
+  // when another component of the session holds the name.
+  void SetDatabaseName(const std::string& name);
+  const std::string& SessionName() const override { return session_name_; }
+  // The same connected check; attaches to the named session when found.
+  void SetSessionName(const std::string& name) override;
+  TRZSession* Session() const { return session_; }
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value) { exclusive_ = value; }
+  const std::string& Password() const { return password_; }
+  void SetPassword(const std::string& password) { password_ = password; }
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool value) { read_only_ = value; }
+  bool HandleShared() const { return handle_shared_; }
+  void SetHandleShared(bool value) { handle_shared_ = value; }
+  bool KeepConnection() const { return keep_connection_; }
+  // Switching off with no user closes.
+  void SetKeepConnection(bool keep);
+  int32_t MaxConnections() const { return max_connections_; }
+  void SetMaxConnections(int32_t value) { max_connections_ = value; }
+  bool MultiUser() const { return multi_user_; }
+  void SetMultiUser(bool value) { multi_user_ = value; }
+  bool SilentMode() const { return silent_mode_; }
+  void SetSilentMode(bool value) { silent_mode_ = value; }
+  bool DisableTempFiles() const { return disable_temp_files_; }
+  void SetDisableTempFiles(bool value) { disable_temp_files_ = value; }
+  uint8_t CryptoCode() const { return crypto_code_; }
+  int32_t PageSize() const { return page_size_; }
+  int32_t PagesPerExtent() const { return pages_per_extent_; }
+
+  TRZPasswordEvent OnPassword;
+  TRZOnNeedRepairEvent OnNeedRepair;
+  TNotifyEvent BeforeRepair, AfterRepair, BeforeCompact, AfterCompact;
+  TRZProgressEvent OnRepairProgress, OnCompactProgress;
+  // Kept for forms that assign them; nothing raises them.
+  TNotifyEvent BeforeChangePassword, AfterChangePassword, BeforeChangeDatabaseSettings,
+      AfterChangeDatabaseSettings;
+  TRZProgressEvent OnChangePasswordProgress, OnChangeDatabaseSettingsProgress;
+
+  // Creates the file of DatabaseFileName with the component's settings;
+  // raises on a connected component.
+  void CreateDatabase();
+  // Deletes the file; a failure is ignored.
+  void DeleteDatabase();
+  // Compaction and repair copy every table into a new file; both refuse a
+  // connected component ("Cannot perform this operation on an open
+  // database"), and the copy itself is not available yet (ERZException
+  // 30040).
+  bool CompactDatabase();
+  bool CompactDatabaseTo(const std::string& new_file_name);
+  void RepairDatabase(std::string& log);
+  bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
+
+  // The three raise "Cannot perform this operation on a closed database"
+  // when disconnected; StartTransaction raises "Database already in
+  // transaction" inside one; Commit and Rollback raise 20229 outside one.
+  void StartTransaction();
+  void Commit(bool ForceFlush);
+  void Rollback();
+  bool InTransaction() const;
+  // Connects for the moment when needed; failures are swallowed.
+  void GetTableNames(std::vector<std::string>& names);
+  // Connects when needed and stays connected.
+  bool TableExists(const std::string& table_name);
+
+  // Bookkeeping of datasets.
+  int32_t DataSetCount() const { return static_cast<int32_t>(datasets_.size()); }
+  TRZAttachedDataSet* DataSets(int32_t index) const { return datasets_.at(index); }
+  void AttachDataSet(TRZAttachedDataSet& dataset);
+  void DetachDataSet(TRZAttachedDataSet& dataset);
+  int32_t RefCount() const { return ref_count_; }
+  void AddRef() { ++ref_count_; }
+  void ReleaseRef() {
+    if (ref_count_ > 0) --ref_count_;
+  }
+  bool Temporary() const { return temporary_; }
+  void SetTemporary(bool value) { temporary_ = value; }
+  // The connection; null when disconnected.
+  TRZLocalSession* SessionObject() const { return session_object_; }
+
+  // Joins `session` without checks (a session taking its owner's
+  // components).
+  void MoveToSession(TRZSession& session);
+  // The session is being freed: close and join the default session.
+  void SessionRemoved();
+
+ protected:
+  void Loaded() override;
+
+ private:
+  // Finds the session by SessionName (GetSession when activating), joins
+  // it when it differs and activates it when asked.
+  void AttachSession(bool activate);
+  void CheckDatabaseName(const std::string& name);
+  // Raises "Database name missing" for an empty name on a component that
+  // is not temporary, then attaches with activation.
+  void CheckNameAndAttach();
+  void RequireDisconnected();
+  void RequireConnected() const;
+  void ConnectOwnSession();
+  std::unique_ptr<TRZLocalSession> MakeSessionObject() const;
+  // Connects a new session object, asking for a password while the file
+  // refuses it; raises the connect's failure otherwise.
+  std::unique_ptr<TRZLocalSession> ConnectWithPassword();
+  bool AskPassword();
+  bool AskRepair(const TRZLocalSession& connection);
+  void RepairInsideOpen();
+  void CloseAttachedDataSets(bool queries);
+  void CloseBorrowers();
+  bool RunWholeDatabaseCopy(const std::string& new_file_name, std::string& log, bool repair_mode);
+
+  std::vector<TRZAttachedDataSet*> datasets_;
+  bool temporary_ = false;
+  bool streamed_connected_ = false;
+  bool borrowed_session_object_ = false;
+  int32_t ref_count_ = 0;
+  std::unique_ptr<TRZLocalSession> own_session_object_;
+  TRZLocalSession* session_object_ = nullptr;
+  TRZSession* session_ = nullptr;
+  uint8_t crypto_code_ = 0;
+  int32_t page_size_ = 4096;
+  int32_t pages_per_extent_ = 8;
+  bool no_questions_ = false;
+
+  std::string current_version_;
+  std::string database_file_name_;
+  std::string database_name_;
+  std::string session_name_;
+  std::string password_;
+  bool exclusive_ = false;
+  bool read_only_ = false;
+  bool handle_shared_ = false;
+  bool keep_connection_ = true;
+  int32_t max_connections_ = 500;
+  bool multi_user_ = false;
+  bool silent_mode_ = false;
+  bool disable_temp_files_ = false;
+};
+
+}  // namespace rz
