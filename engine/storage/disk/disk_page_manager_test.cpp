@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -89,6 +90,35 @@ TEST_F(DiskPageManagerTest, FileShrinksByWholeIncrements) {
   EXPECT_LT(header.PageCount(), count);
   EXPECT_EQ(FileSize(name_), 380 + int64_t{header.PageCount()} * 4096);
   EXPECT_EQ(ValueOf(*store, pages[1]), 1);
+}
+
+// The map reaches the file before the header does: a process that dies
+// between the two leaves a marked page it never handed out, and the next
+// allocation must not stumble over it ("already used") nor hand out a page
+// twice.
+TEST_F(DiskPageManagerTest, AllocationCutShortLeavesTheMapUsable) {
+  for (int32_t k = 0;; ++k) {
+    std::vector<int32_t> committed;
+    {
+      auto store = Create();
+      // Pages 2..12: the next allocation takes the file's last free page.
+      for (int32_t i = 0; i < 11; ++i) committed.push_back(AddFilled(*store, i));
+      store->ApplyChanges(0);
+      EXPECT_EQ(store->GetDatabaseHeader().PageCount(), 14);
+      store->File().FailWritesAfter(k);
+      int32_t code = NativeErrorOf([&] { AddFilled(*store, 9); });
+      store->File().FailWritesAfter(-1);
+      store->RollbackSession(0);
+      if (code == 0) break;
+    }
+    auto store = Open();
+    int32_t page = -1;
+    EXPECT_EQ(NativeErrorOf([&] { page = AddFilled(*store, 7); }), 0) << "cut after write " << k;
+    EXPECT_EQ(std::count(committed.begin(), committed.end(), page), 0) << k;
+    store->RollbackSession(0);
+    store.reset();
+    plat::FileDelete(name_);
+  }
 }
 
 TEST_F(DiskPageManagerTest, HeaderAndCheckBlockRoundTrip) {

@@ -172,17 +172,21 @@ int32_t TRZDatabaseFreeSpaceManager::AppendPage() {
     WriteMapPage(EamPageOf(g), NewMapPage(kEamPageType));
   }
   last_used_page_ = page;
+  // Pages past the header's last used page may already be marked: the map
+  // reaches the file before the header does, so a process killed inside an
+  // allocation leaves the mark of a page it never handed out. Such a page
+  // belongs to nobody and is taken again.
   for (int32_t g = old_eam_group + 1; g <= new_eam_group; ++g) {
-    SetPageUsed(EamPageOf(g), true);
+    SetPageUsed(EamPageOf(g), true, kMayBeMarked);
     UpdateExtentState(EamPageOf(g));
   }
   for (int32_t g = old_pfs_group + 1; g <= new_pfs_group; ++g) UpdateExtentState(PfsPageOf(g));
-  SetPageUsed(page, true);
+  SetPageUsed(page, true, kMayBeMarked);
   UpdateExtentState(page);
   return page;
 }
 
-void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used) {
+void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used, bool may_be_marked) {
   if (page_number < 0 || page_number >= page_count_) {
     throw ERZException::CreateFmt(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
                                   {page_number, page_count_});
@@ -193,7 +197,7 @@ void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used) {
   int32_t bit = page_number % pages_per_pfs_;
   uint8_t& byte = pfs[kPageHeaderSize + bit / 8];
   uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
-  if (used && (byte & mask) != 0) {
+  if (used && (byte & mask) != 0 && !may_be_marked) {
     throw ERZException::CreateFmt(30425, "Page: %d already used", {page_number});
   }
   if (!used && (byte & mask) == 0) {

@@ -56,7 +56,10 @@ class TRZDatabaseFreeSpaceManager {
   int32_t FindFreePage();
   int32_t FindFreeInGroup(int32_t group);
   int32_t AppendPage();
-  void SetPageUsed(int32_t page_number, bool used);
+  // Raises 30425 when marking a marked page used, unless may_be_marked, and
+  // 30427 when marking a free page free.
+  static constexpr bool kMayBeMarked = true;
+  void SetPageUsed(int32_t page_number, bool used, bool may_be_marked = false);
   void UpdateExtentState(int32_t page_number);
   bool IsPageUsed(int32_t page_number);
   int32_t FindLastUsedPage();
