@@ -17,6 +17,7 @@ constexpr const char* kOpenDatabase = "Cannot perform this operation on an open 
 TRZDatabase::TRZDatabase(plat::TComponent* owner) : plat::TComponent(owner) {
   if (owner != nullptr && owner->IsDesigning()) SetDesignStateFlag();
   auto* owning_session = dynamic_cast<TRZSession*>(owner);
+  if (owning_session == nullptr) owning_session = FindAutoNamedSession(owner);
   session_ = owning_session != nullptr ? owning_session : &GetDefaultSession();
   session_name_ = session_->SessionName();
   session_->AttachDatabase(*this);

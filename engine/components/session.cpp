@@ -164,21 +164,13 @@ void TRZSession::Loaded() {
   if (streamed_active_) SetActive(true);
 }
 
-void TRZSession::Notification(plat::TComponent* component, plat::TOperation operation) {
-  plat::TComponent::Notification(component, operation);
-  if (!auto_session_name_ || operation != plat::TOperation::opInsert ||
-      component->Owner() != Owner() || component == this) {
-    return;
+TRZSession* FindAutoNamedSession(const plat::TComponent* owner) {
+  if (owner == nullptr) return nullptr;
+  for (int32_t i = 0; i < owner->ComponentCount(); ++i) {
+    auto* session = dynamic_cast<TRZSession*>(owner->Components(i));
+    if (session != nullptr && session->AutoSessionName()) return session;
   }
-  PushSessionName(*component);
-}
-
-void TRZSession::PushSessionName(plat::TComponent& component) {
-  if (auto* database = dynamic_cast<TRZDatabase*>(&component)) {
-    database->MoveToSession(*this);
-  } else if (auto* user = dynamic_cast<TRZSessionUser*>(&component)) {
-    user->SetSessionName(session_name_);
-  }
+  return nullptr;
 }
 
 TRZDatabase* TRZSession::FindDatabase(const std::string& database_name,

@@ -108,7 +108,6 @@ class TRZSession : public plat::TComponent {
 
  protected:
   void Loaded() override;
-  void Notification(plat::TComponent* component, plat::TOperation operation) override;
 
  private:
   void Activate();
@@ -117,7 +116,6 @@ class TRZSession : public plat::TComponent {
   // names; from the constructor only the second condition is checked.
   void CheckOwnerSessions(bool from_property) const;
   void RenameAutomatically();
-  void PushSessionName(plat::TComponent& component);
 
   std::unique_ptr<TRZSessionComponentManager> own_handle_;
   TRZSessionComponentManager* handle_ = nullptr;
@@ -133,6 +131,12 @@ class TRZSession : public plat::TComponent {
 
   friend class TRZSessionList;
 };
+
+// The session with automatic names among the owner's components, or null:
+// components made on that owner join it. (A component is told of its
+// insertion before its own constructor runs, so the joining is done by the
+// new component itself.)
+TRZSession* FindAutoNamedSession(const plat::TComponent* owner);
 
 // Holds a session's lock for a scope.
 class TRZSessionLockGuard {

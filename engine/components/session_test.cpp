@@ -6,21 +6,11 @@
 
 #include "engine/base/test_helpers.h"
 #include "engine/components/database.h"
+#include "engine/components/database_error_test_support.h"
 #include "engine/storage/memory/memory_databases.h"
-#include "platform/data/database_error.h"
 
 namespace rz {
 namespace {
-
-// The EDatabaseError message the action raises; empty when none.
-std::string DatabaseErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const plat::EDatabaseError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -87,6 +77,9 @@ TEST(SessionTest, AutomaticNamesTakeTheFirstFreeNumber) {
   EXPECT_EQ(first->SessionName(), "Sessions_1");
   EXPECT_EQ(database->SessionName(), "Sessions_1");
   EXPECT_EQ(database->Session(), first);
+  auto* later = new TRZDatabase(&form1);
+  EXPECT_EQ(later->SessionName(), "Sessions_1");
+  EXPECT_EQ(later->Session(), first);
 
   auto* second = new TRZSession(&form2);
   second->SetName("Sessions");
