@@ -27,6 +27,10 @@ TRZSession::TRZSession(plat::TComponent* owner) : plat::TComponent(owner) {
   SessionList().AddSession(*this);
 }
 
+TRZSession::TRZSession(TRZSessionList& list, std::string name) : session_name_(std::move(name)) {
+  list.AddSession(*this);
+}
+
 TRZSession::~TRZSession() {
   try {
     SetActive(false);
@@ -81,7 +85,7 @@ void TRZSession::Deactivate() {
     StopEngine();
   } else {
     own_handle_.reset();
-    if (GetDefaultSession().Active()) SetCurrentSessionHandle(GetDefaultSession().handle_);
+    SetCurrentSessionHandle(GetDefaultSession().handle_);
   }
   handle_ = nullptr;
 }

@@ -110,6 +110,9 @@ class TRZSession : public plat::TComponent {
   void Loaded() override;
 
  private:
+  // The session "Default", made by the list before anything can look it up.
+  TRZSession(TRZSessionList& list, std::string name);
+
   void Activate();
   void Deactivate();
   // Raises when another session of the owner stands against automatic

@@ -31,6 +31,7 @@ struct EngineState {
     GetInProcessDatabase(kMemoryDatabaseName);
     GetInProcessDatabase(kTemporaryDatabaseName);
     RegisterDiskDatabases();
+    default_session = session_list.MakeDefaultSession();
   }
   ~EngineState() {
     // Sessions of other owners are theirs to free; they lose their
@@ -53,17 +54,10 @@ struct EngineState {
   std::unique_ptr<TRZSessionComponentManager> process_handle;
   TRZSessionComponentManager* current_handle = nullptr;
   std::unique_ptr<TRZSession> default_session;
-  bool default_session_made = false;
 };
 
 EngineState& Engine() {
   static EngineState state;
-  if (!state.default_session_made) {
-    // Made after the list exists, since a session joins it when made.
-    state.default_session_made = true;
-    state.default_session = std::make_unique<TRZSession>();
-    state.default_session->SetSessionName("Default");
-  }
   return state;
 }
 
@@ -73,6 +67,10 @@ void TRZSessionList::AddSession(TRZSession& session) {
   Guard guard(lock_);
   if (sessions_.empty()) session.default_ = true;
   sessions_.push_back(&session);
+}
+
+std::unique_ptr<TRZSession> TRZSessionList::MakeDefaultSession() {
+  return std::unique_ptr<TRZSession>(new TRZSession(*this, "Default"));
 }
 
 void TRZSessionList::RemoveSession(TRZSession& session) {

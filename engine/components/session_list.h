@@ -47,6 +47,9 @@ class TRZSessionList {
   // Every listed session, in creation order (a copy: callers may free).
   std::vector<TRZSession*> Sessions();
 
+  // Makes the session "Default"; called once, on the empty list.
+  std::unique_ptr<TRZSession> MakeDefaultSession();
+
   // The lowest free automatic-name number, now taken.
   int32_t TakeAutoNameNumber();
   void ReleaseAutoNameNumber(int32_t number);
