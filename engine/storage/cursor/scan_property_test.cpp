@@ -132,6 +132,39 @@ TEST(ScanPropertyTest, IndexedPlainAndBruteForceAgree) {
         EXPECT_EQ(Ids(cursor, false), expected);
         EXPECT_EQ(cursor.GetRecordCount(), static_cast<int64_t>(expected.size()));
       }
+      // A range on A, alone and under the filter.
+      TRZLocalCursor& cursor = indexed.Cursor();
+      const auto low = static_cast<int32_t>(random() % 12);
+      const int32_t high = low + static_cast<int32_t>(random() % 5);
+      const bool low_open = random() % 2, high_open = random() % 2;
+      SCOPED_TRACE(std::to_string(low) + (low_open ? " < A " : " <= A ") +
+                   (high_open ? "< " : "<= ") + std::to_string(high));
+      std::vector<uint8_t> low_key(cursor.RecordBufferSize()), high_key(cursor.RecordBufferSize());
+      TRZVariant bound;
+      bound.SetAsInteger(low);
+      cursor.SetFieldValue(bound, 1, low_key.data(), false);
+      bound.SetAsInteger(high);
+      cursor.SetFieldValue(bound, 1, high_key.data(), false);
+      cursor.SetIndexName("BY_A");
+      cursor.SetRange(low_key.data(), high_key.data(), low_open, high_open, 1, 1);
+      auto in_range = [&](const Record& r) {
+        return r.a && (low_open ? *r.a > low : *r.a >= low) &&
+               (high_open ? *r.a < high : *r.a <= high);
+      };
+      std::vector<int32_t> ranged, ranged_filtered;
+      for (const Record& r : records) {
+        if (!in_range(r)) continue;
+        ranged.push_back(r.id);
+        if (std::binary_search(expected.begin(), expected.end(), r.id)) {
+          ranged_filtered.push_back(r.id);
+        }
+      }
+      EXPECT_EQ(Ids(cursor, true), ranged_filtered);
+      cursor.CancelFilter();
+      EXPECT_EQ(Ids(cursor, true), ranged);
+      EXPECT_EQ(Ids(cursor, false), ranged);
+      EXPECT_EQ(cursor.GetRecordCount(), static_cast<int64_t>(ranged.size()));
+      cursor.CancelRange();
     }
   }
 }

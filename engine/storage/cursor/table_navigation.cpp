@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/base/rz_exception.h"
@@ -66,20 +67,25 @@ void TRZTableData::ReadRecord(int32_t session_id, RecordRequest& request,
   }
 }
 
+// The record lies inside the cursor's range on its active index.
+static bool RecordInRange(TRZTableData& table, const TRZCursor& cursor, const uint8_t* record) {
+  if (!cursor.HasRange() || !cursor.HasIndex()) return true;
+  const TRZCursor::Range& range = cursor.KeyRange();
+  TRZIndex& index = table.IndexManager().GetIndex(cursor.ActiveIndexId());
+  if (range.start_key != nullptr) {
+    const int32_t c = index.CompareRecordKeys(record, range.start_key, range.start_field_count);
+    if (range.start_exclusive ? c <= 0 : c < 0) return false;
+  }
+  if (range.end_key != nullptr) {
+    const int32_t c = index.CompareRecordKeys(record, range.end_key, range.end_field_count);
+    if (range.end_exclusive ? c >= 0 : c > 0) return false;
+  }
+  return true;
+}
+
 bool TRZTableData::RecordMatchesFilter(TRZCursor& cursor) {
   const uint8_t* record = cursor.RecordBuffer();
-  const TRZCursor::Range& range = cursor.KeyRange();
-  if (cursor.HasRange() && cursor.HasIndex()) {
-    TRZIndex& index = index_manager_->GetIndex(cursor.ActiveIndexId());
-    if (range.start_key != nullptr) {
-      const int32_t c = index.CompareRecordKeys(record, range.start_key, range.start_field_count);
-      if (range.start_exclusive ? c <= 0 : c < 0) return false;
-    }
-    if (range.end_key != nullptr) {
-      const int32_t c = index.CompareRecordKeys(record, range.end_key, range.end_field_count);
-      if (range.end_exclusive ? c >= 0 : c > 0) return false;
-    }
-  }
+  if (!RecordInRange(*this, cursor, record)) return false;
   for (TRZExpression* expression : {cursor.FilterExpression(), cursor.QueryCondition()}) {
     if (expression == nullptr) continue;
     expression->SetRecordBuffer(record, false);
@@ -133,6 +139,34 @@ static void ForEachVisible(TRZTableData& table, TRZCursor& cursor,
   }
 }
 
+// A cursor restricted by a range alone, standing inside it, steps along
+// its index: a range is one stretch of index order, so the neighbour entry
+// is either in it or past its end. Nothing when this does not apply.
+static std::optional<uint8_t> StepInsideRange(TRZTableData& table, TRZCursor& cursor,
+                                              uint8_t mode) {
+  if (cursor.HasFilter() || cursor.HasKeyFields() || !cursor.HasIndex() || cursor.Bof() ||
+      cursor.Eof() || BitmapServes(cursor, cursor.Bitmap()) ||
+      !RecordInRange(table, cursor, cursor.RecordBuffer())) {
+    return std::nullopt;
+  }
+  RecordRequest request{mode, cursor.ActiveIndexId(), cursor.CurrentAddress(),
+                        cursor.RecordBuffer()};
+  table.ReadRecord(cursor.SessionId(), request, cursor.PositionCache());
+  const bool forward = mode == kRequestNext;
+  if (request.result == kNoRecordAfter || request.result == kNoRecordBefore) {
+    return forward ? kNoRecordAfter : kNoRecordBefore;
+  }
+  if (request.result != kRecordDelivered) return std::nullopt;
+  if (!RecordInRange(table, cursor, cursor.RecordBuffer())) {
+    // The buffer must keep the record the cursor stands on.
+    RecordRequest current{kRequestCurrent, -1, cursor.CurrentAddress(), cursor.RecordBuffer()};
+    table.RecordManager()->GetRecord(cursor.SessionId(), current);
+    return forward ? kNoRecordAfter : kNoRecordBefore;
+  }
+  cursor.SetCurrentAddress(request.address);
+  return kRecordDelivered;
+}
+
 uint8_t TRZTableData::GetRecord(TRZCursor& cursor, uint8_t mode) {
   Guard guard(database_.DatabaseLock());
   if (record_manager_->RecordCount() == 0) return kNoRecordAfter;
@@ -142,6 +176,7 @@ uint8_t TRZTableData::GetRecord(TRZCursor& cursor, uint8_t mode) {
     const bool forward = mode == kRequestNext;
     // Nothing lies beyond the end the cursor already stands at.
     if (forward ? cursor.Eof() : cursor.Bof()) return forward ? kNoRecordAfter : kNoRecordBefore;
+    if (std::optional<uint8_t> stepped = StepInsideRange(*this, cursor, mode)) return *stepped;
     if (cursor.HasKeyFields() && on_record) {
       RecordRequest current{kRequestCurrent, -1, cursor.CurrentAddress(), cursor.KeyBuffer()};
       record_manager_->GetRecord(session_id, current);
