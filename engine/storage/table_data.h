@@ -95,6 +95,9 @@ class TRZTableData {
   virtual int64_t GetPhysicalRecNo(TRZCursor& cursor) = 0;
   virtual int64_t GetPhysicalRecordCount(TRZCursor& cursor) = 0;
   virtual int64_t GetLastAutoincValue(int32_t /*field_no*/, int32_t /*session_id*/) { return 0; }
+  // Moves on with every change of the table's records: what record
+  // bitmaps and remembered index positions are stamped with.
+  virtual int32_t ChangeCounter() const { return record_manager_->ChangeCounter(); }
   // Table and record locks between processes for a session (lock type 1
   // BLOB read, 2 edit, 3 in a transaction, 4 write), tried tries times
   // delay_ms apart; tables only this process sees grant them at once.

@@ -55,6 +55,30 @@ TEST_P(InProcessTableTest, OtherCursorsSeeChangesAtOnceAlsoInsideATransaction) {
   EXPECT_EQ(ReadA(other), (std::vector<int32_t>{1, 2}));
 }
 
+TEST_P(InProcessTableTest, RestrictedCursorsNoticeInsertsOfOthers) {
+  TRZIndexDefs indexes;
+  AddIndexDef(indexes, "BY_A", {"A"});
+  TableFixture table(GetParam(), indexes);
+  TRZLocalCursor& reader = table.Cursor();
+  TRZLocalCursor& writer = table.OtherCursor();
+  for (int32_t a = 0; a < 200; a += 2) ASSERT_EQ(Insert(writer, {a, "x", 0}), 0);
+  reader.SetIndexName("BY_A");
+  reader.SetFilter("A >= 100", false, false);
+  EXPECT_EQ(reader.GetRecordCount(), 50);
+  // Walking in index order while another cursor inserts around the
+  // position: pages split, and a remembered position must not mislead.
+  reader.First();
+  ASSERT_EQ(reader.GetRecord(kRequestNext), kRecordDelivered);
+  for (int32_t a = 101; a < 200; a += 2) ASSERT_EQ(Insert(writer, {a, "y", 0}), 0);
+  EXPECT_EQ(reader.GetRecordCount(), 100);
+  std::vector<int32_t> seen;
+  while (reader.GetRecord(kRequestNext) == kRecordDelivered)
+    seen.push_back(CurrentRow(reader).a.value());
+  std::vector<int32_t> expected;
+  for (int32_t a = 101; a < 200; ++a) expected.push_back(a);
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(TemporaryTableTest, RefusesEditAndDelete) {
   TableFixture table("TEMP");
   TRZLocalCursor& cursor = table.Cursor();

@@ -34,9 +34,7 @@ void TRZRecordBitmap::Restart(int32_t change_counter, int32_t index_id, int32_t 
   index_id_ = index_id;
 }
 
-bool TRZRecordBitmap::IsOutdated() const {
-  return table_->RecordManager()->ChangeCounter() != stamp_;
-}
+bool TRZRecordBitmap::IsOutdated() const { return table_->ChangeCounter() != stamp_; }
 
 bool TRZRecordBitmap::Cover(int64_t n) {
   if (n < bits_.BitCount()) return true;

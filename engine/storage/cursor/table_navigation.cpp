@@ -60,8 +60,7 @@ void TRZTableData::ReadRecord(int32_t session_id, RecordRequest& request,
   if (index_manager_ == nullptr) throw ERZException(10380, "Nil pointer occured");
   if (request.record_buffer == nullptr) throw ERZException(10016, "Nil pointer occured");
   if (request.index_id != -1 && request.mode != kRequestCurrent) {
-    index_manager_->LocateRecordInIndex(session_id, request, record_manager_->ChangeCounter(),
-                                        cache);
+    index_manager_->LocateRecordInIndex(session_id, request, ChangeCounter(), cache);
   } else {
     record_manager_->GetRecord(session_id, request);
   }

@@ -482,7 +482,7 @@ void RestartBitmapFor(TRZTableData& table, TRZCursor& cursor, TRZRecordBitmap& b
         dynamic_cast<TRZBTreeRecordIndex*>(&table.IndexManager().GetIndex(cursor.ActiveIndexId()));
     if (index != nullptr && index->GoFirst(cursor.SessionId(), first)) depth = first.Count();
   }
-  bitmap.Restart(table.RecordManager()->ChangeCounter(), cursor.ActiveIndexId(), depth);
+  bitmap.Restart(table.ChangeCounter(), cursor.ActiveIndexId(), depth);
   if (!bitmap.IndexPositionMode()) bitmap.SetSize(table.GetRecordIdLimit(cursor.SessionId()));
 }
 

@@ -117,13 +117,13 @@ void TRZInProcessTableData::FinishRecordChange(TRZCursor& cursor) {
   TRZRecordBitmap* bitmap = cursor.Bitmap();
   if (bitmap != nullptr && bitmap->Valid()) {
     // A bitmap that was current stays current: only this record changed.
-    const bool current = bitmap->Stamp() == RecordManager()->ChangeCounter() - 1;
+    const bool current = bitmap->Stamp() == ChangeCounter() - 1;
     if (RecordMatchesFilter(cursor)) {
       bitmap->IncludeRecord(cursor.CurrentAddress());
     } else {
       bitmap->ExcludeRecord(cursor.CurrentAddress());
     }
-    if (current && !cursor.HasKeyFields()) bitmap->SetStamp(RecordManager()->ChangeCounter());
+    if (current && !cursor.HasKeyFields()) bitmap->SetStamp(ChangeCounter());
   }
   cursor.SetBofEof(false, false);
   ApplyChanges(cursor.SessionId());

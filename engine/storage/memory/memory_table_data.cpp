@@ -95,7 +95,7 @@ bool TRZMemoryTableData::DeleteRecord(TRZCursor& cursor) {
   if (deleted) FreeReplacedBlobs(record.data(), nullptr);
   if (bitmap != nullptr && bitmap->Valid()) {
     bitmap->ExcludeRecord(doomed);
-    if (bitmap_current && bitmap->Valid()) bitmap->SetStamp(RecordManager()->ChangeCounter());
+    if (bitmap_current && bitmap->Valid()) bitmap->SetStamp(ChangeCounter());
   }
   if (found) {
     cursor.SetCurrentAddress(next);

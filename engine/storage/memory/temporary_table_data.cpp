@@ -35,7 +35,13 @@ void TRZTemporaryTableData::CreateBlobStream() {
   }
 }
 
+bool TRZTemporaryTableData::InsertRecord(TRZCursor& cursor) {
+  ++change_counter_;
+  return TRZInProcessTableData::InsertRecord(cursor);
+}
+
 void TRZTemporaryTableData::EmptyTable(TRZCursor* cursor) {
+  ++change_counter_;
   CreateBlobStream();
   TRZTableData::EmptyTable(cursor);
   RecordManager()->RemoveAllRecords(kSystemSessionId);

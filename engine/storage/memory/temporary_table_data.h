@@ -24,6 +24,10 @@ class TRZTemporaryTableData : public TRZInProcessTableData {
   TRZTemporaryTableData(TRZDatabaseData& database, std::string table_name, bool memory_only);
 
   void CreateRecordManager() override;
+  // Its record store counts no changes; inserts move index pages all the
+  // same, so the table counts them itself.
+  int32_t ChangeCounter() const override { return change_counter_; }
+  bool InsertRecord(TRZCursor& cursor) override;
   // Removes every record and BLOB entry.
   void EmptyTable(TRZCursor* cursor) override;
   int64_t RecordAddressToRecordId(const TRZRecordAddress& address) override;
@@ -47,6 +51,7 @@ class TRZTemporaryTableData : public TRZInProcessTableData {
   void CreateBlobStream();
 
   std::unique_ptr<TRZStream> blob_stream_;
+  int32_t change_counter_ = 0;
 };
 
 }  // namespace rz
