@@ -306,4 +306,26 @@ bool TRZBTreePageController::TryMerge(int32_t session_id, TRZKeyPath& path) {
   return false;
 }
 
+bool StepKeyPath(TRZPageManager& store, TRZBTreeKeyRef& key_ref, int32_t session_id,
+                 TRZKeyPath& path, bool forward, int32_t empty_code, int32_t link_code) {
+  if (path.Count() == 0) throw ERZException(empty_code, "Index error: invalid position");
+  int32_t level = path.Count() - 1;
+  for (; level >= 0; --level) {
+    const TRZKeyPath::Step& step = path.At(level);
+    if (forward ? step.entry_index < step.entry_count - 1 : step.entry_index >= 1) break;
+  }
+  if (level < 0) return false;
+  path.At(level).entry_index += forward ? 1 : -1;
+  for (int32_t deeper = level + 1; deeper < path.Count(); ++deeper) {
+    TRZKeyPath::Step& step = path.At(deeper);
+    TRZBTreePage page(store, key_ref);
+    page.Load(session_id, step.page_no);
+    const int32_t link = forward ? page.NextPage() : page.PrevPage();
+    if (link == -1) throw ERZException(link_code, "Index error: invalid page number");
+    page.Load(session_id, link);
+    step = {link, forward ? 0 : page.Count() - 1, page.Count()};
+  }
+  return true;
+}
+
 }  // namespace rz

@@ -252,4 +252,10 @@ class TRZBTreePage : public TRZPageController {
   TRZBTreeNodeController node_;
 };
 
+// Moves the path one entry on (forward) or back across the leaves' links;
+// false, the path unchanged, at either end of the tree. Raises empty_code
+// for an empty path and link_code for a leaf whose link is missing.
+bool StepKeyPath(TRZPageManager& store, TRZBTreeKeyRef& key_ref, int32_t session_id,
+                 TRZKeyPath& path, bool forward, int32_t empty_code, int32_t link_code);
+
 }  // namespace rz

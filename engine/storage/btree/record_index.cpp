@@ -150,26 +150,7 @@ bool TRZBTreeRecordIndex::GoLast(int32_t session_id, TRZKeyPath& path) {
 }
 
 bool TRZBTreeRecordIndex::Step(int32_t session_id, TRZKeyPath& path, bool forward) {
-  if (path.Count() == 0) throw ERZException(20069, "Index error: invalid position");
-  int32_t level = path.Count() - 1;
-  for (; level >= 0; --level) {
-    const TRZKeyPath::Step& step = path.At(level);
-    if (forward ? step.entry_index < step.entry_count - 1 : step.entry_index >= 1) break;
-  }
-  if (level < 0) return false;
-  path.At(level).entry_index += forward ? 1 : -1;
-  for (int32_t deeper = level + 1; deeper < path.Count(); ++deeper) {
-    TRZKeyPath::Step& step = path.At(deeper);
-    TRZBTreePage page(Store(), key_ref_);
-    page.Load(session_id, step.page_no);
-    const int32_t link = forward ? page.NextPage() : page.PrevPage();
-    if (link == -1) {
-      throw ERZException(forward ? 20070 : 20071, "Index error: invalid page number");
-    }
-    page.Load(session_id, link);
-    step = {link, forward ? 0 : page.Count() - 1, page.Count()};
-  }
-  return true;
+  return StepKeyPath(Store(), key_ref_, session_id, path, forward, 20069, forward ? 20070 : 20071);
 }
 
 bool TRZBTreeRecordIndex::Next(int32_t session_id, TRZKeyPath& path) {
