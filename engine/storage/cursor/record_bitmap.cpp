@@ -29,7 +29,7 @@ void TRZRecordBitmap::Restart(int32_t change_counter, int32_t index_id, int32_t 
   stamp_ = change_counter;
   if (index_id == -1) return;
   const double positions = std::pow(static_cast<double>(MaxEntries(index_id)) + 1, index_depth);
-  if (positions >= static_cast<double>(kMaxIndexPositionBits)) return;
+  if (positions >= static_cast<double>(max_index_position_bits_)) return;
   index_position_mode_ = true;
   index_id_ = index_id;
 }
@@ -38,7 +38,7 @@ bool TRZRecordBitmap::IsOutdated() const { return table_->ChangeCounter() != sta
 
 bool TRZRecordBitmap::Cover(int64_t n) {
   if (n < bits_.BitCount()) return true;
-  if (n >= kMaxIndexPositionBits && index_position_mode_) {
+  if (n >= max_index_position_bits_ && index_position_mode_) {
     overflowed_ = true;
     return false;
   }
@@ -61,7 +61,7 @@ int32_t TRZRecordBitmap::MaxEntries(int32_t index_id) {
 int64_t TRZRecordBitmap::PositionOf(int32_t index_id, const TRZKeyPath& path) {
   const int32_t max_entries = MaxEntries(index_id);
   if (std::pow(static_cast<double>(max_entries) + 1, path.Count()) >=
-      static_cast<double>(kMaxIndexPositionBits)) {
+      static_cast<double>(max_index_position_bits_)) {
     overflowed_ = true;
     return -1;
   }

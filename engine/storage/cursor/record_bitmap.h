@@ -8,7 +8,8 @@
 // reads as n (TRZKeyPath::GetApproxRecNo): positions grow as
 // (entries per page + 1) ^ depth, so a deep index would need a huge array.
 // Such a bitmap is never built: past kMaxIndexPositionBits the bitmap
-// overflows, stops being valid and the cursor falls back to scanning.
+// overflows, stops being valid and the cursor falls back to scanning (a
+// bitmap of record IDs still counts its records).
 
 #include <cstdint>
 
@@ -56,6 +57,9 @@ class TRZRecordBitmap : public TRZIndexPositionSet {
   bool FindIncludedIndexPosition(bool first, bool forward, int32_t index_id, TRZKeyPath& found,
                                  const TRZKeyPath& from);
 
+  // The bound on index positions; tests lower it.
+  void SetMaxIndexPositionBits(int64_t bits) { max_index_position_bits_ = bits; }
+
   bool Valid() const { return valid_ && !overflowed_; }
   void SetValid(bool valid) { valid_ = valid; }
   bool IndexPositionMode() const { return index_position_mode_; }
@@ -79,6 +83,7 @@ class TRZRecordBitmap : public TRZIndexPositionSet {
   bool index_position_mode_ = false;
   int32_t index_id_ = -1;
   int32_t stamp_ = -1;
+  int64_t max_index_position_bits_ = kMaxIndexPositionBits;
 };
 
 // Empties the cursor's bitmap, stamped with the table's change counter, in

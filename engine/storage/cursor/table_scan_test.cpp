@@ -129,6 +129,34 @@ TEST_F(IndexedTable, RestrictedCountsAndNumbersFollowInserts) {
   EXPECT_EQ(cursor_.GetRecNo(), 6);
 }
 
+TEST_F(IndexedTable, IndexesTooDeepForPositionBitmapsFallBackToScans) {
+  Fill(300);
+  for (int32_t a = 1; a <= 50; ++a) ASSERT_EQ(Insert(cursor_, {a, "again", 0}), 0);
+  std::vector<int32_t> high, low;
+  for (int32_t a = 251; a <= 300; ++a) high.push_back(a);
+  for (int32_t a = 1; a <= 60; ++a) low.push_back(a);
+  for (const int64_t limit : {TRZRecordBitmap::kMaxIndexPositionBits, int64_t{16}}) {
+    SCOPED_TRACE(limit);
+    cursor_.Bitmap()->SetMaxIndexPositionBits(limit);
+    cursor_.SetIndexName("BY_A");
+    cursor_.SetDistinctKeyFieldCount(0);
+    cursor_.SetFilter("A > 250", false, false);
+    EXPECT_EQ(cursor_.GetRecordCount(), 50);
+    EXPECT_EQ(cursor_.Bitmap()->IndexPositionMode(), limit != 16);
+    EXPECT_EQ(ReadA(cursor_), high);
+    cursor_.SetRecNo(5);
+    ASSERT_EQ(cursor_.GetRecord(kRequestCurrent), kRecordDelivered);
+    EXPECT_EQ(CurrentRow(cursor_).a, 255);
+    EXPECT_EQ(cursor_.GetRecNo(), 5);
+
+    cursor_.SetFilter("A <= 60", false, false);
+    cursor_.SwitchToIndexByFields({{"A"}, {"ASC"}, {"CASE"}});
+    EXPECT_EQ(cursor_.GetRecordCount(), 60);
+    EXPECT_EQ(ReadA(cursor_), low);
+    EXPECT_EQ(ReadA(cursor_, false), std::vector<int32_t>(low.rbegin(), low.rend()));
+  }
+}
+
 TEST_F(IndexedTable, RangesOnTheActiveIndex) {
   Fill(10);
   cursor_.SetIndexName("BY_A");
