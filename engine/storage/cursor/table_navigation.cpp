@@ -119,12 +119,8 @@ static void EnsureBitmap(TRZTableData& table, TRZCursor& cursor) {
   }
   CursorStateScope scope(cursor);
   cursor.SetBofEof(true, false);
+  // The scan keeps one record per distinct key itself.
   table.Scan(cursor, nullptr, true, bitmap, nullptr, true, true, nullptr);
-  if (cursor.HasKeyFields() && bitmap->Valid() && bitmap->IndexPositionMode()) {
-    table.IndexManager()
-        .GetIndex(cursor.ActiveIndexId())
-        .FillRecordBitmap(cursor.SessionId(), bitmap);
-  }
 }
 
 // Visits the cursor's visible records in its order until visit returns

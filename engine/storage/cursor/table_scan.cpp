@@ -383,6 +383,10 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
   bool have = false;
   TRZRecordAddress best;
   TRZKeyPath best_path;
+  // A restarting walk meets every match: it fills the bitmap on the way,
+  // so that the moves after it need no walk of their own.
+  const bool completes_bitmap = restart_ && bitmap_ != nullptr;
+  if (completes_bitmap && !fill_) RestartBitmapFor(table_, cursor_, *bitmap_);
   TRZIndexScanState state;
   TRZRecordAddress address;
   for (bool from_start = true;
@@ -416,6 +420,7 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
     best = address;
     best_path.Assign(path);
   }
+  if (completes_bitmap) bitmap_->SetValid(true);
   if (have && found != nullptr) *found = best;
   return have;
 }
@@ -519,6 +524,14 @@ bool TRZTableData::Scan(TRZCursor& cursor, TRZExpression* expression, bool fill,
   }
   if (detach) conditions.ReattachCoveredConjuncts(run.First(), run.Second());
   if (fill && bitmap != nullptr) bitmap->SetValid(true);
+  if (restart && bitmap != nullptr && bitmap->Valid() && cursor.HasKeyFields()) {
+    // Only the first record of each distinct key stays.
+    if (bitmap->IndexPositionMode()) {
+      index_manager_->GetIndex(cursor.ActiveIndexId()).FillRecordBitmap(cursor.SessionId(), bitmap);
+    } else {
+      bitmap->Reset();
+    }
+  }
   return result;
 }
 
