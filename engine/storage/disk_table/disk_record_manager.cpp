@@ -1,0 +1,291 @@
+#include "engine/storage/disk_table/disk_record_manager.h"
+
+#include "engine/base/byte_order.h"
+#include "engine/base/rz_exception.h"
+#include "engine/base/rz_stream.h"
+#include "engine/storage/btree/key_ref.h"
+#include "engine/storage/disk_table/loaded_page.h"
+#include "engine/storage/disk_table/record_page.h"
+#include "engine/storage/page.h"
+#include "engine/storage/table_managers.h"
+
+namespace rz {
+namespace {
+
+// The highest version stamp of a live page; the two above it mark freed
+// and unreadable pages.
+constexpr int32_t kLastLiveVersion = 2147483645;
+
+}  // namespace
+
+// The moves of the shared answer table over record pages. A page that is
+// not the table's ends the move with "no such record" (result 3).
+class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigator {
+ public:
+  PageNavigator(TRZDiskRecordManager& manager, int32_t session_id)
+      : manager_(manager), session_id_(session_id), page_(manager.store_) {}
+
+  bool invalid() const { return invalid_; }
+
+  TRZRecordAddress First() override { return Edge(true); }
+  TRZRecordAddress Last() override { return Edge(false); }
+  bool Exists(const TRZRecordAddress& address) override {
+    if (!LoadValid(address.page_no)) return false;
+    return View().Occupied(address.slot);
+  }
+  bool Next(TRZRecordAddress& address) override { return Step(address, true); }
+  bool Prior(TRZRecordAddress& address) override { return Step(address, false); }
+  void Read(const TRZRecordAddress& address, uint8_t* buffer) override {
+    if (invalid_ || buffer == nullptr) return;
+    if (!LoadValid(address.page_no) ||
+        !View().ReadRecord(address.slot, manager_.stored_record_.get())) {
+      throw ERZException(read_error_, "Record not found");
+    }
+    manager_.fields_.ConvertStoredToMemoryRecord(manager_.stored_record_.get(), buffer);
+  }
+
+ private:
+  TRZSmallRecordPage View() {
+    return TRZSmallRecordPage(*page_, manager_.records_per_page_, manager_.stored_record_size_);
+  }
+  bool LoadValid(int32_t page_no) {
+    page_.Load(session_id_, page_no);
+    return manager_.IsValidPage(*page_);
+  }
+  TRZRecordAddress Edge(bool first) {
+    int32_t page_no = 0;
+    TRZBTreeRecordPageIndex& pages = manager_.pages_;
+    if (!(first ? pages.FirstPage(session_id_, page_no) : pages.LastPage(session_id_, page_no))) {
+      throw ERZException(first ? 20143 : 20144, "Record not found");
+    }
+    read_error_ = first ? 20146 : 20148;
+    if (!LoadValid(page_no)) {
+      invalid_ = true;
+      return {page_no, 0};
+    }
+    return first ? View().FirstRecord() : View().LastRecord();
+  }
+  bool Step(TRZRecordAddress& address, bool forward) {
+    if (!LoadValid(address.page_no)) {
+      invalid_ = true;
+      return false;
+    }
+    read_error_ = forward ? 20145 : 20147;
+    TRZRecordAddress on_page = address;
+    if (forward ? View().NextRecord(on_page) : View().PriorRecord(on_page)) {
+      address = on_page;
+      return true;
+    }
+    int32_t neighbour = 0;
+    TRZBTreeRecordPageIndex& pages = manager_.pages_;
+    if (!(forward ? pages.NextPage(session_id_, address.page_no, neighbour)
+                  : pages.PriorPage(session_id_, address.page_no, neighbour))) {
+      return false;
+    }
+    read_error_ = forward ? 20146 : 20148;
+    if (!LoadValid(neighbour)) {
+      invalid_ = true;
+      return false;
+    }
+    address = forward ? View().FirstRecord() : View().LastRecord();
+    return true;
+  }
+
+  TRZDiskRecordManager& manager_;
+  int32_t session_id_;
+  TRZLoadedPage page_;
+  bool invalid_ = false;
+  int32_t read_error_ = 20145;
+};
+
+TRZDiskRecordManager::TRZDiskRecordManager(TRZPageManager& store, TRZBaseFieldManager& fields,
+                                           int32_t table_id, int32_t memory_record_size,
+                                           int32_t stored_record_size)
+    : TRZBaseRecordManager(memory_record_size),
+      pages_(store),
+      store_(store),
+      fields_(fields),
+      table_id_(table_id) {
+  SetRecordLayout(stored_record_size);
+}
+
+void TRZDiskRecordManager::SetRecordLayout(int32_t stored_record_size) {
+  stored_record_size_ = stored_record_size;
+  records_per_page_ = RecordsPerPageFor(store_.DataSize(), stored_record_size);
+  if (records_per_page_ == 0) {
+    throw ERZException(20174,
+                       "Cannot create table. Record is too large to fit in current database page. "
+                       "Please increase page size of database file or decrease record size");
+  }
+  stored_record_ = NewKeyBuffer(stored_record_size);
+  pages_.SetRecordsPerPage(records_per_page_);
+  record_count_ = 0;
+  change_counter_ = 0;
+}
+
+bool TRZDiskRecordManager::IsValidPage(const TRZPage& page) const {
+  if (page_check_skipped_ && page_check_skipped_()) return true;
+  const int32_t owner = static_cast<int32_t>(LoadLE32(page.GetBuffer() + kPageOwnerOffset));
+  return page.Version() <= kLastLiveVersion && page.PageType() == kRecordPageType &&
+         owner == table_id_;
+}
+
+void TRZDiskRecordManager::DropStorage(int32_t session_id) {
+  RemoveAllRecords(session_id);
+  pages_.DropStorage(session_id);
+}
+
+void TRZDiskRecordManager::SaveRoot(plat::TStream& stream) const {
+  uint8_t bytes[4];
+  StoreLE32(bytes, static_cast<uint32_t>(pages_.Root()));
+  WriteStreamChecked(bytes, 4, stream, 20164);
+}
+
+void TRZDiskRecordManager::LoadRoot(plat::TStream& stream) {
+  uint8_t bytes[4];
+  ReadStreamChecked(bytes, 4, stream, 20164);
+  pages_.SetRoot(static_cast<int32_t>(LoadLE32(bytes)));
+}
+
+void TRZDiskRecordManager::SaveCounters(std::vector<uint8_t>& buffer, int32_t& offset) const {
+  if (offset < 0 || int64_t{offset} + 8 > static_cast<int64_t>(buffer.size())) {
+    throw ERZException(20164, "Invalid table header data");
+  }
+  StoreLE32(buffer.data() + offset, static_cast<uint32_t>(change_counter_));
+  StoreLE32(buffer.data() + offset + 4, static_cast<uint32_t>(record_count_));
+  offset += 8;
+}
+
+void TRZDiskRecordManager::LoadCounters(const std::vector<uint8_t>& buffer, int32_t& offset) {
+  if (offset < 0 || int64_t{offset} + 8 > static_cast<int64_t>(buffer.size())) {
+    throw ERZException(20164, "Invalid table header data");
+  }
+  const auto changes = static_cast<int32_t>(LoadLE32(buffer.data() + offset));
+  const auto count = static_cast<int32_t>(LoadLE32(buffer.data() + offset + 4));
+  if (count < 0) throw ERZException(20164, "Invalid table header data");
+  change_counter_ = changes;
+  record_count_ = count;
+  offset += 8;
+}
+
+void TRZDiskRecordManager::RemoveAllRecords(int32_t session_id) {
+  int32_t page_no = 0;
+  int64_t steps = 0;
+  bool more = pages_.FirstPage(session_id, page_no);
+  while (more) {
+    if (++steps > store_.GetPageCount()) throw ERZException(20104, "Invalid page number");
+    const int32_t removed = page_no;
+    more = pages_.NextPage(session_id, removed, page_no);
+    store_.RemovePage(session_id, removed);
+  }
+  pages_.EmptyStorage(session_id);
+  record_count_ = 0;
+  change_counter_ = 0;
+}
+
+bool TRZDiskRecordManager::InsertRecord(int32_t session_id, const uint8_t* record,
+                                        TRZRecordAddress& address) {
+  TRZLoadedPage page(store_);
+  int32_t page_no = -1;
+  bool new_page = false;
+  bool slot_taken = false;
+  try {
+    if (pages_.FindPageWithFreeSlot(session_id, page_no)) {
+      page.Load(session_id, page_no);
+      if (!IsValidPage(*page)) throw ERZException(20141, "Cannot add record to page. Page is full");
+    } else {
+      page.Add(session_id, kRecordPageType);
+      new_page = true;
+      page_no = page->PageNumber();
+      StoreLE32(page->GetBuffer() + kPageOwnerOffset, static_cast<uint32_t>(table_id_));
+    }
+    fields_.ConvertMemoryToStoredRecord(record, stored_record_.get());
+    TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
+    const TRZRecordAddress added = view.AddRecord(stored_record_.get());
+    slot_taken = true;
+    pages_.AddRecord(session_id, page_no);
+    address = added;
+    ++record_count_;
+    ++change_counter_;
+    return true;
+  } catch (...) {
+    // Undo what this insert did itself; a tree change cut short is left to
+    // the rollback of the session's pages, which the table does.
+    try {
+      if (slot_taken && !new_page) {
+        TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
+        view.DeleteRecord(address.slot);
+      }
+      page.Release();
+      if (new_page) store_.RemovePage(session_id, page_no);
+    } catch (...) {
+      // The insert reports false in any case.
+    }
+    return false;
+  }
+}
+
+bool TRZDiskRecordManager::UpdateRecord(int32_t session_id, const uint8_t* record,
+                                        const TRZRecordAddress& address) {
+  TRZLoadedPage page(store_);
+  if (!IsValidPage(page.Load(session_id, address.page_no))) return false;
+  fields_.ConvertMemoryToStoredRecord(record, stored_record_.get());
+  TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
+  if (!view.UpdateRecord(stored_record_.get(), address.slot)) return false;
+  ++change_counter_;
+  return true;
+}
+
+bool TRZDiskRecordManager::DeleteRecord(int32_t session_id, TRZRecordAddress& address) {
+  TRZLoadedPage page(store_);
+  if (!IsValidPage(page.Load(session_id, address.page_no))) return false;
+  TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
+  if (!view.DeleteRecord(address.slot)) return false;
+  const bool emptied = view.CountRecords() == 0;
+  page.Release();
+  if (emptied) store_.RemovePage(session_id, address.page_no);
+  pages_.RemoveRecord(session_id, address.page_no);
+  --record_count_;
+  ++change_counter_;
+  return true;
+}
+
+void TRZDiskRecordManager::GetRecord(int32_t session_id, RecordRequest& request) {
+  PageNavigator navigator(*this, session_id);
+  Navigate(request, navigator);
+  if (navigator.invalid()) request.result = kNoSuchRecord;
+}
+
+int32_t TRZDiskRecordManager::CompareRecordAddresses(const TRZRecordAddress& a,
+                                                     const TRZRecordAddress& b) {
+  if (a.page_no != b.page_no) return a.page_no < b.page_no ? -1 : 1;
+  if (a.slot != b.slot) return a.slot < b.slot ? -1 : 1;
+  return 0;
+}
+
+int64_t TRZDiskRecordManager::GetApproxRecNo(int32_t /*session_id*/,
+                                             const TRZRecordAddress& /*address*/) {
+  return record_count_ / 2;
+}
+
+TRZRecordAddress TRZDiskRecordManager::RecordAtRecNo(int32_t session_id, int64_t rec_no) {
+  int32_t page_no = 0;
+  int32_t index = 0;
+  pages_.PageOfRecNo(session_id, rec_no - 1, page_no, index);
+  TRZLoadedPage page(store_);
+  if (!IsValidPage(page.Load(session_id, page_no))) {
+    throw ERZException(20146, "Record not found");
+  }
+  return TRZSmallRecordPage(*page, records_per_page_, stored_record_size_).RecordByIndex(index);
+}
+
+int64_t TRZDiskRecordManager::RecNoOfRecord(int32_t session_id, const TRZRecordAddress& address) {
+  TRZLoadedPage page(store_);
+  page.Load(session_id, address.page_no);
+  const int32_t before =
+      TRZSmallRecordPage(*page, records_per_page_, stored_record_size_).CountBefore(address.slot);
+  page.Release();
+  return pages_.RecNoOfPage(session_id, address.page_no, before) + 1;
+}
+
+}  // namespace rz

@@ -1,0 +1,86 @@
+#pragma once
+
+// The records of a table in the database file: fixed-size slots on record
+// pages (record_page.h), the pages listed with their record counts in the
+// table's record-page tree. A page exists while it holds a record. Pages
+// are read through the session's page copies, and a page counts as the
+// table's only when its header says so (type 10, the table's ID as owner,
+// a live version stamp), so a stale address never reaches another table's
+// record.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/storage/disk_table/page_index.h"
+#include "engine/storage/page_manager.h"
+#include "engine/storage/record_manager.h"
+#include "engine/values/value_buffer.h"
+#include "platform/rtl/stream.h"
+
+namespace rz {
+
+class TRZBaseFieldManager;
+class TRZPage;
+
+class TRZDiskRecordManager : public TRZBaseRecordManager {
+ public:
+  // Lays the table out (SetRecordLayout); 20174 when a stored record does
+  // not fit a page. The store and the field manager are borrowed.
+  TRZDiskRecordManager(TRZPageManager& store, TRZBaseFieldManager& fields, int32_t table_id,
+                       int32_t memory_record_size, int32_t stored_record_size);
+
+  // While it answers true every page is taken as the table's (tables being
+  // copied, files of old formats).
+  void SetPageCheckSkipped(std::function<bool()> skipped) { page_check_skipped_ = skipped; }
+
+  void CreateStorage() { pages_.CreateStorage(kSystemSessionId); }
+  void DropStorage(int32_t session_id);
+  // The tree's root as an int32; loading raises 20164 on a short stream.
+  void SaveRoot(plat::TStream& stream) const;
+  void LoadRoot(plat::TStream& stream);
+  // The change counter and the record count as two int32 at offset, which
+  // moves past them. Loading raises 20164 when they do not fit the buffer
+  // or the count is negative.
+  void SaveCounters(std::vector<uint8_t>& buffer, int32_t& offset) const;
+  void LoadCounters(const std::vector<uint8_t>& buffer, int32_t& offset);
+  // The address of the 1-based rec_no-th record in page order (20113 past
+  // the end) and the 1-based number of the record at address.
+  TRZRecordAddress RecordAtRecNo(int32_t session_id, int64_t rec_no);
+  int64_t RecNoOfRecord(int32_t session_id, const TRZRecordAddress& address);
+
+  void RemoveAllRecords(int32_t session_id) override;
+  // Never raises: on false the manager's own changes (the slot, a new page)
+  // are undone and the counts are as before.
+  bool InsertRecord(int32_t session_id, const uint8_t* record, TRZRecordAddress& address) override;
+  // False, changing nothing, for an empty slot or a page that is not the
+  // table's.
+  bool UpdateRecord(int32_t session_id, const uint8_t* record,
+                    const TRZRecordAddress& address) override;
+  bool DeleteRecord(int32_t session_id, TRZRecordAddress& address) override;
+  void GetRecord(int32_t session_id, RecordRequest& request) override;
+  int32_t CompareRecordAddresses(const TRZRecordAddress& a, const TRZRecordAddress& b) override;
+  int64_t GetApproxRecNo(int32_t session_id, const TRZRecordAddress& address) override;
+
+  int32_t RecordsPerPage() const { return records_per_page_; }
+  int32_t StoredRecordSize() const { return stored_record_size_; }
+  TRZBTreeRecordPageIndex& Pages() { return pages_; }
+  // Whether the loaded page holds records of this table.
+  bool IsValidPage(const TRZPage& page) const;
+
+ private:
+  class PageNavigator;
+
+  void SetRecordLayout(int32_t stored_record_size);
+
+  TRZBTreeRecordPageIndex pages_;
+  TRZPageManager& store_;
+  TRZBaseFieldManager& fields_;
+  int32_t records_per_page_ = 0;
+  int32_t stored_record_size_ = 0;
+  EngineBlock stored_record_;
+  int32_t table_id_;
+  std::function<bool()> page_check_skipped_;
+};
+
+}  // namespace rz

@@ -1,0 +1,203 @@
+#include "engine/storage/disk_table/disk_record_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/base/test_helpers.h"
+#include "engine/schema/record_layout.h"
+#include "engine/storage/disk/disk_test_support.h"
+#include "engine/storage/disk_table/loaded_page.h"
+#include "engine/storage/disk_table/record_page.h"
+#include "engine/storage/memory_test_table.h"
+#include "engine/storage/table_managers.h"
+
+namespace rz {
+namespace {
+
+constexpr int32_t kSession = 0;
+
+TEST(RecordPageLayout, SlotsAndBitmapFitTheDataArea) {
+  struct Case {
+    int32_t stored_size;
+    int32_t records;
+  };
+  for (const Case& c : {Case{100, 40}, Case{4000, 1}, Case{4056, 0}, Case{1, 3604}}) {
+    const int32_t n = RecordsPerPageFor(4056, c.stored_size);
+    EXPECT_EQ(n, c.records) << c.stored_size;
+    EXPECT_LE((n + 7) / 8 + n * c.stored_size, 4056) << c.stored_size;
+  }
+}
+
+class DiskRecordManagerTest : public DiskTest {
+ protected:
+  void SetUp() override {
+    DiskTest::SetUp();
+    store_ = Create();
+    testing::AddField(fields_.FieldDefs(), "ID", AdvancedFieldType::kInteger);
+    testing::AddField(fields_.FieldDefs(), "NAME", AdvancedFieldType::kString, 20);
+    fields_.CalcOffsets();
+    records_ = NewManager(1);
+  }
+  void TearDown() override {
+    records_.reset();
+    store_->RollbackSession(kSession);
+    store_->RollbackSession(kSystemSessionId);
+    store_.reset();
+    DiskTest::TearDown();
+  }
+  std::unique_ptr<TRZDiskRecordManager> NewManager(int32_t table_id) {
+    auto manager = std::make_unique<TRZDiskRecordManager>(
+        *store_, fields_, table_id, fields_.FieldDefs().GetMemoryRecordSize(),
+        fields_.FieldDefs().GetStoredRecordSize());
+    manager->CreateStorage();
+    store_->ApplyChanges(kSystemSessionId);
+    return manager;
+  }
+  std::vector<uint8_t> Record(int32_t id) {
+    std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+    SetBufferBit(true, 1, record.data());
+    SetFieldDataInRecord(0, fields_.FieldDefs(), &id, record.data());
+    return record;
+  }
+  int32_t IdOf(const std::vector<uint8_t>& record) {
+    int32_t id = -1;
+    GetFieldDataFromRecord(0, fields_.FieldDefs(), &id, record.data());
+    return id;
+  }
+  TRZRecordAddress Insert(TRZDiskRecordManager& manager, int32_t id) {
+    TRZRecordAddress address;
+    EXPECT_TRUE(manager.InsertRecord(kSession, Record(id).data(), address));
+    return address;
+  }
+  // The answer to one request and the ID read.
+  std::pair<uint8_t, int32_t> Get(uint8_t mode, TRZRecordAddress& address, bool bof = false,
+                                  bool eof = false) {
+    std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+    RecordRequest request;
+    request.mode = mode;
+    request.address = address;
+    request.bof = bof;
+    request.eof = eof;
+    request.record_buffer = record.data();
+    records_->GetRecord(kSession, request);
+    address = request.address;
+    return {request.result, IdOf(record)};
+  }
+
+  std::unique_ptr<TRZDiskPageManager> store_;
+  TRZBaseFieldManager fields_;
+  std::unique_ptr<TRZDiskRecordManager> records_;
+};
+
+TEST_F(DiskRecordManagerTest, APageLivesWhileItHoldsARecord) {
+  const TRZRecordAddress address = Insert(*records_, 7);
+  EXPECT_EQ(address.slot, 0);
+  EXPECT_EQ(records_->RecordCount(), 1);
+  TRZLoadedPage page(*store_);
+  EXPECT_TRUE(records_->IsValidPage(page.Load(kSession, address.page_no)));
+  EXPECT_TRUE(TestBufferBit(0, page->GetData()));
+  page.Release();
+  int32_t first = 0;
+  ASSERT_TRUE(records_->Pages().FirstPage(kSession, first));
+  EXPECT_EQ(first, address.page_no);
+
+  TRZRecordAddress deleted = address;
+  EXPECT_TRUE(records_->DeleteRecord(kSession, deleted));
+  EXPECT_EQ(records_->RecordCount(), 0);
+  EXPECT_FALSE(records_->Pages().FirstPage(kSession, first));
+  // An empty slot: no change, no counter moves.
+  const int32_t changes = records_->ChangeCounter();
+  EXPECT_FALSE(records_->UpdateRecord(kSession, Record(8).data(), address));
+  EXPECT_FALSE(records_->DeleteRecord(kSession, deleted));
+  EXPECT_EQ(records_->ChangeCounter(), changes);
+}
+
+TEST_F(DiskRecordManagerTest, WalksAndNumbersRecordsAcrossPages) {
+  const int32_t n = records_->RecordsPerPage();
+  std::vector<TRZRecordAddress> addresses;
+  for (int32_t id = 0; id < 2 * n + 5; ++id) addresses.push_back(Insert(*records_, id));
+  ASSERT_NE(addresses.front().page_no, addresses.back().page_no);
+  // Thin out the middle page, so that numbers skip the holes.
+  for (int32_t id = n; id < 2 * n; id += 2)
+    ASSERT_TRUE(records_->DeleteRecord(kSession, addresses[id]));
+  std::vector<int32_t> expected;
+  for (int32_t id = 0; id < 2 * n + 5; ++id) {
+    if (id < n || id >= 2 * n || (id - n) % 2 == 1) expected.push_back(id);
+  }
+  TRZRecordAddress at;
+  std::vector<int32_t> seen;
+  for (auto r = Get(kRequestNext, at, true); r.first == kRecordDelivered;
+       r = Get(kRequestNext, at)) {
+    seen.push_back(r.second);
+    EXPECT_EQ(records_->RecNoOfRecord(kSession, at), static_cast<int64_t>(seen.size()));
+    EXPECT_EQ(records_->RecordAtRecNo(kSession, static_cast<int64_t>(seen.size())), at);
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(Get(kRequestNext, at).first, kNoRecordAfter);
+  at = {};
+  ASSERT_EQ(Get(kRequestPrior, at, false, true),
+            std::make_pair(uint8_t{kRecordDelivered}, expected.back()));
+  at = addresses.front();
+  EXPECT_EQ(Get(kRequestPrior, at).first, kNoRecordBefore);
+  EXPECT_EQ(NativeErrorOf([&] { records_->RecordAtRecNo(kSession, expected.size() + 1); }), 20113);
+}
+
+// A stale address that names another table's page must neither read nor
+// overwrite that table's record.
+TEST_F(DiskRecordManagerTest, PagesOfAnotherTableHoldNoRecordOfThisOne) {
+  Insert(*records_, 1);
+  auto other = NewManager(2);
+  TRZRecordAddress foreign = Insert(*other, 99);
+  TRZRecordAddress at = foreign;
+  EXPECT_EQ(Get(kRequestCurrent, at).first, kNoSuchRecord);
+  EXPECT_EQ(Get(kRequestNext, at).first, kNoSuchRecord);
+  EXPECT_FALSE(records_->UpdateRecord(kSession, Record(1).data(), foreign));
+  EXPECT_FALSE(records_->DeleteRecord(kSession, foreign));
+  EXPECT_EQ(records_->RecordCount(), 1);
+  std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+  RecordRequest request;
+  request.address = foreign;
+  request.record_buffer = record.data();
+  other->GetRecord(kSession, request);
+  EXPECT_EQ(request.result, kRecordDelivered);
+  EXPECT_EQ(IdOf(record), 99);
+  // While tables are copied every page counts.
+  records_->SetPageCheckSkipped([] { return true; });
+  EXPECT_EQ(Get(kRequestCurrent, at).first, kRecordDelivered);
+}
+
+TEST_F(DiskRecordManagerTest, AFailedInsertReportsFalseAndCountsNothing) {
+  // The tree offers a page that is not the table's: the insert must fail
+  // cleanly rather than write into it.
+  auto other = NewManager(2);
+  const TRZRecordAddress foreign = Insert(*other, 5);
+  records_->Pages().AddRecord(kSession, foreign.page_no);
+  TRZRecordAddress address;
+  EXPECT_FALSE(records_->InsertRecord(kSession, Record(1).data(), address));
+  EXPECT_EQ(records_->RecordCount(), 0);
+  EXPECT_EQ(records_->ChangeCounter(), 0);
+  EXPECT_EQ(other->RecordAtRecNo(kSession, 1), foreign);
+}
+
+TEST_F(DiskRecordManagerTest, CountersAndRootRoundTripAndRefuseShortData) {
+  Insert(*records_, 1);
+  Insert(*records_, 2);
+  std::vector<uint8_t> buffer(12);
+  int32_t offset = 4;
+  records_->SaveCounters(buffer, offset);
+  EXPECT_EQ(offset, 12);
+  auto reopened = std::make_unique<TRZDiskRecordManager>(*store_, fields_, 1,
+                                                         fields_.FieldDefs().GetMemoryRecordSize(),
+                                                         fields_.FieldDefs().GetStoredRecordSize());
+  offset = 4;
+  reopened->LoadCounters(buffer, offset);
+  EXPECT_EQ(reopened->RecordCount(), 2);
+  EXPECT_EQ(reopened->ChangeCounter(), 2);
+  offset = 5;
+  EXPECT_EQ(NativeErrorOf([&] { reopened->LoadCounters(buffer, offset); }), 20164);
+  EXPECT_EQ(NativeErrorOf([&] { TRZDiskRecordManager(*store_, fields_, 1, 5000, 4056); }), 20174);
+}
+
+}  // namespace
+}  // namespace rz
