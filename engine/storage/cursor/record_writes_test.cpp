@@ -170,5 +170,18 @@ TEST_F(FileTableTest, StoresThatRefuseGiveTheirCodes) {
   EXPECT_TRUE(behaviour_.held_table_locks.empty());
 }
 
+TEST_F(FileTableTest, AFailingPostRollsBackItsOwnPagesAndRaises) {
+  behaviour_.raise_on_insert = true;
+  EXPECT_EQ(NativeErrorOf([&] { Insert(cursor_, {2, "two", 2}); }), 20002);
+  EXPECT_EQ(behaviour_.rollbacks, 1);
+  EXPECT_TRUE(behaviour_.held_table_locks.empty());
+
+  // Inside a transaction the pages wait for the session's rollback.
+  table_.Session().StartTransaction();
+  EXPECT_EQ(NativeErrorOf([&] { Insert(cursor_, {3, "three", 3}); }), 20002);
+  EXPECT_EQ(behaviour_.rollbacks, 1);
+  table_.Session().Rollback();
+}
+
 }  // namespace
 }  // namespace rz::testing

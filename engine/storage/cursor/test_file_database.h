@@ -28,6 +28,8 @@ struct FileDatabaseBehaviour {
   bool fail_insert = false;
   bool fail_update = false;
   bool fail_delete = false;
+  bool raise_on_insert = false;  // after the record went in
+  int32_t rollbacks = 0;
   int32_t failing_connects = 0;
   std::vector<LockRequest> table_lock_requests;
   std::vector<LockRequest> record_lock_requests;
@@ -62,7 +64,14 @@ class TestFileTable : public TRZMemoryTableData {
   }
   void UnlockRecord(int32_t, const TRZRecordAddress&) override { --behaviour_.held_record_locks; }
   bool InsertRecord(TRZCursor& cursor) override {
-    return !behaviour_.fail_insert && TRZMemoryTableData::InsertRecord(cursor);
+    if (behaviour_.fail_insert) return false;
+    const bool inserted = TRZMemoryTableData::InsertRecord(cursor);
+    if (behaviour_.raise_on_insert) throw ERZException(20002, "storage failed");
+    return inserted;
+  }
+  void RollbackSession(int32_t session_id, bool in_transaction) override {
+    ++behaviour_.rollbacks;
+    TRZMemoryTableData::RollbackSession(session_id, in_transaction);
   }
   bool UpdateRecord(TRZCursor& cursor) override {
     return !behaviour_.fail_update && TRZMemoryTableData::UpdateRecord(cursor);
