@@ -135,18 +135,6 @@ void TRZDiskRecordManager::DropStorage(int32_t session_id) {
   pages_.DropStorage(session_id);
 }
 
-void TRZDiskRecordManager::SaveRoot(plat::TStream& stream) const {
-  uint8_t bytes[4];
-  StoreLE32(bytes, static_cast<uint32_t>(pages_.Root()));
-  WriteStreamChecked(bytes, 4, stream, 20164);
-}
-
-void TRZDiskRecordManager::LoadRoot(plat::TStream& stream) {
-  uint8_t bytes[4];
-  ReadStreamChecked(bytes, 4, stream, 20164);
-  pages_.SetRoot(static_cast<int32_t>(LoadLE32(bytes)));
-}
-
 void TRZDiskRecordManager::SaveCounters(std::vector<uint8_t>& buffer, int32_t& offset) const {
   if (offset < 0 || int64_t{offset} + 8 > static_cast<int64_t>(buffer.size())) {
     throw ERZException(20164, "Invalid table header data");

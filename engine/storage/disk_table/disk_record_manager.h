@@ -36,9 +36,9 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
 
   void CreateStorage() { pages_.CreateStorage(kSystemSessionId); }
   void DropStorage(int32_t session_id);
-  // The tree's root as an int32; loading raises 20164 on a short stream.
-  void SaveRoot(plat::TStream& stream) const;
-  void LoadRoot(plat::TStream& stream);
+  // The tree's root in the table's metadata stream.
+  void SaveRoot(plat::TStream& stream) const { pages_.SaveRoot(stream); }
+  void LoadRoot(plat::TStream& stream) { pages_.LoadRoot(stream); }
   // The change counter and the record count as two int32 at offset, which
   // moves past them. Loading raises 20164 when they do not fit the buffer
   // or the count is negative.

@@ -4,6 +4,7 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
+#include "engine/base/rz_stream.h"
 #include "engine/storage/disk_table/byte_fields.h"
 
 namespace rz {
@@ -24,9 +25,21 @@ struct ValueBytes {
 
 }  // namespace
 
-void TRZBTreePageIndex::LoadRoot(TRZBTreePage& root, int32_t session_id, int32_t code) {
+void TRZBTreePageIndex::LoadRootPage(TRZBTreePage& root, int32_t session_id, int32_t code) {
   if (root_ == -1) throw ERZException(code, "Index error: invalid page number");
   root.Load(session_id, root_);
+}
+
+void TRZBTreePageIndex::SaveRoot(plat::TStream& stream) const {
+  uint8_t bytes[4];
+  StoreLE32(bytes, static_cast<uint32_t>(root_));
+  WriteStreamChecked(bytes, 4, stream, 20164);
+}
+
+void TRZBTreePageIndex::LoadRoot(plat::TStream& stream) {
+  uint8_t bytes[4];
+  ReadStreamChecked(bytes, 4, stream, 20164);
+  root_ = static_cast<int32_t>(LoadLE32(bytes));
 }
 
 void TRZBTreePageIndex::CreateStorage(int32_t session_id) {
@@ -47,7 +60,7 @@ void TRZBTreePageIndex::DropStorage(int32_t session_id) {
 
 void TRZBTreePageIndex::EmptyStorage(int32_t session_id) {
   TRZBTreePage root(store_, key_ref_);
-  LoadRoot(root, session_id, 20120);
+  LoadRootPage(root, session_id, 20120);
   root.Controller().FreeSubtree(session_id, true, 0);
   root.InitEmptyRoot();
   root.SetDirty(true);
@@ -55,14 +68,14 @@ void TRZBTreePageIndex::EmptyStorage(int32_t session_id) {
 
 bool TRZBTreePageIndex::GoFirst(int32_t session_id, TRZKeyPath& path) {
   TRZBTreePage root(store_, key_ref_);
-  LoadRoot(root, session_id, 20115);
+  LoadRootPage(root, session_id, 20115);
   path.Clear();
   return root.Controller().GoFirst(session_id, path);
 }
 
 bool TRZBTreePageIndex::GoLast(int32_t session_id, TRZKeyPath& path) {
   TRZBTreePage root(store_, key_ref_);
-  LoadRoot(root, session_id, 20116);
+  LoadRootPage(root, session_id, 20116);
   path.Clear();
   return root.Controller().GoLast(session_id, path);
 }
@@ -82,7 +95,7 @@ bool TRZBTreePageIndex::Prior(int32_t session_id, TRZKeyPath& path) {
 
 bool TRZBTreePageIndex::FindPage(int32_t session_id, int32_t page_no, TRZKeyPath& path) {
   TRZBTreePage root(store_, key_ref_);
-  LoadRoot(root, session_id, 20117);
+  LoadRootPage(root, session_id, 20117);
   path.Clear();
   return root.Controller().FindByCondition(session_id, true, path, TRZScanConditionCode::kEqual,
                                            PageKey(page_no).bytes);
@@ -143,7 +156,7 @@ bool TRZBTreePageIndex::FindPageWithRoom(int32_t session_id, int32_t amount, int
 
 void TRZBTreePageIndex::AddAmount(int32_t session_id, int32_t amount, int32_t page_no) {
   TRZBTreePage root(store_, key_ref_);
-  LoadRoot(root, session_id, 20118);
+  LoadRootPage(root, session_id, 20118);
   TRZKeyPath path;
   const PageKey key(page_no);
   if (!root.Controller().FindByCondition(session_id, true, path, TRZScanConditionCode::kEqual,

@@ -14,6 +14,7 @@
 #include "engine/storage/btree/key_path.h"
 #include "engine/storage/btree/key_ref.h"
 #include "engine/storage/page_manager.h"
+#include "platform/rtl/stream.h"
 
 namespace rz {
 
@@ -35,6 +36,10 @@ class TRZBTreePageIndex {
   void EmptyStorage(int32_t session_id);
   void SetRoot(int32_t page_no) { root_ = page_no; }
   int32_t Root() const { return root_; }
+  // The root page number as an int32 in the table's metadata; loading
+  // raises 20164 on a short stream.
+  void SaveRoot(plat::TStream& stream) const;
+  void LoadRoot(plat::TStream& stream);
 
   // The path of the first (last) entry; false for an empty tree. Without a
   // root: 20115 (20116).
@@ -71,7 +76,7 @@ class TRZBTreePageIndex {
   void CheckWalk(int64_t& steps, int32_t code) const;
 
  private:
-  void LoadRoot(TRZBTreePage& root, int32_t session_id, int32_t code);
+  void LoadRootPage(TRZBTreePage& root, int32_t session_id, int32_t code);
   bool Step(int32_t session_id, TRZKeyPath& path, bool forward);
   // The leaf entry of the path's last step, loaded into leaf.
   uint8_t* EntryAt(TRZBTreePage& leaf, int32_t session_id, const TRZKeyPath& path, int32_t code);
