@@ -1,0 +1,161 @@
+#pragma once
+
+// The dataset over one stored table: browsing and editing through
+// TRZDataSet, an index chosen by name or by field list, key ranges and a
+// master/detail link, and the management of its table (create, delete,
+// empty, rename, columns and indexes).
+//
+// Management operations each use a short-lived cursor of their own on the
+// database's session object and hold their DB flag only while they run,
+// so they attach and release the database around themselves.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/components/rz_dataset.h"
+#include "platform/data/data_source.h"
+#include "platform/data/index_defs.h"
+
+namespace rz {
+
+// Kept with the form; no operation reads them.
+struct TRZExportToSqlOptions {
+  bool Structure = true;
+  bool AddDropTable = true;
+  bool BlobSettings = false;
+  bool Data = false;
+  bool FieldNamesInInserts = false;
+  bool QuotedNames = false;
+
+  void Assign(const TRZExportToSqlOptions& source) { *this = source; }
+};
+
+class TRZTable : public TRZDataSet {
+ public:
+  explicit TRZTable(plat::TComponent* owner = nullptr);
+  ~TRZTable() override;
+
+  const std::string& TableName() const { return table_name_; }
+  // Inactive required when the name changes (only stored while loading).
+  void SetTableName(const std::string& name);
+  // The index text when it is a name, else empty.
+  std::string IndexName() const { return index_by_fields_ ? std::string() : index_text_; }
+  // The index text when it is a field list ("A;B"), else empty.
+  std::string IndexFieldNames() const { return index_by_fields_ ? index_text_ : std::string(); }
+  // On an open table both switch the cursor to the resolved index,
+  // re-apply the master range and resync. A field list without an index
+  // raises EDatabaseError "No index for fields '%s'".
+  void SetIndexName(const std::string& name);
+  void SetIndexFieldNames(const std::string& names);
+  plat::TIndexDefs& IndexDefs() { return index_defs_; }
+  void SetIndexDefs(const plat::TIndexDefs& defs) { index_defs_.Assign(defs); }
+  bool StoreDefs() const { return store_defs_; }
+  void SetStoreDefs(bool value) { store_defs_ = value; }
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value) { exclusive_ = value; }
+  // False for an empty DatabaseName and on any failure.
+  bool Exists();
+  plat::TDataSource* MasterSource() const { return master_link_.DataSource(); }
+  // "Circular datalinks are not allowed" for a source leading back here.
+  void SetMasterSource(plat::TDataSource* source);
+  const std::string& MasterFields() const { return master_link_.FieldNames(); }
+  void SetMasterFields(const std::string& names) { master_link_.SetFieldNames(names); }
+  TRZExportToSqlOptions& ExportToSqlOptions() { return export_to_sql_options_; }
+  // Inactive required; true also names the database "TEMP".
+  void SetTemporary(bool value);
+  bool Temporary() const { return temporary_; }
+
+  // Table management. CreateTable refuses an existing table with 30247:
+  // a table is replaced only where the caller deletes it first.
+  void CreateTable();
+  void DeleteTable();
+  void EmptyTable();
+  void RenameTable(const std::string& new_name);
+  void RenameField(const std::string& old_name, const std::string& new_name);
+  // Field lists separated by ";"; options: primary, unique, all
+  // descending, all case-insensitive. 20228 when the table cannot be had
+  // exclusively.
+  void AddIndex(const std::string& name, const std::string& fields,
+                const std::string& case_ins_fields = "", const std::string& desc_fields = "",
+                plat::TIndexOptions options = 0);
+  void DeleteIndex(const std::string& name);
+  // Reads the index definitions when they are out of date.
+  void UpdateIndexDefs();
+  int64_t LastAutoincValue(const std::string& field_name);
+  std::string FindOrCreateIndexByFields(const TRZIndexColumnLists& columns);
+  void SwitchToIndexByFields(const TRZIndexColumnLists& columns);
+
+  // Ranges and key searches: the Set... calls put the table into dsSetKey
+  // editing a key buffer; Post commits the key edit, Cancel abandons it.
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  // Applies the edited range; moves to the first record when it changed.
+  void ApplyRange();
+  void CancelRange();
+  void SetRange(const std::vector<plat::Variant>& start_values,
+                const std::vector<plat::Variant>& end_values);
+  void SetKey();
+  void EditKey();
+  // Moves to the first record whose leading index fields equal the key;
+  // false (staying) when none does.
+  bool GotoKey();
+  bool FindKey(const std::vector<plat::Variant>& key_values);
+  void Post();
+  void Cancel();
+
+  plat::TDataSource* GetDataSource() const override { return MasterSource(); }
+  void DataEvent(plat::TDataEvent event, intptr_t info) override;
+
+ protected:
+  std::unique_ptr<TRZLocalCursor> CreateHandle() override;
+  void AfterOpenHook() override;
+  void DoOnNewRecord() override;
+
+ private:
+  void RequireTableName() const;
+  // A cursor on the table of this component, not yet opened.
+  std::unique_ptr<TRZLocalCursor> NewTableCursor();
+  std::unique_ptr<TRZLocalCursor> OpenTableCursor();
+  // Runs `action` on the open cursor, or on a short-lived one holding `flag`.
+  void WithTableCursor(int32_t flag, const std::function<void(TRZLocalCursor&)>& action);
+  // Runs `action` on a short-lived unopened cursor holding DB flag 3.
+  void WithManagementCursor(const std::function<void(TRZLocalCursor&)>& action);
+  void CheckNotInTransaction(int32_t code, const char* operation);
+  void ReadIndexDefs(TRZLocalCursor& cursor);
+  std::string ResolvedIndexName();
+  void ChangeIndex(const std::string& text, bool by_fields);
+  void PrepareCreateDefs();
+  void ValidateAdvFieldDefs() const;
+  void AddMissingFieldDefs();
+  // nil_code is raised without a cursor.
+  void EditKeyBuffer(int32_t index, bool clear, int32_t nil_code);
+  // Makes the key buffer current, saving it first (and clearing it).
+  void ClearKeyBuffer(int32_t index, bool clear);
+  void EndKeyEdit(bool commit);
+  // Fills the key buffer's leading fields (nothing else changes state).
+  void SetKeyFields(int32_t index, const std::vector<plat::Variant>& values);
+  bool SetCursorRange();
+  void ResetCursorRange();
+  // The master's values into both range keys and the cursor range; true
+  // when the range changed.
+  bool SetMasterRange();
+  void MasterChanged();
+  void MasterDisabled();
+
+  std::string table_name_;
+  bool exclusive_ = false;
+  bool temporary_ = false;
+  std::string index_text_;
+  bool index_by_fields_ = false;
+  plat::TMasterDataLink master_link_;
+  bool store_defs_ = false;
+  plat::TIndexDefs index_defs_;
+  TRZExportToSqlOptions export_to_sql_options_;
+};
+
+}  // namespace rz
