@@ -577,11 +577,9 @@ bool TRZTable::GotoKey() {
   int32_t count = 0;
   std::memcpy(&count, KeyInfo(key) + kKeyFieldCountAt, 4);
   CursorPosChanged();
-  Cursor()->SavePosition();
   Cursor()->SetKeySearch(key, count == 0 ? KeyFieldCount() : count);
   const bool found = Cursor()->FindKey(TRZScanConditionCode::kEqual);
   Cursor()->SetKeySearch(nullptr, 0);
-  Cursor()->RestorePosition();
   if (!found) return false;
   Resync(plat::rmExact | plat::rmCenter);
   if (AfterScroll) AfterScroll(this);

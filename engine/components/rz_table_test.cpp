@@ -232,6 +232,145 @@ TEST_P(TableTest, FiltersCountOnlyAcceptedRecords) {
   EXPECT_EQ(table_.RecordCount(), 4);
 }
 
+TEST_P(TableTest, IndexByNameOrFieldsRangesAndKeys) {
+  table_.AddIndex("IX_NAME_PRICE", "NAME;PRICE");
+  Fill({{1, "c", 1.0}, {2, "a", 2.0}, {3, "b", 3.0}, {4, "a", 1.0}, {5, "d", 0.5}});
+  table_.SetIndexFieldNames("NAME;PRICE");
+  EXPECT_EQ(table_.IndexName(), "");
+  EXPECT_EQ(table_.IndexFieldNames(), "NAME;PRICE");
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{4, 2, 3, 1, 5}));
+  EXPECT_TRUE(table_.GetIsIndexField(table_.FieldByName("PRICE")));
+
+  table_.SetRange({plat::VarFromString("b")}, {plat::VarFromString("c")});
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(table_.RecordCount(), 2);
+  table_.CancelRange();
+  EXPECT_EQ(table_.RecordCount(), 5);
+
+  table_.SetRangeStart();
+  table_.FieldByName("NAME")->SetAsString("a");
+  table_.FieldByName("PRICE")->SetAsFloat(2.0);
+  // Unset key fields are NULL, which sorts first: the end is "b" at 3.0.
+  table_.SetRangeEnd();
+  table_.FieldByName("NAME")->SetAsString("b");
+  table_.FieldByName("PRICE")->SetAsFloat(3.0);
+  table_.ApplyRange();
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{2, 3}));
+  table_.CancelRange();
+
+  table_.SetKey();
+  EXPECT_EQ(table_.State(), TDataSetState::dsSetKey);
+  EXPECT_EQ(NativeErrorOf([&] { table_.FieldByName("ID")->SetAsInteger(1); }), 20019);
+  table_.FieldByName("NAME")->SetAsString("b");
+  table_.FieldByName("PRICE")->SetAsFloat(3.0);
+  EXPECT_TRUE(table_.GotoKey());
+  EXPECT_EQ(table_.FieldByName("ID")->AsInteger(), 3);
+  EXPECT_TRUE(table_.FindKey({plat::VarFromString("d")}));
+  EXPECT_EQ(table_.FieldByName("ID")->AsInteger(), 5);
+  EXPECT_FALSE(table_.FindKey({plat::VarFromString("zz")}));
+  EXPECT_EQ(table_.FieldByName("ID")->AsInteger(), 5);
+
+  table_.SetIndexName("PK_ID");
+  EXPECT_EQ(table_.IndexFieldNames(), "");
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  table_.SetIndexName("");
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_P(TableTest, DetailFollowsItsMaster) {
+  table_.AddIndex("IX_NAME", "NAME");
+  Fill({{1, "a", 1.0}, {2, "b", 2.0}, {3, "a", 3.0}, {4, "c", 4.0}});
+  TRZTable master;
+  DefineItems(master);
+  master.SetTableName(name_ + "M");
+  master.CreateTable();
+  master.Open();
+  for (const char* name : {"a", "b", "x"}) {
+    master.AppendRecord({plat::VarFromInt(static_cast<int32_t>(master.RecordCount()) + 1),
+                         plat::VarFromString(name), plat::VarNull()});
+  }
+  plat::TDataSource source;
+  source.SetDataSet(&master);
+  table_.Close();
+  table_.SetIndexName("IX_NAME");
+  table_.SetMasterSource(&source);
+  table_.SetMasterFields("NAME");
+  table_.Open();
+  master.First();
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{1, 3}));
+  master.Next();
+  EXPECT_EQ(Ids(table_), (std::vector<int32_t>{2}));
+  if (!IsTemp()) {
+    table_.Insert();
+    EXPECT_EQ(table_.FieldByName("NAME")->AsString(), "b");
+    table_.FieldByName("ID")->SetAsInteger(9);
+    table_.Post();
+    EXPECT_EQ(Ids(table_), (std::vector<int32_t>{2, 9}));
+  }
+  master.Next();
+  EXPECT_EQ(table_.RecordCount(), 0);
+  EXPECT_THROW(master.SetMasterSource(&source), plat::EDatabaseError);
+  table_.SetMasterSource(nullptr);
+  master.Close();
+  master.DeleteTable();
+}
+
+TEST_P(TableTest, TableOperations) {
+  Fill({{1, "a", 1.0}, {2, "b", 2.0}});
+  table_.Close();
+
+  // A second create of the name is refused and leaves the records.
+  TRZTable again;
+  DefineItems(again);
+  EXPECT_EQ(NativeErrorOf([&] { again.CreateTable(); }), 30247);
+  EXPECT_TRUE(table_.Exists());
+  table_.Open();
+  EXPECT_EQ(table_.RecordCount(), 2);
+
+  // Nothing is created inside a transaction.
+  TRZDatabase* database = table_.Database();
+  ASSERT_NE(database, nullptr);
+  TRZTable fresh;
+  DefineItems(fresh);
+  fresh.SetTableName(name_ + "T");
+  database->StartTransaction();
+  EXPECT_EQ(NativeErrorOf([&] { fresh.CreateTable(); }), 20182);
+  database->Rollback();
+  EXPECT_FALSE(fresh.Exists());
+  table_.Close();
+
+  TRZTable blank;
+  DefineItems(blank);
+  blank.SetTableName(name_ + "S");
+  blank.FieldDefs().Add("NOTE", plat::TFieldType::ftString, 0);
+  EXPECT_EQ(NativeErrorOf([&] { blank.CreateTable(); }), 30453);
+  EXPECT_FALSE(blank.Exists());
+
+  table_.RenameField("PRICE", "COST");
+  table_.RenameTable(name_ + "R");
+  EXPECT_EQ(table_.TableName(), name_ + "R");
+  again.SetTableName(name_);
+  EXPECT_FALSE(again.Exists());
+  table_.Open();
+  EXPECT_NE(table_.FindField("COST"), nullptr);
+  EXPECT_EQ(table_.FindField("PRICE"), nullptr);
+  EXPECT_EQ(table_.RecordCount(), 2);
+  table_.Close();
+  table_.EmptyTable();
+  table_.Open();
+  EXPECT_EQ(table_.RecordCount(), 0);
+  table_.Close();
+
+  table_.AddIndex("IX_COST", "COST", "", "COST");
+  table_.UpdateIndexDefs();
+  EXPECT_GE(table_.IndexDefs().IndexOf("IX_COST"), 0);
+  table_.DeleteIndex("IX_COST");
+  table_.UpdateIndexDefs();
+  EXPECT_EQ(table_.IndexDefs().IndexOf("IX_COST"), -1);
+  EXPECT_EQ(NativeErrorOf([&] { table_.AddIndex("", "COST"); }), 20046);
+  EXPECT_EQ(NativeErrorOf([&] { table_.AddIndex("IX", ""); }), 20047);
+}
+
 INSTANTIATE_TEST_SUITE_P(InProcess, TableTest, ::testing::Values("MEMORY", "TEMP"));
 
 TEST(EngineErrorTexts, EveryResultCodeHasItsText) {
