@@ -20,7 +20,6 @@ void TRZMemoryPageManager::FreeBuffers() {
 }
 
 void TRZMemoryPageManager::GrowBuffers(int32_t count) {
-  buffers_.reserve(static_cast<size_t>(count));
   while (BufferCount() < count) {
     buffers_.push_back(static_cast<uint8_t*>(EngineMemoryManager().AllocMem(kInProcessPageSize)));
   }

@@ -1,5 +1,6 @@
 #include "engine/storage/memory_record_manager.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -52,7 +53,9 @@ bool TRZMemoryRecordManager::SlotUsed(int32_t slot) const {
 }
 
 void TRZMemoryRecordManager::Grow() {
-  int32_t capacity = plat::CheckedAdd(capacity_, growth_step_);
+  // At least by half the capacity: a fixed step makes filling a large table
+  // copy the whole record block again and again.
+  int32_t capacity = plat::CheckedAdd(capacity_, std::max(growth_step_, capacity_ / 2));
   int32_t record_bytes = plat::CheckedMul(capacity, RecordSize());
   int32_t old_map_bytes = SlotMapBytes(capacity_);
   int32_t map_bytes = SlotMapBytes(capacity);
