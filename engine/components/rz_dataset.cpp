@@ -771,8 +771,18 @@ TRZLocalBLOBStream* TRZDataSet::OpenBlob(plat::TField* field, plat::TBlobStreamM
   }
   TRZLocalBLOBStream* stream = nullptr;
   WithCursorKept([&] {
-    cursor_->SetRecordBuffer(active);
     cursor_->SetCurrentAddress(BookmarkAddress(active));
+    cursor_->SetBofEof(false, false);
+    if (editing) {
+      cursor_->SetRecordBuffer(active);
+    } else {
+      // A browsed buffer may be older than the stored record: another
+      // dataset may have changed or deleted it and freed the BLOB values
+      // the buffer still names. The value comes from the stored record.
+      blob_record_.assign(cursor_->RecordBufferSize(), 0);
+      cursor_->SetRecordBuffer(blob_record_.data());
+      if (cursor_->GetRecord(0) != 0) return;
+    }
     stream = cursor_->OpenBlob(State() == TDataSetState::dsInsert, State() == TDataSetState::dsEdit,
                                cursor_mode, field->FieldNo() - 1);
   });
@@ -781,7 +791,9 @@ TRZLocalBLOBStream* TRZDataSet::OpenBlob(plat::TField* field, plat::TBlobStreamM
 
 void TRZDataSet::CloseBlob(plat::TField* field) {
   if (cursor_ == nullptr) NilPointer(10109);
-  uint8_t* active = ActiveBuffer();
+  const bool editing_record =
+      State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit;
+  uint8_t* active = editing_record ? ActiveBuffer() : blob_record_.data();
   uint8_t* record = cursor_->RecordBuffer();
   if (active != nullptr) cursor_->SetRecordBuffer(active);
   cursor_->CloseBlob(field->FieldNo() - 1);

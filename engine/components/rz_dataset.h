@@ -227,6 +227,8 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   std::vector<std::vector<uint8_t>> key_buffers_;
   uint8_t* current_key_buffer_ = nullptr;
   bool refreshing_ = false;
+  // The stored record a BLOB is read from while browsing.
+  std::vector<uint8_t> blob_record_;
 };
 
 }  // namespace rz
