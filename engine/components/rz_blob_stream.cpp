@@ -5,6 +5,8 @@
 
 namespace rz {
 
+using plat::TDataSetState;
+
 namespace {
 
 TRZDataSet& DataSetOf(plat::TField& field, plat::TBlobStreamMode mode, int32_t read_only_code) {
@@ -61,6 +63,62 @@ int32_t TRZBLOBStream::Write(const void* buffer, int32_t count) {
 
 int64_t TRZBLOBStream::Seek(int64_t offset, plat::SeekOrigin origin) {
   return stream_ != nullptr ? stream_->Seek(offset, origin) : 0;
+}
+
+TRZLocalBLOBStream* TRZDataSet::OpenBlob(plat::TField* field, plat::TBlobStreamMode mode) {
+  if (cursor_ == nullptr) RaiseNilPointer(10108);
+  const bool editing = State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert;
+  if (mode != plat::TBlobStreamMode::bmRead && !editing) {
+    throw ERZException(10111, "Dataset not in edit or insert mode");
+  }
+  const uint8_t cursor_mode = mode == plat::TBlobStreamMode::bmRead    ? kBlobRead
+                              : mode == plat::TBlobStreamMode::bmWrite ? kBlobWrite
+                                                                       : kBlobReadWrite;
+  uint8_t* active = ActiveBuffer();
+  if (active == nullptr) {
+    return cursor_->OpenBlob(true, false, cursor_mode, field->FieldNo() - 1);
+  }
+  TRZLocalBLOBStream* stream = nullptr;
+  WithCursorKept([&] {
+    cursor_->SetCurrentAddress(BookmarkAddress(active));
+    cursor_->SetBofEof(false, false);
+    if (editing) {
+      cursor_->SetRecordBuffer(active);
+    } else {
+      // A browsed buffer may be older than the stored record: another
+      // dataset may have changed or deleted it and freed the BLOB values
+      // the buffer still names. The value comes from the stored record.
+      blob_record_.assign(cursor_->RecordBufferSize(), 0);
+      cursor_->SetRecordBuffer(blob_record_.data());
+      if (cursor_->GetRecord(0) != 0) return;
+    }
+    stream = cursor_->OpenBlob(State() == TDataSetState::dsInsert, State() == TDataSetState::dsEdit,
+                               cursor_mode, field->FieldNo() - 1);
+  });
+  return stream;
+}
+
+void TRZDataSet::CloseBlob(plat::TField* field) {
+  if (cursor_ == nullptr) RaiseNilPointer(10109);
+  const bool editing_record =
+      State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit;
+  uint8_t* active = editing_record ? ActiveBuffer() : blob_record_.data();
+  uint8_t* record = cursor_->RecordBuffer();
+  if (active != nullptr) cursor_->SetRecordBuffer(active);
+  cursor_->CloseBlob(field->FieldNo() - 1);
+  cursor_->SetRecordBuffer(record);
+}
+
+void TRZDataSet::RefreshForMissingBlob() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  try {
+    Refresh();
+  } catch (...) {
+    refreshing_ = false;
+    throw;
+  }
+  refreshing_ = false;
 }
 
 std::unique_ptr<plat::TStream> TRZDataSet::CreateBlobStream(plat::TField* field,

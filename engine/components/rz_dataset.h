@@ -49,6 +49,9 @@ enum TRZKeyIndex : int32_t {
   kKeyBufferCount = 6,
 };
 
+// The engine's "Nil pointer occured" with the raise site's own code.
+[[noreturn]] void RaiseNilPointer(int32_t code);
+
 class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZSessionUser {
  public:
   explicit TRZDataSet(plat::TComponent* owner = nullptr);
