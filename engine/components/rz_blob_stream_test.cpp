@@ -109,5 +109,32 @@ TEST_F(BlobStreamTest, ARecordDeletedElsewhereReadsNothing) {
   EXPECT_EQ(table_.RecordCount(), 0);
 }
 
+TEST_F(BlobStreamTest, WholeValuesGoThroughTheStreamForBlobs) {
+  TRZVariant value;
+  table_.GetFieldValue(value, 1, false);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.Data()), value.Size()), "old content");
+  table_.GetFieldValue(value, 0, true);
+  EXPECT_EQ(value.GetAsInteger(), 1);
+
+  table_.Edit();
+  TRZVariant id;
+  id.SetAsInteger(7);
+  table_.SetFieldValue(id, 0, false);
+  TRZVariant body;
+  body.SetDataBuffer("new body", 8, true, BaseFieldType::kBlob);
+  table_.SetFieldValue(body, 1, true);
+  table_.Post();
+  EXPECT_EQ(table_.FieldByName("ID")->AsInteger(), 7);
+  EXPECT_EQ(Read(), "new body");
+
+  // An empty BLOB reads as NULL.
+  table_.Edit();
+  table_.CreateBlobStream(Body(), TBlobStreamMode::bmWrite);
+  table_.Post();
+  table_.GetFieldValue(value, 1, false);
+  EXPECT_TRUE(value.IsNull());
+  EXPECT_EQ(value.DataType(), BaseFieldType::kBlob);
+}
+
 }  // namespace
 }  // namespace rz

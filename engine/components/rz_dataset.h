@@ -108,6 +108,16 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   std::unique_ptr<plat::TStream> CreateBlobStream(plat::TField* field,
                                                   plat::TBlobStreamMode mode) override;
 
+  // Whole values of the state's record for the SQL engine: field_no counts
+  // the visible fields from 0, or with table_fields all fields of the
+  // table (a BLOB field then goes through the visible field showing it).
+  // BLOB contents move through a BLOB stream: an empty BLOB reads as NULL
+  // of its type; a NULL value is written through the cursor.
+  void GetFieldValue(TRZVariant& value, int32_t field_no, bool table_fields);
+  void SetFieldValue(const TRZVariant& value, int32_t field_no, bool table_fields);
+  // A pushed-down search condition (owned by the caller) for the cursor.
+  void SetQueryCondition(TRZExpression* condition);
+
   // The cursor's BLOB stream of the field on the active record (as for an
   // insert without one); null when the record is gone. Raises 10108 without
   // cursor and 10111 for a writing mode outside dsEdit and dsInsert.
@@ -205,6 +215,9 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
                           const std::vector<plat::Variant>& key_values,
                           plat::TLocateOptions options);
   void CheckSessionBeforeAttach();
+  // The dataset field that shows a BLOB field by the numbering of
+  // GetFieldValue; null for other fields.
+  plat::TField* BlobFieldOf(int32_t field_no, bool table_fields) const;
 
   std::string current_version_;
   TRZLocalCursor* cursor_ = nullptr;
