@@ -373,6 +373,35 @@ TEST_P(TableTest, TableOperations) {
 
 INSTANTIATE_TEST_SUITE_P(InProcess, TableTest, ::testing::Values("MEMORY", "TEMP"));
 
+TEST(DataSetProperties, DatabaseNameInMemoryAndMissingNames) {
+  TRZTable table;
+  table.SetDatabaseName("memory");
+  EXPECT_TRUE(table.InMemory());
+  table.SetDatabaseName("TEMP");
+  EXPECT_FALSE(table.InMemory());
+  table.SetInMemory(true);
+  EXPECT_EQ(table.DatabaseName(), "MEMORY");
+  EXPECT_EQ(table.CurrentVersion(), "4.81 ");
+
+  auto message_of = [&] {
+    try {
+      table.Open();
+    } catch (const plat::EDatabaseError& e) {
+      return e.Message();
+    }
+    return std::string("opened");
+  };
+  EXPECT_NE(message_of().find("Missing TableName property"), std::string::npos);
+  EXPECT_EQ(table.Database(), nullptr);
+  table.SetDatabaseName("");
+  table.SetTableName("ANY");
+  EXPECT_EQ(message_of(), "DatabaseName property is blank");
+  table.SetDatabaseName("MEMORY");
+  EXPECT_EQ(NativeErrorOf([&] { table.Open(); }), 10028);
+  EXPECT_FALSE(table.Exists());
+  EXPECT_EQ(table.Database(), nullptr);
+}
+
 TEST(EngineErrorTexts, EveryResultCodeHasItsText) {
   const std::vector<std::string> texts = {
       "Error adding record",
