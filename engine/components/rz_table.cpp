@@ -184,6 +184,15 @@ std::unique_ptr<TRZLocalCursor> TRZTable::CreateHandle() {
 
 void TRZTable::AfterOpenHook() { SetMasterRange(); }
 
+void TRZTable::InternalInitFieldDefs() {
+  if (Cursor() != nullptr) {
+    TRZDataSet::InternalInitFieldDefs();
+    return;
+  }
+  RequireTableName();
+  WithTableCursor(kDBFlagFieldDefs, [this](TRZLocalCursor& cursor) { ReadFieldDefsFrom(cursor); });
+}
+
 // ---------------------------------------------------------------------------
 // Indexes
 

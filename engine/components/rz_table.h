@@ -113,6 +113,8 @@ class TRZTable : public TRZDataSet {
 
  protected:
   std::unique_ptr<TRZLocalCursor> CreateHandle() override;
+  // Without an open cursor the definitions come from a short-lived one.
+  void InternalInitFieldDefs() override;
   void AfterOpenHook() override;
   void DoOnNewRecord() override;
 

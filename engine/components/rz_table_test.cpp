@@ -367,6 +367,14 @@ TEST_P(TableTest, TableOperations) {
   table_.DeleteIndex("IX_COST");
   table_.UpdateIndexDefs();
   EXPECT_EQ(table_.IndexDefs().IndexOf("IX_COST"), -1);
+  // A component that knows only the table's name reads its columns.
+  TRZTable plain;
+  plain.SetDatabaseName(GetParam());
+  plain.SetTableName(name_ + "R");
+  plain.AddIndex("IX_NAME", "NAME");
+  plain.UpdateIndexDefs();
+  EXPECT_GE(plain.IndexDefs().IndexOf("IX_NAME"), 0);
+  EXPECT_EQ(plain.FieldDefs().Count(), 3);
   EXPECT_EQ(NativeErrorOf([&] { table_.AddIndex("", "COST"); }), 20046);
   EXPECT_EQ(NativeErrorOf([&] { table_.AddIndex("IX", ""); }), 20047);
 }
