@@ -146,6 +146,13 @@ class TRZCursor {
   TRZRecordBitmap* Bitmap() const { return bitmap_; }
   TRZIndexPositionCache* PositionCache() const { return position_cache_; }
 
+  // Whether the cursor asks for its table to itself, and whether it holds
+  // the table's open lock (tables of a database file).
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
+  bool HoldsOpenLock() const { return holds_open_lock_; }
+  void SetHoldsOpenLock(bool holds) { holds_open_lock_ = holds; }
+
   bool HasIndex() const { return active_index_id_ != -1; }
   bool HasKeyFields() const { return distinct_key_field_count_ > 0; }
   bool HasFilter() const {
@@ -183,6 +190,8 @@ class TRZCursor {
   bool temporary_table_ = false;
   bool memory_only_ = false;
   bool design_state_ = false;
+  bool exclusive_ = false;
+  bool holds_open_lock_ = false;
   int32_t active_index_id_ = -1;
   bool bof_ = true;
   bool eof_ = false;

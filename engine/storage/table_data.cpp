@@ -1,9 +1,11 @@
 #include "engine/storage/table_data.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/cursor/local_blob_stream.h"
+#include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/database_data.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"
@@ -61,11 +63,11 @@ void TRZTableData::GetRecordLayout(TRZCursor& cursor) {
 }
 
 void TRZTableData::CommitSession(int32_t session_id, bool in_transaction) {
-  if (!in_transaction && page_store_) page_store_->ApplyChanges(session_id);
+  if (!in_transaction && PageStore() != nullptr) PageStore()->ApplyChanges(session_id);
 }
 
 void TRZTableData::RollbackSession(int32_t session_id, bool in_transaction) {
-  if (!in_transaction && page_store_) page_store_->RollbackSession(session_id);
+  if (!in_transaction && PageStore() != nullptr) PageStore()->RollbackSession(session_id);
 }
 
 void TRZTableData::DeleteTable(TRZCursor* /*cursor*/, bool force) {
@@ -191,6 +193,69 @@ void TRZTableData::FreeCachedBlobs(uint8_t* record_buffer) {
   for (int32_t i = 0; i < fields.GetCount(); ++i) {
     if (IsBlobBaseType(fields.GetFieldDef(i).BaseType())) FreeCachedBlob(record_buffer, i);
   }
+}
+
+void TRZTableData::IncludeChangedRecord(TRZCursor& cursor) {
+  TRZRecordBitmap* bitmap = cursor.Bitmap();
+  if (bitmap == nullptr || !bitmap->Valid()) return;
+  // A bitmap that was current stays current: only this record changed.
+  const bool current = bitmap->Stamp() == ChangeCounter() - 1;
+  if (RecordMatchesFilter(cursor)) {
+    bitmap->IncludeRecord(cursor.CurrentAddress());
+  } else {
+    bitmap->ExcludeRecord(cursor.CurrentAddress());
+  }
+  if (current && !cursor.HasKeyFields()) bitmap->SetStamp(ChangeCounter());
+}
+
+TRZTableData::DeletePlan TRZTableData::PlanDelete(TRZCursor& cursor) {
+  DeletePlan plan;
+  TRZRecordBitmap* bitmap = cursor.Bitmap();
+  plan.bitmap_current =
+      bitmap != nullptr && bitmap->Valid() && !bitmap->IsOutdated() && !cursor.HasKeyFields();
+  plan.doomed = cursor.CurrentAddress();
+  // Reading moves the buffer, so the record is kept aside.
+  std::vector<uint8_t> record(cursor.RecordBuffer(),
+                              cursor.RecordBuffer() + cursor.MemoryRecordSize());
+  cursor.SavePosition();
+  plan.has_successor = GetRecord(cursor, kRequestNext) == kRecordDelivered;
+  plan.successor = cursor.CurrentAddress();
+  if (!plan.has_successor) {
+    cursor.RestorePosition();
+    cursor.SavePosition();
+    plan.has_successor = GetRecord(cursor, kRequestPrior) == kRecordDelivered;
+    plan.successor = cursor.CurrentAddress();
+  }
+  cursor.RestorePosition();
+  std::copy(record.begin(), record.end(), cursor.RecordBuffer());
+  cursor.SetCurrentAddress(plan.doomed);
+  return plan;
+}
+
+void TRZTableData::FinishDelete(TRZCursor& cursor, const DeletePlan& plan) {
+  TRZRecordBitmap* bitmap = cursor.Bitmap();
+  if (bitmap != nullptr && bitmap->Valid()) {
+    bitmap->ExcludeRecord(plan.doomed);
+    if (plan.bitmap_current && bitmap->Valid()) bitmap->SetStamp(ChangeCounter());
+  }
+  if (plan.has_successor) {
+    cursor.SetCurrentAddress(plan.successor);
+    cursor.SetBofEof(false, false);
+  } else {
+    cursor.SetBofEof(true, false);
+  }
+}
+
+TRZBLOBDescriptor TRZTableData::NewBlobDescriptor(int32_t field_no, int32_t zero_block_code) const {
+  const TRZFieldDef& field = field_manager_->FieldDefs().GetFieldDef(field_no);
+  if (field.Blob().block_size == 0) {
+    throw ERZException(zero_block_code, "Stream block size = 0 is not allowed");
+  }
+  TRZBLOBDescriptor descriptor;
+  descriptor.block_size = field.Blob().block_size;
+  descriptor.algorithm = field.Blob().compression_algorithm;
+  descriptor.mode = field.Blob().compression_mode;
+  return descriptor;
 }
 
 }  // namespace rz

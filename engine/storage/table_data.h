@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression/compressed_blob_stream.h"
 #include "engine/schema/constraint_def.h"
 #include "engine/schema/field_def.h"
 #include "engine/schema/index_def.h"
@@ -163,7 +164,9 @@ class TRZTableData {
 
   TRZDatabaseData& Database() const { return database_; }
   const std::string& TableName() const { return table_name_; }
-  TRZPageManager* PageStore() const { return page_store_.get(); }
+  TRZPageManager* PageStore() const {
+    return shared_page_store_ != nullptr ? shared_page_store_ : page_store_.get();
+  }
   TRZBaseFieldManager& FieldManager() const { return *field_manager_; }
   TRZBaseIndexManager& IndexManager() const { return *index_manager_; }
   TRZBaseConstraintManager& ConstraintManager() const { return *constraint_manager_; }
@@ -174,18 +177,42 @@ class TRZTableData {
  protected:
   void SetTableName(std::string name) { table_name_ = std::move(name); }
   void SetPageStore(std::unique_ptr<TRZPageManager> store) { page_store_ = std::move(store); }
+  // The store of a database file: the table works in it but does not own
+  // it.
+  void SetSharedPageStore(TRZPageManager* store) { shared_page_store_ = store; }
   void SetFieldManager(std::unique_ptr<TRZBaseFieldManager> m) { field_manager_ = std::move(m); }
   void SetIndexManager(std::unique_ptr<TRZBaseIndexManager> m) { index_manager_ = std::move(m); }
   void SetConstraintManager(std::unique_ptr<TRZBaseConstraintManager> m) {
     constraint_manager_ = std::move(m);
   }
   void SetRecordManager(std::unique_ptr<TRZBaseRecordManager> m) { record_manager_ = std::move(m); }
+  // After the cursor's record went in or changed: its record bitmap takes
+  // or drops it by the cursor's filter, and a bitmap that was current
+  // stays current.
+  void IncludeChangedRecord(TRZCursor& cursor);
+  // A delete of the cursor's current record: where the cursor goes
+  // afterwards (the next visible record, else the prior one) and whether
+  // its bitmap was current. Planning leaves the cursor's buffer, position
+  // and address as they were; finishing drops the record from the bitmap
+  // and moves the cursor.
+  struct DeletePlan {
+    TRZRecordAddress doomed;
+    TRZRecordAddress successor;
+    bool has_successor = false;
+    bool bitmap_current = false;
+  };
+  DeletePlan PlanDelete(TRZCursor& cursor);
+  void FinishDelete(TRZCursor& cursor, const DeletePlan& plan);
+  // The descriptor of a new value of the BLOB field; zero_block_code for a
+  // field of block size 0.
+  TRZBLOBDescriptor NewBlobDescriptor(int32_t field_no, int32_t zero_block_code) const;
 
  private:
   // Whether the index of a cursor's table carries a constraint.
   static bool ImpliesConstraint(const TRZIndexDef& def, const TRZCursor& cursor);
 
   std::unique_ptr<TRZPageManager> page_store_;
+  TRZPageManager* shared_page_store_ = nullptr;
   TRZDatabaseData& database_;
   std::string table_name_;
   std::unique_ptr<TRZBaseFieldManager> field_manager_;

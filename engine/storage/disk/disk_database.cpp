@@ -7,6 +7,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk/database_file.h"
 #include "engine/storage/disk/database_header.h"
+#include "engine/storage/disk_table/disk_table_data.h"
 
 namespace rz {
 
@@ -179,9 +180,15 @@ void TRZDiskDatabaseData::CreateDatabase() {
 }
 
 TRZTableData& TRZDiskDatabaseData::CreateTableData(TRZCursor& cursor) {
-  // Tables of the database file are opened by the disk table layer, which
-  // this object does not have yet: no cursor can open one.
-  throw ERZException::CreateFmt(30396, "Table '%s' not exists.", {cursor.TableName()});
+  return AddTableData(
+      std::make_unique<TRZDiskTableData>(*this, cursor.TableName(), cursor.MemoryOnly()));
+}
+
+bool TRZDiskDatabaseData::SessionInTransaction(int32_t session_id) const {
+  for (const TRZBaseSession* session : Users()) {
+    if (session->SessionId() == session_id) return session->InTransaction();
+  }
+  return false;
 }
 
 int32_t TRZDiskDatabaseData::GetNextObjectId() {

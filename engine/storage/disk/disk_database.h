@@ -41,6 +41,10 @@ struct TRZDiskDatabaseOptions {
   // shorten them.
   TRZRetryPolicy file_lock_retries;
   TRZTableLockRetries table_lock_retries;
+  // The open lock of a table (tries, delay) and the read lock around each
+  // read of a multi-user table.
+  TRZTableLockRetries table_open_retries{50, 100};
+  TRZTableLockRetries table_read_retries{2250, 40};
 };
 
 class TRZDiskDatabaseData : public TRZDatabaseData {
@@ -97,6 +101,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   int32_t SlotCount() const { return options_.max_connections; }
   int32_t PageSize() const { return options_.page_size; }
   int32_t PagesPerExtent() const { return options_.pages_per_extent; }
+  const TRZDiskDatabaseOptions& Options() const { return options_; }
+  // Whether the connected session of that number is inside a transaction.
+  bool SessionInTransaction(int32_t session_id) const;
 
  protected:
   void ApplyStoreChanges(int32_t session_id, bool flush) override;

@@ -114,17 +114,7 @@ bool TRZInProcessTableData::InsertRecord(TRZCursor& cursor) {
 }
 
 void TRZInProcessTableData::FinishRecordChange(TRZCursor& cursor) {
-  TRZRecordBitmap* bitmap = cursor.Bitmap();
-  if (bitmap != nullptr && bitmap->Valid()) {
-    // A bitmap that was current stays current: only this record changed.
-    const bool current = bitmap->Stamp() == ChangeCounter() - 1;
-    if (RecordMatchesFilter(cursor)) {
-      bitmap->IncludeRecord(cursor.CurrentAddress());
-    } else {
-      bitmap->ExcludeRecord(cursor.CurrentAddress());
-    }
-    if (current && !cursor.HasKeyFields()) bitmap->SetStamp(ChangeCounter());
-  }
+  IncludeChangedRecord(cursor);
   cursor.SetBofEof(false, false);
   ApplyChanges(cursor.SessionId());
 }
@@ -133,14 +123,8 @@ std::unique_ptr<TRZLocalBLOBStream> TRZInProcessTableData::OpenBlobStream(const 
                                                                           bool is_new, uint8_t mode,
                                                                           int32_t field_no) {
   Guard guard(Database().DatabaseLock());
+  TRZBLOBDescriptor descriptor = NewBlobDescriptor(field_no, 10420);
   const TRZFieldDef& field = FieldManager().FieldDefs().GetFieldDef(field_no);
-  if (field.Blob().block_size == 0) {
-    throw ERZException(10420, "Stream block size = 0 is not allowed");
-  }
-  TRZBLOBDescriptor descriptor;
-  descriptor.block_size = field.Blob().block_size;
-  descriptor.algorithm = field.Blob().compression_algorithm;
-  descriptor.mode = field.Blob().compression_mode;
   auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
   is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
   if (!is_new) {

@@ -68,41 +68,14 @@ bool TRZMemoryTableData::StoreNewRecord(TRZCursor& cursor) {
 
 bool TRZMemoryTableData::DeleteRecord(TRZCursor& cursor) {
   Guard guard(Database().DatabaseLock());
-  TRZRecordBitmap* bitmap = cursor.Bitmap();
-  const bool bitmap_current =
-      bitmap != nullptr && bitmap->Valid() && !bitmap->IsOutdated() && !cursor.HasKeyFields();
-  const TRZRecordAddress doomed = cursor.CurrentAddress();
-  // Where the cursor goes afterwards: the next visible record, else the
-  // prior one. Reading moves the buffer, so the record is kept aside.
-  std::vector<uint8_t> record(cursor.RecordBuffer(),
-                              cursor.RecordBuffer() + cursor.MemoryRecordSize());
-  cursor.SavePosition();
-  bool found = GetRecord(cursor, kRequestNext) == kRecordDelivered;
-  TRZRecordAddress next = cursor.CurrentAddress();
-  if (!found) {
-    cursor.RestorePosition();
-    cursor.SavePosition();
-    found = GetRecord(cursor, kRequestPrior) == kRecordDelivered;
-    next = cursor.CurrentAddress();
-  }
-  cursor.RestorePosition();
-  std::copy(record.begin(), record.end(), cursor.RecordBuffer());
-  cursor.SetCurrentAddress(doomed);
-
+  const std::vector<uint8_t> record(cursor.RecordBuffer(),
+                                    cursor.RecordBuffer() + cursor.MemoryRecordSize());
+  const DeletePlan plan = PlanDelete(cursor);
   IndexManager().DeleteRecordFromIndexes(cursor);
-  TRZRecordAddress address = doomed;
+  TRZRecordAddress address = plan.doomed;
   const bool deleted = RecordManager()->DeleteRecord(cursor.SessionId(), address);
   if (deleted) FreeReplacedBlobs(record.data(), nullptr);
-  if (bitmap != nullptr && bitmap->Valid()) {
-    bitmap->ExcludeRecord(doomed);
-    if (bitmap_current && bitmap->Valid()) bitmap->SetStamp(ChangeCounter());
-  }
-  if (found) {
-    cursor.SetCurrentAddress(next);
-    cursor.SetBofEof(false, false);
-  } else {
-    cursor.SetBofEof(true, false);
-  }
+  FinishDelete(cursor, plan);
   ApplyChanges(cursor.SessionId());
   return deleted;
 }

@@ -1,0 +1,147 @@
+#pragma once
+
+// One table of a database file, shared by the cursors of a process.
+//
+// On disk a table is its table-list entry, three catalog files (metadata:
+// field, index and constraint definitions and the two tree roots, zlib
+// compressed; most-updated: autoincrement counters, change counter and
+// record count; locks: one lock byte per type and connection slot) and its
+// record, BLOB and index pages. Structure changes run in the system session
+// and are committed at once; record changes run in the cursor's session
+// and are committed with it.
+//
+// A change that fails (a false result or an exception) rolls back the
+// pages its session changed before it returns, so nothing it left half
+// done is committed by a later change. A record update writes the record
+// before it re-keys the indexes, so a refused write leaves the indexes as
+// they were. In a multi-user database every read takes a read lock, and a
+// read lock that is not granted raises "Table is locked" instead of
+// answering as if the table had no such record.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/storage/disk/internal_file.h"
+#include "engine/storage/disk/table_locks_file.h"
+#include "engine/storage/disk_table/disk_blob_manager.h"
+#include "engine/storage/disk_table/disk_record_manager.h"
+#include "engine/storage/table_data.h"
+#include "engine/storage/temporary_page_manager.h"
+
+namespace rz {
+
+class TRZDiskDatabaseData;
+
+inline constexpr uint16_t kTableMetadataPageType = 8;
+inline constexpr uint16_t kTableMostUpdatedPageType = 9;
+inline constexpr int32_t kTableReadLock = 1;
+inline constexpr int32_t kTableOpenLock = 0;
+inline constexpr int32_t kTableExclusiveLock = 6;
+
+class TRZDiskTableData : public TRZTableData {
+ public:
+  TRZDiskTableData(TRZDiskDatabaseData& database, std::string table_name, bool memory_only);
+  ~TRZDiskTableData() override;
+
+  void CreateRecordManager() override;
+  void SetFieldDefs(const TRZFieldDefs& defs) override;
+  void SetIndexDefs(const TRZIndexDefs& defs) override;
+  // 30040 for a constraint type other than primary key, unique, not null
+  // and check.
+  void SetConstraintDefs(const TRZConstraintDefs& defs) override;
+  void CommitSession(int32_t session_id, bool in_transaction) override;
+  void RollbackSession(int32_t session_id, bool in_transaction) override;
+  // 20128 without fields; the table list's 30395 for a name taken. A
+  // failure leaves nothing of the table.
+  void CreateTable(TRZCursor& cursor, const TRZFieldDefs& field_defs,
+                   const TRZIndexDefs& index_defs,
+                   const TRZConstraintDefs& constraint_defs) override;
+  // Frees every page of the table and its list entry; a failure part-way
+  // rolls the whole drop back and raises.
+  void DeleteTable(TRZCursor* cursor, bool force) override;
+  void EmptyTable(TRZCursor* cursor) override;
+  void RenameTable(const std::string& new_name, TRZCursor& cursor) override;
+  // Opens the table for the cursor under its open lock: 20242 when this
+  // process has it open and exclusive access is asked for, 20208 / 20209
+  // when another process holds it.
+  void AddCursor(TRZCursor& cursor) override;
+  void RemoveCursor(TRZCursor& cursor) override;
+  void RenameField(const std::string& old_name, const std::string& new_name) override;
+  void AddIndex(const TRZIndexDef& def, TRZCursor& cursor) override;
+  void DropIndex(int32_t index_id, TRZCursor* cursor) override;
+  int64_t GetRecordIdLimit(int32_t session_id) override;
+  int64_t RecordAddressToRecordId(const TRZRecordAddress& address) override;
+  TRZRecordAddress RecordIdToRecordAddress(int64_t record_id) override;
+  void ReleaseRecordBuffer(uint8_t* record_buffer) override { FreeCachedBlobs(record_buffer); }
+  void FreeCachedBlob(uint8_t* record_buffer, int32_t field_no) override;
+  // 20149 for a field of block size 0; 20248 for a negative size read.
+  std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(const uint8_t* record, bool is_new,
+                                                     uint8_t mode, int32_t field_no) override;
+  void WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream) override;
+  bool InsertRecord(TRZCursor& cursor) override;
+  bool DeleteRecord(TRZCursor& cursor) override;
+  bool UpdateRecord(TRZCursor& cursor) override;
+  void SetPhysicalRecNo(TRZCursor& cursor, int64_t rec_no) override;
+  int64_t GetPhysicalRecNo(TRZCursor& cursor) override;
+  int64_t GetPhysicalRecordCount(TRZCursor& cursor) override;
+  void ReloadAfterRollback(int32_t session_id) override { ReadMostUpdated(session_id); }
+  bool LockTable(int32_t session_id, int32_t lock_type, int32_t tries, int32_t delay_ms) override;
+  bool UnlockTable(int32_t session_id, int32_t lock_type) override;
+  bool LockRecord(int32_t session_id, const TRZRecordAddress& address, int32_t tries,
+                  int32_t delay_ms) override;
+  void UnlockRecord(int32_t session_id, const TRZRecordAddress& address) override;
+
+  // Reads under the read lock; "Table is locked" (20213 for GetRecord,
+  // 20214 Locate, 20215 FindKey, 20216 SetRecNo, 20217 GetRecNo) when it
+  // is not granted.
+  uint8_t GetRecord(TRZCursor& cursor, uint8_t mode) override;
+  bool Locate(TRZCursor& cursor, TRZExpression* expression) override;
+  bool FindKey(TRZCursor& cursor, TRZScanConditionCode code) override;
+  void SetRecNo(TRZCursor& cursor, int64_t rec_no) override;
+  int64_t GetRecNo(TRZCursor& cursor) override;
+
+  void ReadMetadata(int32_t session_id);
+  void WriteMetadata(int32_t session_id);
+  // 20176 without a most-updated file.
+  void ReadMostUpdated(int32_t session_id);
+  // 20164 when the counters outgrow their buffer.
+  void WriteMostUpdated(int32_t session_id);
+  int32_t TableId() const { return table_id_; }
+  TRZDiskRecordManager* DiskRecords() const;
+  TRZDiskBlobManager* Blobs() const { return blobs_.get(); }
+
+ private:
+  TRZDiskDatabaseData& DiskDatabase() const { return disk_database_; }
+  TRZDiskPageManager& Store() const;
+  bool MultiUser() const;
+  void CreateCatalogFiles();
+  void DeleteCatalogFiles();
+  void OpenCatalogFiles(int32_t metadata_start, int32_t most_updated_start, int32_t locks_start);
+  void CloseCatalogFiles();
+  // The managers of an opened table, from its metadata.
+  void CreateManagers();
+  void FreeManagers();
+  // Runs a read under the read lock (multi-user) with code for a refusal.
+  template <typename Read>
+  auto UnderReadLock(TRZCursor& cursor, int32_t code, Read read);
+  // Rolls back what the session changed in this table's pages.
+  void RollBackChange(int32_t session_id);
+  // The record is in; bitmap, position and commit follow.
+  void FinishRecordChange(TRZCursor& cursor);
+  bool InStatementOrTransaction(const TRZCursor& cursor) const;
+
+  TRZDiskDatabaseData& disk_database_;
+  int32_t table_id_ = -1;
+  int32_t new_locks_start_ = -1;
+  std::unique_ptr<TRZTableLocksFile> locks_file_;
+  std::unique_ptr<TRZInternalDBTransactedAccessFile> metadata_file_;
+  std::unique_ptr<TRZInternalDBTransactedAccessFile> most_updated_file_;
+  std::unique_ptr<TRZDiskBlobManager> blobs_;
+  std::unique_ptr<TRZTemporaryPageManager> temporary_store_;
+  bool dropping_ = false;
+  bool creating_ = false;
+  bool exclusive_ = false;
+};
+
+}  // namespace rz
