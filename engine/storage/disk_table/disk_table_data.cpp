@@ -629,7 +629,7 @@ auto TRZDiskTableData::UnderReadLock(TRZCursor& cursor, int32_t code, Read read)
 }
 
 uint8_t TRZDiskTableData::GetRecord(TRZCursor& cursor, uint8_t mode) {
-  return UnderReadLock(cursor, 20213, [&] {
+  return UnderReadLock(cursor, 20212, [&] {
     if (MultiUser() && mode != kRequestCurrent) ReadMostUpdated(cursor.SessionId());
     IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
     return TRZTableData::GetRecord(cursor, mode);

@@ -92,7 +92,7 @@ class TRZDiskTableData : public TRZTableData {
                   int32_t delay_ms) override;
   void UnlockRecord(int32_t session_id, const TRZRecordAddress& address) override;
 
-  // Reads under the read lock; "Table is locked" (20213 for GetRecord,
+  // Reads under the read lock; "Table is locked" (20212 for GetRecord,
   // 20214 Locate, 20215 FindKey, 20216 SetRecNo, 20217 GetRecNo) when it
   // is not granted.
   uint8_t GetRecord(TRZCursor& cursor, uint8_t mode) override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "engine/base/test_helpers.h"
 #include "engine/schema/record_layout.h"
 #include "engine/storage/cursor/cursor_test_support.h"
+#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/cursor/local_session.h"
 #include "engine/storage/disk/disk_database.h"
 #include "engine/storage/disk/disk_test_support.h"
@@ -57,10 +60,11 @@ class DiskTableTest : public DiskTest {
     cursor->OpenTable();
     return cursor;
   }
-  // In a child process: a connection of its own that opens the table
-  // (exclusively when asked) and inserts a row with A = a unless a < 0.
-  // The native code of what it raised, 0 when nothing did.
-  int32_t ChildOpensTable(const std::string& table, bool exclusive, int32_t a) {
+  // In a child process: a connection of its own opens the table
+  // (exclusively when asked) and runs the action on it. The native code of
+  // what it raised, 0 when nothing did.
+  int32_t InChild(const std::string& table, bool exclusive,
+                  const std::function<void(TRZTableData&, testing::TestCursor&)>& action) {
     TRZDiskDatabaseOptions options;
     options.file_lock_retries = {3, 1};
     options.table_lock_retries = {2, 2};
@@ -77,16 +81,20 @@ class DiskTableTest : public DiskTest {
     const int32_t code = NativeErrorOf([&] {
       data.AddCursor(cursor);
       data.GetRecordLayout(cursor);
-      std::vector<uint8_t> record(static_cast<size_t>(data.GetMemoryRecordSize()) + 16);
-      const TRZFieldDefs& fields = data.FieldManager().FieldDefs();
-      for (int32_t i = 1; i < fields.GetCount(); ++i) SetBufferBit(true, i, record.data());
-      SetFieldDataInRecord(0, fields, &a, record.data());
-      cursor.SetRecordBuffer(record.data());
-      if (a >= 0 && !data.InsertRecord(cursor)) throw ERZException(1, "insert refused");
+      action(data, cursor);
       data.RemoveCursor(cursor);
     });
     database.Disconnect(session);
     return code;
+  }
+  // Inserts a row of A = a.
+  static void InsertA(TRZTableData& data, testing::TestCursor& cursor, int32_t a) {
+    std::vector<uint8_t> record(static_cast<size_t>(data.GetMemoryRecordSize()) + 16);
+    const TRZFieldDefs& fields = data.FieldManager().FieldDefs();
+    for (int32_t i = 1; i < fields.GetCount(); ++i) SetBufferBit(true, i, record.data());
+    SetFieldDataInRecord(0, fields, &a, record.data());
+    cursor.SetRecordBuffer(record.data());
+    if (!data.InsertRecord(cursor)) throw ERZException(1, "insert refused");
   }
   static std::vector<std::string> TableNames(TRZLocalSession& session) {
     std::vector<std::string> names;
@@ -145,8 +153,9 @@ TEST_F(DiskTableTest, ExclusiveOpensAreRefusedWhileTheTableIsOpen) {
   auto second = Cursor(*session, "RENT");
   second->SetExclusive(true);
   EXPECT_EQ(NativeErrorOf([&] { second->OpenTable(); }), 20242);
-  plat::ChildProcess child(
-      [&](plat::ChildProcess&) { return ChildOpensTable("RENT", true, -1) == 20208 ? 0 : 1; });
+  plat::ChildProcess child([&](plat::ChildProcess&) {
+    return InChild("RENT", true, [](TRZTableData&, testing::TestCursor&) {}) == 20208 ? 0 : 1;
+  });
   EXPECT_EQ(child.Wait(), 0);
   cursor->CloseTable();
 }
@@ -155,10 +164,85 @@ TEST_F(DiskTableTest, ARowCommittedByAnotherProcessIsSeen) {
   auto session = Session();
   auto cursor = CreateRowTable(*session, "SLIP");
   ASSERT_EQ(Insert(*cursor, Row{1, "a", 1.0}), 0);
-  plat::ChildProcess child([&](plat::ChildProcess&) { return ChildOpensTable("SLIP", false, 2); });
+  plat::ChildProcess child([&](plat::ChildProcess&) {
+    return InChild("SLIP", false, [](TRZTableData& data, testing::TestCursor& cursor) {
+      InsertA(data, cursor, 2);
+    });
+  });
   ASSERT_EQ(child.Wait(), 0);
   EXPECT_EQ(cursor->GetRecordCount(), 2);
   EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
+  cursor->CloseTable();
+}
+
+// A read that cannot get its read lock must not look like a table
+// without rows.
+TEST_F(DiskTableTest, AReadRefusedItsLockRaisesTableIsLocked) {
+  auto session = Session();
+  auto cursor = CreateRowTable(*session, "CARD");
+  ASSERT_EQ(Insert(*cursor, Row{1, "a", 1.0}), 0);
+  plat::ChildProcess child([&](plat::ChildProcess& self) {
+    return InChild("CARD", false, [&](TRZTableData& data, testing::TestCursor& cursor) {
+      if (!data.LockTable(cursor.SessionId(), 4, 3, 2)) throw ERZException(1, "no write lock");
+      self.SignalReady();
+      ::pause();
+    });
+  });
+  ASSERT_TRUE(child.WaitReady());
+  cursor->First();
+  EXPECT_EQ(NativeErrorOf([&] { cursor->GetRecord(kRequestNext); }), 20212);
+  EXPECT_EQ(NativeErrorOf([&] { cursor->GetRecordCount(); }), 20218);
+  child.Kill();
+  child.Wait();
+  cursor->CloseTable();
+}
+
+TEST_F(DiskTableTest, BlobValuesOfEverySizeRoundTripThroughTheFile) {
+  TRZFieldDefs fields;
+  testing::AddField(fields, "A", AdvancedFieldType::kInteger);
+  TRZFieldDef& data = testing::AddField(fields, "DATA", AdvancedFieldType::kBlob);
+  data.Blob().compression_algorithm = 1;
+  data.Blob().block_size = 1000;
+  std::vector<std::string> values{"", "short", std::string(4031, 'x')};
+  std::string noise;
+  for (int i = 0; i < 20000; ++i) noise.push_back(static_cast<char>((i * 7919) % 251));
+  values.push_back(noise);
+  {
+    auto session = Session();
+    auto cursor = Cursor(*session, "COVER");
+    cursor->CreateTable(fields, {}, {});
+    cursor->OpenTable();
+    for (size_t i = 0; i < values.size(); ++i) {
+      cursor->InitRecordBuffer(cursor->RecordBuffer(), true);
+      TRZVariant a;
+      a.SetAsInteger(static_cast<int32_t>(i));
+      cursor->SetFieldValue(a, 0, nullptr, false);
+      TRZLocalBLOBStream* stream = cursor->OpenBlob(true, false, kBlobWrite, 1);
+      if (!values[i].empty()) {
+        stream->Write(values[i].data(), static_cast<int32_t>(values[i].size()));
+      }
+      cursor->CloseBlob(1);
+      cursor->Post(true);
+      ASSERT_EQ(cursor->ResultCode(), 0);
+    }
+    cursor->CloseTable();
+  }
+  auto session = Session();
+  auto cursor = Cursor(*session, "COVER");
+  cursor->OpenTable();
+  cursor->First();
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(cursor->GetRecord(kRequestNext), kRecordDelivered);
+    if (values[i].empty()) {
+      EXPECT_TRUE(TestBufferBit(1, cursor->RecordBuffer())) << "an empty value is NULL";
+      continue;
+    }
+    TRZLocalBLOBStream* stream = cursor->OpenBlob(false, false, kBlobRead, 1);
+    std::string text(static_cast<size_t>(stream->GetSize()), '\0');
+    stream->Read(text.data(), static_cast<int32_t>(text.size()));
+    cursor->CloseBlob(1);
+    EXPECT_EQ(text, values[i]) << i;
+  }
   cursor->CloseTable();
 }
 
