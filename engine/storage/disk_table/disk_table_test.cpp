@@ -246,5 +246,44 @@ TEST_F(DiskTableTest, BlobValuesOfEverySizeRoundTripThroughTheFile) {
   cursor->CloseTable();
 }
 
+// An update refused at a stale address has stored a new BLOB value first;
+// its pages must not wait in the session for the next commit.
+TEST_F(DiskTableTest, ARefusedUpdateLeavesNoPagesPending) {
+  TRZFieldDefs fields;
+  testing::AddField(fields, "A", AdvancedFieldType::kInteger);
+  testing::AddField(fields, "DATA", AdvancedFieldType::kBlob).Blob().block_size = 1000;
+  auto session = Session();
+  auto cursor = Cursor(*session, "NOTE");
+  cursor->CreateTable(fields, {}, {});
+  cursor->OpenTable();
+  cursor->InitRecordBuffer(cursor->RecordBuffer(), true);
+  TRZVariant a;
+  a.SetAsInteger(1);
+  cursor->SetFieldValue(a, 0, nullptr, false);
+  cursor->Post(true);
+  ASSERT_EQ(cursor->ResultCode(), 0);
+  const TRZRecordAddress stored = cursor->CurrentAddress();
+  TRZTableData& table = session->FindOrCreateDatabaseData().GetTableData(*cursor);
+
+  testing::TestCursor writer(session->SessionId());
+  writer.SetTableName("NOTE");
+  table.AddCursor(writer);
+  table.GetRecordLayout(writer);
+  std::vector<uint8_t> record(static_cast<size_t>(table.GetMemoryRecordSize()) + 16);
+  writer.SetRecordBuffer(record.data());
+  writer.SetOldRecordBuffer(record.data());
+  auto stream = table.OpenBlobStream(record.data(), true, kBlobWrite, 1);
+  const std::string value(9000, 'v');
+  stream->Write(value.data(), static_cast<int32_t>(value.size()));
+  table.WriteBlob(record.data(), 1, *stream);
+  writer.SetCurrentAddress({stored.page_no, static_cast<uint16_t>(stored.slot + 1)});
+  EXPECT_FALSE(table.UpdateRecord(writer));
+  EXPECT_FALSE(table.PageStore()->HasDirtyPages(session->SessionId()));
+  table.ReleaseRecordBuffer(record.data());
+  table.RemoveCursor(writer);
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  cursor->CloseTable();
+}
+
 }  // namespace
 }  // namespace rz
