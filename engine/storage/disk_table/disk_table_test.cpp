@@ -285,5 +285,44 @@ TEST_F(DiskTableTest, ARefusedUpdateLeavesNoPagesPending) {
   cursor->CloseTable();
 }
 
+// A drop that fails part-way (here on a damaged BLOB value) must leave
+// the table whole, not half freed and committed by the next change.
+TEST_F(DiskTableTest, ADropCutShortLeavesTheTableWhole) {
+  TRZFieldDefs fields;
+  testing::AddField(fields, "A", AdvancedFieldType::kInteger);
+  testing::AddField(fields, "DATA", AdvancedFieldType::kBlob).Blob().block_size = 1000;
+  auto session = Session();
+  auto cursor = Cursor(*session, "MEMO");
+  cursor->CreateTable(fields, {}, {});
+  cursor->OpenTable();
+  cursor->InitRecordBuffer(cursor->RecordBuffer(), true);
+  TRZLocalBLOBStream* stream = cursor->OpenBlob(true, false, kBlobWrite, 1);
+  std::string noise;
+  for (int i = 0; i < 9000; ++i) noise.push_back(static_cast<char>((i * 7919) % 251));
+  stream->Write(noise.data(), static_cast<int32_t>(noise.size()));
+  cursor->CloseBlob(1);
+  cursor->Post(true);
+  ASSERT_EQ(cursor->ResultCode(), 0);
+  TRZDatabaseData& database = session->FindOrCreateDatabaseData();
+  const int32_t offset =
+      database.GetTableData(*cursor).FieldManager().FieldDefs().GetFieldDef(1).MemoryOffset();
+  const auto blob_page = static_cast<int32_t>(LoadLE32(cursor->RecordBuffer() + offset));
+  cursor->CloseTable();
+  {
+    TRZPageManager& store = *database.PageManager();
+    TRZPage* page = store.GetPage(session->SessionId(), blob_page, kAnyPageType);
+    StoreLE32(page->GetData() + 28, 100000);  // a page list longer than the file
+    page->SetDirty(true);
+    store.PutPage(page);
+    store.ApplyChanges(session->SessionId());
+  }
+  EXPECT_EQ(NativeErrorOf([&] { cursor->DeleteTable(); }), 20162);
+  EXPECT_EQ(TableNames(*session), std::vector<std::string>{"MEMO"});
+  EXPECT_FALSE(database.PageManager()->HasDirtyPages(kSystemSessionId));
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  cursor->CloseTable();
+}
+
 }  // namespace
 }  // namespace rz
