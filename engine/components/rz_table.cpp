@@ -282,6 +282,22 @@ void TRZTable::AddMissingFieldDefs() {
   }
 }
 
+void TRZTable::PrepareAdvFieldDef(TRZAdvFieldDef& def) {
+  const BaseFieldType base = AdvancedToBaseFieldType(def.data_type);
+  for (TRZVariant* value : {&def.default_value, &def.min_value, &def.max_value}) {
+    if (value->IsNull()) continue;
+    if (IsStringBaseType(value->DataType()) && value->GetAsString().empty()) {
+      value->SetNull();
+    } else {
+      value->ConvertTo(base);
+    }
+  }
+  const bool sized =
+      IsStringBaseType(base) || base == BaseFieldType::kBytes || base == BaseFieldType::kVarBytes;
+  if (!sized) def.size = 0;
+  if (def.data_type == AdvancedFieldType::kGuid) def.size = 38;
+}
+
 void TRZTable::PrepareCreateDefs() {
   AddMissingFieldDefs();
   if (AdvFieldDefs().GetCount() == 0) {
@@ -291,11 +307,7 @@ void TRZTable::PrepareCreateDefs() {
     FieldDefsToAdvFieldDefs(FieldDefs(), AdvFieldDefs());
   } else {
     for (int32_t i = 0; i < AdvFieldDefs().GetCount(); ++i) {
-      TRZAdvFieldDef& def = AdvFieldDefs().GetItem(i);
-      if (!IsStringOrGuidAdvancedType(def.data_type) && !NeedsDeclaredSize(def.data_type)) {
-        def.size = 0;
-      }
-      if (def.data_type == AdvancedFieldType::kGuid) def.size = 38;
+      PrepareAdvFieldDef(AdvFieldDefs().GetItem(i));
     }
     AdvFieldDefsToFieldDefs(AdvFieldDefs(), FieldDefs());
   }

@@ -132,6 +132,9 @@ class TRZTable : public TRZDataSet {
   std::string ResolvedIndexName();
   void ChangeIndex(const std::string& text, bool by_fields);
   void PrepareCreateDefs();
+  // Values converted to the storage type (an empty text becomes NULL); a
+  // size only for texts and bytes.
+  static void PrepareAdvFieldDef(TRZAdvFieldDef& def);
   void ValidateAdvFieldDefs() const;
   void AddMissingFieldDefs();
   // nil_code is raised without a cursor.

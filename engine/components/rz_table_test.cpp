@@ -410,6 +410,48 @@ TEST(DataSetProperties, DatabaseNameInMemoryAndMissingNames) {
   EXPECT_EQ(table.Database(), nullptr);
 }
 
+// A table whose advanced column definitions a test fills in, as the copy
+// and restructure operations do.
+class AdvancedDefsTable : public TRZTable {
+ public:
+  using TRZDataSet::AdvFieldDefs;
+};
+
+TEST(CreateTableChecks, AdvancedDefinitionsAreValidated) {
+  struct Case {
+    AdvancedFieldType type;
+    int32_t size;
+    uint8_t compression;
+    uint8_t mode;
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {AdvancedFieldType::kString, 0, 0, 0, 30453,
+       "Cannot create table 'CHECKED' with field: F STRING(0)"},
+      {AdvancedFieldType::kBlob, 0, 1, 0, 20257,
+       "Invalid BlobCompressionMode (must be in 1..9 range) for blob field 'F'. Cannot create "
+       "table 'CHECKED'"},
+      {AdvancedFieldType::kBlob, 0, 1, 10, 20257, ""},
+  };
+  for (const Case& c : cases) {
+    AdvancedDefsTable table;
+    table.SetDatabaseName("MEMORY");
+    table.SetTableName("CHECKED");
+    TRZAdvFieldDef& field = table.AdvFieldDefs().AddFieldDef();
+    field.name = "F";
+    field.data_type = c.type;
+    field.size = c.size;
+    field.blob.compression_algorithm = c.compression;
+    field.blob.compression_mode = c.mode;
+    const ERZException error = CaughtERZ([&] { table.CreateTable(); });
+    EXPECT_EQ(error.NativeError(), c.code);
+    if (*c.text != 0) {
+      EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(table.Exists());
+  }
+}
+
 TEST(EngineErrorTexts, EveryResultCodeHasItsText) {
   const std::vector<std::string> texts = {
       "Error adding record",
