@@ -175,6 +175,28 @@ TEST_F(DiskTableTest, ARowCommittedByAnotherProcessIsSeen) {
   cursor->CloseTable();
 }
 
+TEST_F(DiskTableTest, ATableOpenInAnotherProcessKeepsItsName) {
+  auto session = Session();
+  CreateRowTable(*session, "BILL")->CloseTable();
+  plat::ChildProcess child([&](plat::ChildProcess& self) {
+    return InChild("BILL", false, [&](TRZTableData&, testing::TestCursor&) {
+      self.SignalReady();
+      ::pause();
+    });
+  });
+  ASSERT_TRUE(child.WaitReady());
+  auto cursor = Cursor(*session, "BILL");
+  EXPECT_EQ(NativeErrorOf([&] { cursor->RenameTable("BILL2"); }), 20208);
+  EXPECT_EQ(NativeErrorOf([&] { cursor->DeleteTable(); }), 20208);
+  EXPECT_EQ(TableNames(*session), std::vector<std::string>{"BILL"});
+  child.Kill();
+  child.Wait();
+  // Nothing of the refused drop is left to a later commit.
+  EXPECT_FALSE(session->FindOrCreateDatabaseData().PageManager()->HasDirtyPages(kSystemSessionId));
+  EXPECT_EQ(NativeErrorOf([&] { Cursor(*session, "EMPTY")->CreateTable({}, {}, {}); }), 20128);
+  EXPECT_EQ(TableNames(*session), std::vector<std::string>{"BILL"});
+}
+
 // A read that cannot get its read lock must not look like a table
 // without rows.
 TEST_F(DiskTableTest, AReadRefusedItsLockRaisesTableIsLocked) {
