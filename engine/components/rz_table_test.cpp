@@ -410,6 +410,40 @@ TEST(DataSetProperties, DatabaseNameInMemoryAndMissingNames) {
   EXPECT_EQ(table.Database(), nullptr);
 }
 
+TEST(DataSetValues, DatesAndTimesSurviveTheRecord) {
+  TRZTable table;
+  table.SetDatabaseName("MEMORY");
+  table.SetTableName("DATED");
+  table.FieldDefs().Add("D", plat::TFieldType::ftDate);
+  table.FieldDefs().Add("T", plat::TFieldType::ftTime);
+  table.FieldDefs().Add("DT", plat::TFieldType::ftDateTime);
+  table.FieldDefs().Add("OK", plat::TFieldType::ftBoolean);
+  table.CreateTable();
+  table.Open();
+  const plat::TDateTime day = plat::EncodeDate(2026, 12, 12);
+  const plat::TDateTime time = plat::EncodeTime(15, 30, 45, 250);
+  table.Append();
+  table.FieldByName("D")->SetAsDateTime(day);
+  table.FieldByName("T")->SetAsDateTime(time);
+  table.FieldByName("DT")->SetAsDateTime(day + time);
+  table.FieldByName("OK")->SetAsBoolean(true);
+  table.Post();
+  table.Close();
+  table.Open();
+  EXPECT_DOUBLE_EQ(table.FieldByName("D")->AsDateTime(), day);
+  EXPECT_NEAR(table.FieldByName("T")->AsDateTime(), time, 1e-9);
+  EXPECT_NEAR(table.FieldByName("DT")->AsDateTime(), day + time, 1e-9);
+  EXPECT_TRUE(table.FieldByName("OK")->AsBoolean());
+
+  // Disconnecting the database closes the table on it.
+  TRZDatabase* database = table.Database();
+  ASSERT_NE(database, nullptr);
+  database->Close();
+  EXPECT_FALSE(table.Active());
+  EXPECT_EQ(table.Database(), nullptr);
+  table.DeleteTable();
+}
+
 // A table whose advanced column definitions a test fills in, as the copy
 // and restructure operations do.
 class AdvancedDefsTable : public TRZTable {
