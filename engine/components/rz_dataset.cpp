@@ -137,8 +137,31 @@ void TRZDataSet::OpenCursor() {
 
 void TRZDataSet::CloseCursor() {
   plat::TDataSet::CloseCursor();
+  if (reopening_on_cursor_) return;
   if (cursor_ != nullptr) DestroyHandle();
   SetDBFlag(kDBFlagCursorOpen, false);
+}
+
+void TRZDataSet::SwitchToProjection(const std::vector<std::string>& field_names,
+                                    const std::vector<std::string>& alias_names) {
+  if (cursor_ == nullptr) RaiseNilPointer(10320);
+  cursor_->SetProjection(field_names, alias_names);
+  cursor_->SetBofEof(true, false);
+  reopening_on_cursor_ = true;
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    try {
+      Close();
+      Open();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    reopening_on_cursor_ = false;
+    throw;
+  }
+  reopening_on_cursor_ = false;
 }
 
 void TRZDataSet::DestroyHandle() {

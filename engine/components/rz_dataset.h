@@ -115,6 +115,11 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   // of its type; a NULL value is written through the cursor.
   void GetFieldValue(TRZVariant& value, int32_t field_no, bool table_fields);
   void SetFieldValue(const TRZVariant& value, int32_t field_no, bool table_fields);
+  // Restricts the open cursor to the named fields (shown under the aliases)
+  // and reopens the dataset on that same cursor. When the reopening fails
+  // the dataset is opened once more on the cursor and the failure raised.
+  void SwitchToProjection(const std::vector<std::string>& field_names,
+                          const std::vector<std::string>& alias_names);
   // A pushed-down search condition (owned by the caller) for the cursor.
   void SetQueryCondition(TRZExpression* condition);
 
@@ -243,6 +248,8 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   std::vector<std::vector<uint8_t>> key_buffers_;
   uint8_t* current_key_buffer_ = nullptr;
   bool refreshing_ = false;
+  // Closing keeps the cursor and the attachment (a reopen on the cursor).
+  bool reopening_on_cursor_ = false;
   // The stored record a BLOB is read from while browsing.
   std::vector<uint8_t> blob_record_;
 };

@@ -379,6 +379,21 @@ TEST_P(TableTest, TableOperations) {
   EXPECT_EQ(NativeErrorOf([&] { table_.AddIndex("IX", ""); }), 20047);
 }
 
+TEST_P(TableTest, ProjectionReopensOnTheSameCursor) {
+  Fill({{1, "a", 1.5}, {2, "b", 2.5}});
+  TRZLocalCursor* cursor = table_.Cursor();
+  table_.SwitchToProjection({"PRICE", "ID"}, {"COST", ""});
+  EXPECT_EQ(table_.Cursor(), cursor);
+  ASSERT_EQ(table_.FieldCount(), 2);
+  EXPECT_EQ(table_.Fields()[0]->FieldName(), "COST");
+  EXPECT_EQ(table_.FindField("NAME"), nullptr);
+  table_.Last();
+  EXPECT_DOUBLE_EQ(table_.FieldByName("COST")->AsFloat(), 2.5);
+  EXPECT_EQ(table_.FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(NativeErrorOf([&] { table_.SwitchToProjection({"NOPE"}, {""}); }), 10323);
+  EXPECT_TRUE(table_.Active());
+}
+
 INSTANTIATE_TEST_SUITE_P(InProcess, TableTest, ::testing::Values("MEMORY", "TEMP"));
 
 TEST(DataSetProperties, DatabaseNameInMemoryAndMissingNames) {
