@@ -176,6 +176,7 @@ class TRZTableData {
 
  protected:
   void SetTableName(std::string name) { table_name_ = std::move(name); }
+  const std::vector<TRZCursor*>& Cursors() const { return cursors_; }
   void SetPageStore(std::unique_ptr<TRZPageManager> store) { page_store_ = std::move(store); }
   // The store of a database file: the table works in it but does not own
   // it.

@@ -492,11 +492,16 @@ std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(const uint8
   auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
   is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
   if (!is_new) {
-    // The cache handle in the buffer is the manager's to set. The stream
-    // has no session: it reads the committed value.
+    // The cache handle in the buffer is the manager's to set. The value is
+    // read as the session of the cursor owning the buffer sees it, its
+    // own uncommitted pages included.
     auto* buffer = const_cast<uint8_t*>(record);
+    int32_t session_id = kSystemSessionId;
+    for (const TRZCursor* cursor : Cursors()) {
+      if (cursor->RecordBuffer() == record) session_id = cursor->SessionId();
+    }
     try {
-      blobs_->ReadBlobToStream(kSystemSessionId, buffer, *data, descriptor, field_no);
+      blobs_->ReadBlobToStream(session_id, buffer, *data, descriptor, field_no);
       if (descriptor.uncompressed_size < 0) {
         throw ERZException(20248, "Invalid blob field size");
       }

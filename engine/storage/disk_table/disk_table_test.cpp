@@ -346,5 +346,35 @@ TEST_F(DiskTableTest, ADropCutShortLeavesTheTableWhole) {
   cursor->CloseTable();
 }
 
+// Inside a transaction a value is read as its own session wrote it, before
+// the commit; a rollback takes it away again.
+TEST_F(DiskTableTest, AnUncommittedBlobIsReadByItsOwnSession) {
+  TRZFieldDefs fields;
+  testing::AddField(fields, "A", AdvancedFieldType::kInteger);
+  testing::AddField(fields, "DATA", AdvancedFieldType::kBlob).Blob().block_size = 1000;
+  auto session = Session();
+  auto cursor = Cursor(*session, "DRAFT");
+  cursor->CreateTable(fields, {}, {});
+  cursor->OpenTable();
+  session->StartTransaction();
+  cursor->InitRecordBuffer(cursor->RecordBuffer(), true);
+  const std::string value(6000, 'q');
+  TRZLocalBLOBStream* stream = cursor->OpenBlob(true, false, kBlobWrite, 1);
+  stream->Write(value.data(), static_cast<int32_t>(value.size()));
+  cursor->CloseBlob(1);
+  cursor->Post(true);
+  ASSERT_EQ(cursor->ResultCode(), 0);
+  cursor->First();
+  ASSERT_EQ(cursor->GetRecord(kRequestNext), kRecordDelivered);
+  stream = cursor->OpenBlob(false, false, kBlobRead, 1);
+  std::string text(static_cast<size_t>(stream->GetSize()), '\0');
+  stream->Read(text.data(), static_cast<int32_t>(text.size()));
+  cursor->CloseBlob(1);
+  EXPECT_EQ(text, value);
+  session->Rollback();
+  EXPECT_EQ(cursor->GetRecordCount(), 0);
+  cursor->CloseTable();
+}
+
 }  // namespace
 }  // namespace rz
