@@ -132,14 +132,18 @@ void TRZDiskTableData::CommitSession(int32_t session_id, bool in_transaction) {
 
 void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) {
   TRZTableData::RollbackSession(session_id, in_transaction);
-  if (!in_transaction && RecordManager() != nullptr) ReadMostUpdated(session_id);
+  if (!in_transaction) ReloadAfterRollback(session_id);
   if (temporary_store_) temporary_store_->RollbackSession(session_id);
+}
+
+void TRZDiskTableData::ReloadAfterRollback(int32_t session_id) {
+  if (RecordManager() != nullptr && most_updated_file_) ReadMostUpdated(session_id);
 }
 
 void TRZDiskTableData::RollBackChange(int32_t session_id) {
   try {
     Store().RollbackSession(session_id);
-    if (RecordManager() != nullptr) ReadMostUpdated(session_id);
+    ReloadAfterRollback(session_id);
   } catch (...) {
     // The failure being reported matters more than a second one.
   }

@@ -85,7 +85,9 @@ class TRZDiskTableData : public TRZTableData {
   void SetPhysicalRecNo(TRZCursor& cursor, int64_t rec_no) override;
   int64_t GetPhysicalRecNo(TRZCursor& cursor) override;
   int64_t GetPhysicalRecordCount(TRZCursor& cursor) override;
-  void ReloadAfterRollback(int32_t session_id) override { ReadMostUpdated(session_id); }
+  // Nothing for a table no cursor has open: it reads its counters when
+  // opened.
+  void ReloadAfterRollback(int32_t session_id) override;
   bool LockTable(int32_t session_id, int32_t lock_type, int32_t tries, int32_t delay_ms) override;
   bool UnlockTable(int32_t session_id, int32_t lock_type) override;
   bool LockRecord(int32_t session_id, const TRZRecordAddress& address, int32_t tries,

@@ -374,6 +374,9 @@ TEST_F(DiskTableTest, AnUncommittedBlobIsReadByItsOwnSession) {
   session->Rollback();
   EXPECT_EQ(cursor->GetRecordCount(), 0);
   cursor->CloseTable();
+  // A closed table has nothing to reload after a rollback.
+  session->StartTransaction();
+  EXPECT_EQ(NativeErrorOf([&] { session->Rollback(); }), 0);
 }
 
 }  // namespace
