@@ -122,6 +122,35 @@ TEST_F(DiskTableTest, RowsAndCatalogSurviveCloseAndReopen) {
   cursor->CloseTable();
 }
 
+TEST_F(DiskTableTest, EditsAndDeletesKeepRecordsAndIndexesInStep) {
+  TRZIndexDefs indexes;
+  testing::AddIndexDef(indexes, "BY_A", {"A"});
+  {
+    auto session = Session();
+    auto cursor = CreateRowTable(*session, "SHELF", indexes);
+    for (int32_t a = 1; a <= 5; ++a) ASSERT_EQ(Insert(*cursor, Row{a, "b", 0.0}), 0);
+    cursor->SetIndexName("BY_A");
+    cursor->First();
+    ASSERT_EQ(cursor->GetRecord(kRequestNext), kRecordDelivered);  // A = 1
+    cursor->Edit();
+    testing::SetRow(*cursor, Row{9, "b", 0.0});
+    cursor->Post(false);
+    ASSERT_EQ(cursor->ResultCode(), 0);
+    cursor->First();
+    ASSERT_EQ(cursor->GetRecord(kRequestNext), kRecordDelivered);  // A = 2
+    cursor->Delete();
+    ASSERT_EQ(cursor->ResultCode(), 0);
+    cursor->CloseTable();
+  }
+  auto session = Session();
+  auto cursor = Cursor(*session, "SHELF");
+  cursor->OpenTable();
+  cursor->SetIndexName("BY_A");
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{3, 4, 5, 9}));
+  EXPECT_EQ(ReadA(*cursor, false), (std::vector<int32_t>{9, 5, 4, 3}));
+  cursor->CloseTable();
+}
+
 TEST_F(DiskTableTest, EmptyRenameAndDeleteChangeTheCatalog) {
   auto session = Session();
   auto cursor = CreateRowTable(*session, "STOCK");
