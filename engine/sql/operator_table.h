@@ -1,0 +1,50 @@
+#pragma once
+
+// The table an operator reads from: a base table, or the temporary table
+// an operator with operands stores its rows in. Operators walk it through
+// its cursor with a record buffer of their own, so the dataset's buffering
+// (and the buffer it hands the cursor) never moves an operator's row.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/components/rz_table.h"
+
+namespace rz {
+
+class TRZOperatorTable : public TRZTable {
+ public:
+  using TRZTable::AdvFieldDefs;
+
+  // Row walk over the open table in its index order. Next at the end stays
+  // at the end.
+  void RowFirst();
+  void RowNext();
+  bool RowEof();
+  // Neither before the first row nor past the last: a row is current.
+  bool HasRow();
+  int64_t RowCount();
+  // The current row's field (a table field number when table_fields is
+  // set, else a visible one); NULL when no row is current.
+  void ReadValue(TRZVariant& value, int32_t field_no, bool table_fields);
+  TRZRecordAddress RowBookmark();
+  void RowGoto(const TRZRecordAddress& bookmark);
+
+  // Inserts one record of the values (table field order). With
+  // check_unique the record is posted only when the table's constraints
+  // accept it; answers whether it was posted. A refused post raises the
+  // cursor's write error.
+  // The cursor shows the named fields, in that order, under the display
+  // names (a display name equal to the field's own name keeps it).
+  void ShowColumns(const std::vector<std::string>& names, const std::vector<std::string>& displays);
+  bool InsertValues(const std::vector<TRZVariant>& values, bool check_unique);
+
+ private:
+  TRZLocalCursor& RowCursor();
+  static void StepForward(TRZLocalCursor& cursor);
+
+  std::vector<uint8_t> row_buffer_;
+};
+
+}  // namespace rz

@@ -1,0 +1,156 @@
+#pragma once
+
+// Small MEMORY tables and readers of operator results for the operator
+// tests. Columns are "NAME:I" (integer) or "NAME:S" (string); cells are
+// text, "NULL" for NULL.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/expressions/expression.h"
+#include "engine/sql/relational_operator.h"
+#include "engine/sql/table_operator.h"
+#include "platform/data/variant_convert.h"
+
+namespace rz {
+
+using TestRows = std::vector<std::string>;
+
+class MemoryTables {
+ public:
+  ~MemoryTables() {
+    for (const std::string& name : names_) {
+      TRZTable table;
+      table.SetDatabaseName("MEMORY");
+      table.SetTableName(name);
+      table.DeleteTable();
+    }
+  }
+  // Creates the table under a fresh name and returns the name.
+  std::string Make(std::string_view base_name, const std::vector<std::string>& columns,
+                   const std::vector<std::vector<std::string>>& rows) {
+    static int serial = 0;
+    const std::string name = std::string(base_name) + "_" + std::to_string(++serial);
+    TRZTable table;
+    table.SetDatabaseName("MEMORY");
+    table.SetTableName(name);
+    std::vector<bool> is_int;
+    for (const std::string& column : columns) {
+      const size_t colon = column.find(':');
+      is_int.push_back(column.substr(colon + 1) == "I");
+      table.FieldDefs().Add(
+          column.substr(0, colon),
+          is_int.back() ? plat::TFieldType::ftInteger : plat::TFieldType::ftString,
+          is_int.back() ? 0 : 20);
+    }
+    table.CreateTable();
+    names_.push_back(name);
+    table.Open();
+    for (const std::vector<std::string>& row : rows) {
+      std::vector<plat::Variant> values;
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == "NULL") {
+          values.push_back(plat::VarNull());
+        } else if (is_int[i]) {
+          values.push_back(plat::VarFromInt(std::stoll(row[i])));
+        } else {
+          values.push_back(plat::VarFromString(row[i]));
+        }
+      }
+      table.AppendRecord(values);
+    }
+    table.Close();
+    return name;
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+inline std::unique_ptr<TRZAO> ScanOf(const std::string& table, const std::string& alias = "") {
+  return std::make_unique<TRZAOTable>(table, alias, "MEMORY", "", false, false);
+}
+
+// A parsed condition or value expression, not yet bound.
+inline std::unique_ptr<TRZExpression> Parsed(std::string_view text, bool condition) {
+  TRZLexer lexer(text, nullptr);
+  lexer.NextCommand();
+  auto expression = std::make_unique<TRZExpression>();
+  if (condition) {
+    expression->ParseCondition(nullptr, lexer);
+  } else {
+    expression->ParseValueExpression(nullptr, lexer);
+  }
+  return expression;
+}
+
+inline std::unique_ptr<TRZExpression> Condition(std::string_view text) {
+  return Parsed(text, true);
+}
+
+// Select-list items: "T.A", "A", "*", "T.*", each optionally followed by
+// " AS X"; "=expr" (optionally " AS X") for an expression.
+inline TRZFields Items(const std::vector<std::string>& texts) {
+  TRZFields items;
+  for (std::string text : texts) {
+    TRZSelectListItem item;
+    const size_t as = text.find(" AS ");
+    if (as != std::string::npos) {
+      item.alias = text.substr(as + 4);
+      text = text.substr(0, as);
+    }
+    if (text[0] == '=') {
+      item.is_expression = true;
+      item.expression = Parsed(text.substr(1), false);
+    } else {
+      const size_t dot = text.find('.');
+      if (dot != std::string::npos) {
+        item.table_name = text.substr(0, dot);
+        text = text.substr(dot + 1);
+      }
+      item.all_columns = text == "*";
+      item.column_name = text;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// Every row of the opened operator: its select-list columns (without one,
+// its non-hidden columns in column order) joined by "|".
+inline TestRows ResultRows(TRZAO& op) {
+  std::vector<int32_t> shown = op.VisibleColumns();
+  if (shown.empty()) {
+    for (int32_t i = 0; i < static_cast<int32_t>(op.Columns().size()); ++i) {
+      if (!op.Columns()[i].hidden) shown.push_back(i);
+    }
+  }
+  // A base table without select list: all its (hidden) columns.
+  if (shown.empty() && op.IsBaseTable()) {
+    for (int32_t i = 0; i < static_cast<int32_t>(op.Columns().size()); ++i) shown.push_back(i);
+  }
+  TestRows rows;
+  for (op.First(); !op.Eof(); op.Next()) {
+    std::string row;
+    for (int32_t i : shown) {
+      TRZVariant value;
+      op.GetFieldValue(value, i, true);
+      if (!row.empty()) row += "|";
+      row += value.IsNull() ? "NULL" : value.GetAsString();
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The names the result table shows.
+inline std::vector<std::string> ResultNames(TRZAO& op) {
+  std::vector<std::string> names;
+  const TRZFieldDefs& fields = op.ResultTable().Cursor()->VisibleFieldDefs();
+  for (int32_t i = 0; i < fields.GetCount(); ++i) names.push_back(fields.GetFieldDef(i).Name());
+  return names;
+}
+
+}  // namespace rz

@@ -1,0 +1,87 @@
+#include "engine/sql/table_operator.h"
+
+#include "engine/base/rz_exception.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+
+TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
+                       const std::string& database_name, const std::string& session_name,
+                       bool disable_temp_files, bool in_memory)
+    : TRZAO(nullptr, nullptr, table_name, alias) {
+  disable_temp_files_ = disable_temp_files;
+  base_table_ = true;
+  TRZOperatorTable& table = *result_table_;
+  try {
+    table.SetDatabaseName(database_name);
+    table.SetSessionName(session_name);
+    table.SetTableName(table_name);
+    if (in_memory) table.SetInMemory(true);
+    table.Open();
+  } catch (const std::exception&) {
+    throw ERZException::CreateFmt(10303, "Cannot open table %s, InMemory = %d",
+                                  {table_name, in_memory ? 1 : 0});
+  }
+  const TRZFieldDefs& fields = table.Cursor()->TableFieldDefs();
+  for (int32_t i = 0; i < fields.GetCount(); ++i) {
+    const TRZFieldDef& field = fields.GetFieldDef(i);
+    TRZFieldLink column;
+    column.name = field.Name();
+    column.data_type = field.AdvancedType();
+    column.size = field.Size();
+    column.blob = field.Blob();
+    column.source_dataset = &table;
+    column.source_index = i;
+    AppendColumn(std::move(column));
+  }
+}
+
+void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
+  for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
+    const TRZSelectListItem& item = items[i];
+    if (item.table_name.empty()) continue;
+    const std::string qualifier = plat::UpperCase(item.table_name);
+    if (qualifier != plat::UpperCase(TableName()) && qualifier != plat::UpperCase(Alias())) {
+      throw ERZException::CreateFmt(
+          30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
+          {plat::UpperCase(TableName()), plat::UpperCase(Alias()), qualifier});
+    }
+    if (item.all_columns) return;
+  }
+  TRZAO::SetFieldList(items, highest, distinct);
+  if (highest < 0) return;
+  std::vector<std::string> names;
+  std::vector<std::string> aliases;
+  for (int32_t index : visible_) {
+    const TRZFieldLink& column = columns_[index];
+    if (column.owns_expression) continue;
+    names.push_back(column.name);
+    aliases.push_back(column.display_name);
+  }
+  if (!names.empty()) result_table_->ShowColumns(names, aliases);
+}
+
+void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
+                      ExprCursor* outer_cursor) {
+  if (order_by_) ApplyOrderByIndex(!distinct_);
+  if (distinct_) {
+    // One row per distinct combination: an index over the ORDER BY columns
+    // and then the other DISTINCT columns, read with that many key fields.
+    TRZIndexColumnLists lists = order_by_.value_or(TRZIndexColumnLists{});
+    for (int32_t index : distinct_columns_) {
+      const std::string name = plat::UpperCase(columns_[index].name);
+      bool listed = false;
+      for (const std::string& field : lists.field_names) listed = listed || field == name;
+      if (listed) continue;
+      lists.field_names.push_back(name);
+      lists.directions.push_back("ASC");
+      lists.case_options.push_back("CASE");
+    }
+    result_table_->SwitchToIndexByFields(lists);
+    order_by_.reset();
+  }
+  if (condition_) result_table_->Cursor()->SetQueryCondition(condition_.get());
+  TRZAO::Open(open_cursor, outer_op, outer_cursor);
+}
+
+}  // namespace rz
