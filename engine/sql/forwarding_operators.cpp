@@ -5,10 +5,6 @@ namespace rz {
 TRZAOForwarding::TRZAOForwarding(std::unique_ptr<TRZAO> operand)
     : TRZAO(std::move(operand), nullptr, "", "") {
   materialized_ = false;
-}
-
-TRZAOTableExpr::TRZAOTableExpr(std::unique_ptr<TRZAO> operand)
-    : TRZAOForwarding(std::move(operand)) {
   const std::vector<TRZFieldLink>& source = left_->Columns();
   auto add = [&](int32_t index) {
     TRZFieldLink column = CopyColumn(source[index], left_.get(), index);
@@ -23,15 +19,11 @@ TRZAOTableExpr::TRZAOTableExpr(std::unique_ptr<TRZAO> operand)
   }
 }
 
+TRZAOTableExpr::TRZAOTableExpr(std::unique_ptr<TRZAO> operand)
+    : TRZAOForwarding(std::move(operand)) {}
+
 TRZAOSQLTopRowCount::TRZAOSQLTopRowCount(std::unique_ptr<TRZAO> operand)
-    : TRZAOForwarding(std::move(operand)) {
-  const std::vector<TRZFieldLink>& source = left_->Columns();
-  for (int32_t i = 0; i < static_cast<int32_t>(source.size()); ++i) {
-    TRZFieldLink column = CopyColumn(source[i], left_.get(), i);
-    column.hidden = true;
-    AppendColumn(std::move(column));
-  }
-}
+    : TRZAOForwarding(std::move(operand)) {}
 
 void TRZAOSQLTopRowCount::SetCondition(std::unique_ptr<TRZExpression> condition) {
   left_->SetCondition(std::move(condition));

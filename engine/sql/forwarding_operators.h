@@ -11,6 +11,9 @@
 
 namespace rz {
 
+// One hidden column per visible operand column, named as the operand shows
+// it, once the operand has a select list (so a grouping operand's computed
+// aggregates pass through); otherwise one per operand column.
 class TRZAOForwarding : public TRZAO {
  public:
   explicit TRZAOForwarding(std::unique_ptr<TRZAO> operand);
@@ -22,15 +25,13 @@ class TRZAOForwarding : public TRZAO {
   int64_t InternalRecordCount() override { return left_->RecordCount(); }
 };
 
-// One hidden column per visible operand column (per operand column when the
-// operand has no select list), named as the operand shows it.
 class TRZAOTableExpr : public TRZAOForwarding {
  public:
   explicit TRZAOTableExpr(std::unique_ptr<TRZAO> operand);
 };
 
-// One hidden column per operand column. The operand's ORDER BY decides
-// which rows come first.
+// Keeps the first rows of its operand; with ORDER BY the operand is read in
+// that order.
 class TRZAOSQLTopRowCount : public TRZAOForwarding {
  public:
   explicit TRZAOSQLTopRowCount(std::unique_ptr<TRZAO> operand);
