@@ -19,7 +19,9 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::string JoinNames(const std::vector<std::string>& names) {
+}  // namespace
+
+std::string JoinFieldNames(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
     if (!text.empty()) text += ';';
@@ -27,8 +29,6 @@ std::string JoinNames(const std::vector<std::string>& names) {
   }
   return text;
 }
-
-}  // namespace
 
 TRZIndexColumnLists OrderByStringsToLists(std::string_view columns, std::string_view descending,
                                           std::string_view case_insensitive) {
@@ -53,9 +53,9 @@ void OrderByListsToStrings(const TRZIndexColumnLists& lists, std::string& column
     if (lists.directions[i] == "DESC") desc.push_back(lists.field_names[i]);
     if (lists.case_options[i] == "NO_CASE") no_case.push_back(lists.field_names[i]);
   }
-  columns = JoinNames(lists.field_names);
-  descending = JoinNames(desc);
-  case_insensitive = JoinNames(no_case);
+  columns = JoinFieldNames(lists.field_names);
+  descending = JoinFieldNames(desc);
+  case_insensitive = JoinFieldNames(no_case);
 }
 
 TRZAO::TRZAO(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right, std::string table_name,
@@ -161,7 +161,7 @@ void TRZAO::GetFieldValue(TRZVariant& value, int32_t index, bool allow_hidden) {
     column.source_op->GetFieldValue(value, column.source_index, true);
     return;
   }
-  column.source_dataset->ReadValue(value, column.source_index, true);
+  column.source_dataset->ReadValue(value, column.source_index, !column.visible_numbering);
 }
 
 bool TRZAO::QualifierNamesThis(std::string_view table) const {
@@ -303,7 +303,7 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     if (column.display_name.empty()) column.display_name = column.name;
     names.push_back(column.name);
   }
-  if (distinct) SetDistinct(JoinNames(names));
+  if (distinct) SetDistinct(JoinFieldNames(names));
   field_list_set_ = true;
 }
 
@@ -447,7 +447,7 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
   if (distinct_) {
     std::vector<std::string> distinct_names;
     for (int32_t index : distinct_columns_) distinct_names.push_back(columns_[index].name);
-    table.IndexDefs().Add(MakeUniqueName("TEMPORARY_INDEX_"), JoinNames(distinct_names),
+    table.IndexDefs().Add(MakeUniqueName("TEMPORARY_INDEX_"), JoinFieldNames(distinct_names),
                           plat::ixUnique);
   }
   table.CreateTable();
@@ -504,6 +504,7 @@ void TRZAO::FinishMaterialization(const std::vector<std::string>& names,
     }
     column.source_dataset = result_table_.get();
     column.source_index = position++;
+    column.visible_numbering = false;
   }
   materialized_ = true;
   AfterMaterialization();

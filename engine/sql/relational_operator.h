@@ -44,6 +44,9 @@ struct TRZFieldLink {
   TRZOperatorTable* source_dataset = nullptr;
   bool hidden = true;
   int32_t source_index = -1;
+  // The source index counts the dataset's visible fields, not its table
+  // fields (set-operation columns over their operands' results).
+  bool visible_numbering = false;
   bool owns_expression = false;
   bool aggregate = false;
   std::shared_ptr<TRZExpression> expression;
@@ -52,6 +55,9 @@ struct TRZFieldLink {
 // The select list and column-reference lists the statement builder hands
 // over.
 using TRZFields = std::vector<TRZSelectListItem>;
+
+// The names joined with ';'.
+std::string JoinFieldNames(const std::vector<std::string>& names);
 
 // The ';'-separated ORDER BY lists as index column lists: names trimmed and
 // upper-cased, "DESC"/"ASC" and "NO_CASE"/"CASE" per column.
