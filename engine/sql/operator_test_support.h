@@ -70,7 +70,7 @@ class MemoryTables {
 };
 
 inline std::unique_ptr<TRZAO> ScanOf(const std::string& table, const std::string& alias = "") {
-  return std::make_unique<TRZAOTable>(table, alias, "MEMORY", "", false, false);
+  return std::make_unique<TRZAOTable>(table, alias, "MEMORY", "", "", false, false, "");
 }
 
 // A parsed condition or value expression, not yet bound.

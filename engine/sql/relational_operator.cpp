@@ -69,14 +69,18 @@ TRZAO::TRZAO(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right, std::str
       (left_ && left_->disable_temp_files_) || (right_ && right_->disable_temp_files_);
 }
 
-TRZAO::~TRZAO() {
+TRZAO::~TRZAO() { ReleaseResultTable(); }
+
+void TRZAO::ReleaseResultTable() {
   try {
     if (base_table_ && locked_ && result_table_->Active()) {
       result_table_->Cursor()->UnlockTable(1, true);
     }
+    locked_ = false;
     result_table_->Close();
     if (result_table_->Temporary() && !result_table_->TableName().empty()) {
       result_table_->DeleteTable();
+      result_table_->SetTableName("");
     }
   } catch (...) {
     // A result table that cannot be dropped is left to the TEMP database.

@@ -160,6 +160,9 @@ class TRZAO : public ExprRelationalOperator {
   static TRZFieldLink CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32_t index);
   void AppendColumn(TRZFieldLink column) { columns_.push_back(std::move(column)); }
   void RequireColumn(int32_t index, int32_t code) const;
+  // Releases a held read lock, closes the result table and drops it when
+  // temporary; failures are ignored. Safe to run twice.
+  void ReleaseResultTable();
   static bool SameName(std::string_view a, std::string_view b);
 
   std::vector<TRZFieldLink> columns_;

@@ -1,6 +1,9 @@
 #include "engine/sql/relational_operator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/base/test_helpers.h"
 #include "engine/sql/forwarding_operators.h"
@@ -111,6 +114,39 @@ TEST_F(RelationalOperatorTest, OpeningFreesTheOperandsAndKeepsTheResult) {
   EXPECT_TRUE(op->IsMaterialized());
   EXPECT_EQ(op->RecordCount(), 2);
   EXPECT_EQ(ResultRows(*op), (TestRows{"a", "c"}));
+}
+
+TEST(OtherDatabaseTest, FromItemNamingAFileReadsThroughAPrivateDatabase) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("rz_sql_other_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "other.rzd").string();
+  {
+    TRZDatabase creator;
+    creator.SetDatabaseName("OtherCreator");
+    creator.SetDatabaseFileName(file);
+    creator.CreateDatabase();
+    creator.Open();
+    TRZTable table;
+    table.SetDatabaseName("OtherCreator");
+    table.SetTableName("ITEMS");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.CreateTable();
+    table.Open();
+    table.AppendRecord({plat::VarFromInt(7)});
+    table.Close();
+    creator.Close();
+  }
+  {
+    TRZAOTable scan("ITEMS", "", "", file, "", false, false, "");
+    scan.Open(false, nullptr, nullptr);
+    EXPECT_EQ(ResultRows(scan), (TestRows{"7"}));
+  }
+  EXPECT_EQ(NativeErrorOf([&] {
+              TRZAOTable("ITEMS", "", "", (folder / "none.rzd").string(), "", false, false, "");
+            }),
+            10303);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(OrderByListsTest, StringsAndListsConvertBothWays) {

@@ -1,19 +1,31 @@
 #include "engine/sql/table_operator.h"
 
+#include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "platform/text/collation.h"
 
 namespace rz {
 
 TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
-                       const std::string& database_name, const std::string& session_name,
-                       bool disable_temp_files, bool in_memory)
+                       const std::string& database_name, const std::string& other_file_name,
+                       const std::string& session_name, bool disable_temp_files, bool in_memory,
+                       const std::string& password)
     : TRZAO(nullptr, nullptr, table_name, alias) {
   disable_temp_files_ = disable_temp_files;
   base_table_ = true;
   TRZOperatorTable& table = *result_table_;
   try {
-    table.SetDatabaseName(database_name);
+    if (other_file_name.empty()) {
+      table.SetDatabaseName(database_name);
+    } else {
+      other_database_ = std::make_unique<TRZDatabase>();
+      other_database_->SetDatabaseName(MakeUniqueName("ExternalDb"));
+      other_database_->SetSessionName(session_name);
+      other_database_->SetDatabaseFileName(other_file_name);
+      other_database_->SetPassword(password);
+      other_database_->SetDisableTempFiles(disable_temp_files);
+      table.SetDatabaseName(other_database_->DatabaseName());
+    }
     table.SetSessionName(session_name);
     table.SetTableName(table_name);
     if (in_memory) table.SetInMemory(true);
@@ -35,6 +47,8 @@ TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
     AppendColumn(std::move(column));
   }
 }
+
+TRZAOTable::~TRZAOTable() { ReleaseResultTable(); }
 
 void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/components/database.h"
 #include "engine/sql/relational_operator.h"
 
 namespace rz {
@@ -12,11 +14,16 @@ namespace rz {
 // dropped.
 class TRZAOTable : public TRZAO {
  public:
-  // Opens the table; any failure raises 10303. One hidden column per
-  // table field, in field order.
+  // Opens the table; any failure raises 10303. With a file name the table
+  // is read from that database file through a private database component
+  // (the password serves only there). One hidden column per table field,
+  // in field order.
   TRZAOTable(const std::string& table_name, const std::string& alias,
-             const std::string& database_name, const std::string& session_name,
-             bool disable_temp_files, bool in_memory);
+             const std::string& database_name, const std::string& other_file_name,
+             const std::string& session_name, bool disable_temp_files, bool in_memory,
+             const std::string& password);
+  // Closes the table before its private database component goes.
+  ~TRZAOTable() override;
 
   // Applies ORDER BY (and DISTINCT as an index with a distinct key count)
   // and the condition to the table's cursor.
@@ -24,6 +31,9 @@ class TRZAOTable : public TRZAO {
   // A qualifier naming neither the table nor its alias raises 30327; t.*
   // keeps all fields. The cursor shows the items under their aliases.
   void SetFieldList(TRZFields& items, int32_t highest, bool distinct) override;
+
+ private:
+  std::unique_ptr<TRZDatabase> other_database_;
 };
 
 }  // namespace rz
