@@ -116,6 +116,23 @@ TEST_F(RelationalOperatorTest, OpeningFreesTheOperandsAndKeepsTheResult) {
   EXPECT_EQ(ResultRows(*op), (TestRows{"a", "c"}));
 }
 
+TEST_F(RelationalOperatorTest, IntoStoresTheResultInANamedTableThatOutlivesTheOperator) {
+  const std::string destination = tables_.Make("DEST", {"OLD:I"}, {{"9"}});
+  {
+    auto op = Select({"V"});
+    op->SetCondition(Condition("K = 2"));
+    op->SetDestination(true, false, destination, "MEMORY");
+    op->Open(false, nullptr, nullptr);
+  }
+  TRZTable stored;
+  stored.SetDatabaseName("MEMORY");
+  stored.SetTableName(destination);
+  stored.Open();
+  EXPECT_EQ(stored.FieldCount(), 1);
+  EXPECT_EQ(stored.FieldByName("V")->AsString(), "b");
+  EXPECT_EQ(stored.RecordCount(), 1);
+}
+
 TEST(OtherDatabaseTest, FromItemNamingAFileReadsThroughAPrivateDatabase) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("rz_sql_other_" + std::to_string(getpid()));
