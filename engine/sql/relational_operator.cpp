@@ -281,7 +281,6 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       column.expression = item.expression;
       columns_.push_back(std::move(column));
       visible_.push_back(static_cast<int32_t>(columns_.size()) - 1);
-      computed_columns_ = true;
       if (!grouping_) {
         item.is_expression = false;
         item.column_name = columns_.back().name;

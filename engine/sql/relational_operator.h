@@ -200,7 +200,6 @@ class TRZAO : public ExprRelationalOperator {
   std::string table_name_;
   std::string alias_;
   bool field_list_set_ = false;
-  bool computed_columns_ = false;
   std::string destination_table_;
   std::string destination_database_;
   bool destination_in_memory_ = false;
