@@ -662,8 +662,13 @@ void TRZLocalCursor::SetProjection(const std::vector<std::string>& field_names,
     visible.Assign(*source);
     visible.SetFieldNo(table_no);
     if (alias_names[i].empty()) continue;
+    // The field itself does not take the name it is given.
+    auto taken = [&](const std::string& candidate) {
+      const TRZFieldDef* holder = visible_fields_.FindFieldDef(candidate);
+      return holder != nullptr && holder != &visible;
+    };
     std::string name = alias_names[i];
-    for (int32_t k = 1; k <= n && visible_fields_.FindFieldDef(name) != nullptr; ++k) {
+    for (int32_t k = 1; k <= n && taken(name); ++k) {
       name = alias_names[i] + "_" + std::to_string(k);
     }
     visible.SetName(name);

@@ -130,6 +130,10 @@ TEST(LocalCursorFieldsTest, ProjectionMapsVisibleToTableFields) {
   ASSERT_EQ(Insert(cursor, {4, "four", 2.5}), 0);
   ASSERT_EQ(cursor.GetRecord(kRequestCurrent), kRecordDelivered);
 
+  // A field given its own name keeps it; a name taken before gets a suffix.
+  cursor.SetProjection({"A", "PRICE"}, {"A", "A"});
+  EXPECT_EQ(cursor.VisibleFieldDefs().GetFieldDef(0).Name(), "A");
+  EXPECT_EQ(cursor.VisibleFieldDefs().GetFieldDef(1).Name(), "A_1");
   cursor.SetProjection({"PRICE", "A"}, {"X", "X"});
   EXPECT_EQ(cursor.VisibleFieldDefs().GetFieldDef(0).Name(), "X");
   EXPECT_EQ(cursor.VisibleFieldDefs().GetFieldDef(1).Name(), "X_1");
