@@ -120,6 +120,8 @@ class TRZAO : public ExprRelationalOperator {
   bool FieldListSet() const { return field_list_set_; }
   const std::string& TableName() const { return table_name_; }
   const std::string& Alias() const { return alias_; }
+  // A derived table takes the name its FROM item gives it.
+  void SetAlias(std::string alias) { alias_ = std::move(alias); }
   TRZAO* Left() const { return left_.get(); }
   TRZAO* Right() const { return right_.get(); }
   TRZExpression* Condition() const { return condition_.get(); }

@@ -1,0 +1,243 @@
+#include "engine/sql/sql_command.h"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+#include "engine/base/rz_exception.h"
+
+namespace rz {
+
+namespace {
+
+constexpr const char* kUnexpectedEnd = "Unexpected end of SQL command found at line %d, column %d";
+constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
+constexpr const char* kFieldNameExpected =
+    "Field name expected, but '%s' found at line %d, column %d";
+constexpr int kLockPasses = 900;
+
+// The text as a column number, or -1 when it is none.
+int32_t ColumnNumber(const std::string& text) {
+  int32_t n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return error == std::errc() && end == text.data() + text.size() ? n : -1;
+}
+
+}  // namespace
+
+TRZSQLCommand::TRZSQLCommand(TRZLexer& lexer, const TRZQuerySettings& query)
+    : lexer_(lexer), query_(query) {
+  GetCurrentToken();
+}
+
+bool TRZSQLCommand::GetCurrentToken() {
+  const bool found = lexer_.GetCurrentToken(token_);
+  if (found) {
+    last_line_ = token_.line;
+    last_column_ = token_.column;
+  }
+  return found;
+}
+
+bool TRZSQLCommand::NextToken() {
+  lexer_.GetNextToken(token_);
+  return GetCurrentToken();
+}
+
+bool TRZSQLCommand::NextTokenExpect(std::initializer_list<TokenType> types, int32_t code,
+                                    std::string_view message) {
+  if (!NextToken()) {
+    if (code == -1) return false;
+    RaiseUnexpectedEnd(30161);
+  }
+  if (types.size() == 0) return true;
+  for (TokenType type : types) {
+    if (token_.type == type) return true;
+  }
+  RaiseAtToken(code, message);
+}
+
+bool TRZSQLCommand::IsName() const {
+  return token_.type == TokenType::tktString || token_.type == TokenType::tktQuotedString ||
+         token_.type == TokenType::tktBracketedString;
+}
+
+bool TRZSQLCommand::IsNameOrWord() const {
+  return IsName() || token_.type == TokenType::tktReservedWord;
+}
+
+bool TRZSQLCommand::ParseAlias(std::string& alias) {
+  if (IsWord(rw::kAs)) {
+    NextTokenExpect(
+        {TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString}, 30177,
+        "Field pseudonym expected, but '%s' found at line %d, column %d");
+    alias = token_.text;
+    NextToken();
+    return true;
+  }
+  if (token_.type == TokenType::tktString || token_.type == TokenType::tktBracketedString) {
+    alias = token_.text;
+    NextToken();
+    return true;
+  }
+  return false;
+}
+
+void TRZSQLCommand::ParseFieldNameList(std::vector<std::string>& names) {
+  if (!IsName()) RaiseAtToken(10408, kFieldNameExpected);
+  for (;;) {
+    names.push_back(token_.text);
+    NextToken();
+    if (token_.type != TokenType::tktComma) return;
+    NextTokenExpect(
+        {TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString}, 10406,
+        kUnexpectedToken);
+  }
+}
+
+void TRZSQLCommand::ParseColumnReferenceList(TRZFields& list) {
+  for (;;) {
+    TRZExpression expression;
+    expression.ParseValueExpression(query_.expr_context, lexer_);
+    if (!expression.IsFieldReference()) RaiseAtToken(10409, kFieldNameExpected);
+    TRZSelectListItem item;
+    expression.GetFieldReference(item.table_name, item.column_name);
+    list.push_back(std::move(item));
+    GetCurrentToken();
+    if (token_.type != TokenType::tktComma || token_.type == TokenType::tktNone) return;
+    NextTokenExpect({TokenType::tktString, TokenType::tktQuotedString,
+                     TokenType::tktBracketedString, TokenType::tktReservedWord},
+                    10410, kUnexpectedToken);
+  }
+}
+
+void TRZSQLCommand::RaiseAtToken(int32_t code, std::string_view message,
+                                 std::string_view expected) const {
+  if (token_.type == TokenType::tktNone) RaiseUnexpectedEnd(30161);
+  if (!expected.empty()) {
+    throw ERZException::CreateFmt(code, message,
+                                  {expected, token_.text, token_.line, token_.column});
+  }
+  throw ERZException::CreateFmt(code, message, {token_.text, token_.line, token_.column});
+}
+
+void TRZSQLCommand::RaiseUnexpectedEnd(int32_t code) const {
+  throw ERZException::CreateFmt(code, kUnexpectedEnd, {last_line_, last_column_});
+}
+
+void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& read_only,
+                                  ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
+  rows_affected_ = 0;
+  root_.reset();
+  root_ = BuildAO(request_live, outer_op, outer_cursor, false);
+  if (!root_->IsBaseTable() && !into_table_.empty()) {
+    const bool in_memory = in_memory_ || query_.in_memory;
+    std::string database = into_database_;
+    if (database.empty() && !in_memory_) database = query_.database_name;
+    root_->SetDestination(in_memory, immediate_, into_table_, database);
+  }
+  if (!LockTables()) throw ERZException(20225, "Table is locked");
+  try {
+    root_->Open(open_cursor, outer_op, outer_cursor);
+  } catch (...) {
+    UnlockTables();
+    throw;
+  }
+  UnlockTables();
+  if (open_cursor) {
+    read_only = !request_live || !root_->IsBaseTable() || !into_table_.empty();
+    root_->ResultTable().SetReadOnly(read_only);
+  }
+}
+
+TRZLocalCursor* TRZSQLCursorCommand::GetResultCursor() {
+  return root_ ? root_->ResultTable().Cursor() : nullptr;
+}
+
+TRZTable* TRZSQLCursorCommand::GetResultTable() { return root_ ? &root_->ResultTable() : nullptr; }
+
+bool TRZSQLCursorCommand::LockTables() {
+  if (!root_->OpenTables()) return false;
+  for (int pass = 0; pass < kLockPasses; ++pass) {
+    if (root_->LockTables()) return true;
+    if (!root_->UnlockTables()) throw ERZException(20226, "Cannot unlock table");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+void TRZSQLCursorCommand::UnlockTables() {
+  if (!root_->UnlockTables()) throw ERZException(20227, "Cannot unlock table");
+}
+
+void TRZSQLCursorCommand::ParseOrderBy() {
+  if (!IsWord(rw::Index("ORDER"))) return;
+  NextTokenExpect({}, 30188, {});
+  if (!IsWord(rw::Index("BY"))) {
+    RaiseAtToken(30188, "Token '%s' expected, but '%s' found at line %d, column %d", "BY");
+  }
+  NextTokenExpect({TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString,
+                   TokenType::tktReservedWord, TokenType::tktInt},
+                  30187, kFieldNameExpected);
+  for (;;) {
+    ParseSortSpecification();
+    if (token_.type != TokenType::tktComma) return;
+    NextTokenExpect({TokenType::tktString, TokenType::tktQuotedString,
+                     TokenType::tktBracketedString, TokenType::tktReservedWord, TokenType::tktInt},
+                    30189, kUnexpectedToken);
+  }
+}
+
+void TRZSQLCursorCommand::ParseSortSpecification() {
+  if (!IsNameOrWord() && token_.type != TokenType::tktInt) {
+    RaiseAtToken(30187, kFieldNameExpected);
+  }
+  TRZSortSpecification spec;
+  spec.column = token_.text;
+  NextToken();
+  if (token_.type == TokenType::tktDot) {
+    NextTokenExpect({TokenType::tktString, TokenType::tktQuotedString,
+                     TokenType::tktBracketedString, TokenType::tktReservedWord},
+                    30186, kUnexpectedToken);
+    spec.table_name = spec.column;
+    spec.column = token_.text;
+    NextToken();
+  }
+  if (IsWord(rw::Index("ASC"))) {
+    NextToken();
+  } else if (IsWord(rw::Index("DESC"))) {
+    spec.descending = true;
+    NextToken();
+  }
+  sort_specs_.push_back(std::move(spec));
+}
+
+void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& specs) {
+  if (specs.empty()) return;
+  std::string columns;
+  std::string descending;
+  for (const TRZSortSpecification& spec : specs) {
+    std::string column = spec.column;
+    const int32_t number = spec.table_name.empty() ? ColumnNumber(column) : -1;
+    if (number >= 0) column = op.GetOrderByFieldName(number - 1);
+    std::vector<int32_t> found;
+    op.FindFields(column, spec.table_name, !op.IsGroupBy(), &found, false);
+    if (found.empty()) {
+      throw ERZException::CreateFmt(30195, "Column '%s' from ORDER BY clause not found",
+                                    {spec.column});
+    }
+    const std::string name = op.GetFieldName(found.front(), true);
+    columns += (columns.empty() ? "" : ";") + name;
+    if (spec.descending) descending += (descending.empty() ? "" : ";") + name;
+  }
+  op.SetOrderBy(columns, descending, "");
+}
+
+void TRZSQLCursorCommand::CopyIntoSettings(const TRZSQLCursorCommand& other) {
+  into_database_ = other.into_database_;
+  into_table_ = other.into_table_;
+  immediate_ = other.immediate_;
+  in_memory_ = other.in_memory_;
+}
+
+}  // namespace rz

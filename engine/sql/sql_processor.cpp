@@ -1,0 +1,62 @@
+#include "engine/sql/sql_processor.h"
+
+#include "engine/base/rz_exception.h"
+#include "engine/sql/sql_select.h"
+
+namespace rz {
+
+TRZSQLProcessor::~TRZSQLProcessor() { ClearCommands(); }
+
+void TRZSQLProcessor::ClearCommands() { statements_.clear(); }
+
+TRZLocalCursor* TRZSQLProcessor::Execute() {
+  rows_affected_ = 0;
+  ClearCommands();
+  lexer_.reset();
+  lexer_ = std::make_unique<TRZLexer>(sql_text_, &params_);
+  ParseCommands();
+  if (statements_.empty()) return nullptr;
+  for (size_t i = 0; i < statements_.size(); ++i) {
+    statements_[i]->Execute(true, request_live_, read_only_, nullptr, nullptr);
+    rows_affected_ += statements_[i]->RowsAffected();
+    if (i + 1 < statements_.size()) statements_[i].reset();
+  }
+  TRZLocalCursor* cursor = statements_.back()->GetResultCursor();
+  if (cursor != nullptr) cursor->First();
+  return cursor;
+}
+
+TRZTable* TRZSQLProcessor::ResultTable() {
+  return statements_.empty() || !statements_.back() ? nullptr
+                                                    : statements_.back()->GetResultTable();
+}
+
+void TRZSQLProcessor::ParseCommands() {
+  if (lexer_->CommandCount() == 0) throw ERZException(30145, "Blank SQL command");
+  while (lexer_->NextCommand()) statements_.push_back(ParseCommand());
+}
+
+std::unique_ptr<TRZSQLCommand> TRZSQLProcessor::ParseCommand() {
+  TToken token;
+  if (!lexer_->GetCurrentToken(token)) throw ERZException(30146, "Blank SQL command");
+  std::unique_ptr<TRZSQLCommand> statement;
+  if (IsReservedWordToken(token, rw::kSelect) || token.type == TokenType::tktLeftParenthesis) {
+    statement = std::make_unique<TRZSQLUnion>(*lexer_, query_);
+  } else {
+    constexpr const char* kSqlTokenExpected =
+        "SQL token expected, but '%s' found at line %d, column %d";
+    throw ERZException::CreateFmt(token.type == TokenType::tktReservedWord ? 30153 : 30154,
+                                  kSqlTokenExpected, {token.text, token.line, token.column});
+  }
+  // Every statement refuses what follows the part it parsed, so a typo
+  // cannot silently shorten a statement.
+  const TToken& rest = statement->CurrentToken();
+  if (rest.type != TokenType::tktNone) {
+    throw ERZException::CreateFmt(
+        20260, "End of SQL command expected, but '%s' found at line %d, column %d",
+        {rest.text, rest.line, rest.column});
+  }
+  return statement;
+}
+
+}  // namespace rz

@@ -1,0 +1,139 @@
+#include "engine/sql/sql_processor.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/rz_exception.h"
+#include "engine/sql/operator_test_support.h"
+
+namespace rz {
+namespace {
+
+class SqlProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.database_name = "MEMORY";
+    t_ = tables_.Make("T", {"K:I", "V:S"},
+                      {{"2", "b"}, {"1", "a"}, {"3", "c"}, {"1", "d"}, {"4", "b"}});
+    u_ = tables_.Make("U", {"K:I", "W:S"}, {{"1", "x"}, {"3", "y"}, {"5", "z"}});
+  }
+
+  // The text with T and U standing for the fixture's tables.
+  std::string Sql(std::string text) const {
+    for (const auto& [from, to] : {std::pair{"{T}", t_}, std::pair{"{U}", u_}}) {
+      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
+        text.replace(at, 3, to);
+      }
+    }
+    return text;
+  }
+
+  TestRows Run(const std::string& text, bool live = false) {
+    processor_.SetSQLText(Sql(text));
+    processor_.SetRequestLive(live);
+    processor_.Execute();
+    auto* table = static_cast<TRZOperatorTable*>(processor_.ResultTable());
+    TestRows rows;
+    const int32_t count = table->Cursor()->VisibleFieldDefs().GetCount();
+    for (table->RowFirst(); !table->RowEof(); table->RowNext()) {
+      std::string row;
+      for (int32_t i = 0; i < count; ++i) {
+        TRZVariant value;
+        table->ReadValue(value, i, false);
+        row += (i == 0 ? "" : "|") + (value.IsNull() ? std::string("NULL") : value.GetAsString());
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  int32_t ErrorOf(const std::string& text) {
+    processor_.SetSQLText(Sql(text));
+    try {
+      processor_.Execute();
+    } catch (const ERZException& e) {
+      return e.NativeError();
+    }
+    return 0;
+  }
+
+  MemoryTables tables_;
+  std::string t_;
+  std::string u_;
+  TRZQuerySettings settings_;
+  TRZLocalSQLProcessor processor_{settings_};
+};
+
+TEST_F(SqlProcessorTest, SelectStatementsGiveTheirRows) {
+  struct Case {
+    const char* sql;
+    TestRows rows;
+  };
+  const Case cases[] = {
+      {"SELECT V FROM {T} WHERE K > 2", {"b", "c"}},
+      {"SELECT K, V FROM {T} ORDER BY V DESC, K", {"1|d", "3|c", "2|b", "4|b", "1|a"}},
+      {"SELECT V, K FROM {T} ORDER BY 2, 1", {"a|1", "d|1", "b|2", "c|3", "b|4"}},
+      {"SELECT DISTINCT V FROM {T} ORDER BY V", {"a", "b", "c", "d"}},
+      {"SELECT TOP 2, 3 K FROM {T} ORDER BY K", {"2", "3"}},
+      {"SELECT TOP 0 K FROM {T}", {}},
+      {"SELECT V, SUM(K) AS S FROM {T} GROUP BY V HAVING SUM(K) > 2 ORDER BY V", {"b|6", "c|3"}},
+      {"SELECT COUNT(*) FROM {T}", {"5"}},
+      {"SELECT K * 10 AS X FROM {T} WHERE X > 30", {"40"}},
+      {"SELECT a.V, b.W FROM {T} a, {U} b WHERE a.K = b.K ORDER BY a.V", {"a|x", "c|y", "d|x"}},
+      {"SELECT a.K, b.W FROM {T} a LEFT JOIN {U} b ON a.K = b.K WHERE a.K > 2 ORDER BY a.K",
+       {"3|y", "4|NULL"}},
+      {"SELECT K FROM {T} WHERE K < 3 UNION SELECT K FROM {U}", {"1", "2", "3", "5"}},
+      {"SELECT K FROM {U} EXCEPT SELECT K FROM {T}", {"5"}},
+      {"SELECT K FROM {U} MINUS SELECT K FROM {T}", {"5"}},
+      {"SELECT K FROM {T} INTERSECT SELECT K FROM {U}", {"1", "3"}},
+      {"SELECT K FROM {T} WHERE K = 2 UNION SELECT K FROM {U} INTERSECT SELECT K FROM {T}",
+       {"1", "2", "3"}},
+      {"(SELECT K FROM {T} UNION SELECT K FROM {U}) ORDER BY 1 DESC", {"5", "4", "3", "2", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TestRows rows = Run(c.sql);
+    if (std::string(c.sql).find("ORDER") == std::string::npos) {
+      std::sort(rows.begin(), rows.end());
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+TEST_F(SqlProcessorTest, ErrorsCarryTheirCodes) {
+  struct Case {
+    const char* sql;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"", 30145},
+      {"/* only a comment */", 30145},
+      {"GRANT ALL", 30153},
+      {"foo bar", 30154},
+      {"SELECT K FROM {T} x y", 20260},
+      {"SELECT K, V FROM {T} ORDER BY 0", 20243},
+      {"SELECT K, V FROM {T} ORDER BY 3", 20243},
+      {"SELECT K FROM {T} ORDER BY nosuch", 30195},
+      {"SELECT * FROM {T} WHERE nosuch.c = 1", 30144},
+      {"SELECT K, V WHERE K = 1", 30184},
+      {"SELECT TOP x K FROM {T}", 30158},
+      {"SELECT K FROM {T} GROUP K", 30185},
+      {"SELECT K FROM nosuch_table", 10303},
+      {"SELECT K FROM {T} ORDER", 30161},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(ErrorOf(c.sql), c.code);
+  }
+}
+
+TEST_F(SqlProcessorTest, OnlyASingleTableSelectIsLive) {
+  Run("SELECT K, V FROM {T}", true);
+  EXPECT_FALSE(processor_.ReadOnly());
+  Run("SELECT a.K FROM {T} a, {U} b WHERE a.K = b.K", true);
+  EXPECT_TRUE(processor_.ReadOnly());
+  Run("SELECT K, V FROM {T}", false);
+  EXPECT_TRUE(processor_.ReadOnly());
+}
+
+}  // namespace
+}  // namespace rz
