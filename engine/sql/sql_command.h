@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/components/database.h"
 #include "engine/expressions/sql_lexer.h"
 #include "engine/sql/relational_operator.h"
 
@@ -22,6 +23,8 @@ struct TRZQuerySettings {
   std::string session_name;
   bool in_memory = false;
   bool disable_temp_files = false;
+  // The query's database component (transactions); borrowed.
+  TRZDatabase* database = nullptr;
   // Parses and runs subqueries; may be null when the text has none.
   ExprQueryContext* expr_context = nullptr;
 };

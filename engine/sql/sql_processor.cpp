@@ -1,7 +1,9 @@
 #include "engine/sql/sql_processor.h"
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/sql_modify.h"
 #include "engine/sql/sql_select.h"
+#include "engine/sql/sql_transaction.h"
 
 namespace rz {
 
@@ -40,8 +42,25 @@ std::unique_ptr<TRZSQLCommand> TRZSQLProcessor::ParseCommand() {
   TToken token;
   if (!lexer_->GetCurrentToken(token)) throw ERZException(30146, "Blank SQL command");
   std::unique_ptr<TRZSQLCommand> statement;
-  if (IsReservedWordToken(token, rw::kSelect) || token.type == TokenType::tktLeftParenthesis) {
+  const int16_t word =
+      token.type == TokenType::tktReservedWord ? token.reserved_word_index : kReservedWordCount;
+  const auto step = [&](TRZTransactionStep s) {
+    return std::make_unique<TRZSQLTransactionCommand>(*lexer_, query_, s);
+  };
+  if (word == rw::kSelect || token.type == TokenType::tktLeftParenthesis) {
     statement = std::make_unique<TRZSQLUnion>(*lexer_, query_);
+  } else if (word == rw::Index("INSERT")) {
+    statement = std::make_unique<TRZSQLInsert>(*lexer_, query_);
+  } else if (word == rw::Index("UPDATE")) {
+    statement = std::make_unique<TRZSQLUpdate>(*lexer_, query_);
+  } else if (word == rw::Index("DELETE")) {
+    statement = std::make_unique<TRZSQLDelete>(*lexer_, query_);
+  } else if (word == rw::Index("START")) {
+    statement = step(TRZTransactionStep::kStart);
+  } else if (word == rw::Index("COMMIT")) {
+    statement = step(TRZTransactionStep::kCommit);
+  } else if (word == rw::Index("ROLLBACK")) {
+    statement = step(TRZTransactionStep::kRollback);
   } else {
     constexpr const char* kSqlTokenExpected =
         "SQL token expected, but '%s' found at line %d, column %d";

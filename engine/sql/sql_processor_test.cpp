@@ -12,14 +12,22 @@ class SqlProcessorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings_.database_name = "MEMORY";
-    t_ = tables_.Make("T", {"K:I", "V:S"},
-                      {{"2", "b"}, {"1", "a"}, {"3", "c"}, {"1", "d"}, {"4", "b"}});
-    u_ = tables_.Make("U", {"K:I", "W:S"}, {{"1", "x"}, {"3", "y"}, {"5", "z"}});
+    MakeTables();
+  }
+
+  // Fresh tables under new names; the former ones are dropped.
+  void MakeTables() {
+    tables_ = std::make_unique<MemoryTables>();
+    t_ = tables_->Make("T", {"K:I", "V:S"},
+                       {{"2", "b"}, {"1", "a"}, {"3", "c"}, {"1", "d"}, {"4", "b"}});
+    u_ = tables_->Make("U", {"K:I", "W:S"}, {{"1", "x"}, {"3", "y"}, {"5", "z"}});
+    p_ = tables_->Make("P", {"A:I", "B:I"}, {{"1", "10"}, {"2", "20"}, {"3", "2"}});
   }
 
   // The text with T and U standing for the fixture's tables.
   std::string Sql(std::string text) const {
-    for (const auto& [from, to] : {std::pair{"{T}", t_}, std::pair{"{U}", u_}}) {
+    for (const auto& [from, to] :
+         {std::pair{"{T}", t_}, std::pair{"{U}", u_}, std::pair{"{P}", p_}}) {
       for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
         text.replace(at, 3, to);
       }
@@ -56,9 +64,10 @@ class SqlProcessorTest : public ::testing::Test {
     return 0;
   }
 
-  MemoryTables tables_;
+  std::unique_ptr<MemoryTables> tables_;
   std::string t_;
   std::string u_;
+  std::string p_;
   TRZQuerySettings settings_;
   TRZLocalSQLProcessor processor_{settings_};
 };
@@ -133,6 +142,90 @@ TEST_F(SqlProcessorTest, OnlyASingleTableSelectIsLive) {
   EXPECT_TRUE(processor_.ReadOnly());
   Run("SELECT K, V FROM {T}", false);
   EXPECT_TRUE(processor_.ReadOnly());
+}
+
+TEST_F(SqlProcessorTest, ScriptReturnsTheLastResultAndSumsRowsAffected) {
+  EXPECT_EQ(Run("INSERT INTO {T} VALUES (9, 'z'); SELECT V FROM {T} WHERE K = 9"), TestRows{"z"});
+  EXPECT_EQ(processor_.RowsAffected(), 1);
+}
+
+TEST_F(SqlProcessorTest, SyntaxErrorAnywhereStopsTheScriptBeforeItRuns) {
+  EXPECT_EQ(ErrorOf("DELETE FROM {T}; SELECT FROM {T}"), 30160);
+  EXPECT_EQ(Run("SELECT COUNT(*) FROM {T}"), TestRows{"5"});
+}
+
+TEST_F(SqlProcessorTest, ChangesReportTheirRowsAndLeaveTheTableAsExpected) {
+  struct Case {
+    const char* sql;
+    int64_t affected;
+    const char* dump;
+    TestRows rows;
+  };
+  const char* t_dump = "SELECT K, V FROM {T} ORDER BY K, V";
+  const char* p_dump = "SELECT A, B FROM {P} ORDER BY A";
+  const Case cases[] = {
+      {"INSERT INTO {T} (V, K) VALUES ('q', 0)",
+       1,
+       t_dump,
+       {"0|q", "1|a", "1|d", "2|b", "3|c", "4|b"}},
+      {"INSERT INTO {T} VALUES (NULL, NULL)",
+       1,
+       t_dump,
+       {"NULL|NULL", "1|a", "1|d", "2|b", "3|c", "4|b"}},
+      {"INSERT INTO {T} SELECT K, W FROM {U} WHERE K > 1",
+       2,
+       t_dump,
+       {"1|a", "1|d", "2|b", "3|c", "3|y", "4|b", "5|z"}},
+      {"INSERT INTO {T} (SELECT K + 10, V FROM {T} WHERE K > 2)",
+       2,
+       t_dump,
+       {"1|a", "1|d", "2|b", "3|c", "4|b", "13|c", "14|b"}},
+      // Each row leaves the WHERE and moves ahead in K order; each counts once.
+      {"UPDATE {T} SET K = K + 10 WHERE K < 3", 3, t_dump, {"3|c", "4|b", "11|a", "11|d", "12|b"}},
+      {"UPDATE {T} SET {T}.V = NULL WHERE K = 2",
+       1,
+       t_dump,
+       {"1|a", "1|d", "2|NULL", "3|c", "4|b"}},
+      {"UPDATE {T} SET V = 'x'", 5, t_dump, {"1|x", "1|x", "2|x", "3|x", "4|x"}},
+      {"UPDATE {P} SET A = B, B = A WHERE A < 3", 2, p_dump, {"3|2", "10|1", "20|2"}},
+      {"DELETE FROM {T} WHERE K = 1", 2, t_dump, {"2|b", "3|c", "4|b"}},
+      {"DELETE FROM {T}", 5, t_dump, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    MakeTables();
+    processor_.SetSQLText(Sql(c.sql));
+    processor_.Execute();
+    EXPECT_EQ(processor_.RowsAffected(), c.affected);
+    EXPECT_EQ(Run(c.dump), c.rows);
+  }
+}
+
+TEST_F(SqlProcessorTest, ChangeStatementErrors) {
+  struct Case {
+    const char* sql;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"INSERT INTO {T} (K, V) VALUES (1)", 20259},
+      // Values are separated by commas only.
+      {"INSERT INTO {T} VALUES (1 2)", 30212},
+      {"INSERT INTO {T} (SELECT K FROM {U} x y)", 20256},
+      {"INSERT {T} VALUES (1)", 30206},
+      {"DELETE {T} WHERE K = 1", 30184},
+      // A misspelt WHERE is no alias followed by nothing: the statement fails.
+      {"DELETE FROM {T} WHRE K = 1", 20260},
+      {"UPDATE {T} x SET x.K = 2", 30221},
+      {"UPDATE {T} SET K = 1 V = 2", 30222},
+      {"UPDATE {T} K = 1", 30220},
+      {"START", 30459},
+      {"START WORK", 30460},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(ErrorOf(c.sql), c.code);
+  }
+  EXPECT_EQ(Run("SELECT COUNT(*) FROM {T}"), TestRows{"5"});
 }
 
 }  // namespace

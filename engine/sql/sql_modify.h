@@ -1,0 +1,95 @@
+#pragma once
+
+// The data-changing statements: INSERT with values or a SELECT, UPDATE and
+// DELETE. Outside a transaction each statement's changes are one unit:
+// they are committed at its end, or all rolled back when it fails.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sql/sql_select.h"
+
+namespace rz {
+
+class TRZSQLInsert : public TRZSQLCommand {
+ public:
+  // Parses from the current INSERT token (30204-30214, 2156, 20256,
+  // 20259, 30357).
+  TRZSQLInsert(TRZLexer& lexer, const TRZQuerySettings& query);
+  ~TRZSQLInsert() override;
+
+  // Appends one record of the values, or the rows of the SELECT; raises
+  // 30356 for a value without value and 20224 when the table stays locked.
+  void Execute(bool open_cursor, bool request_live, bool& read_only,
+               ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override;
+
+ private:
+  void Parse();
+  void ParseColumnList();
+  void ParseValues();
+  void ParseSubquery();
+  void InsertValues(TRZTable& table);
+  void InsertRows(TRZTable& table, bool open_cursor, bool& read_only);
+  // The target field (a visible field number) of the k-th value.
+  int32_t TargetField(TRZTable& table, size_t k, size_t value_count) const;
+
+  std::string table_name_;
+  std::string password_;
+  std::vector<std::string> columns_;
+  std::vector<std::unique_ptr<TRZExpression>> values_;
+  std::unique_ptr<TRZSQLSelect> subquery_;
+};
+
+// UPDATE and DELETE read their rows through a SELECT * over the table with
+// the statement's WHERE, collect the rows first and then change them, so a
+// row is changed once even when the change moves it in the reader's order.
+class TRZSQLRowChange : public TRZSQLCommand {
+ public:
+  using TRZSQLCommand::TRZSQLCommand;
+  ~TRZSQLRowChange() override;
+
+  // Raises 20223 when the table stays locked.
+  void Execute(bool open_cursor, bool request_live, bool& read_only,
+               ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override;
+
+ protected:
+  // Parses SELECT * FROM followed by the prefix and the rest of the
+  // current command; tokens the SELECT leaves over raise 20260.
+  void ParseGeneratedSelect(const std::vector<TToken>& prefix);
+  // Changes the reader's current row.
+  virtual void ChangeRow(TRZTable& reader) = 0;
+  virtual void Prepare(TRZTable& reader) {}
+
+ private:
+  TRZLexer select_lexer_{"", nullptr};
+  std::unique_ptr<TRZSQLSelect> select_;
+};
+
+class TRZSQLUpdate : public TRZSQLRowChange {
+ public:
+  // Parses from the current UPDATE token (30216-30223). SET expressions
+  // see the row's values before the statement changed it.
+  TRZSQLUpdate(TRZLexer& lexer, const TRZQuerySettings& query);
+
+ private:
+  void Prepare(TRZTable& reader) override;
+  void ChangeRow(TRZTable& reader) override;
+
+  std::string table_name_;
+  std::string password_;
+  std::string alias_;
+  std::vector<std::string> columns_;
+  std::vector<std::unique_ptr<TRZExpression>> values_;
+};
+
+class TRZSQLDelete : public TRZSQLRowChange {
+ public:
+  // DELETE reads as SELECT * followed by the rest of its command.
+  TRZSQLDelete(TRZLexer& lexer, const TRZQuerySettings& query);
+
+ private:
+  void ChangeRow(TRZTable& reader) override;
+};
+
+}  // namespace rz
