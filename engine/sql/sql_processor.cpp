@@ -16,6 +16,9 @@ TRZLocalCursor* TRZSQLProcessor::Execute() {
   ClearCommands();
   lexer_.reset();
   lexer_ = std::make_unique<TRZLexer>(sql_text_, &params_);
+  settings_ = query_;
+  settings_.expr_context = &subqueries_;
+  subqueries_.SetLexer(lexer_.get());
   ParseCommands();
   if (statements_.empty()) return nullptr;
   for (size_t i = 0; i < statements_.size(); ++i) {
@@ -45,16 +48,16 @@ std::unique_ptr<TRZSQLCommand> TRZSQLProcessor::ParseCommand() {
   const int16_t word =
       token.type == TokenType::tktReservedWord ? token.reserved_word_index : kReservedWordCount;
   const auto step = [&](TRZTransactionStep s) {
-    return std::make_unique<TRZSQLTransactionCommand>(*lexer_, query_, s);
+    return std::make_unique<TRZSQLTransactionCommand>(*lexer_, settings_, s);
   };
   if (word == rw::kSelect || token.type == TokenType::tktLeftParenthesis) {
-    statement = std::make_unique<TRZSQLUnion>(*lexer_, query_);
+    statement = std::make_unique<TRZSQLUnion>(*lexer_, settings_);
   } else if (word == rw::Index("INSERT")) {
-    statement = std::make_unique<TRZSQLInsert>(*lexer_, query_);
+    statement = std::make_unique<TRZSQLInsert>(*lexer_, settings_);
   } else if (word == rw::Index("UPDATE")) {
-    statement = std::make_unique<TRZSQLUpdate>(*lexer_, query_);
+    statement = std::make_unique<TRZSQLUpdate>(*lexer_, settings_);
   } else if (word == rw::Index("DELETE")) {
-    statement = std::make_unique<TRZSQLDelete>(*lexer_, query_);
+    statement = std::make_unique<TRZSQLDelete>(*lexer_, settings_);
   } else if (word == rw::Index("START")) {
     statement = step(TRZTransactionStep::kStart);
   } else if (word == rw::Index("COMMIT")) {

@@ -11,6 +11,7 @@
 
 #include "engine/expressions/sql_params.h"
 #include "engine/sql/sql_command.h"
+#include "engine/sql/sql_subquery.h"
 
 namespace rz {
 
@@ -43,6 +44,10 @@ class TRZSQLProcessor {
   void ClearCommands();
 
   const TRZQuerySettings& query_;
+  // The query's settings with this processor's subquery runner; the
+  // statements read these.
+  TRZQuerySettings settings_;
+  TRZSubqueryRunner subqueries_{settings_};
   bool read_only_ = false;
   bool request_live_ = false;
   int64_t rows_affected_ = 0;

@@ -96,11 +96,17 @@ TEST_F(SqlProcessorTest, SelectStatementsGiveTheirRows) {
       {"SELECT K FROM {T} INTERSECT SELECT K FROM {U}", {"1", "3"}},
       {"SELECT K FROM {T} WHERE K = 2 UNION SELECT K FROM {U} INTERSECT SELECT K FROM {T}",
        {"1", "2", "3"}},
+      {"SELECT V FROM {T} WHERE K IN (SELECT K FROM {U})", {"a", "c", "d"}},
+      {"SELECT V FROM {T} WHERE K = (SELECT MAX(K) FROM {U} WHERE K < 5)", {"c"}},
+      {"SELECT K FROM {U} WHERE K > ALL (SELECT K FROM {T})", {"5"}},
+      {"SELECT V FROM {T} a WHERE EXISTS (SELECT K FROM {U} b WHERE b.K = a.K)", {"a", "c", "d"}},
+      {"SELECT V FROM {T} a WHERE NOT EXISTS (SELECT K FROM {U} b WHERE b.K = a.K)", {"b", "b"}},
       {"(SELECT K FROM {T} UNION SELECT K FROM {U}) ORDER BY 1 DESC", {"5", "4", "3", "2", "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    TestRows rows = Run(c.sql);
+    TestRows rows;
+    EXPECT_NO_THROW(rows = Run(c.sql));
     if (std::string(c.sql).find("ORDER") == std::string::npos) {
       std::sort(rows.begin(), rows.end());
     }

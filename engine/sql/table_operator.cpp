@@ -94,7 +94,14 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
     result_table_->SwitchToIndexByFields(lists);
     order_by_.reset();
   }
-  if (condition_) result_table_->Cursor()->SetQueryCondition(condition_.get());
+  if (condition_) {
+    result_table_->Cursor()->SetQueryCondition(condition_.get());
+    // The cursor binds the condition to its own fields only; outer
+    // references of a subquery's condition read the outer query's row.
+    if (outer_op != nullptr || outer_cursor != nullptr) {
+      condition_->BindToCursor(result_table_->Cursor(), outer_op, outer_cursor);
+    }
+  }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
 }
 
