@@ -145,6 +145,22 @@ inline TestRows ResultRows(TRZAO& op) {
   return rows;
 }
 
+// Every row of a result table: its visible fields joined by "|".
+inline TestRows TableRows(TRZOperatorTable& table) {
+  const int32_t count = table.Cursor()->VisibleFieldDefs().GetCount();
+  TestRows rows;
+  for (table.RowFirst(); !table.RowEof(); table.RowNext()) {
+    std::string row;
+    for (int32_t i = 0; i < count; ++i) {
+      TRZVariant value;
+      table.ReadValue(value, i, false);
+      row += (i == 0 ? "" : "|") + (value.IsNull() ? std::string("NULL") : value.GetAsString());
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // The names the result table shows.
 inline std::vector<std::string> ResultNames(TRZAO& op) {
   std::vector<std::string> names;

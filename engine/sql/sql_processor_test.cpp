@@ -39,19 +39,7 @@ class SqlProcessorTest : public ::testing::Test {
     processor_.SetSQLText(Sql(text));
     processor_.SetRequestLive(live);
     processor_.Execute();
-    auto* table = static_cast<TRZOperatorTable*>(processor_.ResultTable());
-    TestRows rows;
-    const int32_t count = table->Cursor()->VisibleFieldDefs().GetCount();
-    for (table->RowFirst(); !table->RowEof(); table->RowNext()) {
-      std::string row;
-      for (int32_t i = 0; i < count; ++i) {
-        TRZVariant value;
-        table->ReadValue(value, i, false);
-        row += (i == 0 ? "" : "|") + (value.IsNull() ? std::string("NULL") : value.GetAsString());
-      }
-      rows.push_back(row);
-    }
-    return rows;
+    return TableRows(static_cast<TRZOperatorTable&>(*processor_.ResultTable()));
   }
 
   int32_t ErrorOf(const std::string& text) {
