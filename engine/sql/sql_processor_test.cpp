@@ -84,6 +84,9 @@ TEST_F(SqlProcessorTest, SelectStatementsGiveTheirRows) {
       {"SELECT K FROM {T} INTERSECT SELECT K FROM {U}", {"1", "3"}},
       {"SELECT K FROM {T} WHERE K = 2 UNION SELECT K FROM {U} INTERSECT SELECT K FROM {T}",
        {"1", "2", "3"}},
+      {"SELECT {P}.B, SUM({T}.K) FROM {T}, {U}, {P} WHERE {T}.K = {U}.K AND {U}.K = {P}.A "
+       "GROUP BY {P}.B",
+       {"10|2", "2|3"}},
       {"SELECT V FROM {T} WHERE K IN (SELECT K FROM {U})", {"a", "c", "d"}},
       {"SELECT V FROM {T} WHERE K = (SELECT MAX(K) FROM {U} WHERE K < 5)", {"c"}},
       {"SELECT K FROM {U} WHERE K > ALL (SELECT K FROM {T})", {"5"}},
