@@ -59,7 +59,8 @@ class TRZSQLRowChange : public TRZSQLCommand {
   void ParseGeneratedSelect(const std::vector<TToken>& prefix);
   // Changes the reader's current row.
   virtual void ChangeRow(TRZTable& reader) = 0;
-  virtual void Prepare(TRZTable& reader) {}
+  // Runs once before the first row is changed.
+  virtual void Prepare(TRZTable& /*reader*/) {}
 
  private:
   TRZLexer select_lexer_{"", nullptr};
