@@ -122,6 +122,13 @@ AdvancedFieldType TRZExprNodeAggregated::GetDataType() {
   }
 }
 
+int32_t TRZExprNodeAggregated::GetDataSize() {
+  if (Operator() == ExprOperator::kMin || Operator() == ExprOperator::kMax) {
+    return Child(0).GetDataSize();
+  }
+  return TRZExprNode::GetDataSize();
+}
+
 bool TRZExprNodeAggregated::IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
                                       ExprCursor* cursor) {
   return op != nullptr && op->IsGroupBy() && TRZExprNode::IsBoundTo(op, outer_op, cursor);

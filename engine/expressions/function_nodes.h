@@ -71,6 +71,9 @@ class TRZExprNodeAggregated : public TRZExprNode {
   // once (values compare as "=" does).
   void Accumulate() override;
   AdvancedFieldType GetDataType() override;
+  // MIN and MAX hold one of their operand's values: a text column's result
+  // needs the operand's size.
+  int32_t GetDataSize() override;
   // Only a grouping operator whose columns hold every operand, so an
   // aggregate is never pushed below the grouping.
   bool IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,

@@ -211,6 +211,12 @@ TEST(FunctionNodesTest, Aggregates) {
   EXPECT_EQ(Aggregate("MAX(name)", {"abc", "ABC", "ab"}), "abc");
   EXPECT_EQ(Aggregate("MAX(name)", {"ABC", "abc"}), "ABC");
   EXPECT_EQ(Aggregate("MIN(name)", {nullptr, "b", "A", "a"}), "A");
+  // Their result column holds the operand's values, so it has its size.
+  RecordCursor cursor;
+  const int32_t name_size = Parse("name", cursor)->GetDataSize();
+  EXPECT_GT(name_size, 0);
+  EXPECT_EQ(Parse("MAX(name)", cursor)->GetDataSize(), name_size);
+  EXPECT_EQ(Parse("MIN(name)", cursor)->GetDataSize(), name_size);
   // DISTINCT counts and adds each non-NULL value once; "=" tells values
   // apart, so case matters.
   EXPECT_EQ(Aggregate("COUNT DISTINCT (name)", {"a", "a", "A", nullptr, "b"}), "3");
