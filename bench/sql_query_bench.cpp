@@ -31,15 +31,15 @@ std::string Date(int n) {
   return text;
 }
 
-struct TableSpec {
+struct TableShape {
   const char* name;
   std::vector<std::pair<const char*, int>> fields;  // size 0: integer
   int rows;
   std::function<std::vector<std::string>(int)> row;
 };
 
-const std::vector<TableSpec>& Specs() {
-  static const std::vector<TableSpec> specs = {
+const std::vector<TableShape>& Shapes() {
+  static const std::vector<TableShape> shapes = {
       {"GROUPS",
        {{"G", 0}, {"GNAME", 20}},
        kGroups,
@@ -61,7 +61,7 @@ const std::vector<TableSpec>& Specs() {
                                          std::to_string(1 + n % 3)};
        }},
   };
-  return specs;
+  return shapes;
 }
 
 sqlite3* Peer() {
@@ -69,21 +69,21 @@ sqlite3* Peer() {
     sqlite3* handle = nullptr;
     sqlite3_open(":memory:", &handle);
     sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
-    for (const TableSpec& spec : Specs()) {
-      std::string create = std::string("CREATE TABLE ") + spec.name + " (";
-      std::string insert = std::string("INSERT INTO ") + spec.name + " VALUES (";
-      for (size_t i = 0; i < spec.fields.size(); ++i) {
-        create += std::string(i ? ", " : "") + spec.fields[i].first +
-                  (spec.fields[i].second ? " TEXT" : " INTEGER");
+    for (const TableShape& shape : Shapes()) {
+      std::string create = std::string("CREATE TABLE ") + shape.name + " (";
+      std::string insert = std::string("INSERT INTO ") + shape.name + " VALUES (";
+      for (size_t i = 0; i < shape.fields.size(); ++i) {
+        create += std::string(i ? ", " : "") + shape.fields[i].first +
+                  (shape.fields[i].second ? " TEXT" : " INTEGER");
         insert += i ? ", ?" : "?";
       }
       sqlite3_exec(handle, (create + ")").c_str(), nullptr, nullptr, nullptr);
       sqlite3_stmt* statement = nullptr;
       sqlite3_prepare_v2(handle, (insert + ")").c_str(), -1, &statement, nullptr);
-      for (int n = 0; n < spec.rows; ++n) {
-        const std::vector<std::string> row = spec.row(n);
+      for (int n = 0; n < shape.rows; ++n) {
+        const std::vector<std::string> row = shape.row(n);
         for (size_t i = 0; i < row.size(); ++i) {
-          if (spec.fields[i].second) {
+          if (shape.fields[i].second) {
             sqlite3_bind_text(statement, static_cast<int>(i + 1), row[i].c_str(), -1,
                               SQLITE_TRANSIENT);
           } else {
@@ -103,22 +103,22 @@ sqlite3* Peer() {
 
 void MakeEngineTables() {
   static const bool made = [] {
-    for (const TableSpec& spec : Specs()) {
+    for (const TableShape& shape : Shapes()) {
       rz::TRZTable table;
       table.SetDatabaseName("MEMORY");
-      table.SetTableName(spec.name);
-      for (const auto& [name, size] : spec.fields) {
+      table.SetTableName(shape.name);
+      for (const auto& [name, size] : shape.fields) {
         table.FieldDefs().Add(name, size ? plat::TFieldType::ftString : plat::TFieldType::ftInteger,
                               size);
       }
       table.CreateTable();
       table.Open();
-      for (int n = 0; n < spec.rows; ++n) {
-        const std::vector<std::string> row = spec.row(n);
+      for (int n = 0; n < shape.rows; ++n) {
+        const std::vector<std::string> row = shape.row(n);
         std::vector<plat::Variant> values;
         for (size_t i = 0; i < row.size(); ++i) {
-          values.push_back(spec.fields[i].second ? plat::VarFromString(row[i])
-                                                 : plat::VarFromInt(std::stoll(row[i])));
+          values.push_back(shape.fields[i].second ? plat::VarFromString(row[i])
+                                                  : plat::VarFromInt(std::stoll(row[i])));
         }
         table.AppendRecord(values);
       }

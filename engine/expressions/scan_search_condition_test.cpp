@@ -16,7 +16,7 @@ namespace {
 
 using A = AdvancedFieldType;
 
-struct IndexSpec {
+struct IndexShape {
   std::vector<std::string> columns;
   bool descending = false;
   bool temporary = false;
@@ -31,16 +31,16 @@ class ScanPlan {
       : cursor_({{"A", A::kInteger}, {"B", A::kInteger}, {"C", A::kInteger}, {"S", A::kChar, 10}}) {
   }
 
-  void AddIndex(const IndexSpec& spec) {
+  void AddIndex(const IndexShape& shape) {
     TRZIndexDef& def = index_defs_.AddIndexDef();
     def.SetObjectId(index_defs_.GetCount());
-    def.SetColumnCount(static_cast<int32_t>(spec.columns.size()));
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
-      def.GetColumn(static_cast<int32_t>(i)).field_name = spec.columns[i];
-      def.GetColumn(static_cast<int32_t>(i)).descending = spec.descending;
-      def.GetColumn(static_cast<int32_t>(i)).case_insensitive = spec.case_insensitive;
+    def.SetColumnCount(static_cast<int32_t>(shape.columns.size()));
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
+      def.GetColumn(static_cast<int32_t>(i)).field_name = shape.columns[i];
+      def.GetColumn(static_cast<int32_t>(i)).descending = shape.descending;
+      def.GetColumn(static_cast<int32_t>(i)).case_insensitive = shape.case_insensitive;
     }
-    def.SetTemporary(spec.temporary);
+    def.SetTemporary(shape.temporary);
     def.SetCreatorSessionId(7);
   }
 
@@ -73,7 +73,7 @@ class ScanConditionTest : public ::testing::Test, public ScanPlan {};
 TEST(ScanConditionDerivationTest, DerivedConditions) {
   using V = std::vector<std::string>;
   const struct {
-    std::vector<IndexSpec> indexes;
+    std::vector<IndexShape> indexes;
     const char* filter;
     V derived;
   } kCases[] = {
@@ -107,7 +107,7 @@ TEST(ScanConditionDerivationTest, DerivedConditions) {
   };
   for (const auto& c : kCases) {
     ScanPlan plan;
-    for (const IndexSpec& spec : c.indexes) plan.AddIndex(spec);
+    for (const IndexShape& shape : c.indexes) plan.AddIndex(shape);
     EXPECT_EQ(plan.Derive(c.filter), c.derived) << c.filter;
   }
 }

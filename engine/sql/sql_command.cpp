@@ -192,43 +192,43 @@ void TRZSQLCursorCommand::ParseSortSpecification() {
   if (!IsNameOrWord() && token_.type != TokenType::tktInt) {
     RaiseAtToken(30187, kFieldNameExpected);
   }
-  TRZSortSpecification spec;
-  spec.column = token_.text;
+  TRZSortSpecification item;
+  item.column = token_.text;
   NextToken();
   if (token_.type == TokenType::tktDot) {
     NextTokenExpect({TokenType::tktString, TokenType::tktQuotedString,
                      TokenType::tktBracketedString, TokenType::tktReservedWord},
                     30186, kUnexpectedToken);
-    spec.table_name = spec.column;
-    spec.column = token_.text;
+    item.table_name = item.column;
+    item.column = token_.text;
     NextToken();
   }
   if (IsWord(rw::Index("ASC"))) {
     NextToken();
   } else if (IsWord(rw::Index("DESC"))) {
-    spec.descending = true;
+    item.descending = true;
     NextToken();
   }
-  sort_specs_.push_back(std::move(spec));
+  order_by_items_.push_back(std::move(item));
 }
 
-void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& specs) {
-  if (specs.empty()) return;
+void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& items) {
+  if (items.empty()) return;
   std::string columns;
   std::string descending;
-  for (const TRZSortSpecification& spec : specs) {
-    std::string column = spec.column;
-    const int32_t number = spec.table_name.empty() ? ColumnNumber(column) : -1;
+  for (const TRZSortSpecification& item : items) {
+    std::string column = item.column;
+    const int32_t number = item.table_name.empty() ? ColumnNumber(column) : -1;
     if (number >= 0) column = op.GetOrderByFieldName(number - 1);
     std::vector<int32_t> found;
-    op.FindFields(column, spec.table_name, !op.IsGroupBy(), &found, false);
+    op.FindFields(column, item.table_name, !op.IsGroupBy(), &found, false);
     if (found.empty()) {
       throw ERZException::CreateFmt(30195, "Column '%s' from ORDER BY clause not found",
-                                    {spec.column});
+                                    {item.column});
     }
     const std::string name = op.GetFieldName(found.front(), true);
     columns += (columns.empty() ? "" : ";") + name;
-    if (spec.descending) descending += (descending.empty() ? "" : ";") + name;
+    if (item.descending) descending += (descending.empty() ? "" : ";") + name;
   }
   op.SetOrderBy(columns, descending, "");
 }

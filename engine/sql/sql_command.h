@@ -119,13 +119,13 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
   // ORDER BY when present (30186-30189).
   void ParseOrderBy();
   // Sorts the operator by the specifications (20243, 30195).
-  void ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& specs);
+  void ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& items);
   void CopyIntoSettings(const TRZSQLCursorCommand& other);
 
   std::string into_database_;
   std::string into_table_;
   bool immediate_ = false;
-  std::vector<TRZSortSpecification> sort_specs_;
+  std::vector<TRZSortSpecification> order_by_items_;
 
  private:
   bool LockTables();

@@ -337,7 +337,7 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
     Distribute(having_, *op, outer_op, outer_cursor, !allow_unplaced, 20244,
                "Having condition is not applicable");
   }
-  ApplyOrderBy(*op, sort_specs_);
+  ApplyOrderBy(*op, order_by_items_);
   Distribute(where_, *op, outer_op, outer_cursor, !allow_unplaced, 30144,
              "Search condition is not applicable");
   if (!request_live && op->IsBaseTable()) {
@@ -507,7 +507,7 @@ bool TRZSQLUnion::IsSimpleQuery() { return NodeIsSimple(*root_node_); }
 std::unique_ptr<TRZAO> TRZSQLUnion::BuildAO(bool request_live, ExprRelationalOperator* outer_op,
                                             ExprCursor* outer_cursor, bool allow_unplaced) {
   auto root = BuildNodeOperator(*root_node_, request_live, outer_op, outer_cursor, allow_unplaced);
-  ApplyOrderBy(*root, sort_specs_);
+  ApplyOrderBy(*root, order_by_items_);
   return root;
 }
 
