@@ -32,7 +32,9 @@ int32_t KeyPrefixLength(const std::vector<std::string>& lengths, size_t column) 
   return plat::StrToInt(lengths[column]);
 }
 
-std::string Joined(const std::vector<std::string>& names) {
+}  // namespace
+
+std::string JoinFieldNames(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
     if (!text.empty()) text += ';';
@@ -40,8 +42,6 @@ std::string Joined(const std::vector<std::string>& names) {
   }
   return text;
 }
-
-}  // namespace
 
 void SplitFieldList(std::vector<std::string>& list, std::string_view text) {
   if (text.empty()) return;
@@ -112,8 +112,9 @@ void EngineIndexDefsToAdvIndexDefs(const TRZIndexDefs& index_defs, TRZAdvIndexDe
     plat::TIndexOptions options = 0;
     if (source.Unique()) options |= plat::ixUnique;
     if (source.Primary()) options |= plat::ixPrimary;
-    adv_defs.AddIndexDef(source.Name(), Joined(fields), Joined(desc), Joined(case_ins),
-                         Joined(lengths), source.Temporary(), options);
+    adv_defs.AddIndexDef(source.Name(), JoinFieldNames(fields), JoinFieldNames(desc),
+                         JoinFieldNames(case_ins), JoinFieldNames(lengths), source.Temporary(),
+                         options);
   }
 }
 

@@ -22,6 +22,8 @@ namespace rz {
 // around them removed. Entries stay in place even when empty (an empty key
 // prefix length keeps its column's position); an empty text adds nothing.
 void SplitFieldList(std::vector<std::string>& list, std::string_view text);
+// The names joined with ';', the form SplitFieldList reads.
+std::string JoinFieldNames(const std::vector<std::string>& names);
 
 // Fills a schema index over fields of `field_defs`. Raises 20048 without a
 // name, 20049 without fields and 20050 for a field `field_defs` lacks. A

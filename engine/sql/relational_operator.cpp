@@ -21,15 +21,6 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
 
 }  // namespace
 
-std::string JoinFieldNames(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) {
-    if (!text.empty()) text += ';';
-    text += name;
-  }
-  return text;
-}
-
 TRZIndexColumnLists OrderByStringsToLists(std::string_view columns, std::string_view descending,
                                           std::string_view case_insensitive) {
   TRZIndexColumnLists lists;

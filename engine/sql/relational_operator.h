@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/components/index_def_converters.h"
 #include "engine/expressions/expr_bindings.h"
 #include "engine/expressions/expression.h"
 #include "engine/expressions/select_list_item.h"
@@ -55,9 +56,6 @@ struct TRZFieldLink {
 // The select list and column-reference lists the statement builder hands
 // over.
 using TRZFields = std::vector<TRZSelectListItem>;
-
-// The names joined with ';'.
-std::string JoinFieldNames(const std::vector<std::string>& names);
 
 // The ';'-separated ORDER BY lists as index column lists: names trimmed and
 // upper-cased, "DESC"/"ASC" and "NO_CASE"/"CASE" per column.
