@@ -1,6 +1,7 @@
 #include "engine/sql/sql_processor.h"
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/sql_ddl.h"
 #include "engine/sql/sql_modify.h"
 #include "engine/sql/sql_select.h"
 #include "engine/sql/sql_transaction.h"
@@ -64,6 +65,8 @@ std::unique_ptr<TRZSQLCommand> TRZSQLProcessor::ParseCommand() {
     statement = step(TRZTransactionStep::kCommit);
   } else if (word == rw::Index("ROLLBACK")) {
     statement = step(TRZTransactionStep::kRollback);
+  } else if (auto ddl = ParseDDLCommand(word, *lexer_, settings_)) {
+    statement = std::move(ddl);
   } else {
     constexpr const char* kSqlTokenExpected =
         "SQL token expected, but '%s' found at line %d, column %d";
