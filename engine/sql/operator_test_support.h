@@ -28,9 +28,11 @@ class MemoryTables {
       table.DeleteTable();
     }
   }
-  // Creates the table under a fresh name and returns the name.
+  // Creates the table under a fresh name and returns the name; with a
+  // primary key, a primary index on that column.
   std::string Make(std::string_view base_name, const std::vector<std::string>& columns,
-                   const std::vector<std::vector<std::string>>& rows) {
+                   const std::vector<std::vector<std::string>>& rows,
+                   const std::string& primary_key = "") {
     static int serial = 0;
     const std::string name = std::string(base_name) + "_" + std::to_string(++serial);
     TRZTable table;
@@ -45,6 +47,7 @@ class MemoryTables {
           is_int.back() ? plat::TFieldType::ftInteger : plat::TFieldType::ftString,
           is_int.back() ? 0 : 20);
     }
+    if (!primary_key.empty()) table.IndexDefs().Add("PK_" + name, primary_key, plat::ixPrimary);
     table.CreateTable();
     names_.push_back(name);
     table.Open();

@@ -3,6 +3,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/operator_table.h"
+#include "engine/sql/statement_undo.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"
 
@@ -39,13 +40,15 @@ TToken WordToken(int16_t word, std::string text) {
 
 bool InUserTransaction(TRZTable& table) { return table.Cursor()->Session().InTransaction(); }
 
-// Runs the change as one statement of the table: outside a transaction
-// under the write lock, committed at the end or rolled back on failure.
+// Runs the change (given the statement's undo log) as one statement of the
+// table: outside a transaction under the write lock, committed at the end
+// or rolled back on failure, also where changes apply at once.
 template <typename Change>
 void RunAsStatement(TRZTable& table, int32_t lock_code, Change change) {
   TRZLocalCursor& cursor = *table.Cursor();
+  TRZStatementUndo undo(table);
   if (InUserTransaction(table)) {
-    change();
+    change(undo);
     return;
   }
   if (!cursor.LockTable(kWriteLock, kWriteLockTries, kWriteLockDelay)) {
@@ -53,8 +56,9 @@ void RunAsStatement(TRZTable& table, int32_t lock_code, Change change) {
   }
   cursor.BeginStatement();
   try {
-    change();
+    change(undo);
   } catch (...) {
+    undo.Undo();
     cursor.RollbackStatement();
     cursor.CommitStatement();
     cursor.UnlockTable(kWriteLock, false);
@@ -209,7 +213,7 @@ void TRZSQLInsert::InsertRows(TRZTable& table, bool open_cursor, bool& read_only
   subquery_->Execute(open_cursor, false, read_only, nullptr, nullptr);
   auto& source = static_cast<TRZOperatorTable&>(*subquery_->GetResultTable());
   const int32_t count = source.Cursor()->VisibleFieldDefs().GetCount();
-  RunAsStatement(table, 20224, [&] {
+  RunAsStatement(table, 20224, [&](TRZStatementUndo& undo) {
     for (source.RowFirst(); !source.RowEof(); source.RowNext()) {
       table.Insert();
       try {
@@ -223,6 +227,7 @@ void TRZSQLInsert::InsertRows(TRZTable& table, bool open_cursor, bool& read_only
         table.Cancel();
         throw;
       }
+      undo.RecordInsert();
       ++rows_affected_;
     }
   });
@@ -258,10 +263,10 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
   TRZLocalCursor& cursor = *reader.Cursor();
   cursor.LockTableData();
   try {
-    RunAsStatement(reader, 20223, [&] {
+    RunAsStatement(reader, 20223, [&](TRZStatementUndo& undo) {
       for (const plat::TBookmark& row : rows) {
         reader.GotoBookmark(row);
-        ChangeRow(reader);
+        ChangeRow(reader, undo);
         ++rows_affected_;
       }
     });
@@ -323,7 +328,7 @@ void TRZSQLUpdate::Prepare(TRZTable& reader) {
   for (auto& value : values_) value->BindToCursor(reader.Cursor(), nullptr, nullptr);
 }
 
-void TRZSQLUpdate::ChangeRow(TRZTable& reader) {
+void TRZSQLUpdate::ChangeRow(TRZTable& reader, TRZStatementUndo& undo) {
   // Every value is computed from the row as it was before this statement
   // touched it, so SET a = b, b = a swaps.
   std::vector<TRZVariant> values(values_.size());
@@ -333,6 +338,7 @@ void TRZSQLUpdate::ChangeRow(TRZTable& reader) {
     if (value == nullptr) throw ERZException(30359, "Value is Null");
     values[i].Assign(*value, true);
   }
+  undo.RecordUpdate();
   reader.Edit();
   try {
     for (size_t i = 0; i < values.size(); ++i) {
@@ -354,6 +360,9 @@ TRZSQLDelete::TRZSQLDelete(TRZLexer& lexer, const TRZQuerySettings& query)
   ParseGeneratedSelect({});
 }
 
-void TRZSQLDelete::ChangeRow(TRZTable& reader) { reader.Delete(); }
+void TRZSQLDelete::ChangeRow(TRZTable& reader, TRZStatementUndo& undo) {
+  undo.RecordDelete();
+  reader.Delete();
+}
 
 }  // namespace rz

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sql/sql_select.h"
+#include "engine/sql/statement_undo.h"
 
 namespace rz {
 
@@ -57,8 +58,8 @@ class TRZSQLRowChange : public TRZSQLCommand {
   // Parses SELECT * FROM followed by the prefix and the rest of the
   // current command; tokens the SELECT leaves over raise 20260.
   void ParseGeneratedSelect(const std::vector<TToken>& prefix);
-  // Changes the reader's current row.
-  virtual void ChangeRow(TRZTable& reader) = 0;
+  // Changes the reader's current row, recording it in the undo log first.
+  virtual void ChangeRow(TRZTable& reader, TRZStatementUndo& undo) = 0;
   // Runs once before the first row is changed.
   virtual void Prepare(TRZTable& /*reader*/) {}
 
@@ -75,7 +76,7 @@ class TRZSQLUpdate : public TRZSQLRowChange {
 
  private:
   void Prepare(TRZTable& reader) override;
-  void ChangeRow(TRZTable& reader) override;
+  void ChangeRow(TRZTable& reader, TRZStatementUndo& undo) override;
 
   std::string table_name_;
   std::string password_;
@@ -90,7 +91,7 @@ class TRZSQLDelete : public TRZSQLRowChange {
   TRZSQLDelete(TRZLexer& lexer, const TRZQuerySettings& query);
 
  private:
-  void ChangeRow(TRZTable& reader) override;
+  void ChangeRow(TRZTable& reader, TRZStatementUndo& undo) override;
 };
 
 }  // namespace rz

@@ -198,6 +198,25 @@ TEST_F(SqlProcessorTest, ChangesReportTheirRowsAndLeaveTheTableAsExpected) {
   }
 }
 
+TEST_F(SqlProcessorTest, FailedStatementOnMemoryChangesNothing) {
+  // The third row each statement writes hits the primary key; the rows
+  // written before it are taken back, and the stored order stays.
+  const char* cases[] = {
+      "INSERT INTO {P} SELECT K + 10, 0 FROM {U} WHERE K <> 5 UNION ALL SELECT 8, 0 FROM {U} "
+      "WHERE K = 5",
+      "UPDATE {P} SET B = 0, A = A * 10 WHERE A < 10",
+  };
+  for (const char* sql : cases) {
+    SCOPED_TRACE(sql);
+    tables_ = std::make_unique<MemoryTables>();
+    u_ = tables_->Make("U", {"K:I", "W:S"}, {{"1", "x"}, {"3", "y"}, {"5", "z"}});
+    p_ = tables_->Make("P", {"A:I", "B:I"}, {{"3", "1"}, {"5", "2"}, {"8", "3"}, {"80", "4"}}, "A");
+    processor_.SetSQLText(Sql(sql));
+    EXPECT_ANY_THROW(processor_.Execute());
+    EXPECT_EQ(Run("SELECT A, B FROM {P}"), (TestRows{"3|1", "5|2", "8|3", "80|4"}));
+  }
+}
+
 TEST_F(SqlProcessorTest, ChangeStatementErrors) {
   struct Case {
     const char* sql;
