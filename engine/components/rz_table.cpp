@@ -115,6 +115,7 @@ std::unique_ptr<TRZLocalCursor> TRZTable::NewTableCursor() {
   cursor->SetTemporaryTable(temporary_);
   cursor->SetMemoryOnly(InMemory() || Database()->DisableTempFiles());
   cursor->SetDesignState(DesignStateFlag());
+  cursor->SetExclusive(exclusive_);
   return cursor;
 }
 
