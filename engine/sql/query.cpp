@@ -1,6 +1,7 @@
 #include "engine/sql/query.h"
 
 #include "engine/base/rz_exception.h"
+#include "engine/values/data_types.h"
 
 namespace rz {
 
@@ -18,7 +19,38 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 }  // namespace
 
-TRZQuery::TRZQuery(plat::TComponent* owner) : TRZDataSet(owner) {}
+plat::TDataSet* TRZQueryDataLink::DetailDataSet() const { return &query_; }
+
+void TRZQueryDataLink::ActiveChanged() {
+  if (query_.Active()) RefreshParams();
+}
+
+void TRZQueryDataLink::RecordChanged(plat::TField* field) {
+  if (field == nullptr && query_.Active()) RefreshParams();
+}
+
+void TRZQueryDataLink::CheckBrowseMode() {
+  if (query_.Active()) query_.CheckBrowseMode();
+}
+
+void TRZQueryDataLink::RefreshParams() {
+  query_.DisableControls();
+  try {
+    plat::TDataSet* master = DataSet();
+    if (master != nullptr && master->Active() && master->State() != plat::TDataSetState::dsSetKey) {
+      query_.Close();
+      query_.Open();
+    }
+  } catch (...) {
+    query_.EnableControls();
+    throw;
+  }
+  query_.EnableControls();
+}
+
+TRZQuery::TRZQuery(plat::TComponent* owner) : TRZDataSet(owner) {
+  sql_.OnChange = [this] { SQLChanged(); };
+}
 
 TRZQuery::~TRZQuery() {
   try {
@@ -29,13 +61,19 @@ TRZQuery::~TRZQuery() {
 }
 
 void TRZQuery::SetSQL(const std::string& text) {
-  if (text == sql_) return;
+  if (text == sql_.Text()) return;
   CloseAndRelease();
-  sql_ = text;
+  sql_.BeginUpdate();
+  sql_.SetText(text);
+  sql_.EndUpdate();
+}
+
+void TRZQuery::SQLChanged() {
+  CloseAndRelease();
   if (!param_check_) return;
   plat::TParams fresh;
   // A quoted colon is text, not a parameter mark.
-  fresh.ParseSQL(ReplaceAll(sql_, "\":\"", "<cut colon>"), true);
+  fresh.ParseSQL(ReplaceAll(sql_.Text(), "\":\"", "<cut colon>"), true);
   fresh.AssignValues(params_);
   params_.Clear();
   params_.Assign(fresh);
@@ -75,14 +113,15 @@ void TRZQuery::SetPrepared(bool value) {
   if (value) {
     cached_rows_affected_ = -1;
     rows_valid_ = true;
-    if (sql_.size() < 2) throw ERZException(30142, "No SQL statement available");
+    const std::string text = sql_.Text();
+    if (text.size() < 2) throw ERZException(30142, "No SQL statement available");
     settings_.database_name = DatabaseName();
     settings_.session_name = SessionName();
     settings_.in_memory = InMemory();
     settings_.database = Database();
     processor_ = std::make_unique<TRZLocalSQLProcessor>(settings_);
     processor_->SetRequestLive(request_live_);
-    processor_->SetSQLText(sql_);
+    processor_->SetSQLText(text);
   } else {
     if (rows_valid_ && processor_) cached_rows_affected_ = RowsAffected();
     processor_.reset();
@@ -94,6 +133,18 @@ int32_t TRZQuery::RowsAffected() const {
   return processor_ ? static_cast<int32_t>(processor_->RowsAffected()) : cached_rows_affected_;
 }
 
+void TRZQuery::TakeMasterParams() {
+  plat::TDataSet* master = link_.DataSet();
+  if (master == nullptr) return;
+  master->FieldDefs().Update();
+  for (int32_t i = 0; i < params_.Count(); ++i) {
+    plat::TParam& param = params_[i];
+    if (param.Bound()) continue;
+    param.AssignField(master->FieldByName(param.Name()));
+    param.SetBound(false);
+  }
+}
+
 void TRZQuery::CopyParams() {
   TRZSQLParams& target = processor_->Params();
   target.Clear();
@@ -101,7 +152,10 @@ void TRZQuery::CopyParams() {
     const plat::TParam& param = params_[i];
     TRZSQLParam& value = target.Add();
     value.SetName(param.Name());
-    if (param.DataType() == plat::TFieldType::ftUnknown || param.IsNull()) continue;
+    if (param.DataType() == plat::TFieldType::ftUnknown) continue;
+    // A typed NULL is a value of the field's kind: it clears the field.
+    value.Clear(AdvancedToBaseFieldType(FieldTypeToAdvancedFieldType(param.DataType())));
+    if (param.IsNull()) continue;
     if (param.DataType() == plat::TFieldType::ftTime) {
       value.SetAsTime(param.AsDateTime());
     } else {
@@ -111,9 +165,10 @@ void TRZQuery::CopyParams() {
 }
 
 TRZLocalCursor* TRZQuery::CreateCursor(bool open) {
-  if (sql_.empty()) throw ERZException(20034, "No SQL statement available");
+  if (sql_.Count() == 0) throw ERZException(20034, "No SQL statement available");
   SetPrepared(true);
   settings_.database = Database();
+  TakeMasterParams();
   if (params_.Count() > 0) CopyParams();
   TRZLocalCursor* cursor = nullptr;
   if (open) {
@@ -162,6 +217,16 @@ void TRZQuery::OpenCursor() {
     SetDBFlag(kDBFlagCursorOpen, false);
     throw;
   }
+}
+
+void TRZQuery::InternalRefresh() {
+  if (!ReadOnly()) {
+    TRZDataSet::InternalRefresh();
+    return;
+  }
+  Close();
+  Open();
+  InternalFirst();
 }
 
 void TRZQuery::DestroyHandle() {

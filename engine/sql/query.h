@@ -11,20 +11,47 @@
 #include <string>
 
 #include "engine/components/rz_dataset.h"
+#include "engine/sql/sql_lines.h"
 #include "engine/sql/sql_processor.h"
+#include "platform/data/data_source.h"
 #include "platform/data/params.h"
 
 namespace rz {
+
+class TRZQuery;
+
+// A query's link to the master of its parameters: the query reopens with
+// the master's new values when the master opens or moves to another
+// record, and posts its own pending edit before the master moves.
+class TRZQueryDataLink : public plat::TDetailDataLink {
+ public:
+  explicit TRZQueryDataLink(TRZQuery& query) : query_(query) {}
+  plat::TDataSet* DetailDataSet() const override;
+
+ protected:
+  void ActiveChanged() override;
+  void RecordChanged(plat::TField* field) override;
+  void CheckBrowseMode() override;
+
+ private:
+  // Closes and opens an active query, unless the master is closed or
+  // setting a key.
+  void RefreshParams();
+
+  TRZQuery& query_;
+};
 
 class TRZQuery : public TRZDataSet {
  public:
   explicit TRZQuery(plat::TComponent* owner = nullptr);
   ~TRZQuery() override;
 
-  const std::string& SQL() const { return sql_; }
-  // A different text closes and un-prepares the query; with ParamCheck the
-  // parameters are derived anew from ":name" marks, keeping the values of
-  // names that survive (a colon between double quotes makes none).
+  // The text as lines; every change closes and un-prepares the query and,
+  // with ParamCheck, derives the parameters anew from ":name" marks,
+  // keeping the values of names that survive (a colon between double
+  // quotes makes none).
+  TRZSQLLines& SQL() { return sql_; }
+  // Replaces the whole text when it differs (one change of the lines).
   void SetSQL(const std::string& text);
   plat::TParams& Params() { return params_; }
   plat::TParam& ParamByName(const std::string& name) { return params_.ParamByName(name); }
@@ -32,6 +59,12 @@ class TRZQuery : public TRZDataSet {
   void SetParamCheck(bool value) { param_check_ = value; }
   bool RequestLive() const { return request_live_; }
   void SetRequestLive(bool value) { request_live_ = value; }
+  // The master whose fields give the values of parameters that code left
+  // unbound. Raises EDatabaseError "Circular datalinks are not allowed"
+  // when the source's dataset takes its records from this query.
+  plat::TDataSource* DataSource() const { return link_.DataSource(); }
+  void SetDataSource(plat::TDataSource* source) { link_.SetDataSource(source); }
+  plat::TDataSource* GetDataSource() const override { return link_.DataSource(); }
 
   // Raise 30142 for a text shorter than 2 characters, 30141 while open.
   void Prepare();
@@ -50,22 +83,31 @@ class TRZQuery : public TRZDataSet {
  protected:
   void OpenCursor() override;
   void DestroyHandle() override;
+  // A read-only result is a copy of the rows: the statement runs again
+  // with the current parameters and the query stands before its first
+  // row. A live result reads its table and refreshes in place.
+  void InternalRefresh() override;
 
  private:
   static constexpr int32_t kDBFlagPrepared = 1;
   static constexpr int32_t kDBFlagExecSQL = 2;
 
+  void SQLChanged();
   void SetPrepared(bool value);
   // Prepares, hands the parameters over and runs the text; the result
   // cursor when opening (owned by the processor).
   TRZLocalCursor* CreateCursor(bool open);
+  // Unbound parameters take name, type and value of the master's field of
+  // their name (EDatabaseError when it has none) and stay unbound.
+  void TakeMasterParams();
   void CopyParams();
 
   std::unique_ptr<TRZLocalSQLProcessor> processor_;
   TRZQuerySettings settings_;
-  std::string sql_;
+  TRZSQLLines sql_;
   bool prepared_ = false;
   plat::TParams params_;
+  TRZQueryDataLink link_{*this};
   int32_t cached_rows_affected_ = -1;
   bool request_live_ = false;
   bool param_check_ = true;

@@ -4,6 +4,7 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/sql/operator_test_support.h"
+#include "platform/data/database_error.h"
 
 namespace rz {
 namespace {
@@ -30,6 +31,14 @@ class QueryTest : public ::testing::Test {
       return e.NativeError();
     }
     return 0;
+  }
+
+  // Runs a changing statement through a query of its own.
+  void Exec(const std::string& sql) {
+    TRZQuery change;
+    change.SetDatabaseName("MEMORY");
+    change.SetSQL(sql);
+    change.ExecSQL();
   }
 
   MemoryTables tables_;
@@ -85,6 +94,145 @@ TEST_F(QueryTest, MissingTextIsRefused) {
   EXPECT_EQ(ErrorOf([&] { query_.ExecSQL(); }), 20034);
   query_.SetSQL(" ");
   EXPECT_EQ(ErrorOf([&] { query_.Prepare(); }), 30142);
+}
+
+TEST_F(QueryTest, DetailQueryTakesUnboundParametersFromTheMaster) {
+  const std::string m = tables_.Make("M", {"K:I", "N:S"}, {{"1", "one"}, {"3", "three"}});
+  TRZQuery master;
+  master.SetDatabaseName("MEMORY");
+  master.SetSQL("SELECT K, N FROM " + m);
+  plat::TDataSource source;
+  source.SetDataSet(&master);
+  query_.SetSQL("SELECT V FROM " + t_ + " WHERE K = :k AND V <> :skip ORDER BY V");
+  query_.ParamByName("skip").SetAsString("z");
+  query_.SetDataSource(&source);
+  master.Open();
+  query_.Open();
+  EXPECT_EQ(Column("V"), "a;");
+  // Moving the master reopens the detail with the new value; the value
+  // code gave stays.
+  master.Next();
+  EXPECT_EQ(Column("V"), "c;");
+  query_.ParamByName("skip").SetAsString("c");
+  master.First();
+  master.Next();
+  EXPECT_TRUE(query_.IsEmpty());
+  // A parameter the master has no field for is an error of the framework.
+  query_.Close();
+  query_.SetSQL("SELECT V FROM " + t_ + " WHERE K = :nosuch");
+  EXPECT_THROW(query_.Open(), plat::EDatabaseError);
+}
+
+TEST_F(QueryTest, DataSourceLinkedBackToTheQueryIsRefused) {
+  plat::TDataSource own;
+  own.SetDataSet(&query_);
+  EXPECT_THROW(query_.SetDataSource(&own), plat::EDatabaseError);
+  TRZQuery detail;
+  detail.SetDataSource(&own);
+  plat::TDataSource of_detail;
+  of_detail.SetDataSet(&detail);
+  try {
+    query_.SetDataSource(&of_detail);
+    FAIL();
+  } catch (const plat::EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("Circular datalinks are not allowed"), std::string::npos);
+  }
+  EXPECT_EQ(query_.DataSource(), nullptr);
+}
+
+TEST_F(QueryTest, RefreshRunsTheStatementAgainAndKeepsBookmarks) {
+  // Another statement of the connection changes a row and adds one; the
+  // refreshed query shows them and stands on its first row. A bookmark of
+  // a row that kept its place in the result leads to it again.
+  struct Case {
+    const char* sql;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM {T}", "b;a;c;", "b;a;x;n;"},
+      {"SELECT K, V FROM {T} WHERE K < 9", "b;a;c;", "b;a;x;n;"},
+      {"SELECT V FROM {T} ORDER BY K", "a;b;c;", "a;b;x;n;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    MemoryTables tables;
+    const std::string t = tables.Make("T", {"K:I", "V:S"}, {{"2", "b"}, {"1", "a"}, {"3", "c"}});
+    std::string sql = c.sql;
+    sql.replace(sql.find("{T}"), 3, t);
+    query_.SetSQL(sql);
+    query_.Open();
+    EXPECT_EQ(Column("V"), c.before);
+    ASSERT_TRUE(query_.Locate("V", {plat::VarFromString("b")}, {}));
+    const plat::TBookmark bookmark = query_.GetBookmark();
+    query_.Last();
+    Exec("UPDATE " + t + " SET V = 'x' WHERE V = 'c'");
+    Exec("INSERT INTO " + t + " VALUES (4, 'n')");
+    query_.Refresh();
+    EXPECT_EQ(query_.RecNo(), 1);
+    EXPECT_EQ(query_.FieldByName("V")->AsString(), std::string(c.after).substr(0, 1));
+    query_.GotoBookmark(bookmark);
+    EXPECT_EQ(query_.FieldByName("V")->AsString(), "b");
+    EXPECT_EQ(Column("V"), c.after);
+    query_.Close();
+  }
+}
+
+TEST_F(QueryTest, RecNoAndRecordCount) {
+  query_.SetSQL("SELECT K, V FROM " + t_ + " WHERE K > :k");
+  query_.ParamByName("k").SetAsInteger(1);
+  EXPECT_EQ(query_.RecordCount(), 0);
+  query_.Open();
+  EXPECT_EQ(query_.RecordCount(), 2);
+  EXPECT_EQ(query_.RecNo(), 1);
+  query_.Next();
+  EXPECT_EQ(query_.RecNo(), 2);
+  EXPECT_EQ(query_.FieldByName("V")->AsString(), "c");
+  query_.Close();
+  // An empty result reads as "" and 0 without an error.
+  query_.ParamByName("k").SetAsInteger(9);
+  query_.Open();
+  EXPECT_TRUE(query_.IsEmpty());
+  EXPECT_EQ(query_.RecordCount(), 0);
+  EXPECT_EQ(query_.FieldByName("V")->AsString(), "");
+  EXPECT_EQ(query_.FieldByName("K")->AsInteger(), 0);
+}
+
+TEST_F(QueryTest, NullParameterOfADeclaredTypeClearsTheField) {
+  const std::vector<std::string> statements = {
+      "UPDATE " + t_ + " SET V = :v WHERE K = 1",
+      "INSERT INTO " + t_ + " (K, V) VALUES (5, :v)",
+  };
+  for (const std::string& sql : statements) {
+    query_.SetSQL(sql);
+    query_.ParamByName("v").SetAsString("");
+    query_.ExecSQL();
+  }
+  query_.SetSQL("SELECT K FROM " + t_ + " WHERE V IS NULL ORDER BY K");
+  query_.Open();
+  EXPECT_EQ(Column("K"), "1;5;");
+}
+
+TEST_F(QueryTest, SqlIsKeptAsLines) {
+  query_.SQL().Add("SELECT V");
+  query_.SQL().Add("FROM " + t_);
+  query_.SQL().Add("WHERE K = :k");
+  EXPECT_EQ(query_.SQL().Count(), 3);
+  EXPECT_EQ(query_.SQL().Text(), "SELECT V\nFROM " + t_ + "\nWHERE K = :k");
+  ASSERT_EQ(query_.Params().Count(), 1);
+  query_.ParamByName("k").SetAsInteger(3);
+  query_.Open();
+  EXPECT_EQ(Column("V"), "c;");
+  // Changing the lines closes the query; errors count the lines.
+  query_.SQL().Add("ORDER");
+  EXPECT_FALSE(query_.Active());
+  try {
+    query_.Open();
+    FAIL();
+  } catch (const ERZException& e) {
+    EXPECT_EQ(e.NativeError(), 30161);
+    EXPECT_NE(std::string(e.what()).find("line 4"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
