@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/operation_steps.h"
 #include "engine/components/rz_dataset.h"
 #include "platform/data/data_source.h"
 #include "platform/data/index_defs.h"
@@ -108,6 +109,44 @@ class TRZTable : public TRZDataSet {
   void Post();
   void Cancel();
 
+  // Copy, import and restructure. The definitions they work from: the
+  // advanced ones of the table and the restructure ones, which a caller
+  // edits before RestructureTable.
+  using TRZDataSet::AdvFieldDefs;
+  using TRZDataSet::AdvIndexDefs;
+  using TRZDataSet::RestructureFieldDefs;
+  using TRZDataSet::RestructureIndexDefs;
+  // Before and after events get this table; progress events the dataset
+  // being read. Without them a non-silent database shows the wait window.
+  TDataSetNotifyEvent BeforeCopy, AfterCopy, BeforeImport, AfterImport, BeforeRestructure,
+      AfterRestructure;
+  TRZProgressEvent OnCopyProgress, OnImportProgress, OnRestructureProgress;
+
+  // Creates this (inactive) table with the definitions of `source` (open)
+  // and fills it, ignoring record errors. A source that is no engine
+  // dataset gives its FieldDefs and `index_defs`, whose indexes without
+  // fields are logged and skipped. True when nothing was logged; a table
+  // that cannot be created is logged and gives false.
+  bool ImportTable(plat::TDataSet& source, std::string& log,
+                   const plat::TIndexDefs* index_defs = nullptr);
+  // Copies this table (structure, indexes when asked, records) into
+  // `destination_name` of its own database, "MEMORY" or another file.
+  // Raises 30447 for a copy onto itself, 30448 for an existing destination
+  // without `replace` and 30450 when it cannot be created; with
+  // `ignore_errors` these and the record errors are logged instead (false).
+  // The table comes back open at its record when it was open.
+  // `continue_copy`, when given, receives the user's answer.
+  bool CopyTable(const std::string& destination_name, std::string& log, int32_t highest = 100,
+                 int32_t lowest = 0, bool copy_indexes = true, bool replace = false,
+                 bool ignore_errors = false, const std::string& password = "",
+                 const std::string& destination_file = "", bool* continue_copy = nullptr);
+  // Builds this (inactive) table anew from its restructure definitions and
+  // copies its records over, columns matched by identifier. Whatever fails,
+  // the original table keeps its name and its records; it is deleted only
+  // after every record was copied. False (logged) when the new table cannot
+  // be made or the user stopped; a failing record is raised.
+  bool RestructureTable(std::string& log);
+
   plat::TDataSource* GetDataSource() const override { return MasterSource(); }
   void DataEvent(plat::TDataEvent event, intptr_t info) override;
 
@@ -151,6 +190,15 @@ class TRZTable : public TRZDataSet {
   bool SetMasterRange();
   void MasterChanged();
   void MasterDisabled();
+  // The steps of a copy, import or restructure by this table's events.
+  TRZOperationSteps OperationSteps(const TDataSetNotifyEvent& before,
+                                   const TRZProgressEvent& progress,
+                                   const TDataSetNotifyEvent& after, const std::string& message);
+  // A table component on the same database and store as this one.
+  void MakeSibling(TRZTable& table, const std::string& table_name,
+                   const std::string& database_name) const;
+  // The restructure field definitions of a table being opened outlive it.
+  void OpenKeepingRestructureDefs();
 
   std::string table_name_;
   bool exclusive_ = false;

@@ -1,0 +1,170 @@
+#include "engine/components/table_copy.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/base/rz_exception.h"
+#include "engine/components/rz_table.h"
+#include "platform/data/binary_fields.h"
+#include "platform/rtl/format.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+
+namespace {
+
+// Graphic fields may carry a header before the picture: int16 1, int16 256
+// and an int32 length of the rest.
+constexpr size_t kGraphicHeaderSize = 8;
+
+bool StartsWithGraphicHeader(const std::string& content) {
+  if (content.size() < kGraphicHeaderSize) return false;
+  uint16_t kind = 0;
+  uint16_t format = 0;
+  int32_t length = 0;
+  std::memcpy(&kind, content.data(), 2);
+  std::memcpy(&format, content.data() + 2, 2);
+  std::memcpy(&length, content.data() + 4, 4);
+  return kind == 1 && format == 256 && length >= 0 &&
+         static_cast<size_t>(length) == content.size() - kGraphicHeaderSize;
+}
+
+std::string ReadBlob(plat::TField& field) {
+  std::unique_ptr<plat::TStream> stream =
+      field.DataSet()->CreateBlobStream(&field, plat::TBlobStreamMode::bmRead);
+  std::string content(static_cast<size_t>(stream->GetSize()), '\0');
+  stream->SetPosition(0);
+  if (!content.empty()) {
+    content.resize(stream->Read(content.data(), static_cast<int32_t>(content.size())));
+  }
+  return content;
+}
+
+void CopyFieldValue(plat::TField& from, plat::TField& to) {
+  if (dynamic_cast<plat::TBlobField*>(&from) != nullptr) {
+    std::string content = ReadBlob(from);
+    // Only a picture carries the header; other values keep every byte.
+    if (from.DataType() == plat::TFieldType::ftGraphic && StartsWithGraphicHeader(content)) {
+      content.erase(0, kGraphicHeaderSize);
+    }
+    if (dynamic_cast<plat::TBlobField*>(&to) == nullptr) {
+      to.SetAsString(content);
+      return;
+    }
+    std::unique_ptr<plat::TStream> stream =
+        to.DataSet()->CreateBlobStream(&to, plat::TBlobStreamMode::bmWrite);
+    if (!content.empty()) stream->Write(content.data(), static_cast<int32_t>(content.size()));
+    return;
+  }
+  if (from.IsNull()) {
+    to.Clear();
+  } else if (from.DataType() == plat::TFieldType::ftLargeint) {
+    to.SetAsLargeInt(from.AsLargeInt());
+  } else if (from.DataType() == plat::TFieldType::ftVarBytes) {
+    to.SetAsString(from.AsString());
+  } else {
+    to.SetAsVariant(from.AsVariant());
+  }
+}
+
+// The destination field of each source field (null where none), found by
+// identifier through the restructure definitions when asked and possible,
+// else by name.
+std::vector<plat::TField*> MatchFields(plat::TDataSet& source, plat::TDataSet& destination,
+                                       bool match_by_id) {
+  auto* source_table = dynamic_cast<TRZTable*>(&source);
+  const bool by_id =
+      match_by_id && source_table != nullptr && dynamic_cast<TRZTable*>(&destination) != nullptr;
+  std::vector<plat::TField*> matched;
+  for (int32_t i = 0; i < source.Fields().Count(); ++i) {
+    plat::TField* field = source.Fields()[i];
+    plat::TField* found = nullptr;
+    if (by_id && i < source_table->AdvFieldDefs().GetCount()) {
+      const int32_t id = source_table->AdvFieldDefs().GetItem(i).object_id;
+      const TRZAdvFieldDefs& wanted = source_table->RestructureFieldDefs();
+      for (int32_t j = 0; j < wanted.GetCount() && found == nullptr; ++j) {
+        if (wanted.GetItem(j).object_id == id)
+          found = destination.FindField(wanted.GetItem(j).name);
+      }
+    }
+    if (found == nullptr) found = destination.FindField(field->FieldName());
+    matched.push_back(found);
+  }
+  return matched;
+}
+
+}  // namespace
+
+bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t highest,
+                 int32_t lowest, const TRZProgressEvent& progress, bool match_by_id,
+                 bool ignore_errors, bool& continue_copy, std::string& log) {
+  source.CheckBrowseMode();
+  int64_t counter = 1;
+  const int64_t record_count = source.RecordCount();
+  const int64_t step = highest == lowest ? 1 : record_count / (highest - lowest) + 1;
+  bool result = true;
+  source.Refresh();
+  const plat::TBookmark position = source.GetBookmark();
+  auto go_back = [&] {
+    if (!position.empty() && source.BookmarkValid(position)) source.GotoBookmark(position);
+  };
+  auto copy = [&]() -> bool {
+    const std::vector<plat::TField*> targets = MatchFields(source, destination, match_by_id);
+    for (source.First(); !source.Eof();) {
+      destination.Insert();
+      for (size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i] == nullptr) continue;
+        plat::TField& from = *source.Fields()[static_cast<int32_t>(i)];
+        try {
+          CopyFieldValue(from, *targets[i]);
+        } catch (const std::exception& e) {
+          log += plat::Format(
+              "Error copying table. Record #%d, field '%s' was copied with Null value due to "
+              "error: %s\r\n",
+              {counter, from.FieldName(), std::string(e.what())});
+          try {
+            targets[i]->Clear();
+          } catch (...) {
+            // The field stays as it is.
+          }
+          result = false;
+          if (!ignore_errors) {
+            destination.Cancel();
+            throw;
+          }
+        }
+      }
+      try {
+        destination.Post();
+      } catch (const std::exception& e) {
+        log += plat::Format("Error copying table. Record #%d was not imported due to error: %s\r\n",
+                            {counter, std::string(e.what())});
+        log += "\r\n";
+        result = false;
+        // A refused record must not come back with the next one's insert.
+        destination.Cancel();
+        if (!ignore_errors) throw;
+      }
+      ++counter;
+      source.Next();
+      if (progress && (counter - 2) % step == 0) {
+        const double share = record_count > 0
+                                 ? static_cast<double>(counter - 1) * (highest - lowest) /
+                                       static_cast<double>(record_count)
+                                 : 0.0;
+        const int32_t percent = lowest + static_cast<int32_t>(std::nearbyint(share));
+        progress(&source, percent, continue_copy);
+        if (!continue_copy) {
+          log += "Terminated by User.\r\n";
+          return false;
+        }
+      }
+    }
+    return result;
+  };
+  return RunThenFinish<bool>(copy, go_back);
+}
+
+}  // namespace rz
