@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/base/rz_exception.h"
+#include "engine/storage/disk/disk_database.h"
 #include "engine/storage/memory/memory_databases.h"
 #include "platform/text/collation.h"
 
@@ -135,6 +136,27 @@ void TRZLocalSession::Rollback() {
   RequireTransaction(*this);
   if (database_ != nullptr) database_->RollbackSession(SessionId());
   SetInTransaction(false);
+}
+
+namespace {
+
+TRZDiskDatabaseData* AsDiskDatabase(TRZDatabaseData* database) {
+  return dynamic_cast<TRZDiskDatabaseData*>(database);
+}
+
+}  // namespace
+
+bool TRZLocalSession::GetSkipPageCheck() const {
+  TRZDiskDatabaseData* disk = AsDiskDatabase(database_);
+  return disk != nullptr && disk->GetSkipPageCheck();
+}
+
+void TRZLocalSession::SetSkipPageCheck(bool skip) {
+  if (TRZDiskDatabaseData* disk = AsDiskDatabase(database_)) disk->SetSkipPageCheck(skip);
+}
+
+void TRZLocalSession::TruncateFile() {
+  if (TRZDiskDatabaseData* disk = AsDiskDatabase(database_)) disk->TruncateFile();
 }
 
 void TRZLocalSession::FlushBuffers() {

@@ -61,8 +61,11 @@ class TRZLocalSession : public TRZBaseSession {
   // connect may succeed. Disconnecting frees a disk database object that
   // has no session left.
   void SetConnected(bool connected);
-  bool GetSkipPageCheck() const { return false; }
-  void SetSkipPageCheck(bool /*skip*/) {}
+  // Connected to a disk database: whether its record pages are taken
+  // without their type and owner test (while a whole database is copied);
+  // otherwise false, and setting does nothing.
+  bool GetSkipPageCheck() const;
+  void SetSkipPageCheck(bool skip);
   // Raises 20092 when the database is open in the process.
   void CreateDatabase();
   void GetTableNames(std::vector<std::string>& names);
@@ -73,6 +76,9 @@ class TRZLocalSession : public TRZBaseSession {
   void Commit(bool flush);
   void Rollback();
   void FlushBuffers();
+  // Connected to a disk database: cuts the unused pages off the end of its
+  // file; otherwise nothing.
+  void TruncateFile();
 
   // The database attached; null when unconnected.
   TRZDatabaseData* DatabaseData() const { return database_; }
