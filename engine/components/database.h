@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/components/operation_steps.h"
 #include "engine/components/session.h"
 #include "engine/storage/cursor/local_session.h"
 #include "platform/data/component.h"
@@ -112,14 +114,30 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   void CreateDatabase();
   // Deletes the file; a failure is ignored.
   void DeleteDatabase();
-  // Compaction and repair copy every table into a new file; both refuse a
-  // connected component ("Cannot perform this operation on an open
-  // database"), and the copy itself is not available yet (ERZException
-  // 30040).
+  // Compaction and repair copy every table into a new file. Both need the
+  // file to themselves: a connected component, or a file another
+  // connection has open, is refused with "Cannot perform this operation on
+  // an open database". The copy is flushed and checked (its table list and
+  // record counts against the original's) before it counts as made.
+  //
+  // In place, the copy then takes the file's name by renames that are each
+  // checked, the original waiting under a backup name until the copy is in
+  // place; a failed rename puts the original back and raises 30456.
+  // Compaction raises 30456 with the log when a table could not be copied.
   bool CompactDatabase();
   bool CompactDatabaseTo(const std::string& new_file_name);
-  void RepairDatabase(std::string& log);
+  // A repair copies what it can. When a table could not be copied the
+  // original file is kept under its backup name, the log names it and the
+  // lost tables, and the result is false; otherwise true.
+  bool RepairDatabase(std::string& log);
   bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
+  // Opens the database, cuts the unused pages off the end of its file and
+  // closes it.
+  void TruncateFile();
+  // Renames a file, true on success. Compaction and repair swap files
+  // through it (a test puts a failing one in).
+  using TRZFileRenamer = std::function<bool(const std::string& from, const std::string& to)>;
+  void SetFileRenamer(TRZFileRenamer renamer) { rename_file_ = std::move(renamer); }
 
   // The three raise "Cannot perform this operation on a closed database"
   // when disconnected; StartTransaction raises "Database already in
@@ -177,7 +195,29 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   void RepairInsideOpen();
   void CloseAttachedDataSets(bool queries);
   void CloseBorrowers();
-  bool RunWholeDatabaseCopy(const std::string& new_file_name, std::string& log, bool repair_mode);
+  // What a whole-database copy achieved: `made` when the new file holds a
+  // checked copy. The tables copied come with their record counts (-1 where
+  // the copy logged a problem, so the count cannot be compared); a repair
+  // lists the tables it could not copy at all.
+  struct TRZWholeCopy {
+    bool made = false;
+    std::vector<std::pair<std::string, int64_t>> copied_tables;
+    std::vector<std::string> lost_tables;
+  };
+  TRZWholeCopy RunWholeDatabaseCopy(const std::string& new_file_name, std::string& log,
+                                    bool repair_mode);
+  // Copies every table of this (exclusively opened) database into the new
+  // file. False when the user stopped.
+  bool CopyEveryTable(const std::string& new_file_name, const TRZOperationSteps& steps,
+                      std::string& log, bool repair_mode, TRZWholeCopy& outcome);
+  // Whether the file holds exactly the tables copied, each with its count.
+  bool CopyMatches(const std::string& file_name, const TRZWholeCopy& outcome);
+  // Puts the copy in the place of the file: raises 30456 for `operation`
+  // when a rename fails, with the original back in place.
+  void SwapInCopy(const std::string& copy_file_name, const std::string& backup_file_name,
+                  const char* operation);
+  // Raises when another connection of the process has the file open.
+  void RefuseSharedFile();
 
   std::vector<TRZAttachedDataSet*> datasets_;
   bool temporary_ = false;
@@ -205,6 +245,7 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   bool multi_user_ = false;
   bool silent_mode_ = false;
   bool disable_temp_files_ = false;
+  TRZFileRenamer rename_file_;
 };
 
 }  // namespace rz

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "platform/data/database_error.h"
@@ -14,9 +15,18 @@ void RemoveFile(const std::string& file_name) {
   std::filesystem::remove(file_name, ignored);
 }
 
-void RenameFile(const std::string& from, const std::string& to) {
+bool FileExists(const std::string& file_name) {
   std::error_code ignored;
-  std::filesystem::rename(from, to, ignored);
+  return std::filesystem::exists(file_name, ignored);
+}
+
+// A name beside the file that no file has yet.
+std::string FreeBackupName(const std::string& file_name) {
+  std::string name;
+  do {
+    name = MakeUniqueName(file_name + ".bak");
+  } while (FileExists(name));
+  return name;
 }
 
 }  // namespace
@@ -30,24 +40,64 @@ void TRZDatabase::CreateDatabase() {
 
 void TRZDatabase::DeleteDatabase() { RemoveFile(database_file_name_); }
 
-bool TRZDatabase::RunWholeDatabaseCopy(const std::string& /*new_file_name*/, std::string& log,
-                                       bool /*repair_mode*/) {
-  CheckNameAndAttach();
-  RequireDisconnected();
-  log.clear();
-  throw ERZException(30040, "Not implemented yet");
+void TRZDatabase::TruncateFile() {
+  Open();
+  try {
+    session_object_->TruncateFile();
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+}
+
+void TRZDatabase::RefuseSharedFile() {
+  if (MakeSessionObject()->FindDatabaseData() != nullptr) {
+    plat::DatabaseError("Cannot perform this operation on an open database", this);
+  }
+}
+
+// The original is renamed out of the way before the copy takes its name,
+// so that at every moment one complete database carries a known name; a
+// rename that fails undoes the one before it, and with the original back
+// the copy is dropped.
+void TRZDatabase::SwapInCopy(const std::string& copy_file_name, const std::string& backup_file_name,
+                             const char* operation) {
+  auto rename = [this](const std::string& from, const std::string& to) {
+    if (rename_file_) return rename_file_(from, to);
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return !error;
+  };
+  auto fail = [&](const std::string& why) {
+    throw ERZException::CreateFmt(30456, "Operation %s failed: %s", {operation, why});
+  };
+  if (!rename(database_file_name_, backup_file_name)) {
+    RemoveFile(copy_file_name);
+    fail(plat::Format("Cannot rename '%s' to '%s'", {database_file_name_, backup_file_name}));
+  }
+  if (!rename(copy_file_name, database_file_name_)) {
+    std::string why =
+        plat::Format("Cannot rename '%s' to '%s'", {copy_file_name, database_file_name_});
+    if (rename(backup_file_name, database_file_name_)) {
+      RemoveFile(copy_file_name);
+    } else {
+      why += plat::Format("; the original database is left as '%s'", {backup_file_name});
+    }
+    fail(why);
+  }
 }
 
 bool TRZDatabase::CompactDatabaseTo(const std::string& new_file_name) {
   std::string log;
-  bool copied = false;
+  TRZWholeCopy outcome;
   try {
-    copied = RunWholeDatabaseCopy(new_file_name, log, false);
+    outcome = RunWholeDatabaseCopy(new_file_name, log, false);
   } catch (...) {
     RemoveFile(new_file_name);
     throw;
   }
-  if (!copied) {
+  if (!outcome.made) {
     RemoveFile(new_file_name);
     throw ERZException::CreateFmt(30456, "Operation %s failed: %s", {"CompactDatabase", log});
   }
@@ -56,35 +106,42 @@ bool TRZDatabase::CompactDatabaseTo(const std::string& new_file_name) {
 
 bool TRZDatabase::CompactDatabase() {
   const std::string new_file_name = database_file_name_ + ".tmp";
-  const bool compacted = CompactDatabaseTo(new_file_name);
-  if (compacted) {
-    DeleteDatabase();
-    RenameFile(new_file_name, database_file_name_);
-  }
-  return compacted;
+  CompactDatabaseTo(new_file_name);
+  const std::string backup_file_name = FreeBackupName(database_file_name_);
+  SwapInCopy(new_file_name, backup_file_name, "CompactDatabase");
+  RemoveFile(backup_file_name);
+  return true;
 }
 
 bool TRZDatabase::RepairDatabaseTo(const std::string& new_file_name, std::string& log) {
-  return RunWholeDatabaseCopy(new_file_name, log, true);
+  const TRZWholeCopy outcome = RunWholeDatabaseCopy(new_file_name, log, true);
+  return outcome.made && outcome.lost_tables.empty();
 }
 
-void TRZDatabase::RepairDatabase(std::string& log) {
+bool TRZDatabase::RepairDatabase(std::string& log) {
   log.clear();
   const std::string new_file_name = database_file_name_ + ".tmp";
-  bool repaired = false;
+  TRZWholeCopy outcome;
   try {
-    repaired = RepairDatabaseTo(new_file_name, log);
+    outcome = RunWholeDatabaseCopy(new_file_name, log, true);
   } catch (...) {
     RemoveFile(new_file_name);
     throw;
   }
-  if (repaired) {
-    DeleteDatabase();
-    RenameFile(new_file_name, database_file_name_);
-    return;
+  if (!outcome.made) {
+    if (log.empty()) log = "Unknown error";
+    RemoveFile(new_file_name);
+    return false;
   }
-  if (log.empty()) log = "Unknown error";
-  RemoveFile(new_file_name);
+  const std::string backup_file_name = FreeBackupName(database_file_name_);
+  SwapInCopy(new_file_name, backup_file_name, "RepairDatabase");
+  if (outcome.lost_tables.empty()) {
+    RemoveFile(backup_file_name);
+    return true;
+  }
+  // What could not be copied still lies in the original.
+  log += plat::Format("The original database is kept as '%s'.\r\n", {backup_file_name});
+  return false;
 }
 
 }  // namespace rz

@@ -333,15 +333,14 @@ TEST_F(LockedFileTest, RepairQuestion) {
   EXPECT_EQ(dialogs_.Boxes().size(), 1u);
   database_.Close();
 
-  // The repair itself needs the table copy; its failure is reported as the
-  // failed conversion and the component stays closed.
+  // A repair that cannot make its copy (this file's database makes no new
+  // file) shows its log and the component opens the file as it is.
   database_.OnNeedRepair = nullptr;
   dialogs_.QueueAnswer(plat::mrYes);
-  ERZException error = CaughtERZ([&] { database_.Open(); });
-  EXPECT_EQ(error.NativeError(), 20238);
-  EXPECT_NE(std::string(error.what()).find("Cannot convert database to the new format."),
-            std::string::npos);
-  EXPECT_FALSE(database_.Connected());
+  database_.Open();
+  EXPECT_TRUE(database_.Connected());
+  ASSERT_EQ(dialogs_.Boxes().size(), 3u);
+  EXPECT_TRUE(dialogs_.Texts()[2].starts_with("Create database error: '")) << dialogs_.Texts()[2];
 }
 
 }  // namespace

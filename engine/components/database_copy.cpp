@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <memory>
+
+#include "engine/base/containers.h"
+#include "engine/base/rz_exception.h"
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
+#include "platform/data/database_error.h"
+#include "platform/os/file.h"
+#include "platform/rtl/format.h"
+#include "platform/text/collation.h"
+
+namespace rz {
+
+namespace {
+
+// The file's contents reach the disk before anything depends on them.
+bool FlushFile(const std::string& file_name) {
+  const int handle = plat::FileOpen(file_name, plat::FileAccess::kReadWrite);
+  if (handle < 0) return false;
+  const bool flushed = plat::FileFlush(handle);
+  plat::FileClose(handle);
+  return flushed;
+}
+
+std::vector<std::string> UpperCasedSorted(std::vector<std::string> names) {
+  for (std::string& name : names) name = plat::UpperCase(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOperationSteps& steps,
+                                 std::string& log, bool repair_mode, TRZWholeCopy& outcome) {
+  std::vector<std::string> names;
+  session_object_->GetTableNames(names);
+  const int32_t count = static_cast<int32_t>(names.size());
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string& name = names[static_cast<size_t>(i)];
+    TRZTable table;
+    bool proceed = true;
+    try {
+      if (!session_name_.empty()) table.SetSessionName(session_name_);
+      table.SetDatabaseName(database_name_);
+      table.SetTableName(name);
+      table.Open();
+      const int64_t records = table.RecordCount();
+      table.Close();
+      table.OnCopyProgress = steps.progress;
+      // No wait window of its own for each table.
+      table.BeforeCopy = [](plat::TDataSet*) {};
+      table.AfterCopy = [](plat::TDataSet*) {};
+      const size_t log_size = log.size();
+      const bool copied =
+          table.CopyTable(name, log, (i + 1) * 100 / count - 1, i * 100 / count, true, false,
+                          repair_mode, password_, new_file_name, &proceed);
+      if (!proceed) return false;
+      if (copied) {
+        outcome.copied_tables.emplace_back(name, log.size() == log_size ? records : -1);
+      } else {
+        outcome.lost_tables.push_back(name);
+      }
+    } catch (const std::exception& e) {
+      const std::string line = plat::Format("Problem occured while copying table '%s': '%s'",
+                                            {name, std::string(e.what())});
+      log += line;
+      if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", {line});
+      outcome.lost_tables.push_back(name);
+    }
+  }
+  return true;
+}
+
+bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& outcome) {
+  try {
+    TRZDatabase copy;
+    if (!session_name_.empty()) copy.SetSessionName(session_name_);
+    copy.SetDatabaseName(MakeUniqueName("CheckDatabase"));
+    copy.SetDatabaseFileName(file_name);
+    copy.SetPassword(password_);
+    copy.SetSilentMode(true);
+    copy.Open();
+    std::vector<std::string> names;
+    copy.SessionObject()->GetTableNames(names);
+    std::vector<std::string> expected;
+    for (const auto& [name, records] : outcome.copied_tables) expected.push_back(name);
+    if (UpperCasedSorted(names) != UpperCasedSorted(expected)) return false;
+    for (const auto& [name, records] : outcome.copied_tables) {
+      if (records < 0) continue;
+      TRZTable table;
+      if (!session_name_.empty()) table.SetSessionName(session_name_);
+      table.SetDatabaseName(copy.DatabaseName());
+      table.SetTableName(name);
+      table.Open();
+      if (table.RecordCount() != records) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& new_file_name,
+                                                            std::string& log, bool repair_mode) {
+  CheckNameAndAttach();
+  RequireDisconnected();
+  RefuseSharedFile();
+  auto bound = [this](const TNotifyEvent& event) -> std::function<void()> {
+    if (!event) return nullptr;
+    return [this, event] { event(this); };
+  };
+  const TRZOperationSteps steps =
+      repair_mode ? MakeOperationSteps(bound(BeforeRepair), OnRepairProgress, bound(AfterRepair),
+                                       "Repairing Database...", silent_mode_)
+                  : MakeOperationSteps(bound(BeforeCompact), OnCompactProgress, bound(AfterCompact),
+                                       "Compacting Database...", silent_mode_);
+  steps.before();
+  log.clear();
+  auto target = std::make_unique<TRZDatabase>();
+  if (!session_name_.empty()) target->SetSessionName(session_name_);
+  target->SetDatabaseFileName(new_file_name);
+  target->SetDatabaseName(MakeUniqueName("TempDatabase"));
+  target->SetPassword(password_);
+  target->crypto_code_ = crypto_code_;
+  target->page_size_ = page_size_;
+  target->pages_per_extent_ = pages_per_extent_;
+  target->SetMaxConnections(max_connections_);
+  const bool exclusive = exclusive_;
+  const bool silent = silent_mode_;
+  const bool read_only = read_only_;
+  TRZWholeCopy outcome;
+  auto body = [&]() -> bool {
+    try {
+      target->CreateDatabase();
+      target->Open();
+    } catch (const std::exception& e) {
+      log += plat::Format("Create database error: '%s'", {std::string(e.what())});
+      if (!repair_mode) {
+        throw ERZException::CreateFmt(30449, "Create database error: '%s'",
+                                      {std::string(e.what())});
+      }
+      return false;
+    }
+    exclusive_ = true;
+    silent_mode_ = true;
+    Open();
+    silent_mode_ = silent;
+    // An exclusive open that fell back to reading shares the file with
+    // another process.
+    if (read_only_) {
+      Close();
+      plat::DatabaseError("Cannot perform this operation on an open database", this);
+    }
+    session_object_->SetSkipPageCheck(true);
+    bool finished = false;
+    try {
+      finished = CopyEveryTable(new_file_name, steps, log, repair_mode, outcome);
+    } catch (...) {
+      session_object_->SetSkipPageCheck(false);
+      Close();
+      throw;
+    }
+    session_object_->SetSkipPageCheck(false);
+    Close();
+    if (!finished) return false;
+    bool proceed = true;
+    if (steps.progress) steps.progress(this, 100, proceed);
+    target->Close();
+    target->TruncateFile();
+    for (const std::string& lost : outcome.lost_tables) {
+      log += plat::Format(
+          "\r\nTable '%s' could not be copied and is missing from the repaired database.\r\n",
+          {lost});
+    }
+    if (!FlushFile(new_file_name) || !CopyMatches(new_file_name, outcome)) {
+      log += plat::Format("\r\nThe copy '%s' does not hold the database's tables and records.\r\n",
+                          {new_file_name});
+      return false;
+    }
+    return repair_mode || log.empty();
+  };
+  auto finish = [&] {
+    target.reset();
+    exclusive_ = exclusive;
+    silent_mode_ = silent;
+    read_only_ = read_only;
+    steps.after();
+  };
+  outcome.made = RunThenFinish<bool>(body, finish);
+  return outcome;
+}
+
+}  // namespace rz

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/test_helpers.h"
+#include "engine/components/database_error_test_support.h"
+#include "engine/components/rz_table.h"
+#include "platform/data/variant_convert.h"
+
+namespace rz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOpenDatabase = "Cannot perform this operation on an open database";
+
+// A shop file with two tables: BOOKS(ID, TITLE) and MEMBERS(ID, TITLE).
+class WholeDatabaseCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("rz_database_copy_" + std::to_string(::getpid()) + "_" + std::to_string(++count_));
+    fs::create_directories(folder_);
+    file_ = (folder_ / "dat_rent.abs").string();
+    Connect(database_, "ShopFile");
+    database_.CreateDatabase();
+    MakeTable("BOOKS", 60);
+    MakeTable("MEMBERS", 10);
+    database_.Close();
+  }
+  void TearDown() override {
+    database_.Close();
+    fs::remove_all(folder_);
+  }
+
+  void Connect(TRZDatabase& database, const std::string& alias) {
+    database.SetDatabaseName(alias);
+    database.SetDatabaseFileName(file_);
+    database.SetSilentMode(true);
+  }
+  void MakeTable(const std::string& name, int32_t rows) {
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName(name);
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("TITLE", plat::TFieldType::ftString, 200);
+    table.IndexDefs().Add("PK_" + name, "ID", plat::ixPrimary);
+    table.CreateTable();
+    table.Open();
+    // One commit for all rows keeps the set-up quick.
+    database_.StartTransaction();
+    for (int32_t id = 1; id <= rows; ++id) {
+      table.AppendRecord({plat::VarFromInt(id), plat::VarFromString(Title(id))});
+    }
+    database_.Commit(true);
+  }
+  static std::string Title(int32_t id) { return std::string(150, 'a' + id % 26); }
+  // The IDs of the table, each checked against its title.
+  std::vector<int32_t> Ids(const std::string& name, const std::string& file = "") {
+    TRZDatabase database;
+    database.SetDatabaseName("Reader" + std::to_string(++count_));
+    database.SetDatabaseFileName(file.empty() ? file_ : file);
+    database.SetSilentMode(true);
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName(name);
+    table.SetIndexName("PK_" + name);
+    table.Open();
+    std::vector<int32_t> ids;
+    for (table.First(); !table.Eof(); table.Next()) {
+      const int32_t id = table.FieldByName("ID")->AsInteger();
+      EXPECT_EQ(table.FieldByName("TITLE")->AsString(), Title(id));
+      ids.push_back(id);
+    }
+    return ids;
+  }
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.ends_with("-journal")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<int32_t> Range(int32_t first, int32_t last) {
+    std::vector<int32_t> ids;
+    for (int32_t id = first; id <= last; ++id) ids.push_back(id);
+    return ids;
+  }
+
+  static inline int count_ = 0;
+  fs::path folder_;
+  std::string file_;
+  TRZDatabase database_;
+};
+
+TEST_F(WholeDatabaseCopyTest, CompactionShrinksTheFileAndKeepsEveryRow) {
+  {
+    TRZTable books;
+    books.SetDatabaseName("ShopFile");
+    books.SetTableName("BOOKS");
+    books.Open();
+    database_.StartTransaction();
+    while (books.RecordCount() > 20) books.Delete();
+    database_.Commit(true);
+    books.Close();
+    database_.Close();
+  }
+  const std::vector<int32_t> books_left = Ids("BOOKS");
+  ASSERT_EQ(books_left.size(), 20u);
+  const auto size_before = fs::file_size(file_);
+  std::vector<int32_t> percents;
+  int32_t before = 0, after = 0;
+  database_.BeforeCompact = [&](plat::TComponent*) { ++before; };
+  database_.AfterCompact = [&](plat::TComponent*) { ++after; };
+  database_.OnCompactProgress = [&](plat::TComponent*, int32_t percent, bool&) {
+    percents.push_back(percent);
+  };
+  EXPECT_TRUE(database_.CompactDatabase());
+  EXPECT_LT(fs::file_size(file_), size_before);
+  EXPECT_EQ(Ids("BOOKS"), books_left);
+  EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 1);
+
+  // 20 records in 0..49, 10 in 50..99, then the end.
+  ASSERT_EQ(percents.size(), 31u);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_GE(percents[0], 0);
+  EXPECT_EQ(percents[19], 49);
+  EXPECT_GE(percents[20], 50);
+  EXPECT_EQ(percents[29], 99);
+  EXPECT_EQ(percents[30], 100);
+}
+
+// The metadata page of the table made last (pages are taken in order),
+// its page type overwritten: the table can no longer be opened.
+void DamageLastTable(const std::string& file) {
+  constexpr int64_t kFirstPage = 380;
+  constexpr int64_t kPageSize = 4096;
+  constexpr uint16_t kMetadataPage = 8;
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  const int64_t size = static_cast<int64_t>(fs::file_size(file));
+  int64_t damaged_at = -1;
+  for (int64_t at = kFirstPage; at + kPageSize <= size; at += kPageSize) {
+    char header[40];
+    stream.seekg(at);
+    stream.read(header, sizeof header);
+    uint16_t type = 0;
+    std::memcpy(&type, header + 8, 2);
+    if (std::memcmp(header, "ABSP", 4) == 0 && type == kMetadataPage) damaged_at = at;
+  }
+  ASSERT_GE(damaged_at, 0);
+  const uint16_t wrong_type = 1;
+  stream.seekp(damaged_at + 8);
+  stream.write(reinterpret_cast<const char*>(&wrong_type), 2);
+}
+
+TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
+  std::string log;
+  EXPECT_TRUE(database_.RepairDatabase(log));
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+
+  DamageLastTable(file_);
+  const auto damaged_size = fs::file_size(file_);
+  EXPECT_FALSE(database_.RepairDatabase(log));
+  EXPECT_TRUE(log.starts_with("Problem occured while copying table 'MEMBERS': '")) << log;
+  EXPECT_NE(log.find("Table 'MEMBERS' could not be copied"), std::string::npos) << log;
+  const std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(files.size(), 2u);
+  const std::string backup = (folder_ / files[1]).string();
+  EXPECT_TRUE(files[1].starts_with("dat_rent.abs.bak")) << files[1];
+  EXPECT_NE(log.find("The original database is kept as '" + backup + "'."), std::string::npos)
+      << log;
+  EXPECT_EQ(fs::file_size(backup), damaged_size);
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+  EXPECT_EQ(Ids("BOOKS", backup), Range(1, 60));
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{"BOOKS"});
+}
+
+TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
+  TRZDatabase other;
+  Connect(other, "OtherWindow");
+  other.Open();
+  const auto size_before = fs::file_size(file_);
+  std::string log;
+  EXPECT_EQ(DatabaseErrorOf([&] { database_.CompactDatabase(); }), kOpenDatabase);
+  EXPECT_EQ(DatabaseErrorOf([&] { database_.RepairDatabase(log); }), kOpenDatabase);
+  EXPECT_FALSE(database_.Connected());
+  other.Close();
+  EXPECT_EQ(fs::file_size(file_), size_before);
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+}
+
+TEST_F(WholeDatabaseCopyTest, AFailedRenameLeavesTheOriginalInPlace) {
+  struct Case {
+    const char* what;
+    bool fail_first;
+  } cases[] = {{"the original cannot step aside", true}, {"the copy cannot take the name", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    database_.SetFileRenamer([&](const std::string& from, const std::string& to) {
+      if (c.fail_first ? from == file_ : from.ends_with(".tmp")) return false;
+      std::error_code error;
+      fs::rename(from, to, error);
+      return !error;
+    });
+    const ERZException error = CaughtERZ([&] { database_.CompactDatabase(); });
+    EXPECT_EQ(error.NativeError(), 30456);
+    EXPECT_NE(std::string(error.what()).find("Cannot rename '"), std::string::npos);
+    EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+    EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  }
+}
+
+}  // namespace
+}  // namespace rz
