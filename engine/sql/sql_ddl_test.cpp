@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "engine/sql/ddl_test_support.h"
+
+namespace rz {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every statement runs on the in-memory and on the temporary database.
+class DdlTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override {
+    for (const char* name : {"ddl_a", "ddl_b", "ddl_c", "ddl_e", "ddl_f", "ddl_g", "ddl_h"}) {
+      db_.Exec(std::string("DROP TABLE ") + name);
+    }
+  }
+
+  // TEMP tables hold query results and enforce no keys or bounds.
+  bool EnforcesConstraints() const { return std::string(GetParam()) == "MEMORY"; }
+
+  DdlRunner db_{GetParam()};
+};
+
+TEST_P(DdlTest, CreateTableGivesTheDeclaredStructure) {
+  struct Case {
+    const char* sql;
+    const char* table;
+    Lines structure;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE ddl_a (id AUTOINC(INTEGER, INCREMENT 5), name VARCHAR(20) NOT NULL "
+       "DEFAULT 'x', PRIMARY KEY (id))",
+       "ddl_a",
+       {"id AUTOINC INCREMENT 5", "name STRING(20) NOT NULL DEFAULT x",
+        "INDEX C_PK$id (id) PRIMARY"}},
+      {"CREATE TABLE IF NOT EXISTS ddl_b (a INTEGER DEFAULT -5 MINVALUE -10 MAXVALUE +10, "
+       "b FLOAT DEFAULT -1.5, c LARGEINT UNIQUE NULL, d AUTOINC(SMALLINT INCREMENT -1), "
+       "e AUTOINCWORD, f CHAR(3) BLOBBLOCKSIZE 512)",
+       "ddl_b",
+       {"a INTEGER DEFAULT -5 MIN -10 MAX 10", "b FLOAT DEFAULT -1.5", "c LARGEINT",
+        "d AUTOINCSMALLINT INCREMENT -1", "e AUTOINCWORD INCREMENT 1", "f CHAR(3)",
+        "INDEX C_Unique$c (c) UNIQUE"}},
+      {"CREATE TABLE ddl_c (a CHAR(3), b INTEGER, [c d] DATE, UNIQUE INDEX ux (a DESC, b "
+       "NOCASE), INDEX (b, a), PRIMARY KEY pk (a, b))",
+       "ddl_c",
+       {"a CHAR(3)", "b INTEGER", "c d DATE", "INDEX ux (a;b) UNIQUE DESC(a) NOCASE(b)",
+        "INDEX i$b$a (b;a)", "INDEX pk (a;b) PRIMARY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    db_.Exec(c.sql);
+    EXPECT_EQ(db_.Structure(c.table), c.structure);
+  }
+}
+
+TEST_P(DdlTest, MalformedStatementsAreRefusedAndCreateNothing) {
+  struct Case {
+    const char* sql;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE", 30249},
+      {"CREATE TABLE IF EXISTS ddl_e (a INTEGER)", 30486},
+      {"CREATE TABLE IF NOT ddl_e (a INTEGER)", 30487},
+      {"CREATE TABLE (a INTEGER)", 30230},
+      {"CREATE TABLE ddl_e a INTEGER", 30226},
+      {"CREATE TABLE ddl_e (1 INTEGER)", 30227},
+      {"CREATE TABLE ddl_e (a, b INTEGER)", 30228},
+      {"CREATE TABLE ddl_e (a FOO)", 30232},
+      {"CREATE TABLE ddl_e (a VARCHAR)", 30233},
+      {"CREATE TABLE ddl_e (a VARCHAR(x))", 30235},
+      {"CREATE TABLE ddl_e (a VARCHAR(5 6))", 30236},
+      {"CREATE TABLE ddl_e (a INTEGER(4))", 30229},
+      // A misspelt constraint is an error, not a column without it.
+      {"CREATE TABLE ddl_e (a INTEGER UNIQE)", 30229},
+      {"CREATE TABLE ddl_e (a INTEGER 'text')", 30229},
+      {"CREATE TABLE ddl_e (a INTEGER NOT NUL)", 2011},
+      {"CREATE TABLE ddl_e (a INTEGER NOT DEFAULT)", 2011},
+      {"CREATE TABLE ddl_e (a INTEGER DEFAULT 1 DEFAULT 2)", 30299},
+      {"CREATE TABLE ddl_e (a INTEGER DEFAULT ,)", 30294},
+      {"CREATE TABLE ddl_e (a INTEGER MINVALUE 'low')", 30294},
+      {"CREATE TABLE ddl_e (a AUTOINC(INCREMENT x))", 30292},
+      {"CREATE TABLE ddl_e (a AUTOINC(INCREMENT 99999999999999999999))", 30291},
+      {"CREATE TABLE ddl_e (a AUTOINC(FLOAT))", 30295},
+      {"CREATE TABLE ddl_e (a AUTOINC(STEP 2))", 30294},
+      {"CREATE TABLE ddl_e (a AUTOINCWORD(INTEGER))", 30294},
+      {"CREATE TABLE ddl_e (a INTEGER) x", 30246},
+      {"CREATE TABLE ddl_e (a INTEGER, UNIQUE (a))", 30267},
+      {"CREATE TABLE ddl_e (a INTEGER, UNIQUE KEY (a))", 30268},
+      {"CREATE TABLE ddl_e (a INTEGER, INDEX ,)", 30269},
+      {"CREATE TABLE ddl_e (a INTEGER, PRIMARY KEY (1))", 30274},
+      {"CREATE TABLE ddl_e (a INTEGER, PRIMARY KEY (a) b)", 30229},
+      {"CREATE TABLE ddl_e (a BLOB BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 0)", 30248},
+      {"CREATE TABLE ddl_e (a VARCHAR(0))", 30248},
+      {"DROP TABLE", 30251},
+      {"DROP TABLE IF ddl_e", 30485},
+      {"DROP TABLE ddl_e CASCADE x", 30246},
+      {"TRUNCATE", 30490},
+      {"TRUNCATE TABLE ddl_e a b", 30246},
+      {"CREATE INDEX", 30266},
+      {"CREATE UNIQUE ix ON ddl_e (a)", 30267},
+      {"CREATE UNIQUE KEY ix ON ddl_e (a)", 30268},
+      {"CREATE INDEX (a)", 30269},
+      {"CREATE INDEX ix ddl_e (a)", 30271},
+      {"CREATE INDEX ix FROM ddl_e (a)", 30270},
+      {"CREATE INDEX ix ON ddl_e a", 30273},
+      {"CREATE INDEX ix ON ddl_e (a PASSWORD x)", 30275},
+      {"CREATE INDEX ix ON ddl_e (a PASSWORD 'p' b)", 30276},
+      {"DROP INDEX", 30278},
+      {"DROP INDEX ddl_e", 30279},
+      {"DROP INDEX ddl_e ix", 30280},
+      {"DROP INDEX ddl_e.", 30281},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(db_.ErrorOf(c.sql), c.code);
+    EXPECT_FALSE(db_.Exists("ddl_e"));
+  }
+}
+
+TEST_P(DdlTest, AnExistingTableIsNeverReplaced) {
+  db_.Exec("CREATE TABLE ddl_f (a INTEGER, b VARCHAR(5))");
+  db_.Exec("INSERT INTO ddl_f VALUES (1, 'kept')");
+  EXPECT_EQ(db_.ErrorOf("CREATE TABLE ddl_f (z INTEGER)"), 30247);
+  db_.Exec("CREATE TABLE IF NOT EXISTS ddl_f (z INTEGER)");
+  EXPECT_EQ(db_.Structure("ddl_f"), (Lines{"a INTEGER", "b STRING(5)"}));
+  EXPECT_EQ(db_.Rows("SELECT a, b FROM ddl_f"), Lines{"1|kept"});
+}
+
+TEST_P(DdlTest, DefaultsAndBoundsTakeSignedNumbers) {
+  db_.Exec("CREATE TABLE ddl_g (k INTEGER, a INTEGER DEFAULT -5 MINVALUE -10 MAXVALUE 10)");
+  db_.Exec("INSERT INTO ddl_g (k) VALUES (1)");
+  db_.Exec("INSERT INTO ddl_g (k, a) VALUES (2, -10)");
+  if (EnforcesConstraints()) {
+    EXPECT_EQ(db_.ErrorOf("INSERT INTO ddl_g (k, a) VALUES (3, -11)"), -1);
+    EXPECT_EQ(db_.ErrorOf("INSERT INTO ddl_g (k, a) VALUES (4, 11)"), -1);
+  }
+  EXPECT_EQ(db_.Rows("SELECT k, a FROM ddl_g ORDER BY k"), (Lines{"1|-5", "2|-10"}));
+}
+
+TEST_P(DdlTest, AutoincrementAndKeysWork) {
+  db_.Exec(
+      "CREATE TABLE ddl_h (id AUTOINC(INTEGER, INCREMENT 5), name VARCHAR(20) NOT NULL "
+      "DEFAULT 'x', PRIMARY KEY (id))");
+  db_.Exec("INSERT INTO ddl_h (name) VALUES ('a')");
+  db_.Exec("INSERT INTO ddl_h (name) VALUES ('b')");
+  const Lines rows = db_.Rows("SELECT id, name FROM ddl_h ORDER BY id");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::stoi(rows[1]) - std::stoi(rows[0]), 5);
+  EXPECT_NE(db_.ErrorOf("INSERT INTO ddl_h (name) VALUES (NULL)"), 0);
+  if (EnforcesConstraints()) {
+    const std::string id = rows[0].substr(0, rows[0].find('|'));
+    EXPECT_EQ(db_.ErrorOf("INSERT INTO ddl_h (id, name) VALUES (" + id + ", 'dup')"), -1);
+  }
+}
+
+TEST_P(DdlTest, DropAndTruncate) {
+  // A missing table is no error, with or without IF EXISTS.
+  EXPECT_EQ(db_.ErrorOf("DROP TABLE ddl_none"), 0);
+  EXPECT_EQ(db_.ErrorOf("DROP TABLE IF EXISTS ddl_none"), 0);
+  EXPECT_EQ(db_.ErrorOf("TRUNCATE ddl_none"), 0);
+  db_.Exec("CREATE TABLE ddl_a (a INTEGER, PRIMARY KEY (a))");
+  db_.Exec("INSERT INTO ddl_a VALUES (1)");
+  db_.Exec("INSERT INTO ddl_a VALUES (2)");
+  db_.Exec("TRUNCATE TABLE ddl_a");
+  EXPECT_EQ(db_.Rows("SELECT a FROM ddl_a"), Lines{});
+  EXPECT_EQ(db_.Structure("ddl_a"), (Lines{"a INTEGER", "INDEX C_PK$a (a) PRIMARY"}));
+  db_.Exec("INSERT INTO ddl_a VALUES (1)");
+  db_.Exec("DROP TABLE IF EXISTS ddl_a CASCADE");
+  EXPECT_FALSE(db_.Exists("ddl_a"));
+}
+
+TEST_P(DdlTest, CreateAndDropIndex) {
+  db_.Exec("CREATE TABLE ddl_b (a INTEGER, b VARCHAR(5))");
+  db_.Exec("INSERT INTO ddl_b VALUES (1, 'x')");
+  db_.Exec("CREATE UNIQUE INDEX ix ON ddl_b (a DESC, b NOCASE)");
+  db_.Exec("CREATE INDEX iy ON ddl_b (b PASSWORD 'unused')");
+  EXPECT_EQ(db_.Structure("ddl_b"),
+            (Lines{"a INTEGER", "b STRING(5)", "INDEX ix (a;b) UNIQUE DESC(a) NOCASE(b)",
+                   "INDEX iy (b)"}));
+  if (EnforcesConstraints()) {
+    EXPECT_EQ(db_.ErrorOf("INSERT INTO ddl_b VALUES (1, 'X')"), -1);
+  }
+  db_.Exec("DROP INDEX ddl_b.ix");
+  db_.Exec("DROP INDEX ddl_b.iy PASSWORD 'unused'");
+  EXPECT_EQ(db_.Structure("ddl_b"), (Lines{"a INTEGER", "b STRING(5)"}));
+  db_.Exec("INSERT INTO ddl_b VALUES (1, 'X')");
+  EXPECT_EQ(db_.Rows("SELECT a, b FROM ddl_b ORDER BY b"), (Lines{"1|x", "1|X"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, DdlTest, ::testing::Values("MEMORY", "TEMP"));
+
+}  // namespace
+}  // namespace rz
