@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/base/rz_exception.h"
 #include "engine/components/field_def_converters.h"
 #include "engine/components/index_def_converters.h"
@@ -11,14 +15,25 @@ namespace rz {
 namespace {
 
 // The advanced definitions of an open engine dataset, as its cursor has
-// them; indexes a query made for itself are not the table's.
+// them. Indexes a query made for itself are not the table's, and an index
+// over a column the dataset does not show cannot be made.
 void ReadEngineDataSetDefs(TRZLocalCursor& cursor, TRZAdvFieldDefs& fields,
                            TRZAdvIndexDefs& indexes) {
   const TRZConstraintDefs& constraints = cursor.TableData()->ConstraintManager().ConstraintDefs();
   EngineDefsToAdvFieldDefs(cursor.VisibleFieldDefs(), cursor.TableFieldDefs(), constraints, fields);
   TRZAdvIndexDefs all;
   EngineIndexDefsToAdvIndexDefs(cursor.GetIndexDefs(), all);
-  indexes.Assign(all, true);
+  TRZAdvIndexDefs own;
+  own.Assign(all, true);
+  indexes.Clear();
+  for (int32_t i = 0; i < own.GetCount(); ++i) {
+    std::vector<std::string> columns;
+    SplitFieldList(columns, own.GetItem(i).fields);
+    const bool shown = std::all_of(columns.begin(), columns.end(), [&](const std::string& name) {
+      return fields.FindFieldDef(name) != nullptr;
+    });
+    if (shown) indexes.AddIndexDef().Assign(own.GetItem(i));
+  }
 }
 
 }  // namespace
