@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/read_locks.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -31,8 +32,12 @@ TRZAOUnion::TRZAOUnion(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right
     : TRZAO(std::move(left), std::move(right), "", ""), kind_(kind) {
   materialized_ = false;
   union_distinct_ = distinct || kind_ != TRZSetKind::kUnion;
+  // The operands are computed now, while the tree is built and before the
+  // statement locks its tables, so they hold their read locks themselves.
+  TRZReadLocks locks(*this);
   left_->Open(false, outer_op, outer_cursor);
   right_->Open(false, outer_op, outer_cursor);
+  locks.Release();
   const TRZFieldDefs& left_fields = ShownFields(*left_);
   const TRZFieldDefs& right_fields = ShownFields(*right_);
   if (by_list != nullptr) {

@@ -3,10 +3,31 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/test_helpers.h"
+#include "engine/sql/forwarding_operators.h"
 #include "engine/sql/operator_test_support.h"
 
 namespace rz {
 namespace {
+
+// A scan that logs when its table is read-locked, opened and freed (which
+// releases its lock).
+class LoggedScan : public TRZAOTable {
+ public:
+  LoggedScan(const std::string& table, std::vector<std::string>& log)
+      : TRZAOTable(table, "", "MEMORY", "", "", false, false, ""), log_(log) {}
+  ~LoggedScan() override { log_.push_back(locked_ ? "freed locked" : "freed"); }
+  bool LockTables() override {
+    log_.push_back("lock");
+    return TRZAOTable::LockTables();
+  }
+  void Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override {
+    log_.push_back(locked_ ? "open locked" : "open");
+    TRZAOTable::Open(open_cursor, outer_op, outer_cursor);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
 
 class SetOperatorTest : public ::testing::Test {
  protected:
@@ -79,6 +100,21 @@ TEST_F(SetOperatorTest, ColumnsPairByPositionOrByName) {
   EXPECT_EQ(NativeErrorOf([&] { Set(t, a_only, TRZSetKind::kUnion, false, true, &by_b); }), 10339);
   const TRZFields none;
   EXPECT_EQ(NativeErrorOf([&] { Set(t, u, TRZSetKind::kUnion, false, true, &none); }), 10337);
+}
+
+TEST_F(SetOperatorTest, OperandsAreComputedUnderTheirReadLocks) {
+  const std::string t = Numbers({"1", "2"});
+  std::vector<std::string> log;
+  // Derived tables over the scans: operands computed when they are opened.
+  auto operand = [&] {
+    auto op = std::make_unique<TRZAOTableExpr>(std::make_unique<LoggedScan>(t, log));
+    TRZFields list = Items({"A"});
+    op->SetFieldList(list, 0, false);
+    return op;
+  };
+  TRZAOUnion op(operand(), operand(), TRZSetKind::kUnion, nullptr, nullptr, false, false, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"lock", "lock", "open locked", "freed locked",
+                                           "open locked", "freed locked"}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "engine/sql/sql_command.h"
 
 #include <charconv>
-#include <chrono>
-#include <thread>
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/read_locks.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 
@@ -14,7 +14,6 @@ constexpr const char* kUnexpectedEnd = "Unexpected end of SQL command found at l
 constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
 constexpr const char* kFieldNameExpected =
     "Field name expected, but '%s' found at line %d, column %d";
-constexpr int kLockPasses = 900;
 
 // The text as a column number, or -1 when it is none.
 int32_t ColumnNumber(const std::string& text) {
@@ -136,17 +135,39 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
     if (database.empty() && !in_memory_) database = query_.database_name;
     root_->SetDestination(in_memory, immediate_, into_table_, database);
   }
-  if (!LockTables()) throw ERZException(20225, "Table is locked");
-  try {
-    root_->Open(open_cursor, outer_op, outer_cursor);
-  } catch (...) {
-    UnlockTables();
-    throw;
-  }
-  UnlockTables();
+  TRZReadLocks locks(*root_);
+  root_->Open(open_cursor, outer_op, outer_cursor);
+  locks.Release();
   if (open_cursor) {
     read_only = !request_live || !root_->IsBaseTable() || !into_table_.empty();
     root_->ResultTable().SetReadOnly(read_only);
+  }
+  if (into_table_.empty()) return;
+  // A root that is a base table, or one whose rows went to a temporary
+  // table, leaves the INTO table to be made from its result.
+  TRZTable& result = root_->ResultTable();
+  if (!root_->IsBaseTable() && !result.Temporary() &&
+      plat::UpperCase(result.TableName()) == plat::UpperCase(into_table_)) {
+    return;
+  }
+  const bool in_memory = in_memory_ || query_.in_memory;
+  TRZTable table;
+  table.SetSessionName(query_.session_name);
+  table.SetDatabaseName(in_memory ? "MEMORY" : query_.database_name);
+  table.SetTableName(into_table_);
+  const bool silent = query_.database != nullptr && query_.database->SilentMode();
+  if (query_.database != nullptr) query_.database->SetSilentMode(true);
+  std::string log;
+  bool imported = false;
+  try {
+    imported = table.ImportTable(result, log);
+  } catch (const std::exception& e) {
+    log = e.what();
+  }
+  if (query_.database != nullptr) query_.database->SetSilentMode(silent);
+  if (!imported) {
+    throw ERZException::CreateFmt(
+        10403, "Error importing table. Cannot copy data due to error: %s\r\n", {log});
   }
 }
 
@@ -155,20 +176,6 @@ TRZLocalCursor* TRZSQLCursorCommand::GetResultCursor() {
 }
 
 TRZTable* TRZSQLCursorCommand::GetResultTable() { return root_ ? &root_->ResultTable() : nullptr; }
-
-bool TRZSQLCursorCommand::LockTables() {
-  if (!root_->OpenTables()) return false;
-  for (int pass = 0; pass < kLockPasses; ++pass) {
-    if (root_->LockTables()) return true;
-    if (!root_->UnlockTables()) throw ERZException(20226, "Cannot unlock table");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
-void TRZSQLCursorCommand::UnlockTables() {
-  if (!root_->UnlockTables()) throw ERZException(20227, "Cannot unlock table");
-}
 
 void TRZSQLCursorCommand::ParseOrderBy() {
   if (!IsWord(rw::Index("ORDER"))) return;

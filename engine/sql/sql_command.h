@@ -128,8 +128,6 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
   std::vector<TRZSortSpecification> order_by_items_;
 
  private:
-  bool LockTables();
-  void UnlockTables();
   void ParseSortSpecification();
 
   std::unique_ptr<TRZAO> root_;

@@ -1,0 +1,46 @@
+#include "engine/sql/read_locks.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/base/rz_exception.h"
+
+namespace rz {
+
+namespace {
+
+constexpr int kLockPasses = 900;
+constexpr auto kPassDelay = std::chrono::milliseconds(100);
+
+}  // namespace
+
+TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
+  if (op_.OpenTables()) {
+    for (int pass = 0; pass < kLockPasses; ++pass) {
+      if (op_.LockTables()) {
+        held_ = true;
+        break;
+      }
+      if (!op_.UnlockTables()) throw ERZException(20226, "Cannot unlock table");
+      std::this_thread::sleep_for(kPassDelay);
+    }
+  }
+  if (!held_) throw ERZException(20225, "Table is locked");
+}
+
+TRZReadLocks::~TRZReadLocks() {
+  if (!held_) return;
+  try {
+    op_.UnlockTables();
+  } catch (...) {
+    // Only reached while another failure is on its way out.
+  }
+}
+
+void TRZReadLocks::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (!op_.UnlockTables()) throw ERZException(20227, "Cannot unlock table");
+}
+
+}  // namespace rz
