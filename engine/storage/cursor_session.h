@@ -169,6 +169,9 @@ class TRZCursor {
   void CancelRange();
 
   virtual int32_t SessionId() const = 0;
+  // A statement of the cursor runs outside a transaction: its changes are
+  // committed once at the statement's end, or rolled back as a whole.
+  virtual bool InStatement() const { return false; }
   virtual void SavePosition() = 0;
   virtual void RestorePosition() = 0;
   // Reads every record of the table in storage order through a new cursor

@@ -135,6 +135,7 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   void BeginStatement();
   void CommitStatement();
   void RollbackStatement();
+  bool InStatement() const override { return in_statement_; }
 
   // BLOBs of the current record buffer.
   // A stream over the visible BLOB field, owned by the cursor until

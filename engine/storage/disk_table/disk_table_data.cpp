@@ -526,7 +526,7 @@ void TRZDiskTableData::WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOB
 // --- Record changes ---
 
 bool TRZDiskTableData::InStatementOrTransaction(const TRZCursor& cursor) const {
-  return disk_database_.SessionInTransaction(cursor.SessionId());
+  return cursor.InStatement() || disk_database_.SessionInTransaction(cursor.SessionId());
 }
 
 void TRZDiskTableData::FinishRecordChange(TRZCursor& cursor) {
@@ -685,8 +685,15 @@ int64_t TRZDiskTableData::GetPhysicalRecNo(TRZCursor& cursor) {
 bool TRZDiskTableData::LockTable(int32_t session_id, int32_t lock_type, int32_t tries,
                                  int32_t delay_ms) {
   if (!MultiUser()) return true;
-  return disk_database_.LockManager()->LockTable(session_id, static_cast<uint8_t>(lock_type), false,
-                                                 delay_ms, tries, *locks_file_);
+  if (!disk_database_.LockManager()->LockTable(session_id, static_cast<uint8_t>(lock_type), false,
+                                               delay_ms, tries, *locks_file_)) {
+    return false;
+  }
+  // Other processes may have changed the record count and autoincrement
+  // values since this one read them; a writer reads them again once nobody
+  // else can change them, before it numbers a record or counts it.
+  if (lock_type == kWriteLock || lock_type == kTransactionLock) ReloadAfterRollback(session_id);
+  return true;
 }
 
 bool TRZDiskTableData::UnlockTable(int32_t session_id, int32_t lock_type) {

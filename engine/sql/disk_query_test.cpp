@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
+#include "engine/sql/query.h"
+#include "platform/data/variant_convert.h"
+
+namespace rz {
+namespace {
+
+constexpr const char* kAlias = "SqlDiskShop";
+
+// A fresh database file with ITEMS(ID primary key, NAME, PRICE) and
+// RENTALS(ITEM_ID, DAYS), connected single-user or multi-user (the
+// parameter); statements run through a query component on it.
+class DiskQueryTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    folder_ = (std::filesystem::temp_directory_path() / "rz_disk_query_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+    file_ = folder_ + "/dat_rent.abs";
+    database_.SetDatabaseName(kAlias);
+    database_.SetDatabaseFileName(file_);
+    database_.SetMultiUser(GetParam());
+    database_.CreateDatabase();
+    database_.Open();
+    Create("ITEMS",
+           {{"ID", plat::TFieldType::ftInteger, 0},
+            {"NAME", plat::TFieldType::ftString, 20},
+            {"PRICE", plat::TFieldType::ftInteger, 0}},
+           "ID");
+    Create("RENTALS",
+           {{"ITEM_ID", plat::TFieldType::ftInteger, 0}, {"DAYS", plat::TFieldType::ftInteger, 0}},
+           "");
+  }
+  void TearDown() override {
+    database_.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  struct Column {
+    const char* name;
+    plat::TFieldType type;
+    int32_t size;
+  };
+  void Create(const std::string& name, const std::vector<Column>& columns,
+              const std::string& primary_key) {
+    TRZTable table;
+    table.SetDatabaseName(kAlias);
+    table.SetTableName(name);
+    for (const Column& column : columns)
+      table.FieldDefs().Add(column.name, column.type, column.size);
+    if (!primary_key.empty()) table.IndexDefs().Add("PK_" + name, primary_key, plat::ixPrimary);
+    table.CreateTable();
+  }
+  int32_t Exec(const std::string& sql) {
+    TRZQuery query;
+    query.SetDatabaseName(kAlias);
+    query.SetSQL(sql);
+    query.ExecSQL();
+    return query.RowsAffected();
+  }
+  // The rows of a SELECT, columns joined by "|".
+  std::vector<std::string> Select(const std::string& sql) {
+    TRZQuery query;
+    query.SetDatabaseName(kAlias);
+    query.SetSQL(sql);
+    query.Open();
+    std::vector<std::string> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+      std::string row;
+      for (int32_t i = 0; i < query.FieldCount(); ++i) {
+        row += (i == 0 ? "" : "|") + query.Fields()[i]->AsString();
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  void Reopen() {
+    database_.Close();
+    database_.Open();
+  }
+  // The file header's count of commits.
+  int32_t Commits() const {
+    std::ifstream file(file_, std::ios::binary);
+    file.seekg(38);
+    uint8_t bytes[4] = {};
+    file.read(reinterpret_cast<char*>(bytes), 4);
+    return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                static_cast<uint32_t>(bytes[3]) << 24);
+  }
+  void FillItems(int32_t count) {
+    database_.StartTransaction();
+    TRZTable items;
+    items.SetDatabaseName(kAlias);
+    items.SetTableName("ITEMS");
+    items.Open();
+    for (int32_t id = 1; id <= count; ++id) {
+      items.AppendRecord({plat::VarFromInt(id), plat::VarFromString("n" + std::to_string(id % 10)),
+                          plat::VarFromInt(id % 7)});
+    }
+    items.Close();
+    database_.Commit(true);
+  }
+
+  std::string folder_;
+  std::string file_;
+  TRZDatabase database_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DiskQueryTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "MultiUser" : "SingleUser"; });
+
+TEST_P(DiskQueryTest, StatementsChangeTheFileAndQueriesReadIt) {
+  EXPECT_EQ(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (1, 'bike', 30)"), 1);
+  EXPECT_EQ(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (2, 'book', 5)"), 1);
+  EXPECT_EQ(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (3, 'film', 10)"), 1);
+  EXPECT_EQ(Exec("INSERT INTO RENTALS (ITEM_ID, DAYS) SELECT ID, PRICE FROM ITEMS"), 3);
+  EXPECT_EQ(Exec("UPDATE RENTALS SET DAYS = DAYS + 1 WHERE ITEM_ID > 1"), 2);
+  EXPECT_EQ(Exec("DELETE FROM ITEMS WHERE NAME = 'book'"), 1);
+  const std::vector<std::string> joined = {"bike|30", "film|11"};
+  const std::string join = "SELECT NAME, DAYS FROM ITEMS, RENTALS WHERE ID = ITEM_ID ORDER BY NAME";
+  EXPECT_EQ(Select(join), joined);
+  EXPECT_EQ(Select("SELECT COUNT(*), SUM(DAYS) FROM RENTALS"), std::vector<std::string>{"3|47"});
+  Reopen();
+  EXPECT_EQ(Select(join), joined);
+  EXPECT_EQ(Select("SELECT ID FROM ITEMS WHERE ID >= 2"), std::vector<std::string>{"3"});
+}
+
+// The second row breaks the primary key: the first row's change goes too.
+TEST_P(DiskQueryTest, FailingMultiRowStatementChangesNothing) {
+  FillItems(20);
+  const int32_t before = Commits();
+  EXPECT_ANY_THROW(Exec("UPDATE ITEMS SET ID = 1000 WHERE ID <= 5"));
+  EXPECT_ANY_THROW(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) SELECT ID + 18, NAME, 0 FROM ITEMS"));
+  EXPECT_EQ(Commits(), before);
+  Reopen();
+  EXPECT_EQ(Select("SELECT COUNT(*), MIN(ID), MAX(ID), SUM(PRICE) FROM ITEMS"),
+            std::vector<std::string>{"20|1|20|63"});
+}
+
+TEST_P(DiskQueryTest, MultiRowStatementCommitsOnce) {
+  FillItems(1000);
+  const struct {
+    const char* sql;
+    int32_t rows;
+  } cases[] = {
+      {"INSERT INTO RENTALS (ITEM_ID, DAYS) SELECT ID, PRICE FROM ITEMS", 1000},
+      {"UPDATE RENTALS SET DAYS = DAYS + 1", 1000},
+      {"DELETE FROM ITEMS", 1000},
+  };
+  for (const auto& c : cases) {
+    const int32_t before = Commits();
+    EXPECT_EQ(Exec(c.sql), c.rows) << c.sql;
+    EXPECT_EQ(Commits(), before + 1) << c.sql;
+  }
+  Reopen();
+  EXPECT_EQ(Select("SELECT COUNT(*) FROM ITEMS"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Select("SELECT COUNT(*), MIN(DAYS) FROM RENTALS"), std::vector<std::string>{"1000|1"});
+}
+
+}  // namespace
+}  // namespace rz
