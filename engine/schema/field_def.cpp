@@ -1,7 +1,7 @@
 #include "engine/schema/field_def.h"
 
-#include "engine/schema/record_layout.h"
 #include "engine/base/rz_exception.h"
+#include "engine/schema/record_layout.h"
 #include "engine/schema/schema_stream.h"
 #include "platform/rtl/checked_math.h"
 
@@ -86,14 +86,23 @@ void TRZFieldDef::LoadFromStream(plat::TStream& stream) {
   autoinc_.max_value = ReadField<int64_t>(stream, 30410);
   autoinc_.cycle = ReadFlag(stream, 30411);
   default_value_.LoadFromStream(stream);
-  CalcSizes();
+  // A stored size too large for a record is damage, not an overflow.
+  try {
+    CalcSizes();
+  } catch (const plat::EIntOverflow&) {
+    throw ERZException::CreateFmt(10189, "Invalid field size = %d", {size_});
+  }
 }
 
 TRZFieldDef& TRZFieldDefs::InternalAddCreated() { return Add(std::make_unique<TRZFieldDef>()); }
 
 void TRZFieldDefs::LoadFromStream(plat::TStream& stream) {
   TRZMetaObjectDefs::LoadFromStream(stream);
-  CalcOffsets();
+  try {
+    CalcOffsets();
+  } catch (const plat::EIntOverflow&) {
+    throw ERZException(10189, "Invalid record size");
+  }
 }
 
 void TRZFieldDefs::CalcOffsets() {

@@ -4,9 +4,11 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "engine/schema/stream_form_test_support.h"
 #include "engine/base/test_helpers.h"
+#include "engine/schema/stream_form_test_support.h"
 
 namespace rz {
 namespace {
@@ -116,19 +118,35 @@ TEST(TRZFieldDefsTest, AutoincSettingsAndLongNames) {
   EXPECT_EQ(stream.Position(), stream.Size());
 }
 
-TEST(TRZFieldDefsTest, LoadRefusesANegativeSize) {
-  // A damaged catalog must not yield a field whose slot record copies overrun.
-  FieldImage image;
-  image.Value<int32_t>(1, 10158, 10159);
+// A field of the base and advanced type with the size, all else default.
+FieldImage& SizedField(FieldImage& image, uint8_t base, uint8_t advanced, int32_t size) {
   BasePart(image, "DATA", 3)
-      .Value<uint8_t>(23, 10170, 10187)  // BYTES
-      .Value<uint8_t>(29, 10171, 10188)
-      .Value<int32_t>(-5, 10172, 10189);
-  TRZMemoryStream stream;
-  stream.Write(image.Bytes().data(), static_cast<int32_t>(image.Bytes().size()));
-  stream.SetPosition(0);
-  TRZFieldDefs loaded;
-  EXPECT_EQ(NativeErrorOf([&] { loaded.LoadFromStream(stream); }), 10189);
+      .Value<uint8_t>(base, 10170, 10187)
+      .Value<uint8_t>(advanced, 10171, 10188)
+      .Value<int32_t>(size, 10172, 10189);
+  return AutoincDefaults(image).Value<uint8_t>(0, 10179, 10183).Value<uint8_t>(255, 10180, 10184);
+}
+
+TEST(TRZFieldDefsTest, LoadRefusesSizesNoRecordCanHold) {
+  // A damaged catalog must not yield a field whose slot record copies
+  // overrun, nor a layout whose sizes overflow.
+  constexpr int32_t kHalf = 1 << 30;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint8_t, int32_t>> fields;  // BYTES or WIDESTRING, size
+  };
+  for (const Case& c :
+       {Case{"negative", {{23, -5}}}, Case{"wide text of 2^30 characters", {{4, kHalf}}},
+        Case{"two texts of 2^30 bytes", {{23, kHalf}, {23, kHalf}}}}) {
+    SCOPED_TRACE(c.what);
+    FieldImage image;
+    image.Value<int32_t>(static_cast<int32_t>(c.fields.size()), 10158, 10159);
+    for (const auto& [base, size] : c.fields) SizedField(image, base, base == 4 ? 4 : 29, size);
+    TRZMemoryStream stream;
+    LoadBytes(stream, image.Bytes(), image.Bytes().size());
+    TRZFieldDefs loaded;
+    EXPECT_EQ(NativeErrorOf([&] { loaded.LoadFromStream(stream); }), 10189);
+  }
 }
 
 TEST(TRZFieldDefTest, DataTypeAndAssign) {
