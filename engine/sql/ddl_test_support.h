@@ -10,7 +10,6 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
-#include "engine/sql/sql_ddl_command.h"
 #include "engine/values/data_types.h"
 
 namespace rz {
@@ -59,9 +58,10 @@ class DdlRunner {
   }
 
   // One line per column ("NAME TYPE(size) NOT NULL DEFAULT v INCREMENT n")
-  // and per index ("INDEX name (fields) PRIMARY UNIQUE DESC(..) NOCASE(..)").
+  // and per stored index ("INDEX name (fields) PRIMARY UNIQUE DESC(..)
+  // NOCASE(..)").
   std::vector<std::string> Structure(const std::string& table_name) {
-    TRZDDLTableComponent table;
+    TRZTable table;
     table.SetDatabaseName(database_);
     table.SetTableName(table_name);
     table.Open();
@@ -81,7 +81,9 @@ class DdlRunner {
       }
       lines.push_back(line);
     }
-    const TRZAdvIndexDefs& indexes = table.RestructureIndexDefs();
+    // Indexes the session built for its own sorting are left out.
+    TRZAdvIndexDefs indexes;
+    indexes.Assign(table.RestructureIndexDefs(), true);
     for (int32_t i = 0; i < indexes.GetCount(); ++i) {
       const TRZAdvIndexDef& def = indexes.GetItem(i);
       std::string line = "INDEX " + def.name + " (" + def.fields + ")";

@@ -1,5 +1,6 @@
 #include "engine/sql/sql_ddl.h"
 
+#include "engine/sql/sql_ddl_alter.h"
 #include "engine/sql/sql_ddl_index.h"
 #include "engine/sql/sql_ddl_table.h"
 
@@ -22,6 +23,10 @@ std::unique_ptr<TRZSQLCommand> ParseDDLCommand(int16_t word, TRZLexer& lexer,
     if (next_is(rw::Index("INDEX"))) return std::make_unique<TRZDDLDropIndex>(lexer, query);
   } else if (word == rw::Index("TRUNCATE")) {
     return std::make_unique<TRZDDLTruncateTable>(lexer, query);
+  } else if (word == rw::Index("ALTER")) {
+    if (next_is(rw::Index("TABLE"))) return std::make_unique<TRZDDLAlterTable>(lexer, query);
+  } else if (word == rw::Index("RENAME")) {
+    return std::make_unique<TRZDDLRenameTable>(lexer, query);
   }
   return nullptr;
 }

@@ -434,7 +434,7 @@ void TRZDDLTableManipulation::ParseTableNameToEnd() {
   if (token_.type != TokenType::tktNone) RaiseAtToken(30246, kUnexpectedToken);
 }
 
-void TRZDDLTableManipulation::ApplyIndexes(TRZDDLTableComponent& table) const {
+void TRZDDLTableManipulation::ApplyIndexes(TRZTable& table) const {
   table.IndexDefs().Clear();
   for (const TRZDDLIndex& index : indexes_) {
     index.AddTo(table.AdvIndexDefs());

@@ -32,30 +32,20 @@ struct TRZDDLTableName {
   std::string name;
 };
 
-// The table component with the column and index definitions that the
-// statements fill before creating or restructuring the table.
-class TRZDDLTableComponent : public TRZTable {
- public:
-  using TRZDataSet::AdvFieldDefs;
-  using TRZDataSet::AdvIndexDefs;
-  using TRZDataSet::RestructureFieldDefs;
-  using TRZDataSet::RestructureIndexDefs;
-};
-
 // The table component a statement changes its table through, with the
 // private database component a database file in the table name needs.
 // Both live as long as this object.
 class TRZDDLTable {
  public:
   TRZDDLTable(const TRZDDLTableName& name, const TRZQuerySettings& query);
-  TRZDDLTableComponent& Table() { return table_; }
+  TRZTable& Table() { return table_; }
   // Opens the table, runs action and closes the table, also on failure.
   void WhileOpen(const std::function<void()>& action);
 
  private:
   // Declared first: the table detaches before its database goes.
   std::unique_ptr<TRZDatabase> database_;
-  TRZDDLTableComponent table_;
+  TRZTable table_;
 };
 
 // Runs action; any failure is raised as code with format quoting the
@@ -106,7 +96,7 @@ class TRZDDLTableManipulation : public TRZDDLCommand {
   void ParseTableNameToEnd();
   // The key and index clauses, added to the table's advanced and
   // restructure index definitions (its IndexDefs cleared first).
-  void ApplyIndexes(TRZDDLTableComponent& table) const;
+  void ApplyIndexes(TRZTable& table) const;
 
   TRZDDLTableName table_;
   TSQLFieldDefs columns_;

@@ -44,7 +44,7 @@ void TRZDDLCreateIndex::Execute(bool /*open_cursor*/, bool /*request_live*/, boo
                                 ExprCursor* /*outer_cursor*/) {
   rows_affected_ = 0;
   TRZDDLTable component(table_, query_);
-  TRZDDLTableComponent& table = component.Table();
+  TRZTable& table = component.Table();
   const TRZIndexFieldLists lists(columns_);
   component.WhileOpen([&] {
     table.AddIndex(index_name_, lists.fields, lists.case_ins_fields, lists.desc_fields,

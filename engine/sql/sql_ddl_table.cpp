@@ -32,7 +32,7 @@ void TRZDDLCreateTable::Execute(bool /*open_cursor*/, bool /*request_live*/, boo
                                 ExprCursor* /*outer_cursor*/) {
   rows_affected_ = 0;
   TRZDDLTable component(table_, query_);
-  TRZDDLTableComponent& table = component.Table();
+  TRZTable& table = component.Table();
   for (const TSQLFieldDef& column : columns_) column.ApplyTo(table.AdvFieldDefs().AddFieldDef());
   if (table.Exists()) {
     if (if_not_exists_) return;
@@ -60,7 +60,7 @@ void TRZDDLDropTable::Execute(bool /*open_cursor*/, bool /*request_live*/, bool&
                               ExprRelationalOperator* /*outer_op*/, ExprCursor* /*outer_cursor*/) {
   rows_affected_ = 0;
   TRZDDLTable component(table_, query_);
-  TRZDDLTableComponent& table = component.Table();
+  TRZTable& table = component.Table();
   RaiseFailureAs(30250, "Error dropping table: '%s'", [&] {
     if (table.Exists()) table.DeleteTable();
   });
@@ -78,7 +78,7 @@ void TRZDDLTruncateTable::Execute(bool /*open_cursor*/, bool /*request_live*/, b
                                   ExprCursor* /*outer_cursor*/) {
   rows_affected_ = 0;
   TRZDDLTable component(table_, query_);
-  TRZDDLTableComponent& table = component.Table();
+  TRZTable& table = component.Table();
   RaiseFailureAs(30491, "Error truncating table: '%s'", [&] {
     if (table.Exists()) table.EmptyTable();
   });

@@ -111,6 +111,16 @@ TEST_P(DdlTest, MalformedStatementsAreRefusedAndCreateNothing) {
       {"DROP INDEX ddl_e", 30279},
       {"DROP INDEX ddl_e ix", 30280},
       {"DROP INDEX ddl_e.", 30281},
+      {"ALTER TABLE", 30261},
+      {"ALTER TABLE ddl_e", 30161},
+      {"ALTER TABLE ddl_e CHANGE (a INTEGER)", 30253},
+      {"ALTER TABLE ddl_e SELECT (a INTEGER)", 30252},
+      {"ALTER TABLE ddl_e ADD a INTEGER", 30226},
+      {"ALTER TABLE ddl_e DROP COLUMN", 30161},
+      {"ALTER TABLE ddl_e DROP (a b)", 10407},
+      {"ALTER TABLE ddl_e RENAME a b", 30352},
+      {"RENAME", 30354},
+      {"RENAME TABLE ddl_f ddl_e", 30355},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -187,6 +197,93 @@ TEST_P(DdlTest, CreateAndDropIndex) {
   EXPECT_EQ(db_.Structure("ddl_b"), (Lines{"a INTEGER", "b STRING(5)"}));
   db_.Exec("INSERT INTO ddl_b VALUES (1, 'X')");
   EXPECT_EQ(db_.Rows("SELECT a, b FROM ddl_b ORDER BY b"), (Lines{"1|x", "1|X"}));
+}
+
+TEST_P(DdlTest, AlterTableChangesColumnsAndKeepsTheRows) {
+  db_.Exec("CREATE TABLE ddl_a (id INTEGER, name VARCHAR(10), old INTEGER, PRIMARY KEY (id))");
+  db_.Exec("INSERT INTO ddl_a VALUES (1, 'one', 10)");
+  db_.Exec("INSERT INTO ddl_a VALUES (2, 'two', 20)");
+  struct Step {
+    const char* sql;
+    Lines structure;
+    Lines rows;
+  };
+  const Step steps[] = {
+      // Rows copied over take the new column's default.
+      {"ALTER TABLE ddl_a ADD (qty INTEGER DEFAULT 7, IF NOT EXISTS name VARCHAR(99), "
+       "INDEX iq (qty))",
+       {"id INTEGER", "name STRING(10)", "old INTEGER", "qty INTEGER DEFAULT 7",
+        "INDEX C_PK$id (id) PRIMARY", "INDEX iq (qty)"},
+       {"1|one|10|7", "2|two|20|7"}},
+      {"ALTER TABLE ddl_a MODIFY (name VARCHAR(30) NOT NULL, old LARGEINT)",
+       {"id INTEGER", "name STRING(30) NOT NULL", "old LARGEINT", "qty INTEGER DEFAULT 7",
+        "INDEX C_PK$id (id) PRIMARY", "INDEX iq (qty)"},
+       {"1|one|10|7", "2|two|20|7"}},
+      {"DROP INDEX ddl_a.iq",
+       {"id INTEGER", "name STRING(30) NOT NULL", "old LARGEINT", "qty INTEGER DEFAULT 7",
+        "INDEX C_PK$id (id) PRIMARY"},
+       {"1|one|10|7", "2|two|20|7"}},
+      // DROP a, b drops both columns: only COLUMN or "(" introduces the list.
+      {"ALTER TABLE ddl_a DROP old, qty",
+       {"id INTEGER", "name STRING(30) NOT NULL", "INDEX C_PK$id (id) PRIMARY"},
+       {"1|one", "2|two"}},
+      {"ALTER TABLE ddl_a RENAME COLUMN name TO title",
+       {"id INTEGER", "title STRING(30) NOT NULL", "INDEX C_PK$id (id) PRIMARY"},
+       {"1|one", "2|two"}},
+      {"ALTER TABLE ddl_a ADD (extra CHAR(2))",
+       {"id INTEGER", "title STRING(30) NOT NULL", "extra CHAR(2)", "INDEX C_PK$id (id) PRIMARY"},
+       {"1|one|NULL", "2|two|NULL"}},
+      {"ALTER TABLE ddl_a DROP (extra)",
+       {"id INTEGER", "title STRING(30) NOT NULL", "INDEX C_PK$id (id) PRIMARY"},
+       {"1|one", "2|two"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.sql);
+    db_.Exec(step.sql);
+    EXPECT_EQ(db_.Structure("ddl_a"), step.structure);
+    EXPECT_EQ(db_.Rows("SELECT * FROM ddl_a ORDER BY id"), step.rows);
+  }
+  for (const char* sql :
+       {"ALTER TABLE ddl_a ADD (title INTEGER)", "ALTER TABLE ddl_a MODIFY (nothing INTEGER)",
+        "ALTER TABLE ddl_a DROP COLUMN nothing", "ALTER TABLE ddl_a RENAME nothing TO something"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(db_.ErrorOf(sql), 30265);
+    EXPECT_EQ(db_.Rows("SELECT * FROM ddl_a ORDER BY id"), (Lines{"1|one", "2|two"}));
+  }
+  try {
+    db_.Exec("ALTER TABLE ddl_a ADD (title INTEGER)");
+  } catch (const ERZException& e) {
+    EXPECT_NE(e.Message().find("Field by name 'title' already exists"), std::string::npos)
+        << e.Message();
+  }
+}
+
+TEST_P(DdlTest, FailedAlterLeavesTheTableAsItWas) {
+  db_.Exec("CREATE TABLE ddl_a (id INTEGER, name VARCHAR(10), INDEX iname (name))");
+  db_.Exec("INSERT INTO ddl_a VALUES (1, 'same')");
+  db_.Exec("INSERT INTO ddl_a VALUES (2, 'same')");
+  std::vector<const char*> failing = {"ALTER TABLE ddl_a DROP COLUMN name"};
+  if (EnforcesConstraints())
+    failing.push_back("ALTER TABLE ddl_a ADD (n INTEGER, UNIQUE INDEX (name))");
+  for (const char* sql : failing) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(db_.ErrorOf(sql), 30265);
+    EXPECT_EQ(db_.Structure("ddl_a"),
+              (Lines{"id INTEGER", "name STRING(10)", "INDEX iname (name)"}));
+    EXPECT_EQ(db_.Rows("SELECT * FROM ddl_a ORDER BY id"), (Lines{"1|same", "2|same"}));
+  }
+}
+
+TEST_P(DdlTest, RenameTableKeepsTheRows) {
+  db_.Exec("CREATE TABLE ddl_a (id INTEGER, PRIMARY KEY (id))");
+  db_.Exec("INSERT INTO ddl_a VALUES (1)");
+  db_.Exec("ALTER TABLE ddl_a RENAME TO ddl_b");
+  db_.Exec("RENAME TABLE ddl_b TO ddl_c");
+  EXPECT_FALSE(db_.Exists("ddl_a"));
+  EXPECT_FALSE(db_.Exists("ddl_b"));
+  EXPECT_EQ(db_.Structure("ddl_c"), (Lines{"id INTEGER", "INDEX C_PK$id (id) PRIMARY"}));
+  EXPECT_EQ(db_.Rows("SELECT id FROM ddl_c"), Lines{"1"});
+  EXPECT_EQ(db_.ErrorOf("RENAME ddl_none TO ddl_a"), 30265);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DdlTest, ::testing::Values("MEMORY", "TEMP"));
