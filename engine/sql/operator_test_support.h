@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/expressions/expression.h"
@@ -18,12 +19,15 @@ namespace rz {
 
 using TestRows = std::vector<std::string>;
 
+// Tables made on the MEMORY database, or on the one named, and deleted at
+// the end.
 class MemoryTables {
  public:
+  explicit MemoryTables(std::string database = "MEMORY") : database_(std::move(database)) {}
   ~MemoryTables() {
     for (const std::string& name : names_) {
       TRZTable table;
-      table.SetDatabaseName("MEMORY");
+      table.SetDatabaseName(database_);
       table.SetTableName(name);
       table.DeleteTable();
     }
@@ -36,7 +40,7 @@ class MemoryTables {
     static int serial = 0;
     const std::string name = std::string(base_name) + "_" + std::to_string(++serial);
     TRZTable table;
-    table.SetDatabaseName("MEMORY");
+    table.SetDatabaseName(database_);
     table.SetTableName(name);
     std::vector<bool> is_int;
     for (const std::string& column : columns) {
@@ -69,6 +73,7 @@ class MemoryTables {
   }
 
  private:
+  std::string database_;
   std::vector<std::string> names_;
 };
 

@@ -1,18 +1,26 @@
-// Runs random statements on this engine's MEMORY database and on SQLite
-// (in memory) over the same random tables and compares the results as
-// multisets (in order where ORDER BY sorts every column). Left out because
-// the dialects differ by design: NULL values (comparisons with NULL), AVG
-// (integer vs. float results), ROUND halving, LIMIT/TOP and the
+// Runs random statements on this engine's MEMORY database and on a
+// database file, each without and with indexes on the filtered columns,
+// and on SQLite (in memory) over the same random tables, and compares the
+// results as multisets (in order where ORDER BY sorts every column). Left
+// out because the dialects differ by design: NULL values (comparisons with
+// NULL), AVG (integer vs. float results), ROUND halving, LIMIT/TOP and the
 // case-sensitivity of LIKE (only lower-case text is generated). Set
 // RZ_SQL_DIFF_STATEMENTS for a longer run.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
 #include "engine/sql/operator_test_support.h"
 #include "engine/sql/sql_processor.h"
 
@@ -139,16 +147,58 @@ TestRows EngineRows(TRZSQLProcessor& processor, const std::string& sql) {
   return TableRows(static_cast<TRZOperatorTable&>(*processor.ResultTable()));
 }
 
-TEST(SqlDifferentialTest, RandomQueriesMatchThePeer) {
+// An index on each column the conditions filter on; the second pass of
+// every query reads through them where the planner picks them.
+void IndexFilteredColumns(const std::string& database, const std::string& table,
+                          const std::string& second) {
+  TRZTable component;
+  component.SetDatabaseName(database);
+  component.SetTableName(table);
+  for (const std::string column : {"K", second.c_str(), "S"}) {
+    component.AddIndex("IX_" + column, column);
+  }
+  component.AddIndex("IX_K_" + second, "K;" + second);
+}
+
+// The parameter names the database: MEMORY, or a database file made for
+// the test.
+class SqlDifferentialTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!OnDisk()) return;
+    folder_ = (std::filesystem::temp_directory_path() / "rz_sql_diff_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+    file_database_.SetDatabaseName(GetParam());
+    file_database_.SetDatabaseFileName(folder_ + "/dat_rent.abs");
+    file_database_.CreateDatabase();
+    file_database_.Open();
+  }
+  void TearDown() override {
+    if (!OnDisk()) return;
+    file_database_.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  bool OnDisk() const { return std::string(GetParam()) != "MEMORY"; }
+
+  std::string folder_;
+  TRZDatabase file_database_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Databases, SqlDifferentialTest, ::testing::Values("MEMORY", "DiffDisk"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(SqlDifferentialTest, RandomQueriesMatchThePeerWithAndWithoutIndexes) {
   const char* requested = std::getenv("RZ_SQL_DIFF_STATEMENTS");
-  const int statements = requested != nullptr ? std::atoi(requested) : 1500;
+  // The file's run is shorter: its commits cost more than the queries.
+  const int statements = requested != nullptr ? std::atoi(requested) : OnDisk() ? 500 : 1500;
   Generator generator(20261212);
   TRZQuerySettings settings;
-  settings.database_name = "MEMORY";
+  settings.database_name = GetParam();
   int run = 0;
   int failures = 0;
   while (run < statements && failures < 10) {
-    MemoryTables tables;
+    MemoryTables tables(GetParam());
     Peer peer;
     const auto a_rows = generator.Rows();
     const auto b_rows = generator.Rows();
@@ -162,26 +212,38 @@ TEST(SqlDifferentialTest, RandomQueriesMatchThePeer) {
                   "')");
       }
     }
-    TRZLocalSQLProcessor processor(settings);
-    for (int i = 0; i < 50 && run < statements; ++i, ++run) {
-      const std::string sql = generator.Query(a, b);
-      TestRows expected = peer.Rows(sql);
-      TestRows actual;
-      try {
-        actual = EngineRows(processor, sql);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << sql << "\n" << e.what();
-        ++failures;
-        continue;
+    std::vector<std::string> queries;
+    for (int i = 0; i < 50 && run < statements; ++i, ++run)
+      queries.push_back(generator.Query(a, b));
+    for (const bool indexed : {false, true}) {
+      if (indexed) {
+        IndexFilteredColumns(GetParam(), a, "X");
+        IndexFilteredColumns(GetParam(), b, "Y");
       }
-      if (sql.find("ORDER BY") == std::string::npos) {
-        std::sort(expected.begin(), expected.end());
-        std::sort(actual.begin(), actual.end());
-      }
-      if (actual != expected) {
-        ++failures;
-        ADD_FAILURE() << sql << "\nengine: " << ::testing::PrintToString(actual)
-                      << "\npeer:   " << ::testing::PrintToString(expected);
+      // A processor per pass: its last result may hold a table open,
+      // which adding an index would wait for.
+      TRZLocalSQLProcessor processor(settings);
+      for (const std::string& sql : queries) {
+        if (failures >= 10) break;
+        TestRows expected = peer.Rows(sql);
+        TestRows actual;
+        try {
+          actual = EngineRows(processor, sql);
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << (indexed ? "indexed: " : "") << sql << "\n" << e.what();
+          ++failures;
+          continue;
+        }
+        if (sql.find("ORDER BY") == std::string::npos) {
+          std::sort(expected.begin(), expected.end());
+          std::sort(actual.begin(), actual.end());
+        }
+        if (actual != expected) {
+          ++failures;
+          ADD_FAILURE() << (indexed ? "indexed: " : "") << sql
+                        << "\nengine: " << ::testing::PrintToString(actual)
+                        << "\npeer:   " << ::testing::PrintToString(expected);
+        }
       }
     }
   }
