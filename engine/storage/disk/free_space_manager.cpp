@@ -237,6 +237,12 @@ void TRZDatabaseFreeSpaceManager::UpdateExtentState(int32_t page_number) {
   WriteMapPage(EamPageOf(group), eam);
 }
 
+bool TRZDatabaseFreeSpaceManager::IsPageMarkedUsed(int32_t page_number) {
+  TRZHeaderLock lock(manager_, 20231);
+  ReloadHeader();
+  return page_number <= last_used_page_ && IsPageUsed(page_number);
+}
+
 void TRZDatabaseFreeSpaceManager::FreePage(int32_t page_number) {
   TRZHeaderLock lock(manager_, 20232);
   ReloadHeader();

@@ -34,6 +34,10 @@ class TRZDatabaseFreeSpaceManager {
   // Raises 30434 for a map page.
   void CheckNotMapPage(int32_t page_number) const;
   bool IsMapPage(int32_t page_number) const;
+  // Whether the map marks the page used, read under the header lock (20231
+  // when it cannot be had); pages past the last used page are free. For
+  // checkers that account for every page of the file.
+  bool IsPageMarkedUsed(int32_t page_number);
 
   bool SkipPageCheck() const { return skip_page_check_; }
   void SetSkipPageCheck(bool skip) { skip_page_check_ = skip; }

@@ -316,6 +316,23 @@ bool TRZDiskBlobManager::ReadLargeLayout(int32_t session_id, int32_t first_page,
          std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
+std::vector<int32_t> TRZDiskBlobManager::LargeValuePages(int32_t session_id,
+                                                         const uint8_t* record) {
+  std::vector<int32_t> pages;
+  for (int32_t field_no : BlobFieldNumbers()) {
+    const TRZBlobAddress address =
+        AddressOf(record + fields_.FieldDefs().GetFieldDef(field_no).MemoryOffset());
+    LargeLayout layout;
+    if (!address.IsSet() || address.item_id != kLargeBlobId ||
+        !ReadLargeLayout(session_id, address.page_no, nullptr, layout)) {
+      continue;
+    }
+    const std::vector<int32_t> own = layout.OwnPages();
+    pages.insert(pages.end(), own.begin(), own.end());
+  }
+  return pages;
+}
+
 void TRZDiskBlobManager::ReadLargeData(int32_t session_id, const LargeLayout& layout,
                                        TRZBlobValue& value) {
   const int32_t size = store_.DataSize();
@@ -381,14 +398,18 @@ void TRZDiskBlobManager::DeleteSmall(int32_t session_id, const TRZBlobAddress& a
   pages_.SubtractAmount(session_id, freed, address.page_no);
 }
 
-void TRZDiskBlobManager::DeleteLarge(int32_t session_id, const LargeLayout& layout) {
-  for (const int32_t data_page : layout.data_pages) store_.RemovePage(session_id, data_page);
-  for (const int32_t list_page : layout.list_pages) {
-    if (std::find(layout.data_pages.begin(), layout.data_pages.end(), list_page) ==
-        layout.data_pages.end()) {
-      store_.RemovePage(session_id, list_page);
+std::vector<int32_t> TRZDiskBlobManager::LargeLayout::OwnPages() const {
+  std::vector<int32_t> pages = data_pages;
+  for (const int32_t list_page : list_pages) {
+    if (std::find(data_pages.begin(), data_pages.end(), list_page) == data_pages.end()) {
+      pages.push_back(list_page);
     }
   }
+  return pages;
+}
+
+void TRZDiskBlobManager::DeleteLarge(int32_t session_id, const LargeLayout& layout) {
+  for (const int32_t page_no : layout.OwnPages()) store_.RemovePage(session_id, page_no);
 }
 
 void TRZDiskBlobManager::DeleteBlob(int32_t session_id, TRZBlobAddress& address) {

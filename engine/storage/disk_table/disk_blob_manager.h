@@ -71,6 +71,11 @@ class TRZDiskBlobManager {
   void ReadBlob(int32_t session_id, const TRZBlobAddress& address, TRZBlobValue& value);
   void DeleteBlob(int32_t session_id, TRZBlobAddress& address);
 
+  // Every page the stored large values of the record's BLOB fields own
+  // (data and page-list pages), for checkers that account for each page of
+  // the file; a value that does not read as large adds nothing.
+  std::vector<int32_t> LargeValuePages(int32_t session_id, const uint8_t* record);
+
   int32_t CachedCount() const { return static_cast<int32_t>(cache_.size()); }
   TRZBTreeBlobPageIndex& Pages() { return pages_; }
 
@@ -83,6 +88,8 @@ class TRZDiskBlobManager {
   struct LargeLayout {
     std::vector<int32_t> data_pages;
     std::vector<int32_t> list_pages;
+    // The data pages and the list pages that are not data pages.
+    std::vector<int32_t> OwnPages() const;
   };
 
   bool HasBlobFields() const;

@@ -201,6 +201,12 @@ TEST_F(DiskTableTest, ARowCommittedByAnotherProcessIsSeen) {
   ASSERT_EQ(child.Wait(), 0);
   EXPECT_EQ(cursor->GetRecordCount(), 2);
   EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
+  // A writer counts from the file's counters, not from its own old ones.
+  ASSERT_EQ(Insert(*cursor, Row{3, "c", 3.0}), 0);
+  cursor->CloseTable();
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 3);
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2, 3}));
   cursor->CloseTable();
 }
 

@@ -1,0 +1,100 @@
+#pragma once
+
+// The database both torture programs work on, and one connection's random
+// work on it.
+//
+// Three tables: ACCOUNTS (ID, BALANCE), DOCS (ID autoincrement, TXN, KEYV
+// indexed, AMOUNT, SEED, BYTE_COUNT, DATA a BLOB whose bytes follow from SEED
+// and SIZE) and TXLOG (TXN primary key, FEE). Every explicit transaction
+// moves money between accounts and documents and pays a fee of 1 into its
+// own TXLOG row, so
+//   sum(BALANCE) + sum(AMOUNT) + sum(FEE) = accounts x opening balance
+// holds after every commit, and a transaction seen only in part breaks it.
+// Single statements run auto-committed beside them: key updates of DOCS
+// and documents of amount 0. Documents go in through the table component.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
+#include "engine/sql/query.h"
+
+namespace rz::torture {
+
+inline constexpr int32_t kAccountCount = 16;
+inline constexpr int64_t kOpeningBalance = 100000;
+inline constexpr int64_t kLedgerTotal = kAccountCount * kOpeningBalance;
+
+// The bytes of a document's BLOB.
+std::string DocumentBytes(int32_t seed, int32_t size);
+
+// The engine's code of a failure: the result code of a record write, else
+// the native code; 0 for other exceptions.
+int32_t ConflictCode(const std::exception& e);
+
+// Sets the component up for the ledger file in multi-user mode.
+void ConnectLedger(TRZDatabase& database, const std::string& file_name, const std::string& alias);
+
+// The first column of the first row as an integer; fallback for no row or
+// NULL.
+int64_t QueryScalar(const std::string& alias, const std::string& sql,
+                    const std::map<std::string, int64_t>& params = {}, int64_t fallback = 0);
+
+// A fresh database file in multi-user mode with the three tables, their
+// indexes and the opening balances.
+void CreateLedger(const std::string& file_name);
+
+// Outcome of one random operation.
+struct LedgerStep {
+  // The transaction's TXLOG key when an explicit transaction committed;
+  // empty otherwise.
+  std::string committed_txn;
+  bool committed = false;
+  // The engine's code when the step failed on a lock (-12, -13, 20233 and
+  // the table lock codes), 0 otherwise.
+  int32_t lock_error = 0;
+};
+
+// One connection (a database component of its own) doing random work.
+// Failures other than lock conflicts raise to the caller.
+class LedgerConnection {
+ public:
+  // Connects in multi-user mode; txn_prefix makes the TXLOG keys of this
+  // connection unique in the file.
+  LedgerConnection(const std::string& file_name, const std::string& alias, std::string txn_prefix,
+                   uint32_t seed);
+  ~LedgerConnection();
+
+  // A random operation; a transaction that fails is rolled back.
+  LedgerStep RunRandomStep();
+  TRZDatabase& Database() { return database_; }
+
+ private:
+  void Exec(const std::string& sql, const std::map<std::string, int64_t>& ints,
+            const std::map<std::string, std::string>& texts = {});
+  int32_t RandomAccount() { return static_cast<int32_t>(random_() % kAccountCount) + 1; }
+  int64_t RandomDocumentId();
+
+  // Explicit transactions; false when there was nothing to do.
+  bool Transfer();
+  bool AddDocument(const std::string& txn);
+  bool RemoveDocument();
+  // Auto-committed single statements.
+  void ChangeKey();
+  void AddFreeDocument();
+  // Inserts through the table component: the BLOB goes in as a field value.
+  void PostDocument(const std::string& txn, int64_t amount, int32_t size);
+
+  TRZDatabase database_;
+  TRZTable documents_;
+  std::string alias_;
+  std::string txn_prefix_;
+  int64_t txn_counter_ = 0;
+  std::minstd_rand random_;
+};
+
+}  // namespace rz::torture
