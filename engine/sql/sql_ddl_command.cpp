@@ -91,7 +91,11 @@ TRZDDLTable::TRZDDLTable(const TRZDDLTableName& name, const TRZQuerySettings& qu
   table_.SetDatabaseName(database_name);
   table_.SetSessionName(query.session_name);
   table_.SetTableName(name.name);
-  if (name.in_memory || query.in_memory) table_.SetInMemory(true);
+  // A table named in a file lives in that file, whatever the query's own
+  // database is.
+  if (name.in_memory || (query.in_memory && name.database_file.empty())) {
+    table_.SetInMemory(true);
+  }
 }
 
 void TRZDDLTable::WhileOpen(const std::function<void()>& action) {

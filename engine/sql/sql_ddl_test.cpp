@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/sql/ddl_test_support.h"
 
@@ -287,6 +290,56 @@ TEST_P(DdlTest, RenameTableKeepsTheRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DdlTest, ::testing::Values("MEMORY", "TEMP"));
+
+// The statements on a database file: through the query's own database and
+// through a file named before the table.
+class DdlOnFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("rz_ddl_" + std::to_string(::getpid()) + "_" + std::to_string(++count_));
+    std::filesystem::create_directories(folder_);
+    database_.SetDatabaseName("DdlDisk");
+    database_.SetDatabaseFileName(File());
+    database_.CreateDatabase();
+    database_.Open();
+  }
+  void TearDown() override {
+    database_.Close();
+    std::filesystem::remove_all(folder_);
+  }
+  std::string File() const { return (folder_ / "ddl.abs").string(); }
+
+  static inline int count_ = 0;
+  std::filesystem::path folder_;
+  TRZDatabase database_;
+  DdlRunner db_{"DdlDisk"};
+  DdlRunner memory_{"MEMORY"};
+};
+
+TEST_F(DdlOnFileTest, TablesAreDefinedAndChangedInTheFile) {
+  db_.Exec("CREATE TABLE t (id INTEGER, name VARCHAR(10) NOT NULL, PRIMARY KEY (id))");
+  db_.Exec("INSERT INTO t (id, name) VALUES (1, 'one')");
+  db_.Exec("ALTER TABLE t ADD (qty FLOAT, INDEX (name))");
+  db_.Exec("CREATE INDEX iq ON t (qty DESC)");
+  EXPECT_EQ(db_.Structure("t"), (Lines{"id INTEGER", "name STRING(10) NOT NULL", "qty FLOAT",
+                                       "INDEX C_PK$id (id) PRIMARY", "INDEX i$name (name)",
+                                       "INDEX iq (qty) DESC(qty)"}));
+  EXPECT_EQ(db_.Rows("SELECT name, qty FROM t"), Lines{"one|NULL"});
+  // A query on another database reaches the file named before the table.
+  const std::string file = "'" + File() + "'";
+  memory_.Exec("CREATE TABLE " + file + ".u (a INTEGER)");
+  EXPECT_FALSE(memory_.Exists("u"));
+  EXPECT_TRUE(db_.Exists("u"));
+  memory_.Exec("RENAME TABLE " + file + ".u TO v");
+  memory_.Exec("DROP TABLE " + file + ".v");
+  EXPECT_FALSE(db_.Exists("u"));
+  EXPECT_FALSE(db_.Exists("v"));
+  db_.Exec("TRUNCATE TABLE t");
+  EXPECT_EQ(db_.Rows("SELECT name FROM t"), Lines{});
+  db_.Exec("DROP TABLE t");
+  EXPECT_FALSE(db_.Exists("t"));
+}
 
 }  // namespace
 }  // namespace rz
