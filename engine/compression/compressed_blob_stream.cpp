@@ -218,7 +218,10 @@ TRZCompressedBlockHeader TRZCompressedBLOBStream::WriteBlock(const uint8_t* data
 
 int32_t TRZCompressedBLOBStream::Read(void* buffer, int32_t count) {
   if (!Compressed()) {
-    const int32_t done = stream_.Read(buffer, count);
+    // The window ends with the value, whatever follows it in the stream.
+    const int64_t room = size_ - position_;
+    if (count <= 0 || position_ < 0 || room <= 0) return 0;
+    const int32_t done = stream_.Read(buffer, static_cast<int32_t>(std::min<int64_t>(count, room)));
     position_ = stream_.Position() - descriptor_.start_offset;
     return done;
   }

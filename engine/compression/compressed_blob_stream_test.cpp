@@ -358,6 +358,13 @@ TEST(CompressedBLOBStreamTest, WithoutCompressionAWindowOntoTheStream) {
 
   stored.uncompressed_size = 301;
   EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream b(stream, false, false, stored); }), 10081);
+
+  // Bytes after the value in the stream are not part of it.
+  stored.uncompressed_size = 60;
+  TRZCompressedBLOBStream shorter(stream, false, false, stored);
+  EXPECT_EQ(ReadAll(shorter), Bytes(data.begin(), data.begin() + 60));
+  uint8_t byte = 0;
+  EXPECT_EQ(shorter.Read(&byte, 1), 0);
 }
 
 }  // namespace
