@@ -135,6 +135,30 @@ TEST_P(DiskQueryTest, StatementsChangeTheFileAndQueriesReadIt) {
   EXPECT_EQ(Select("SELECT ID FROM ITEMS WHERE ID >= 2"), std::vector<std::string>{"3"});
 }
 
+TEST_P(DiskQueryTest, DefinitionStatementsChangeTheFileCatalog) {
+  Exec(
+      "CREATE TABLE CUSTOMERS (ID AUTOINC(INTEGER), NAME VARCHAR(20) NOT NULL, "
+      "PRIMARY KEY (ID))");
+  Exec("INSERT INTO CUSTOMERS (NAME) VALUES ('somchai')");
+  Exec("INSERT INTO CUSTOMERS (NAME) VALUES ('anong')");
+  Exec("CREATE INDEX BY_NAME ON CUSTOMERS (NAME)");
+  Exec("UPDATE CUSTOMERS SET NAME = 'anongnart' WHERE ID = 2");
+  Reopen();
+  EXPECT_EQ(Select("SELECT ID, NAME FROM CUSTOMERS WHERE NAME > 'a' ORDER BY NAME"),
+            (std::vector<std::string>{"2|anongnart", "1|somchai"}));
+  Exec("RENAME TABLE CUSTOMERS TO MEMBERS");
+  Exec("DROP INDEX MEMBERS.BY_NAME");
+  Exec("INSERT INTO MEMBERS (ID, NAME) VALUES (3, 'malee')");
+  Reopen();
+  EXPECT_EQ(Select("SELECT ID, NAME FROM MEMBERS ORDER BY ID"),
+            (std::vector<std::string>{"1|somchai", "2|anongnart", "3|malee"}));
+  Exec("DROP TABLE MEMBERS");
+  Reopen();
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"ITEMS", "RENTALS"}));
+}
+
 // The second row breaks the primary key: the first row's change goes too.
 TEST_P(DiskQueryTest, FailingMultiRowStatementChangesNothing) {
   FillItems(20);
