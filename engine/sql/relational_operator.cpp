@@ -225,6 +225,12 @@ int32_t TRZAO::FindFields(std::string_view table_name, std::string_view field_na
   const_cast<TRZAO*>(this)->FindFields(field_name, table_name, false, &found, true);
   if (found.empty()) return 0;
   column = found.front();
+  // An expression reads the column through its operand, which keeps only
+  // its visible columns once it is materialised (a join, for one).
+  TRZAO* source = columns_[column].source_op;
+  if (source != nullptr && source != this) {
+    source->FindFields(field_name, table_name, true, nullptr, false);
+  }
   return 1;
 }
 

@@ -132,6 +132,52 @@ TEST_F(SqlProcessorTest, ErrorsCarryTheirCodes) {
   }
 }
 
+TEST_F(SqlProcessorTest, GroupingOverJoinsAndComputedKeys) {
+  // Both joined tables have NAME; the aggregated column is no join key.
+  const std::string a = tables_->Make("A", {"K:I", "NAME:S"}, {{"1", "x"}, {"2", "y"}, {"3", "x"}});
+  const std::string b = tables_->Make("B", {"K:I", "NAME:S", "Q:I"},
+                                      {{"1", "p", "5"}, {"2", "q", "7"}, {"3", "r", "1"}});
+  const std::string d = tables_->Make(
+      "D", {"D:S", "X:I"}, {{"01/02/2568", "1"}, {"05/02/2568", "2"}, {"07/03/2568", "4"}});
+  struct Case {
+    std::string sql;
+    TestRows rows;
+  };
+  const std::string ab = a + " a, " + b + " b WHERE a.K = b.K";
+  const Case cases[] = {
+      {"SELECT a.NAME, SUM(b.Q) FROM " + ab + " GROUP BY a.NAME", {"x|6", "y|7"}},
+      {"SELECT a.NAME, SUM(b.Q) FROM " + a + " a JOIN " + b +
+           " b ON a.K = b.K GROUP BY a.NAME "
+           "HAVING SUM(b.Q) > 6",
+       {"y|7"}},
+      {"SELECT a.NAME, b.Q * 2 FROM " + ab + " AND b.K IN (SELECT K FROM " + a + ")",
+       {"x|10", "x|2", "y|14"}},
+      {"SELECT SUBSTRING(a.NAME FROM 1 FOR 1) AS n, SUM(b.Q) FROM " + ab + " GROUP BY n",
+       {"x|6", "y|7"}},
+      {"SELECT SUBSTRING(D FROM 4 FOR 2) AS m, SUM(X) FROM " + d + " GROUP BY m", {"02|3", "03|4"}},
+      {"SELECT SUBSTRING(D FROM 4 FOR 2) AS m, SUBSTRING(D FROM 7 FOR 4) AS y, SUM(X) FROM " + d +
+           " WHERE X > 1 GROUP BY m, y",
+       {"02|2568|2", "03|2568|4"}},
+      // TOP cuts the grouped rows and keeps their aggregates.
+      {"SELECT TOP 1 SUBSTRING(D FROM 4 FOR 2) AS m, SUM(X) FROM " + d +
+           " GROUP BY m ORDER BY m "
+           "DESC",
+       {"03|4"}},
+      {"SELECT TOP 1 D, SUM(X) FROM " + d + " GROUP BY D ORDER BY D", {"01/02/2568|1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    processor_.SetSQLText(c.sql);
+    TestRows rows;
+    EXPECT_NO_THROW({
+      processor_.Execute();
+      rows = TableRows(static_cast<TRZOperatorTable&>(*processor_.ResultTable()));
+    });
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 TEST_F(SqlProcessorTest, OnlyASingleTableSelectIsLive) {
   Run("SELECT K, V FROM {T}", true);
   EXPECT_FALSE(processor_.ReadOnly());

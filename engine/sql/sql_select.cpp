@@ -326,13 +326,22 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
     op = std::make_unique<TRZAOGroupBy>(std::move(op), &group_by_, select_list_, highest);
     Distribute(having_, *op, outer_op, outer_cursor, false, 0, "");
   }
+  // Aggregates are computed by the grouping alone: under TOP it takes the
+  // select list itself, and TOP shows the columns it made.
+  const bool list_below_top = grouping && top_count_ >= 0;
+  if (list_below_top) op->SetFieldList(select_list_, highest, false);
   if (top_count_ >= 0) {
     auto top = std::make_unique<TRZAOSQLTopRowCount>(std::move(op));
     top->SetTopRowCount(first_row_, top_count_);
     op = std::move(top);
   }
   if (op->FieldListSet()) op = std::make_unique<TRZAOTableExpr>(std::move(op));
-  op->SetFieldList(select_list_, highest, distinct_);
+  if (list_below_top) {
+    TRZFields all;
+    op->SetFieldList(all, -1, distinct_);
+  } else {
+    op->SetFieldList(select_list_, highest, distinct_);
+  }
   if (grouping) {
     Distribute(having_, *op, outer_op, outer_cursor, !allow_unplaced, 20244,
                "Having condition is not applicable");
