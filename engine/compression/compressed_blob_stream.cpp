@@ -101,7 +101,7 @@ TRZCompressedBLOBStream::TRZCompressedBLOBStream(plat::TStream& stream, bool tol
   } else {
     const int64_t needed =
         plat::CheckedAdd(descriptor_.start_offset, descriptor_.uncompressed_size);
-    if (stream_.GetSize() < needed) {
+    if (descriptor_.uncompressed_size < 0 || stream_.GetSize() < needed) {
       throw ERZException::CreateFmt(10081, kStreamTooSmallText, {stream_.GetSize(), needed});
     }
   }

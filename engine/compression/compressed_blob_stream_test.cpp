@@ -356,8 +356,11 @@ TEST(CompressedBLOBStreamTest, WithoutCompressionAWindowOntoTheStream) {
   blob.SetSize(100);
   EXPECT_EQ(stream.GetSize(), 110);
 
-  stored.uncompressed_size = 301;
-  EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream b(stream, false, false, stored); }), 10081);
+  for (int64_t damaged : {301, -1}) {
+    stored.uncompressed_size = damaged;
+    EXPECT_EQ(NativeErrorOf([&] { TRZCompressedBLOBStream b(stream, false, false, stored); }),
+              10081);
+  }
 
   // Bytes after the value in the stream are not part of it.
   stored.uncompressed_size = 60;
