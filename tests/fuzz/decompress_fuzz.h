@@ -13,6 +13,8 @@
 namespace rz::fuzz {
 
 constexpr int32_t kExpectedSizeStep = 16;
+// Where the compressed buffer starts.
+constexpr size_t kCompressedAt = sizeof(uint16_t);
 
 inline int Decompress(uint8_t algorithm, const uint8_t* data, size_t size) {
   InputReader input(data, size);
