@@ -12,6 +12,7 @@
 
 #include "engine/base/test_helpers.h"
 #include "engine/components/database.h"
+#include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
 #include "engine/components/session_list.h"
 #include "engine/storage/cursor/local_session.h"
@@ -116,11 +117,14 @@ TEST_P(DiskTableComponentTest, ChangesSurviveReopenInEveryIndexOrder) {
   table.CreateTable();
   table.Open();
   std::map<int32_t, std::string> model;
+  // One commit for the rows; every edit and delete below commits alone.
+  database_.StartTransaction();
   for (int32_t id = 1; id <= 300; ++id) {
     const std::string name = "N" + std::to_string((id * 37) % 301);
     AppendItem(table, id, name);
     model[id] = name;
   }
+  database_.Commit(true);
   table.SetIndexName("PK_ID");
   for (int32_t id = 3; id <= 300; id += 3) {
     ASSERT_TRUE(table.FindKey({plat::VarFromInt(id)}));
@@ -159,8 +163,16 @@ TEST_P(DiskTableComponentTest, ChangesSurviveReopenInEveryIndexOrder) {
   }
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(names.size(), model.size());
-  // The primary key still refuses a duplicate after the reopen.
-  EXPECT_ANY_THROW(AppendItem(reader, 1, "dup"));
+  // The columns keep their types, and the primary key still refuses a
+  // duplicate after the reopen.
+  EXPECT_EQ(reader.FieldByName("ID")->DataType(), plat::TFieldType::ftInteger);
+  AppendItem(reader, 1000, "new");
+  try {
+    AppendItem(reader, 1, "dup");
+    ADD_FAILURE() << "duplicate key taken";
+  } catch (const ERZEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), -8) << e.Message();
+  }
   reader.Cancel();
 }
 
