@@ -103,7 +103,45 @@ bool TRZAOJoin::IsOuterJoin() const {
 
 void TRZAOJoin::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
   if (on_remainder_) on_remainder_->BindToAO(this, outer_op, outer_cursor);
+  PushDistinctToOperands();
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
+}
+
+void TRZAOJoin::PushDistinctToOperands() {
+  // Columns a condition or an expression reads may be hidden here, so the
+  // operands' repeated rows could differ in them.
+  if (!distinct_ || condition_ || on_remainder_) return;
+  for (const TRZFieldLink& column : columns_) {
+    if (column.owns_expression) return;
+  }
+  PushDistinctToOperand(*left_);
+  PushDistinctToOperand(*right_);
+}
+
+void TRZAOJoin::PushDistinctToOperand(TRZAO& operand) {
+  if (operand.IsBaseTable() || operand.IsDistinct() || operand.KeepsFirstRows()) return;
+  std::vector<std::string> names;
+  for (const TRZFieldLink& column : columns_) {
+    if (column.hidden || column.source_op != &operand) continue;
+    const TRZFieldLink& read = operand.Columns()[column.source_index];
+    // The operand stores only its non-hidden columns.
+    if (read.hidden) return;
+    names.push_back(read.name);
+  }
+  if (!names.empty()) operand.SetDistinct(JoinFieldNames(names));
+}
+
+void TRZAOJoin::AfterOperandsOpened() {
+  if (type_ != TRZJoinType::kInner && type_ != TRZJoinType::kFull) return;
+  // A base table read through a condition counts its unfiltered rows.
+  for (const TRZAO* operand : {left_.get(), right_.get()}) {
+    if (operand->IsBaseTable() && operand->Condition() != nullptr) return;
+  }
+  if (right_->RecordCount() >= left_->RecordCount()) return;
+  // The columns keep their order and names: each still reads its operand,
+  // wherever that operand now sits.
+  std::swap(left_, right_);
+  std::swap(left_keys_, right_keys_);
 }
 
 CompareCode TRZAOJoin::CompareKeys() {

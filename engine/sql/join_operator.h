@@ -31,6 +31,8 @@ class TRZAOJoin : public TRZAO {
   bool IsOuterJoin() const override;
 
  protected:
+  // An INNER or FULL join reads the smaller input as its left one.
+  void AfterOperandsOpened() override;
   void InternalFirst() override;
   void InternalNext() override;
   bool InternalEof() override;
@@ -45,6 +47,11 @@ class TRZAOJoin : public TRZAO {
     TRZRecordAddress right;
   };
 
+  // A DISTINCT join lets an operand that is not a base table drop repeated
+  // rows of the columns the join reads from it, when nothing else (a
+  // condition, the ON remainder, a computed column) reads that operand.
+  void PushDistinctToOperands();
+  void PushDistinctToOperand(TRZAO& operand);
   void ResolveKeys(bool natural, const TRZFields& first_keys, const TRZFields& second_keys);
   // The first non-equal raw comparison code of the key pairs (0 all equal);
   // 10328 when values cannot be compared.

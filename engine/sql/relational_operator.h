@@ -115,6 +115,9 @@ class TRZAO : public ExprRelationalOperator {
   TRZOperatorTable& ResultTable() { return *result_table_; }
   bool IsMaterialized() const { return materialized_; }
   bool IsBaseTable() const { return base_table_; }
+  bool IsDistinct() const { return distinct_; }
+  // A TOP operator keeps rows by their arrival, so what reaches it matters.
+  bool KeepsFirstRows() const { return top_count_ >= 0 || first_row_ >= 0; }
   bool FieldListSet() const { return field_list_set_; }
   const std::string& TableName() const { return table_name_; }
   const std::string& Alias() const { return alias_; }
