@@ -141,8 +141,8 @@ void TRZExpression::SetRecordBuffer(const uint8_t* buffer, bool outer) {
 }
 
 bool TRZExpression::IsEmpty() const {
-  return !root_ || (dynamic_cast<TRZExprNodeBoolean*>(root_.get()) != nullptr &&
-                    root_->GetChildren().empty());
+  return !root_ || (root_->GetChildren().empty() &&
+                    dynamic_cast<TRZExprNodeBoolean*>(root_.get()) != nullptr);
 }
 
 bool TRZExpression::IsFieldReference() const {

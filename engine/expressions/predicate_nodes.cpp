@@ -19,7 +19,8 @@ TRZExprNode::Children Pair(std::unique_ptr<TRZExprNode> left, std::unique_ptr<TR
 
 // NULL of the logical type, or the truth value.
 void SetBooleanResult(TRZVariant& value, bool is_null, bool truth) {
-  value.Clear(BaseFieldType::kLogical);
+  // A logical value keeps its bytes: rewriting them costs no allocation.
+  if (is_null || value.DataType() != BaseFieldType::kLogical) value.Clear(BaseFieldType::kLogical);
   if (!is_null) value.SetAsBoolean(truth ? -1 : 0);
 }
 
@@ -36,16 +37,22 @@ TRZExprNodeComparison::TRZExprNodeComparison(ExprOperator op, bool case_insensit
       quantifier_(quantifier) {}
 
 void TRZExprNodeComparison::Prepare() {
-  for (int field_side = 0; field_side < 2; ++field_side) {
-    auto* field = dynamic_cast<TRZExprNodeField*>(&Child(field_side));
-    auto* constant = dynamic_cast<TRZExprNodeConst*>(&Child(1 - field_side));
-    if (field == nullptr || constant == nullptr) continue;
-    const AdvancedFieldType type = field->GetDataType();
-    const bool narrow_field = type == AdvancedFieldType::kGuid ||
-                              (IsStringOrGuidAdvancedType(type) && !IsWideStringAdvancedType(type));
-    if (narrow_field && constant->Constant().IsWideString()) {
-      constant->Constant().ConvertTo(BaseFieldType::kString);
+  if (!operands_sorted_) {
+    for (int field_side = 0; field_side < 2 && field_against_constant_ == nullptr; ++field_side) {
+      auto* field = dynamic_cast<TRZExprNodeField*>(&Child(field_side));
+      auto* constant = dynamic_cast<TRZExprNodeConst*>(&Child(1 - field_side));
+      if (field == nullptr || constant == nullptr) continue;
+      field_against_constant_ = field;
+      constant_against_field_ = constant;
     }
+    operands_sorted_ = true;
+  }
+  if (field_against_constant_ == nullptr) return;
+  const AdvancedFieldType type = field_against_constant_->GetDataType();
+  const bool narrow_field = type == AdvancedFieldType::kGuid ||
+                            (IsStringOrGuidAdvancedType(type) && !IsWideStringAdvancedType(type));
+  if (narrow_field && constant_against_field_->Constant().IsWideString()) {
+    constant_against_field_->Constant().ConvertTo(BaseFieldType::kString);
   }
 }
 

@@ -54,6 +54,11 @@ class TRZExprNodeComparison : public TRZExprNode {
 
   bool null_aware_;
   Quantifier quantifier_;
+  // Prepare runs before every row of a scan: which operand is a field
+  // against a constant is found once (the operands never change).
+  bool operands_sorted_ = false;
+  TRZExprNodeField* field_against_constant_ = nullptr;
+  TRZExprNodeConst* constant_against_field_ = nullptr;
 };
 
 // NOT, AND (any number of operands), OR, IN, NOT IN, EXISTS, BETWEEN, NOT
