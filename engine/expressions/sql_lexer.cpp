@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/rz_exception.h"
+#include "platform/rtl/convert.h"
 
 namespace rz {
 namespace {
@@ -83,8 +84,23 @@ class Scanner {
 
   void CheckNumberSymbol(char c) const {
     if (IsDigit(c) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-') return;
+    RaiseInvalidNumber(std::string(1, c), line_, column_);
+  }
+
+  // A number the parsers could not convert ("1.2.3", "1e", beyond the range
+  // of its type) is refused here with the other lexical errors.
+  void CheckNumber() const {
+    int64_t whole;
+    double real;
+    const bool valid = token_.type == TokenType::tktInt ? plat::TryStrToInt64(token_.text, whole)
+                                                        : plat::TryStrToFloat(token_.text, real);
+    if (!valid) RaiseInvalidNumber(token_.text, token_.line, token_.column);
+  }
+
+  [[noreturn]] static void RaiseInvalidNumber(const std::string& symbol, int32_t line,
+                                              int32_t column) {
     throw ERZException::CreateFmt(30062, "Invalid numeric symbol '%s' at line %d, column %d",
-                                  {std::string(1, c), line_, column_});
+                                  {symbol, line, column});
   }
 
   // Moves past one character of plain text.
@@ -221,8 +237,9 @@ class Scanner {
   void FinishToken() {
     if (!in_token_) return;
     in_token_ = false;
-    if (token_.type == TokenType::tktInt && token_.text.find_first_of(".eE") != std::string::npos) {
-      token_.type = TokenType::tktFloat;
+    if (token_.type == TokenType::tktInt) {
+      if (token_.text.find_first_of(".eE") != std::string::npos) token_.type = TokenType::tktFloat;
+      CheckNumber();
     } else if (token_.type == TokenType::tktString && !token_.text.empty() &&
                (token_.text[0] == ':' || token_.text[0] == '?')) {
       ResolveParameter();

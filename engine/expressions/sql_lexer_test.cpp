@@ -102,6 +102,11 @@ TEST(SqlLexerTest, LexicalErrors) {
     const char* message;
   } kCases[] = {
       {"select 12abc", 30062, "Invalid numeric symbol 'a' at line 1, column 10"},
+      {"select 1.2.3", 30062, "Invalid numeric symbol '1.2.3' at line 1, column 8"},
+      {"select 2e", 30062, "Invalid numeric symbol '2e' at line 1, column 8"},
+      {"select\n 1e999", 30062, "Invalid numeric symbol '1e999' at line 2, column 2"},
+      {"select 99999999999999999999", 30062,
+       "Invalid numeric symbol '99999999999999999999' at line 1, column 8"},
       {"SELECT (a FROM t", 30059, "Missing symbol ')' at line 1, column 8"},
       {"SELECT a) FROM t", 30060, "Unexpected symbol ')' found at line 1, column 9"},
       {"select 'abc", 30061, "Unterminated string at line 1, column 8"},
