@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/rz_exception.h"
+#include "engine/sql/operator_test_support.h"
+#include "engine/sql/sql_processor.h"
+
+namespace rz {
+namespace {
+
+// SELECT ... INTO a named table on MEMORY, where the statement's own result
+// is not the named table (a live result is the base table itself): the
+// rows reach it through an import.
+class SelectIntoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_.database_name = "MEMORY";
+    t_ = tables_.Make("T", {"K:I", "V:S"}, {{"2", "b"}, {"1", "a"}, {"3", "c"}}, "K");
+    into_ = t_ + "_INTO";
+  }
+  void TearDown() override {
+    TRZTable table;
+    table.SetDatabaseName("MEMORY");
+    table.SetTableName(into_);
+    if (table.Exists()) table.DeleteTable();
+  }
+
+  std::string Sql(std::string text) const {
+    for (const auto& [from, to] : {std::pair{"{T}", t_}, std::pair{"{X}", into_}}) {
+      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
+        text.replace(at, 3, to);
+      }
+    }
+    return text;
+  }
+  TestRows Run(const std::string& text) {
+    processor_.SetSQLText(Sql(text));
+    processor_.SetRequestLive(true);
+    processor_.Execute();
+    return TableRows(static_cast<TRZOperatorTable&>(*processor_.ResultTable()));
+  }
+  TestRows IntoRows() {
+    TRZLocalSQLProcessor reader{settings_};
+    reader.SetSQLText(Sql("SELECT K, V FROM {X} ORDER BY K"));
+    reader.Execute();
+    return TableRows(static_cast<TRZOperatorTable&>(*reader.ResultTable()));
+  }
+
+  MemoryTables tables_;
+  std::string t_;
+  std::string into_;
+  TRZQuerySettings settings_;
+  TRZLocalSQLProcessor processor_{settings_};
+};
+
+TEST_F(SelectIntoTest, ABaseTableResultIsImportedWithItsKey) {
+  EXPECT_EQ(Run("SELECT * INTO {X} FROM {T}"), (TestRows{"2|b", "1|a", "3|c"}));
+  EXPECT_EQ(IntoRows(), (TestRows{"1|a", "2|b", "3|c"}));
+  TRZTable into;
+  into.SetDatabaseName("MEMORY");
+  into.SetTableName(into_);
+  into.UpdateIndexDefs();
+  EXPECT_GE(into.IndexDefs().IndexOf("PK_" + t_), 0);
+}
+
+TEST_F(SelectIntoTest, AnExistingTableIsNotReplaced) {
+  Run("SELECT * INTO {X} FROM {T}");
+  try {
+    Run("SELECT * INTO {X} FROM {T}");
+    ADD_FAILURE() << "the existing table was replaced";
+  } catch (const ERZException& e) {
+    EXPECT_EQ(e.NativeError(), 10403);
+    const std::string text = e.what();
+    EXPECT_TRUE(text.starts_with("Error importing table. Cannot copy data due to error: ")) << text;
+    EXPECT_NE(text.find("already exists"), std::string::npos) << text;
+  }
+  EXPECT_EQ(IntoRows(), (TestRows{"1|a", "2|b", "3|c"}));
+}
+
+}  // namespace
+}  // namespace rz
