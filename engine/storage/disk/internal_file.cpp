@@ -18,6 +18,26 @@ namespace {
 constexpr int32_t kStoredSizeOffset = 1;
 constexpr int32_t kUncompressedSizeOffset = 5;
 constexpr int32_t kAlgorithmOffset = 9;
+// Deflate restores at most this many bytes from each stored byte.
+constexpr int64_t kZlibMaxExpansion = 1032;
+
+// Readers allocate the restored size before the chain is read, so it must
+// be one the stored bytes can give: the stored size itself when not
+// compressed, no more than deflate can restore for zlib. The block-sorting
+// and PPM coders have no such bound; an unknown codec is damage.
+bool RestorableSize(const TRZInternalDBTransactedAccessFile::FileSize& size) {
+  switch (size.algorithm) {
+    case kCompressionNone:
+      return size.uncompressed == size.stored;
+    case kCompressionZlib:
+      return size.uncompressed <= int64_t{size.stored} * kZlibMaxExpansion;
+    case kCompressionBzip:
+    case kCompressionPpm:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // A page got from a manager, given back when the scope ends.
 class HeldPage {
@@ -127,7 +147,7 @@ TRZInternalDBTransactedAccessFile::FileSize TRZInternalDBTransactedAccessFile::G
   FileSize size{LoadValue<int32_t>(data + kStoredSizeOffset), data[kAlgorithmOffset],
                 LoadValue<int32_t>(data + kUncompressedSizeOffset)};
   int64_t capacity = int64_t{manager_.GetPageCount()} * manager_.DataSize();
-  if (size.stored < 0 || size.stored > capacity || size.uncompressed < 0) {
+  if (size.stored < 0 || size.stored > capacity || size.uncompressed < 0 || !RestorableSize(size)) {
     RaiseShortChain(size.stored, size.uncompressed, -1);
   }
   return size;

@@ -132,12 +132,24 @@ TEST_F(InternalFileTest, DamagedChainsRaiseInsteadOfHangingOrReadingShort) {
   EXPECT_EQ(NativeErrorOf([&] { file.DeleteFile(0); }), 30388);
   store->RollbackSession(0);
 
-  // A stored size larger than the whole file.
-  TRZPage* first = store->GetPage(0, chain[0], kType);
-  StoreValue<int32_t>(1 << 30, first->GetData() + 1);
-  first->SetDirty(true);
-  store->PutPage(first);
-  EXPECT_EQ(NativeErrorOf([&] { file.GetSize(0); }), 30388);
+  // Sizes no stored bytes can give: a stored size larger than the whole
+  // file, a plain file restoring to another size, zlib restoring more than
+  // deflate can, an unknown codec.
+  struct Header {
+    int32_t stored;
+    int32_t uncompressed;
+    uint8_t algorithm;
+  };
+  for (const Header& h : {Header{1 << 30, 1 << 30, 0}, Header{100, 1 << 30, 0},
+                          Header{100, 103200 + 1, 1}, Header{100, 100, 9}}) {
+    TRZPage* first = store->GetPage(0, chain[0], kType);
+    StoreValue<int32_t>(h.stored, first->GetData() + 1);
+    StoreValue<int32_t>(h.uncompressed, first->GetData() + 5);
+    first->GetData()[9] = h.algorithm;
+    first->SetDirty(true);
+    store->PutPage(first);
+    EXPECT_EQ(NativeErrorOf([&] { file.GetSize(0); }), 30388) << h.uncompressed;
+  }
 }
 
 TEST_F(InternalFileTest, ClosedFilesRefuseWithTheOperationsName) {
