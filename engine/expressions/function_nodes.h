@@ -53,6 +53,11 @@ class TRZExprNodeStringFunction : public TRZExprNode {
   // Concatenation first wraps each operand of another type in a CAST to the
   // node's type, so its size is that of the text it gives.
   int32_t GetDataSize() override;
+
+ private:
+  // SUBSTRING's start (from 1) and length (all the rest when not given).
+  int32_t SubstringStart();
+  int32_t SubstringLength();
 };
 
 // SUM, AVG, MIN, MAX, COUNT and COUNT(*), with or without DISTINCT.

@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "engine/expressions/expression_parser.h"
 #include "engine/expressions/function_nodes.h"
 #include "engine/expressions/node_errors.h"
+#include "engine/values/value_buffer.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -80,6 +82,19 @@ TRZVariant& TRZExprNodeStringFunction::GetValue() {
     value_.SetAsInteger(static_cast<int32_t>(length));
     return value_;
   }
+  const BaseFieldType operand_type = operand.DataType();
+  if (op == ExprOperator::kSubstring &&
+      (operand_type == BaseFieldType::kString || operand_type == BaseFieldType::kChar)) {
+    // Narrow text is cut where it lies, without a copy of the whole operand.
+    value_.Clear(operand_type);
+    if (operand.IsNull()) return value_;
+    const std::string_view text(reinterpret_cast<const char*>(operand.Data()),
+                                TextLength(operand.Data(), false, operand.Size()));
+    const std::string_view part = Cut(text, SubstringStart(), SubstringLength());
+    // An empty part still points at text, as an empty std::string does.
+    value_.SetAsString(part.empty() ? std::string_view("") : part);
+    return value_;
+  }
   value_.Assign(operand, true);
   if (!value_.IsString()) value_.ConvertTo(BaseFieldType::kString);
   if (op == ExprOperator::kConcat) {
@@ -113,9 +128,8 @@ TRZVariant& TRZExprNodeStringFunction::GetValue() {
       break;
     }
     default: {  // SUBSTRING
-      const int32_t start = Child(1).GetValue().GetAsInteger();
-      const bool has_length = GetChildren().size() > 2;
-      const int32_t length = has_length ? Child(2).GetValue().GetAsInteger() : INT32_MAX;
+      const int32_t start = SubstringStart();
+      const int32_t length = SubstringLength();
       if (wide) {
         value_.SetAsWideString(Cut(value_.GetAsWideString(), start, length));
       } else {
@@ -125,6 +139,12 @@ TRZVariant& TRZExprNodeStringFunction::GetValue() {
     }
   }
   return value_;
+}
+
+int32_t TRZExprNodeStringFunction::SubstringStart() { return Child(1).GetValue().GetAsInteger(); }
+
+int32_t TRZExprNodeStringFunction::SubstringLength() {
+  return GetChildren().size() > 2 ? Child(2).GetValue().GetAsInteger() : INT32_MAX;
 }
 
 AdvancedFieldType TRZExprNodeStringFunction::GetDataType() {
