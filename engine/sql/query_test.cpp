@@ -1,8 +1,12 @@
 #include "engine/sql/query.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "engine/base/rz_exception.h"
+#include "engine/components/database.h"
 #include "engine/sql/operator_test_support.h"
 #include "platform/data/database_error.h"
 
@@ -233,6 +237,50 @@ TEST_F(QueryTest, SqlIsKeptAsLines) {
     EXPECT_EQ(e.NativeError(), 30161);
     EXPECT_NE(std::string(e.what()).find("line 4"), std::string::npos) << e.what();
   }
+}
+
+TEST(QueryOnFileTest, RefreshShowsTheConnectionsUncommittedRows) {
+  std::string folder = (std::filesystem::temp_directory_path() / "rz_query_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  {
+    TRZDatabase database;
+    database.SetDatabaseName("QueryRefreshFile");
+    database.SetDatabaseFileName(folder + "/dat_rent.abs");
+    database.CreateDatabase();
+    database.Open();
+    auto run = [](const std::string& sql) {
+      TRZQuery change;
+      change.SetDatabaseName("QueryRefreshFile");
+      change.SetSQL(sql);
+      change.ExecSQL();
+    };
+    TRZTable table;
+    table.SetDatabaseName("QueryRefreshFile");
+    table.SetTableName("T");
+    table.FieldDefs().Add("K", plat::TFieldType::ftInteger, 0);
+    table.FieldDefs().Add("V", plat::TFieldType::ftString, 10);
+    table.CreateTable();
+    run("INSERT INTO T VALUES (1, 'a')");
+    TRZQuery query;
+    query.SetDatabaseName("QueryRefreshFile");
+    query.SetSQL("SELECT V FROM T");
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+    database.StartTransaction();
+    run("INSERT INTO T VALUES (2, 'b')");
+    run("UPDATE T SET V = 'z' WHERE K = 1");
+    query.Refresh();
+    EXPECT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(query.FieldByName("V")->AsString(), "z");
+    database.Rollback();
+    query.Refresh();
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName("V")->AsString(), "a");
+    query.Close();
+    database.Close();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
