@@ -47,12 +47,12 @@ int64_t MillisecondsSince(Clock::time_point start) {
 // lock errors by code.
 int RunProcess(plat::ChildProcess& self, const std::string& folder, const std::string& file_name,
                int32_t number, int64_t seconds) {
-  SideLog side_log(folder, "process" + std::to_string(number));
+  const std::string owner = Tagged('p', number);
+  SideLog side_log(folder, owner);
   std::vector<std::unique_ptr<LedgerConnection>> connections;
   for (int32_t c = 0; c < kConnectionsPerProcess; ++c) {
     connections.push_back(std::make_unique<LedgerConnection>(
-        file_name, "P" + std::to_string(c), "p" + std::to_string(number) + "c" + std::to_string(c),
-        static_cast<uint32_t>(number * 7919 + c)));
+        file_name, c, owner, static_cast<uint32_t>(number * 7919 + c)));
   }
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
   int64_t commits = 0;

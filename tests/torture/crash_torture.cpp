@@ -48,13 +48,11 @@ struct WorkerPlan {
 // supervisor) and the connection keeps working after it.
 int RunWorker(plat::ChildProcess& self, const std::string& folder, const std::string& file_name,
               const WorkerPlan& plan) {
-  SideLog side_log(folder, "worker" + std::to_string(plan.number));
+  const std::string owner = Tagged('r', plan.round) + Tagged('w', plan.number);
+  SideLog side_log(folder, Tagged('w', plan.number));
   std::vector<std::unique_ptr<LedgerConnection>> connections;
   for (int32_t c = 0; c < plan.connections; ++c) {
-    const std::string prefix = "r" + std::to_string(plan.round) + "w" +
-                               std::to_string(plan.number) + "c" + std::to_string(c);
-    connections.push_back(std::make_unique<LedgerConnection>(file_name, "W" + std::to_string(c),
-                                                             prefix, plan.seed + c));
+    connections.push_back(std::make_unique<LedgerConnection>(file_name, c, owner, plan.seed + c));
   }
   if (plan.fail_writes_after >= 0) {
     auto& disk = dynamic_cast<TRZDiskDatabaseData&>(

@@ -56,8 +56,12 @@ class LedgerChecker {
     documents.SetDatabaseName(kAlias);
     documents.SetTableName("DOCS");
     documents.Open();
+    std::set<int32_t> ids;
     for (; !documents.Eof(); documents.Next()) {
       ++result_.documents;
+      if (!ids.insert(documents.FieldByName("ID")->AsInteger()).second) {
+        Violation("document number " + documents.FieldByName("ID")->AsString() + " given twice");
+      }
       const std::string expected = DocumentBytes(documents.FieldByName("SEED")->AsInteger(),
                                                  documents.FieldByName("BYTE_COUNT")->AsInteger());
       if (documents.FieldByName("DATA")->AsString() != expected) {
@@ -130,6 +134,10 @@ LedgerCheckResult CheckLedger(const std::string& file_name,
   LedgerChecker checker(result);
   TRZDatabase database;
   ConnectLedger(database, file_name, kAlias);
+  database.OnNeedRepair = [&](plat::TComponent*, bool& repair) {
+    repair = false;
+    checker.Violation("the file needs repair");
+  };
   try {
     database.Open();
     checker.CheckTotals();

@@ -3,7 +3,6 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
-#include "platform/data/variant_convert.h"
 
 namespace rz::torture {
 
@@ -39,13 +38,7 @@ void SetParams(TRZQuery& query, const std::map<std::string, int64_t>& ints,
   for (const auto& [name, value] : ints) {
     query.ParamByName(name).SetAsInteger(static_cast<int32_t>(value));
   }
-  for (const auto& [name, value] : texts) {
-    if (name == "data") {
-      query.ParamByName(name).SetAsBlob(value);
-    } else {
-      query.ParamByName(name).SetAsString(value);
-    }
-  }
+  for (const auto& [name, value] : texts) query.ParamByName(name).SetAsString(value);
 }
 
 void CreateTable(const std::string& alias, const std::string& name,
@@ -70,6 +63,9 @@ void ConnectLedger(TRZDatabase& database, const std::string& file_name, const st
   database.SetDatabaseFileName(file_name);
   database.SetMultiUser(true);
   database.SetMaxConnections(40);
+  // A file left half-committed must never reach a question; the checker
+  // reports it instead.
+  database.OnNeedRepair = [](plat::TComponent*, bool& repair) { repair = false; };
 }
 
 int64_t QueryScalar(const std::string& alias, const std::string& sql,
@@ -83,6 +79,10 @@ int64_t QueryScalar(const std::string& alias, const std::string& sql,
   if (!query.Eof() && !query.Fields()[0]->IsNull()) value = query.Fields()[0]->AsLargeInt();
   query.Close();
   return value;
+}
+
+std::string Tagged(char letter, int64_t number) {
+  return std::string(1, letter).append(std::to_string(number));
 }
 
 std::string DocumentBytes(int32_t seed, int32_t size) {
@@ -130,12 +130,12 @@ void CreateLedger(const std::string& file_name) {
   database.Close();
 }
 
-LedgerConnection::LedgerConnection(const std::string& file_name, const std::string& alias,
-                                   std::string txn_prefix, uint32_t seed)
-    : alias_(alias), txn_prefix_(std::move(txn_prefix)), random_(seed | 1u) {
-  ConnectLedger(database_, file_name, alias);
+LedgerConnection::LedgerConnection(const std::string& file_name, int32_t number,
+                                   const std::string& owner, uint32_t seed)
+    : alias_(Tagged('L', number)), txn_prefix_(owner + Tagged('c', number)), random_(seed | 1u) {
+  ConnectLedger(database_, file_name, alias_);
   database_.Open();
-  documents_.SetDatabaseName(alias);
+  documents_.SetDatabaseName(alias_);
   documents_.SetTableName("DOCS");
   documents_.Open();
 }
@@ -239,7 +239,7 @@ LedgerStep LedgerConnection::RunRandomStep() {
       step.committed = true;
       return step;
     }
-    const std::string txn = txn_prefix_ + "-" + std::to_string(++txn_counter_);
+    const std::string txn = txn_prefix_ + Tagged('-', ++txn_counter_);
     database_.StartTransaction();
     const bool changed = kind < 4 ? Transfer() : kind < 7 ? AddDocument(txn) : RemoveDocument();
     if (!changed) {

@@ -29,6 +29,9 @@ inline constexpr int32_t kAccountCount = 16;
 inline constexpr int64_t kOpeningBalance = 100000;
 inline constexpr int64_t kLedgerTotal = kAccountCount * kOpeningBalance;
 
+// The letter followed by the number, e.g. "w3".
+std::string Tagged(char letter, int64_t number);
+
 // The bytes of a document's BLOB.
 std::string DocumentBytes(int32_t seed, int32_t size);
 
@@ -36,7 +39,8 @@ std::string DocumentBytes(int32_t seed, int32_t size);
 // the native code; 0 for other exceptions.
 int32_t ConflictCode(const std::exception& e);
 
-// Sets the component up for the ledger file in multi-user mode.
+// Sets the component up for the ledger file in multi-user mode; a file
+// that needs repair is opened as it is.
 void ConnectLedger(TRZDatabase& database, const std::string& file_name, const std::string& alias);
 
 // The first column of the first row as an integer; fallback for no row or
@@ -62,10 +66,10 @@ struct LedgerStep {
 // One connection (a database component of its own) doing random work.
 // Failures other than lock conflicts raise to the caller.
 class LedgerConnection {
- public:
-  // Connects in multi-user mode; txn_prefix makes the TXLOG keys of this
-  // connection unique in the file.
-  LedgerConnection(const std::string& file_name, const std::string& alias, std::string txn_prefix,
+ public:  // Connection number of its process, connected in multi-user mode; owner
+  // names the process uniquely in the file's history, so that the TXLOG
+  // keys "<owner>c<number>-<n>" are unique.
+  LedgerConnection(const std::string& file_name, int32_t number, const std::string& owner,
                    uint32_t seed);
   ~LedgerConnection();
 
