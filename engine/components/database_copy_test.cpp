@@ -12,6 +12,7 @@
 #include "engine/components/database_error_test_support.h"
 #include "engine/components/rz_table.h"
 #include "platform/data/variant_convert.h"
+#include "platform/os/child_process.h"
 
 namespace rz {
 namespace {
@@ -190,17 +191,38 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
 }
 
 TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
-  TRZDatabase other;
-  Connect(other, "OtherWindow");
-  other.Open();
   const auto size_before = fs::file_size(file_);
   std::string log;
-  EXPECT_EQ(DatabaseErrorOf([&] { database_.CompactDatabase(); }), kOpenDatabase);
-  EXPECT_EQ(DatabaseErrorOf([&] { database_.RepairDatabase(log); }), kOpenDatabase);
-  EXPECT_FALSE(database_.Connected());
-  other.Close();
+  auto refused = [&] {
+    EXPECT_EQ(DatabaseErrorOf([&] { database_.CompactDatabase(); }), kOpenDatabase);
+    EXPECT_EQ(DatabaseErrorOf([&] { database_.RepairDatabase(log); }), kOpenDatabase);
+    EXPECT_FALSE(database_.Connected());
+  };
+  {
+    SCOPED_TRACE("another window of this process");
+    TRZDatabase other;
+    Connect(other, "OtherWindow");
+    other.Open();
+    refused();
+  }
+  {
+    SCOPED_TRACE("another process");
+    // The child holds the file until it is killed (or its alarm rings).
+    plat::ChildProcess child([&](plat::ChildProcess& self) {
+      TRZDatabase other;
+      Connect(other, "OtherProcess");
+      other.SetMultiUser(true);
+      other.Open();
+      self.SignalReady();
+      ::pause();
+      return 0;
+    });
+    ASSERT_TRUE(child.WaitReady());
+    refused();
+  }
   EXPECT_EQ(fs::file_size(file_), size_before);
   EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
 }
 
 TEST_F(WholeDatabaseCopyTest, AFailedRenameLeavesTheOriginalInPlace) {
