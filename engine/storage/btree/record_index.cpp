@@ -378,11 +378,15 @@ bool TRZBTreeRecordIndex::ScanNext(int32_t session_id, bool from_start, TRZIndex
 
 int32_t TRZBTreeRecordIndex::CompareRecordKeys(const uint8_t* record_a, const uint8_t* record_b,
                                                int32_t column_count) {
-  EngineBlock a = NewKeyBuffer(key_ref_.FullKeySize()), b = NewKeyBuffer(key_ref_.FullKeySize());
-  key_ref_.BuildFullKey(record_a, a.get());
-  key_ref_.BuildFullKey(record_b, b.get());
+  if (!compared_a_ || compared_size_ != key_ref_.FullKeySize()) {
+    compared_size_ = key_ref_.FullKeySize();
+    compared_a_ = NewKeyBuffer(compared_size_);
+    compared_b_ = NewKeyBuffer(compared_size_);
+  }
+  key_ref_.BuildFullKey(record_a, compared_a_.get());
+  key_ref_.BuildFullKey(record_b, compared_b_.get());
   ComparedColumnsScope scope(key_ref_, column_count);
-  return key_ref_.CompareFullKeys(a.get(), b.get());
+  return key_ref_.CompareFullKeys(compared_a_.get(), compared_b_.get());
 }
 
 int64_t TRZBTreeRecordIndex::EstimateRangeRecordCount(int32_t session_id, const TRZIndexBound& a,

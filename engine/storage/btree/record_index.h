@@ -191,6 +191,12 @@ class TRZBTreeRecordIndex : public TRZIndex {
   TRZTableData& Table() const;
 
   TRZRecordKeyRef key_ref_;
+  // The two full keys CompareRecordKeys builds, kept for the next call: a
+  // range walk compares every record it meets. The table's lock serialises
+  // the calls.
+  EngineBlock compared_a_;
+  EngineBlock compared_b_;
+  int32_t compared_size_ = 0;
 };
 
 }  // namespace rz
