@@ -24,6 +24,10 @@ void RequireTransaction(const TRZBaseSession& session) {
   }
 }
 
+TRZDiskDatabaseData* AsDiskDatabase(TRZDatabaseData* database) {
+  return dynamic_cast<TRZDiskDatabaseData*>(database);
+}
+
 }  // namespace
 
 void SetDiskDatabaseFactory(TRZDiskDatabaseFactory factory) {
@@ -137,14 +141,6 @@ void TRZLocalSession::Rollback() {
   if (database_ != nullptr) database_->RollbackSession(SessionId());
   SetInTransaction(false);
 }
-
-namespace {
-
-TRZDiskDatabaseData* AsDiskDatabase(TRZDatabaseData* database) {
-  return dynamic_cast<TRZDiskDatabaseData*>(database);
-}
-
-}  // namespace
 
 bool TRZLocalSession::GetSkipPageCheck() const {
   TRZDiskDatabaseData* disk = AsDiskDatabase(database_);
