@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -31,6 +32,14 @@ constexpr int16_t kPrimary = rw::Index("PRIMARY");
 constexpr int16_t kUnique = rw::Index("UNIQUE");
 constexpr int16_t kIndex = rw::Index("INDEX");
 constexpr int16_t kKey = rw::Index("KEY");
+
+// True when the whole text is one number of type T.
+template <typename T>
+bool ParseWhole(std::string_view text, T& value) {
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, value);
+  return error == std::errc() && end == last;
+}
 
 bool IsSign(const TToken& token) {
   return token.type == TokenType::tktString && (token.text == "-" || token.text == "+");
@@ -145,10 +154,7 @@ int64_t TRZDDLCommand::NextInteger(int32_t not_integer_code, int32_t overflow_co
   if (token_.type != TokenType::tktInt) RaiseAtToken(not_integer_code, kIntegerExpected);
   text += token_.text;
   int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    RaiseAtToken(overflow_code, kIntegerExpected);
-  }
+  if (!ParseWhole(text, value)) RaiseAtToken(overflow_code, kIntegerExpected);
   NextToken();
   return value;
 }
@@ -175,16 +181,13 @@ void TRZDDLCommand::NextValue(TRZVariant& value, bool numbers_only) {
   const std::string sign = is_signed && token_.text == "-" ? "-" : "";
   if (is_signed && !NextToken()) RaiseUnexpectedEnd(30161);
   const std::string text = sign + token_.text;
-  const char* last = text.data() + text.size();
   if (token_.type == TokenType::tktInt) {
     int64_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), last, number);
-    if (error != std::errc() || end != last) RaiseAtToken(30291, kIntegerExpected);
+    if (!ParseWhole(text, number)) RaiseAtToken(30291, kIntegerExpected);
     value.SetAsLargeint(number);
   } else if (token_.type == TokenType::tktFloat) {
     double number = 0;
-    const auto [end, error] = std::from_chars(text.data(), last, number);
-    if (error != std::errc() || end != last) RaiseAtToken(30294, kUnexpectedToken);
+    if (!ParseWhole(text, number)) RaiseAtToken(30294, kUnexpectedToken);
     value.SetAsDouble(number);
   } else if (!numbers_only && !is_signed && IsNameOrWord() && !IsSign(token_)) {
     value.SetAsString(token_.text);
@@ -308,9 +311,7 @@ void TRZDDLTableManipulation::ParseColumnType(TSQLFieldDef& column) {
         "Decimal constant expected, but '%s' found at line %d, column %d";
     NextTokenExpect({TokenType::tktInt}, 30235, kDecimalExpected);
     int32_t size = 0;
-    const char* last = token_.text.data() + token_.text.size();
-    const auto [end, error] = std::from_chars(token_.text.data(), last, size);
-    if (error != std::errc() || end != last) RaiseAtToken(30235, kDecimalExpected);
+    if (!ParseWhole(token_.text, size)) RaiseAtToken(30235, kDecimalExpected);
     column.size = size;
     NextToken();
     if (token_.type != TokenType::tktRightParenthesis) RaiseAtToken(30236, kSeparatorExpected);
