@@ -1,6 +1,10 @@
 #include "engine/sql/query.h"
 
+#include <cstring>
+
 #include "engine/base/rz_exception.h"
+#include "engine/sql/operator_table.h"
+#include "engine/sql/row_matching.h"
 #include "engine/values/data_types.h"
 
 namespace rz {
@@ -8,6 +12,15 @@ namespace rz {
 namespace {
 
 constexpr int32_t kDBFlagCount = 16;
+// The dataset's bookmark (record address and flag), then the refresh count.
+constexpr size_t kPlainBookmarkSize = 7;
+constexpr size_t kStampedBookmarkSize = kPlainBookmarkSize + sizeof(uint32_t);
+// Bookmarks older than this many refreshes lead to no row.
+constexpr size_t kKeptRefreshes = 16;
+
+uint64_t AddressKey(const TRZRecordAddress& address) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(address.page_no)) << 16) | address.slot;
+}
 
 // Replaces every occurrence of from in text by to.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -224,9 +237,78 @@ void TRZQuery::InternalRefresh() {
     TRZDataSet::InternalRefresh();
     return;
   }
+  const std::vector<ResultRow> before = ResultRows();
   Close();
   Open();
+  RecordMoves(before, ResultRows());
   InternalFirst();
+}
+
+std::vector<TRZQuery::ResultRow> TRZQuery::ResultRows() {
+  std::vector<ResultRow> rows;
+  auto* result = processor_ ? static_cast<TRZOperatorTable*>(processor_->ResultTable()) : nullptr;
+  if (result == nullptr || result->Cursor() != Cursor()) return rows;
+  const int32_t count = result->Cursor()->VisibleFieldDefs().GetCount();
+  for (result->RowFirst(); !result->RowEof(); result->RowNext()) {
+    ResultRow& row = rows.emplace_back();
+    row.address = result->RowBookmark();
+    for (int32_t i = 0; i < count; ++i) {
+      TRZVariant value;
+      result->ReadValue(value, i, false);
+      row.values += value.IsNull() ? std::string("\x01") : value.GetAsString();
+      row.values += '\x1f';
+    }
+  }
+  return rows;
+}
+
+void TRZQuery::RecordMoves(const std::vector<ResultRow>& before,
+                           const std::vector<ResultRow>& after) {
+  std::vector<std::string> old_values;
+  std::vector<std::string> new_values;
+  for (const ResultRow& row : before) old_values.push_back(row.values);
+  for (const ResultRow& row : after) new_values.push_back(row.values);
+  const std::vector<int64_t> match = MatchRows(old_values, new_values);
+  std::unordered_map<uint64_t, TRZRecordAddress> moves;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (match[i] >= 0) moves[AddressKey(before[i].address)] = after[match[i]].address;
+  }
+  moves_.push_back(std::move(moves));
+  if (moves_.size() > kKeptRefreshes) moves_.pop_front();
+  ++refreshes_;
+}
+
+plat::TBookmark TRZQuery::GetBookmarkData(plat::TRecordBuffer buffer) {
+  plat::TBookmark bookmark = TRZDataSet::GetBookmarkData(buffer);
+  bookmark.resize(kStampedBookmarkSize);
+  std::memcpy(bookmark.data() + kPlainBookmarkSize, &refreshes_, sizeof(refreshes_));
+  return bookmark;
+}
+
+void TRZQuery::InternalGotoBookmark(const plat::TBookmark& bookmark) {
+  if (bookmark.size() < kStampedBookmarkSize) {
+    TRZDataSet::InternalGotoBookmark(bookmark);
+    return;
+  }
+  uint32_t taken = 0;
+  std::memcpy(&taken, bookmark.data() + kPlainBookmarkSize, sizeof(taken));
+  TRZRecordAddress address;
+  std::memcpy(&address.page_no, bookmark.data(), sizeof(address.page_no));
+  std::memcpy(&address.slot, bookmark.data() + sizeof(address.page_no), sizeof(address.slot));
+  const uint32_t behind = refreshes_ - taken;
+  if (behind > moves_.size()) address = TRZRecordAddress{-1, 0xFFFF};
+  for (size_t k = moves_.size() - std::min<size_t>(behind, moves_.size()); k < moves_.size(); ++k) {
+    auto moved = moves_[k].find(AddressKey(address));
+    if (moved == moves_[k].end()) {
+      address = TRZRecordAddress{-1, 0xFFFF};
+      break;
+    }
+    address = moved->second;
+  }
+  plat::TBookmark plain(bookmark.begin(), bookmark.begin() + kPlainBookmarkSize);
+  std::memcpy(plain.data(), &address.page_no, sizeof(address.page_no));
+  std::memcpy(plain.data() + sizeof(address.page_no), &address.slot, sizeof(address.slot));
+  TRZDataSet::InternalGotoBookmark(plain);
 }
 
 void TRZQuery::DestroyHandle() {

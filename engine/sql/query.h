@@ -7,8 +7,11 @@
 // ExecSQL ends.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/components/rz_dataset.h"
 #include "engine/sql/sql_lines.h"
@@ -85,8 +88,15 @@ class TRZQuery : public TRZDataSet {
   void DestroyHandle() override;
   // A read-only result is a copy of the rows: the statement runs again
   // with the current parameters and the query stands before its first
-  // row. A live result reads its table and refreshes in place.
+  // row; the rows of the old copy that are still there (equal, or changed
+  // in their place between equal ones) are mapped to the new copy. A live
+  // result reads its table and refreshes in place.
   void InternalRefresh() override;
+  // Bookmarks carry the number of refreshes of the result they were taken
+  // in; one taken before the last refreshes leads to the row's new place,
+  // or to no row when the row is gone.
+  plat::TBookmark GetBookmarkData(plat::TRecordBuffer buffer) override;
+  void InternalGotoBookmark(const plat::TBookmark& bookmark) override;
 
  private:
   static constexpr int32_t kDBFlagPrepared = 1;
@@ -101,6 +111,14 @@ class TRZQuery : public TRZDataSet {
   // their name (EDatabaseError when it has none) and stay unbound.
   void TakeMasterParams();
   void CopyParams();
+  struct ResultRow {
+    TRZRecordAddress address;
+    std::string values;
+  };
+  // Every row of the open result, in order.
+  std::vector<ResultRow> ResultRows();
+  // Maps the rows of the old result that are still there to the new one.
+  void RecordMoves(const std::vector<ResultRow>& before, const std::vector<ResultRow>& after);
 
   std::unique_ptr<TRZLocalSQLProcessor> processor_;
   TRZQuerySettings settings_;
@@ -113,6 +131,10 @@ class TRZQuery : public TRZDataSet {
   bool param_check_ = true;
   bool rows_valid_ = false;
   TRZLocalCursor* query_cursor_ = nullptr;
+  uint32_t refreshes_ = 0;
+  // For each of the last refreshes, oldest first: where the rows of the
+  // result before it stand after it (by record address).
+  std::deque<std::unordered_map<uint64_t, TRZRecordAddress>> moves_;
 };
 
 }  // namespace rz

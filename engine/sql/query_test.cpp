@@ -145,38 +145,50 @@ TEST_F(QueryTest, DataSourceLinkedBackToTheQueryIsRefused) {
 }
 
 TEST_F(QueryTest, RefreshRunsTheStatementAgainAndKeepsBookmarks) {
-  // Another statement of the connection changes a row and adds one; the
-  // refreshed query shows them and stands on its first row. A bookmark of
-  // a row that kept its place in the result leads to it again.
+  // Other statements of the connection change the table; the refreshed
+  // query shows it as it now is and stands on its first row, and a
+  // bookmark taken before leads to its row where that row still is.
   struct Case {
     const char* sql;
-    const char* before;
+    std::vector<std::string> changes;
+    const char* marked;
+    const char* marked_after;  // empty: the row is gone
     const char* after;
   };
   const Case cases[] = {
-      {"SELECT * FROM {T}", "b;a;c;", "b;a;x;n;"},
-      {"SELECT K, V FROM {T} WHERE K < 9", "b;a;c;", "b;a;x;n;"},
-      {"SELECT V FROM {T} ORDER BY K", "a;b;c;", "a;b;x;n;"},
+      {"SELECT * FROM {T}",
+       {"DELETE FROM {T} WHERE V = 'b'", "INSERT INTO {T} VALUES (4, 'n')"},
+       "c",
+       "c",
+       "a;c;n;"},
+      {"SELECT * FROM {T}", {"UPDATE {T} SET V = 'z' WHERE V = 'a'"}, "a", "z", "b;z;c;"},
+      {"SELECT V FROM {T} ORDER BY V DESC",
+       {"INSERT INTO {T} VALUES (4, 'd')"},
+       "a",
+       "a",
+       "d;c;b;a;"},
+      {"SELECT K, V FROM {T} WHERE K < 9", {"DELETE FROM {T} WHERE V = 'b'"}, "b", "", "a;c;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     MemoryTables tables;
     const std::string t = tables.Make("T", {"K:I", "V:S"}, {{"2", "b"}, {"1", "a"}, {"3", "c"}});
-    std::string sql = c.sql;
-    sql.replace(sql.find("{T}"), 3, t);
-    query_.SetSQL(sql);
+    auto named = [&](std::string sql) { return sql.replace(sql.find("{T}"), 3, t); };
+    query_.SetSQL(named(c.sql));
     query_.Open();
-    EXPECT_EQ(Column("V"), c.before);
-    ASSERT_TRUE(query_.Locate("V", {plat::VarFromString("b")}, {}));
+    ASSERT_TRUE(query_.Locate("V", {plat::VarFromString(c.marked)}, {}));
     const plat::TBookmark bookmark = query_.GetBookmark();
     query_.Last();
-    Exec("UPDATE " + t + " SET V = 'x' WHERE V = 'c'");
-    Exec("INSERT INTO " + t + " VALUES (4, 'n')");
+    for (const std::string& change : c.changes) Exec(named(change));
     query_.Refresh();
     EXPECT_EQ(query_.RecNo(), 1);
     EXPECT_EQ(query_.FieldByName("V")->AsString(), std::string(c.after).substr(0, 1));
-    query_.GotoBookmark(bookmark);
-    EXPECT_EQ(query_.FieldByName("V")->AsString(), "b");
+    if (*c.marked_after == '\0') {
+      EXPECT_ANY_THROW(query_.GotoBookmark(bookmark));
+    } else {
+      query_.GotoBookmark(bookmark);
+      EXPECT_EQ(query_.FieldByName("V")->AsString(), c.marked_after);
+    }
     EXPECT_EQ(Column("V"), c.after);
     query_.Close();
   }
