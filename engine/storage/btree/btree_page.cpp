@@ -27,6 +27,13 @@ TRZBTreePage::~TRZBTreePage() { Release(); }
 void TRZBTreePage::Load(int32_t session_id, int32_t page_no) {
   Release();
   SetPage(store_.GetPage(session_id, page_no, kIndexPageType));
+  // A stored page keeps its entries, in the tree's key size, inside its
+  // data area; a header that says otherwise is damage, refused before any
+  // entry is read.
+  if (KeySize() != key_ref_.KeySize() || Overfull()) {
+    throw ERZException::CreateFmt(20028, "Index integrity violated. PageNo=%d EntryNo=%d",
+                                  {page_no, Count()});
+  }
 }
 
 void TRZBTreePage::AddNew(int32_t session_id) {

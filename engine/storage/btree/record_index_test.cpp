@@ -193,6 +193,34 @@ TEST_F(WideKeyTree, DamagedLinksAreReportedNotFollowedForever) {
   EXPECT_EQ(NativeErrorOf([&] { Index().DropIndexStorage(0); }), 20032);
 }
 
+// A page whose header claims entries past its data area, or keys of
+// another size than the tree's, is refused when loaded: no entry is read.
+TEST_F(WideKeyTree, PageHeadersThatLeaveTheDataAreaAreRefused) {
+  const int32_t left_no = Page(Root())->ChildAt(0);
+  const std::vector<std::function<void(TRZBTreePage&)>> damages = {
+      [](TRZBTreePage& page) { page.SetCount(1000); },
+      [](TRZBTreePage& page) { page.SetKeySize(static_cast<uint16_t>(page.KeySize() - 1)); },
+      [](TRZBTreePage& page) { page.GetData()[17] = 0xEA; },  // extra header bytes
+  };
+  for (size_t i = 0; i < damages.size(); ++i) {
+    SCOPED_TRACE(i);
+    TRZPage* raw = Index().Store().GetPage(0, left_no, kIndexPageType);
+    const std::vector<uint8_t> saved(raw->GetData(), raw->GetData() + kBTreePageHeaderSize);
+    Index().Store().PutPage(raw);
+    {
+      auto page = Page(left_no);
+      damages[i](*page);
+      page->SetDirty(true);
+    }
+    TRZKeyPath path;
+    EXPECT_EQ(NativeErrorOf([&] { Index().GoFirst(0, path); }), 20028);
+    raw = Index().Store().GetPage(0, left_no, kIndexPageType);
+    std::copy(saved.begin(), saved.end(), raw->GetData());
+    Index().Store().PutPage(raw);
+    EXPECT_NO_THROW(Index().CheckIntegrity(0));
+  }
+}
+
 TEST_F(IndexFixture, AKeyTooLargeForThreeEntriesAPageIsRefused) {
   Build(1500, {"K"}, {"ASC"}, {"CASE"}, 2000);
   const ERZException error = CaughtERZ([&] { AddIndex(); });
