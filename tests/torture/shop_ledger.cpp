@@ -9,13 +9,15 @@ namespace rz::torture {
 namespace {
 
 // Codes of a conflict with another connection: the record changed or
-// deleted by another (-4, -5), record locked (-12), table locked (-13), the
-// commit's write locks (20233), and reads, opens and statements refused a
-// table lock.
+// deleted by another (-4, -5; 10026 when the documents table stood on a
+// record another process deleted), record locked (-12), table locked
+// (-13), the commit's write locks (20233), and reads, opens and statements
+// refused a table lock.
 bool IsLockConflict(int32_t code) {
   switch (code) {
     case -4:
     case -5:
+    case 10026:
     case -12:
     case -13:
     case 20208:
