@@ -142,10 +142,11 @@ TEST_P(DiskQueryTest, DefinitionStatementsChangeTheFileCatalog) {
   Exec("INSERT INTO CUSTOMERS (NAME) VALUES ('somchai')");
   Exec("INSERT INTO CUSTOMERS (NAME) VALUES ('anong')");
   Exec("CREATE INDEX BY_NAME ON CUSTOMERS (NAME)");
-  Exec("UPDATE CUSTOMERS SET NAME = 'anongnart' WHERE ID = 2");
+  Exec("ALTER TABLE CUSTOMERS ADD (PHONE VARCHAR(10))");
+  Exec("UPDATE CUSTOMERS SET NAME = 'anongnart', PHONE = '02' WHERE ID = 2");
   Reopen();
-  EXPECT_EQ(Select("SELECT ID, NAME FROM CUSTOMERS WHERE NAME > 'a' ORDER BY NAME"),
-            (std::vector<std::string>{"2|anongnart", "1|somchai"}));
+  EXPECT_EQ(Select("SELECT ID, NAME, PHONE FROM CUSTOMERS WHERE NAME > 'a' ORDER BY NAME"),
+            (std::vector<std::string>{"2|anongnart|02", "1|somchai|"}));
   Exec("RENAME TABLE CUSTOMERS TO MEMBERS");
   Exec("DROP INDEX MEMBERS.BY_NAME");
   Exec("INSERT INTO MEMBERS (ID, NAME) VALUES (3, 'malee')");
