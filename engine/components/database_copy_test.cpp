@@ -45,11 +45,13 @@ class WholeDatabaseCopyTest : public ::testing::Test {
     database.SetDatabaseFileName(file_);
     database.SetSilentMode(true);
   }
-  void MakeTable(const std::string& name, int32_t rows) {
+  // IDs 1..rows, numbered by the table itself with an autoincrement ID.
+  void MakeTable(const std::string& name, int32_t rows,
+                 plat::TFieldType id_type = plat::TFieldType::ftInteger) {
     TRZTable table;
     table.SetDatabaseName("ShopFile");
     table.SetTableName(name);
-    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("ID", id_type);
     table.FieldDefs().Add("TITLE", plat::TFieldType::ftString, 200);
     table.IndexDefs().Add("PK_" + name, "ID", plat::ixPrimary);
     table.CreateTable();
@@ -57,7 +59,10 @@ class WholeDatabaseCopyTest : public ::testing::Test {
     // One commit for all rows keeps the set-up quick.
     database_.StartTransaction();
     for (int32_t id = 1; id <= rows; ++id) {
-      table.AppendRecord({plat::VarFromInt(id), plat::VarFromString(Title(id))});
+      table.Append();
+      if (id_type != plat::TFieldType::ftAutoInc) table.FieldByName("ID")->SetAsInteger(id);
+      table.FieldByName("TITLE")->SetAsString(Title(id));
+      table.Post();
     }
     database_.Commit(true);
   }
@@ -140,6 +145,30 @@ TEST_F(WholeDatabaseCopyTest, CompactionShrinksTheFileAndKeepsEveryRow) {
   EXPECT_GE(percents[20], 50);
   EXPECT_EQ(percents[29], 99);
   EXPECT_EQ(percents[30], 100);
+}
+
+TEST_F(WholeDatabaseCopyTest, CompactionKeepsAutoincrementNumbersAndTheCounter) {
+  database_.Open();
+  MakeTable("RENTS", 5, plat::TFieldType::ftAutoInc);
+  {
+    TRZTable rents;
+    rents.SetDatabaseName("ShopFile");
+    rents.SetTableName("RENTS");
+    rents.Open();
+    ASSERT_TRUE(rents.Locate("ID", {plat::VarFromInt(2)}, {}));
+    rents.Delete();
+  }
+  database_.Close();
+  EXPECT_TRUE(database_.CompactDatabase());
+  EXPECT_EQ(Ids("RENTS"), (std::vector<int32_t>{1, 3, 4, 5}));
+  TRZTable rents;
+  rents.SetDatabaseName("ShopFile");
+  rents.SetTableName("RENTS");
+  rents.Open();
+  rents.Append();
+  rents.FieldByName("TITLE")->SetAsString(Title(6));
+  rents.Post();
+  EXPECT_EQ(rents.FieldByName("ID")->AsInteger(), 6);
 }
 
 // The metadata page of the table made last (pages are taken in order),

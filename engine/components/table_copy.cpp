@@ -95,6 +95,31 @@ std::vector<plat::TField*> MatchFields(plat::TDataSet& source, plat::TDataSet& d
   return matched;
 }
 
+// Autoincrement fields are read-only for the program, yet a copy carries
+// their stored values over so that rows keep their numbers; the storage
+// raises the counter past every value supplied. The fields are writable only
+// while the copy runs.
+class AutoincValuesWritable {
+ public:
+  explicit AutoincValuesWritable(const std::vector<plat::TField*>& fields) {
+    for (plat::TField* field : fields) {
+      if (field != nullptr && field->ReadOnly() &&
+          field->DataType() == plat::TFieldType::ftAutoInc) {
+        field->SetReadOnly(false);
+        unlocked_.push_back(field);
+      }
+    }
+  }
+  ~AutoincValuesWritable() {
+    for (plat::TField* field : unlocked_) field->SetReadOnly(true);
+  }
+  AutoincValuesWritable(const AutoincValuesWritable&) = delete;
+  AutoincValuesWritable& operator=(const AutoincValuesWritable&) = delete;
+
+ private:
+  std::vector<plat::TField*> unlocked_;
+};
+
 }  // namespace
 
 bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t highest,
@@ -112,6 +137,7 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
   };
   auto copy = [&]() -> bool {
     const std::vector<plat::TField*> targets = MatchFields(source, destination, match_by_id);
+    const AutoincValuesWritable writable(targets);
     for (source.First(); !source.Eof();) {
       destination.Insert();
       for (size_t i = 0; i < targets.size(); ++i) {

@@ -14,7 +14,9 @@ namespace rz {
 // leaving the source at the record it was on. A destination field is found
 // by the source field's name or, with match_by_id and both datasets
 // tables, by the column identifier through the source's restructure field
-// definitions. A value that cannot be set is logged and left NULL, a
+// definitions. Autoincrement values are copied as stored, so rows keep
+// their numbers and the destination's counter ends past the highest. A
+// value that cannot be set is logged and left NULL, a
 // record that cannot be posted is logged and cancelled; either is raised on
 // unless ignore_errors. `progress` (when given) hears the percent between
 // lowest and highest; answering Continue false stops the copy with

@@ -319,6 +319,61 @@ TEST_P(TableCopyTest, RestructureKeepsDataByColumnIdentity) {
   EXPECT_EQ(TableNames().size(), 1u);
 }
 
+// The shop's rentals and invoices number their rows with an autoincrement
+// column: copies and restructures keep every row's number, and the next
+// insert continues after the highest one.
+TEST_P(TableCopyTest, CopiesKeepAutoincrementValuesAndTheCounterGoesOn) {
+  for (const bool restructure : {false, true}) {
+    SCOPED_TRACE(restructure ? "restructure" : "copy");
+    TRZTable counted;
+    counted.SetDatabaseName(alias_);
+    counted.SetTableName("COUNTED");
+    counted.FieldDefs().Add("ID", plat::TFieldType::ftAutoInc);
+    counted.FieldDefs().Add("NAME", plat::TFieldType::ftString, 20);
+    counted.CreateTable();
+    counted.Open();
+    for (const char* name : {"one", "two", "three", "four"}) {
+      counted.Append();
+      counted.FieldByName("NAME")->SetAsString(name);
+      counted.Post();
+    }
+    ASSERT_TRUE(counted.Locate("ID", {plat::VarFromInt(2)}, {}));
+    counted.Delete();
+    counted.Close();
+    std::string log;
+    std::string result_name = "COPY";
+    if (restructure) {
+      counted.Open();
+      counted.Close();
+      TRZAdvFieldDef& added = counted.RestructureFieldDefs().AddFieldDef();
+      added.name = "STOCK";
+      added.data_type = AdvancedFieldType::kInteger;
+      ASSERT_TRUE(counted.RestructureTable(log)) << log;
+      result_name = "COUNTED";
+    } else {
+      ASSERT_TRUE(counted.CopyTable("COPY", log)) << log;
+    }
+    EXPECT_EQ(log, "");
+    TRZTable result;
+    result.SetDatabaseName(alias_);
+    result.SetTableName(result_name);
+    result.Open();
+    result.Append();
+    result.FieldByName("NAME")->SetAsString("five");
+    result.Post();
+    std::vector<std::pair<int32_t, std::string>> rows;
+    for (result.First(); !result.Eof(); result.Next()) {
+      rows.emplace_back(result.FieldByName("ID")->AsInteger(),
+                        result.FieldByName("NAME")->AsString());
+    }
+    result.Close();
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {1, "one"}, {3, "three"}, {4, "four"}, {5, "five"}};
+    EXPECT_EQ(rows, expected);
+    for (const char* name : {"COUNTED", "COPY"}) Drop(name);
+  }
+}
+
 TEST_P(TableCopyTest, FailedRestructureLeavesTheOriginalUnderItsName) {
   const std::vector<Row> original = Rows("ITEMS");
   struct Case {
