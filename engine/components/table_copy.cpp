@@ -124,7 +124,8 @@ class AutoincValuesWritable {
 
 bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t highest,
                  int32_t lowest, const TRZProgressEvent& progress, bool match_by_id,
-                 bool ignore_errors, bool& continue_copy, std::string& log) {
+                 bool ignore_errors, bool& continue_copy, std::string& log,
+                 const std::function<void()>& record_posted) {
   source.CheckBrowseMode();
   int64_t counter = 1;
   const int64_t record_count = source.RecordCount();
@@ -162,8 +163,10 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
           }
         }
       }
+      bool posted = false;
       try {
         destination.Post();
+        posted = true;
       } catch (const std::exception& e) {
         log += plat::Format("Error copying table. Record #%d was not imported due to error: %s\r\n",
                             {counter, std::string(e.what())});
@@ -173,6 +176,7 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
         destination.Cancel();
         if (!ignore_errors) throw;
       }
+      if (posted && record_posted) record_posted();
       ++counter;
       source.Next();
       if (progress && (counter - 2) % step == 0) {

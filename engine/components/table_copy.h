@@ -3,6 +3,7 @@
 // The record copier under table copy, import and restructure.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/components/operation_steps.h"
@@ -20,9 +21,11 @@ namespace rz {
 // record that cannot be posted is logged and cancelled; either is raised on
 // unless ignore_errors. `progress` (when given) hears the percent between
 // lowest and highest; answering Continue false stops the copy with
-// "Terminated by User." in the log. True when nothing failed or stopped.
+// "Terminated by User." in the log. `record_posted` (when given) runs after
+// each record the destination took. True when nothing failed or stopped.
 bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t highest,
                  int32_t lowest, const TRZProgressEvent& progress, bool match_by_id,
-                 bool ignore_errors, bool& continue_copy, std::string& log);
+                 bool ignore_errors, bool& continue_copy, std::string& log,
+                 const std::function<void()>& record_posted = nullptr);
 
 }  // namespace rz
