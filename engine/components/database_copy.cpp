@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
+#include "engine/storage/disk/commit_journal.h"
 #include "platform/data/database_error.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
@@ -21,6 +23,15 @@ bool FlushFile(const std::string& file_name) {
   const bool flushed = plat::FileFlush(handle);
   plat::FileClose(handle);
   return flushed;
+}
+
+// A closed copy's journal that is empty holds nothing to roll back.
+void RemoveEmptyJournal(const std::string& file_name) {
+  const std::string journal = CommitJournalName(file_name);
+  std::error_code error;
+  if (std::filesystem::file_size(journal, error) == 0 && !error) {
+    std::filesystem::remove(journal, error);
+  }
 }
 
 std::vector<std::string> UpperCasedSorted(std::vector<std::string> names) {
@@ -182,6 +193,7 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
   };
   auto finish = [&] {
     target.reset();
+    RemoveEmptyJournal(new_file_name);
     exclusive_ = exclusive;
     silent_mode_ = silent;
     read_only_ = read_only;

@@ -90,7 +90,8 @@ class WholeDatabaseCopyTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
       const std::string name = entry.path().filename().string();
-      if (!name.ends_with("-journal")) names.push_back(name);
+      // The database keeps its own journal; a copy's must not be left.
+      if (name != "dat_rent.abs-journal") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -51,6 +51,11 @@
 
 namespace rz {
 
+// The journal file beside a database file.
+inline std::string CommitJournalName(const std::string& database_file_name) {
+  return database_file_name + "-journal";
+}
+
 class TRZCommitJournal {
  public:
   explicit TRZCommitJournal(std::string journal_name) : name_(std::move(journal_name)) {}
