@@ -396,14 +396,21 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
   table.FieldDefs().Clear();
   table.IndexDefs().Clear();
   const bool by_visible = !visible_.empty();
-  const bool to_destination = !destination_table_.empty();
-  if (by_visible && to_destination && !(open_cursor_ && immediate_)) {
-    TRZTable old;
-    old.SetDatabaseName(destination_database_);
-    old.SetInMemory(destination_in_memory_);
-    old.SetTableName(destination_table_);
-    if (old.Exists()) old.DeleteTable();
+  bool to_destination = !destination_table_.empty();
+  if (to_destination) {
+    // An INTO table is made by its statement, never replaced.
+    TRZTable existing;
+    existing.SetDatabaseName(destination_database_);
+    existing.SetInMemory(destination_in_memory_);
+    existing.SetTableName(destination_table_);
+    if (existing.Exists()) {
+      throw ERZException::CreateFmt(30247, "Cannot create table. Table '%s' already exists",
+                                    {destination_table_});
+    }
   }
+  // Without IMMEDIATE the rows reach the INTO table through an import of
+  // this result.
+  if (by_visible && to_destination && !(open_cursor_ && immediate_)) to_destination = false;
   if (by_visible) {
     for (int32_t index : visible_) {
       const TRZFieldLink& column = columns_[index];

@@ -117,12 +117,12 @@ TEST_F(RelationalOperatorTest, OpeningFreesTheOperandsAndKeepsTheResult) {
 }
 
 TEST_F(RelationalOperatorTest, IntoStoresTheResultInANamedTableThatOutlivesTheOperator) {
-  const std::string destination = tables_.Make("DEST", {"OLD:I"}, {{"9"}});
+  const std::string destination = MakeUniqueName("DEST_");
   {
     auto op = Select({"V"});
     op->SetCondition(Condition("K = 2"));
-    op->SetDestination(true, false, destination, "MEMORY");
-    op->Open(false, nullptr, nullptr);
+    op->SetDestination(true, true, destination, "MEMORY");
+    op->Open(true, nullptr, nullptr);
   }
   TRZTable stored;
   stored.SetDatabaseName("MEMORY");
@@ -131,6 +131,8 @@ TEST_F(RelationalOperatorTest, IntoStoresTheResultInANamedTableThatOutlivesTheOp
   EXPECT_EQ(stored.FieldCount(), 1);
   EXPECT_EQ(stored.FieldByName("V")->AsString(), "b");
   EXPECT_EQ(stored.RecordCount(), 1);
+  stored.Close();
+  stored.DeleteTable();
 }
 
 TEST(OtherDatabaseTest, FromItemNamingAFileReadsThroughAPrivateDatabase) {

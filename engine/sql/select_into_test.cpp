@@ -40,9 +40,9 @@ class SelectIntoTest : public ::testing::Test {
     processor_.Execute();
     return TableRows(static_cast<TRZOperatorTable&>(*processor_.ResultTable()));
   }
-  TestRows IntoRows() {
+  TestRows IntoRows(const std::string& columns = "K, V") {
     TRZLocalSQLProcessor reader{settings_};
-    reader.SetSQLText(Sql("SELECT K, V FROM {X} ORDER BY K"));
+    reader.SetSQLText(Sql("SELECT " + columns + " FROM {X} ORDER BY " + columns));
     reader.Execute();
     return TableRows(static_cast<TRZOperatorTable&>(*reader.ResultTable()));
   }
@@ -76,6 +76,42 @@ TEST_F(SelectIntoTest, AnExistingTableIsNotReplaced) {
     EXPECT_NE(text.find("already exists"), std::string::npos) << text;
   }
   EXPECT_EQ(IntoRows(), (TestRows{"1|a", "2|b", "3|c"}));
+}
+
+// Computed results go through a result table of their own, written
+// straight into the INTO table only with IMMEDIATE.
+TEST_F(SelectIntoTest, AComputedResultNeverReplacesAnExistingTable) {
+  EXPECT_EQ(Run("SELECT K, UPPER(V) AS V INTO {X} FROM {T}"), (TestRows{"2|B", "1|A", "3|C"}));
+  const TestRows kept = {"1|A", "2|B", "3|C"};
+  EXPECT_EQ(IntoRows(), kept);
+  for (const char* into : {"{X}", "MEMORY {X}", "MEMORY IMMEDIATE {X}"}) {
+    SCOPED_TRACE(into);
+    try {
+      Run(std::string("SELECT K, UPPER(V) AS V INTO ") + into + " FROM {T} WHERE K > 1");
+      ADD_FAILURE() << "the existing table was replaced";
+    } catch (const ERZException& e) {
+      EXPECT_EQ(e.NativeError(), 30247);
+      const std::string text = e.what();
+      EXPECT_TRUE(text.starts_with("Cannot create table. Table '" + into_ + "' already exists"))
+          << text;
+    }
+    EXPECT_EQ(IntoRows(), kept);
+  }
+  TRZTable table;
+  table.SetDatabaseName("MEMORY");
+  table.SetTableName(into_);
+  table.DeleteTable();
+  {
+    // The result is the INTO table itself, open while its statement lives.
+    TRZLocalSQLProcessor writer{settings_};
+    writer.SetSQLText(
+        Sql("SELECT K, UPPER(V) AS V INTO MEMORY IMMEDIATE {X} FROM {T} WHERE K > 1"));
+    writer.SetRequestLive(true);
+    writer.Execute();
+    EXPECT_EQ(TableRows(static_cast<TRZOperatorTable&>(*writer.ResultTable())),
+              (TestRows{"2|B", "3|C"}));
+  }
+  EXPECT_EQ(IntoRows(), (TestRows{"2|B", "3|C"}));
 }
 
 }  // namespace
