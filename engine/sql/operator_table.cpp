@@ -77,6 +77,11 @@ void TRZOperatorTable::ShowColumns(const std::vector<std::string>& names,
                                                                                 : displays[i]);
   }
   RowCursor().SetProjection(names, aliases);
+  // The open dataset's fields were made from the fields shown before.
+  if (Active()) {
+    InternalClose();
+    InternalOpen();
+  }
 }
 
 bool TRZOperatorTable::InsertValues(const std::vector<TRZVariant>& values, bool check_unique) {

@@ -78,6 +78,11 @@ TEST_F(SelectIntoTest, AnExistingTableIsNotReplaced) {
   EXPECT_EQ(IntoRows(), (TestRows{"1|a", "2|b", "3|c"}));
 }
 
+TEST_F(SelectIntoTest, AColumnSubsetOfALiveResultIsImported) {
+  EXPECT_EQ(Run("SELECT V INTO {X} FROM {T}"), (TestRows{"b", "a", "c"}));
+  EXPECT_EQ(IntoRows("V"), (TestRows{"a", "b", "c"}));
+}
+
 // Computed results go through a result table of their own, written
 // straight into the INTO table only with IMMEDIATE.
 TEST_F(SelectIntoTest, AComputedResultNeverReplacesAnExistingTable) {
