@@ -101,7 +101,14 @@ bool TRZTableLocksFile::LockRecord(int32_t slot, const TRZRecordAddress& address
   uint8_t bytes[kAddressSize];
   StoreValue(address.page_no, bytes);
   StoreValue(address.slot, bytes + 4);
-  file_.DirectWriteBuffer(bytes, kAddressSize, AddressPosition(slot));
+  try {
+    file_.DirectWriteBuffer(bytes, kAddressSize, AddressPosition(slot));
+  } catch (...) {
+    // A lock whose address is not published is no lock; a byte kept
+    // would refuse every later record lock of the slot.
+    file_.UnlockByte(kRecordLock * slot_count_ + slot);
+    throw;
+  }
   return true;
 }
 

@@ -140,6 +140,14 @@ TEST_F(TableLocksTest, RecordLocksPublishTheAddressAndExcludeTheSameRecordOnly) 
   EXPECT_TRUE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 3}));
 }
 
+TEST_F(TableLocksTest, ARecordLockWhoseAddressCannotBeWrittenIsNotKept) {
+  parent_.store->File().FailWritesAfter(0);
+  EXPECT_NE(NativeErrorOf([&] { parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 3}); }), 0);
+  parent_.store->File().FailWritesAfter(-1);
+  EXPECT_FALSE(parent_.locks->HasLocks(1));
+  EXPECT_TRUE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 3}));
+}
+
 TEST_F(TableLocksTest, CommitTurnsTransactionLocksIntoWriteLocksAndKeepsEditLocksForRecords) {
   ASSERT_TRUE(Lock(0, kTransactionLock));
   ASSERT_TRUE(parent_.locks->LockRecord(0, *parent_.file, 1, 2, {5, 5}));
