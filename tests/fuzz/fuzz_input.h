@@ -32,7 +32,7 @@ class InputReader {
   T Take() {
     T value{};
     const size_t count = sizeof value < size_ ? sizeof value : size_;
-    std::memcpy(&value, data_, count);
+    if (count > 0) std::memcpy(&value, data_, count);
     data_ += count;
     size_ -= count;
     return value;
