@@ -12,7 +12,7 @@ TRZSQLProcessor::~TRZSQLProcessor() { ClearCommands(); }
 
 void TRZSQLProcessor::ClearCommands() { statements_.clear(); }
 
-TRZLocalCursor* TRZSQLProcessor::Execute() {
+void TRZSQLProcessor::Parse() {
   rows_affected_ = 0;
   ClearCommands();
   lexer_.reset();
@@ -21,6 +21,10 @@ TRZLocalCursor* TRZSQLProcessor::Execute() {
   settings_.expr_context = &subqueries_;
   subqueries_.SetLexer(lexer_.get());
   ParseCommands();
+}
+
+TRZLocalCursor* TRZSQLProcessor::Execute() {
+  Parse();
   if (statements_.empty()) return nullptr;
   for (size_t i = 0; i < statements_.size(); ++i) {
     statements_[i]->Execute(true, request_live_, read_only_, nullptr, nullptr);

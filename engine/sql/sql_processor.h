@@ -27,7 +27,11 @@ class TRZSQLProcessor {
   TRZSQLParams& Params() { return params_; }
   void SetRequestLive(bool value) { request_live_ = value; }
 
-  // The last statement's result cursor before its first record, or null.
+  // Lexes the script and parses every command into its statement without
+  // running any; raises what Execute raises before it runs anything.
+  void Parse();
+  // Parses, then runs the statements in order. Returns the last statement's
+  // result cursor before its first record, or null.
   // The last statement stays alive until the next execution. Raises 30145
   // for a script without commands, 30153/30154 for an unknown statement,
   // 20260 for tokens after a complete statement.

@@ -11,6 +11,18 @@
 
 namespace rz::fuzz {
 
+// Fills params with one parameter of each kind of value a counter query
+// passes.
+inline void AddCounterParams(TRZSQLParams& params) {
+  TRZSQLParam& code = params.Add();
+  code.SetName("CODE");
+  code.SetAsString("B0001");
+  TRZSQLParam& count = params.Add();
+  count.SetName("N");
+  count.SetAsInteger(3);
+  params.Add().SetName("NOTHING");  // NULL
+}
+
 class LexedScript {
  public:
   // Raises the lexer's errors.
@@ -20,13 +32,7 @@ class LexedScript {
  private:
   static TRZSQLParams CounterParams() {
     TRZSQLParams params;
-    TRZSQLParam& code = params.Add();
-    code.SetName("CODE");
-    code.SetAsString("B0001");
-    TRZSQLParam& count = params.Add();
-    count.SetName("N");
-    count.SetAsInteger(3);
-    params.Add().SetName("NOTHING");  // NULL
+    AddCounterParams(params);
     return params;
   }
 
