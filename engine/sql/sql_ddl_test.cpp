@@ -163,6 +163,14 @@ TEST_P(DdlTest, AutoincrementAndKeysWork) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(std::stoi(rows[1]) - std::stoi(rows[0]), 5);
   EXPECT_NE(db_.ErrorOf("INSERT INTO ddl_h (name) VALUES (NULL)"), 0);
+  // A restructure keeps every row's number, and the counter goes on.
+  db_.Exec("ALTER TABLE ddl_h ADD (note VARCHAR(10))");
+  db_.Exec("INSERT INTO ddl_h (name) VALUES ('c')");
+  const Lines altered = db_.Rows("SELECT id, name FROM ddl_h ORDER BY id");
+  ASSERT_EQ(altered.size(), 3u);
+  EXPECT_EQ(altered[0], rows[0]);
+  EXPECT_EQ(altered[1], rows[1]);
+  EXPECT_EQ(std::stoi(altered[2]) - std::stoi(rows[1]), 5);
   if (EnforcesConstraints()) {
     const std::string id = rows[0].substr(0, rows[0].find('|'));
     EXPECT_EQ(db_.ErrorOf("INSERT INTO ddl_h (id, name) VALUES (" + id + ", 'dup')"), -1);
