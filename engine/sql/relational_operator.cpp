@@ -36,6 +36,11 @@ TRZIndexColumnLists OrderByStringsToLists(std::string_view columns, std::string_
   return lists;
 }
 
+void RaiseTableExists(const std::string& table_name) {
+  throw ERZException::CreateFmt(30247, "Cannot create table. Table '%s' already exists",
+                                {table_name});
+}
+
 void OrderByListsToStrings(const TRZIndexColumnLists& lists, std::string& columns,
                            std::string& descending, std::string& case_insensitive) {
   std::vector<std::string> desc;
@@ -403,10 +408,7 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
     existing.SetDatabaseName(destination_database_);
     existing.SetInMemory(destination_in_memory_);
     existing.SetTableName(destination_table_);
-    if (existing.Exists()) {
-      throw ERZException::CreateFmt(30247, "Cannot create table. Table '%s' already exists",
-                                    {destination_table_});
-    }
+    if (existing.Exists()) RaiseTableExists(destination_table_);
   }
   // Without IMMEDIATE the rows reach the INTO table through an import of
   // this result.

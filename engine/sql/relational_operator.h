@@ -66,6 +66,10 @@ TRZIndexColumnLists OrderByStringsToLists(std::string_view columns, std::string_
 void OrderByListsToStrings(const TRZIndexColumnLists& lists, std::string& columns,
                            std::string& descending, std::string& case_insensitive);
 
+// Raises 30247: statements make their tables and never replace one that
+// exists.
+[[noreturn]] void RaiseTableExists(const std::string& table_name);
+
 class TRZAO : public ExprRelationalOperator {
  public:
   // Takes the operands.

@@ -70,10 +70,10 @@ TEST_F(SelectIntoTest, AnExistingTableIsNotReplaced) {
     Run("SELECT * INTO {X} FROM {T}");
     ADD_FAILURE() << "the existing table was replaced";
   } catch (const ERZException& e) {
-    EXPECT_EQ(e.NativeError(), 10403);
+    EXPECT_EQ(e.NativeError(), 30247);
     const std::string text = e.what();
-    EXPECT_TRUE(text.starts_with("Error importing table. Cannot copy data due to error: ")) << text;
-    EXPECT_NE(text.find("already exists"), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("Cannot create table. Table '" + into_ + "' already exists"))
+        << text;
   }
   EXPECT_EQ(IntoRows(), (TestRows{"1|a", "2|b", "3|c"}));
 }

@@ -155,6 +155,7 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
   table.SetSessionName(query_.session_name);
   table.SetDatabaseName(in_memory ? "MEMORY" : query_.database_name);
   table.SetTableName(into_table_);
+  if (table.Exists()) RaiseTableExists(into_table_);
   const bool silent = query_.database != nullptr && query_.database->SilentMode();
   if (query_.database != nullptr) query_.database->SetSilentMode(true);
   std::string log;

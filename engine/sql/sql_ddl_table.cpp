@@ -36,8 +36,7 @@ void TRZDDLCreateTable::Execute(bool /*open_cursor*/, bool /*request_live*/, boo
   for (const TSQLFieldDef& column : columns_) column.ApplyTo(table.AdvFieldDefs().AddFieldDef());
   if (table.Exists()) {
     if (if_not_exists_) return;
-    throw ERZException::CreateFmt(30247, "Cannot create table. Table '%s' already exists",
-                                  {table_.name});
+    RaiseTableExists(table_.name);
   }
   RaiseFailureAs(30248, "Error creating table: '%s'", [&] {
     ApplyIndexes(table);
