@@ -1,11 +1,63 @@
 #include "engine/sql/operator_table.h"
 
+#include <vector>
+
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
+#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/record_manager.h"
+#include "engine/values/data_types.h"
 #include "platform/text/collation.h"
 
 namespace rz {
+namespace {
+
+// The visible number of a BLOB field, or -1 for any other field.
+int32_t VisibleBlobField(const TRZLocalCursor& cursor, int32_t field_no, bool table_fields) {
+  const TRZFieldDefs& visible = cursor.VisibleFieldDefs();
+  for (int32_t i = 0; i < visible.GetCount(); ++i) {
+    const TRZFieldDef& field = visible.GetItem(i);
+    const bool same = table_fields ? field.FieldNo() == field_no : i == field_no;
+    if (same) return IsBlobBaseType(field.BaseType()) ? i : -1;
+  }
+  return -1;
+}
+
+// Frees the cursor's streams of one field however the caller leaves.
+struct BlobCloser {
+  TRZLocalCursor& cursor;
+  int32_t field_no;
+  ~BlobCloser() { cursor.CloseBlob(field_no); }
+};
+
+// A BLOB field holds a reference into its own table's BLOB storage, so its
+// value is read whole through the cursor's stream; empty reads as NULL.
+void ReadBlobValue(TRZLocalCursor& cursor, int32_t visible_no, TRZVariant& value) {
+  value.Clear(cursor.VisibleFieldDefs().GetItem(visible_no).BaseType());
+  TRZLocalBLOBStream* stream = cursor.OpenBlob(false, false, kBlobRead, visible_no);
+  if (stream == nullptr) throw ERZException(20162, "Cannot read BLOB field value");
+  BlobCloser closer{cursor, visible_no};
+  const int64_t size = stream->GetSize();
+  if (size == 0) {
+    value.SetNull();
+    return;
+  }
+  std::vector<uint8_t> content(static_cast<size_t>(size));
+  ReadStreamChecked(content.data(), static_cast<int32_t>(size), *stream, 20162);
+  value.SetDataBuffer(content.data(), static_cast<int32_t>(size), true, value.DataType());
+}
+
+// The value's bytes become a new entry of the destination table's own BLOB
+// storage, referenced from the record buffer.
+void WriteBlobValue(TRZLocalCursor& cursor, int32_t visible_no, const TRZVariant& value) {
+  TRZLocalBLOBStream* stream = cursor.OpenBlob(true, false, kBlobWrite, visible_no);
+  // On an insert only the BLOB table lock can refuse the stream.
+  if (stream == nullptr) RaiseEngineError(-13, "");
+  BlobCloser closer{cursor, visible_no};
+  if (value.Size() > 0) WriteStreamChecked(value.Data(), value.Size(), *stream, 10149);
+}
+
+}  // namespace
 
 TRZLocalCursor& TRZOperatorTable::RowCursor() {
   TRZLocalCursor* cursor = Cursor();
@@ -56,7 +108,13 @@ void TRZOperatorTable::ReadValue(TRZVariant& value, int32_t field_no, bool table
     value.SetNull();
     return;
   }
-  RowCursor().GetFieldValue(value, field_no, table_fields);
+  TRZLocalCursor& cursor = RowCursor();
+  const int32_t blob = VisibleBlobField(cursor, field_no, table_fields);
+  if (blob >= 0) {
+    ReadBlobValue(cursor, blob, value);
+  } else {
+    cursor.GetFieldValue(value, field_no, table_fields);
+  }
 }
 
 TRZRecordAddress TRZOperatorTable::RowBookmark() { return RowCursor().CurrentAddress(); }
@@ -88,7 +146,13 @@ bool TRZOperatorTable::InsertValues(const std::vector<TRZVariant>& values, bool 
   TRZLocalCursor& cursor = RowCursor();
   cursor.InitRecordBuffer(cursor.RecordBuffer(), false);
   for (size_t i = 0; i < values.size(); ++i) {
-    cursor.SetFieldValue(values[i], static_cast<int32_t>(i), nullptr, true);
+    const auto field_no = static_cast<int32_t>(i);
+    const int32_t blob = VisibleBlobField(cursor, field_no, true);
+    if (blob >= 0 && !values[i].IsNull()) {
+      WriteBlobValue(cursor, blob, values[i]);
+    } else {
+      cursor.SetFieldValue(values[i], field_no, nullptr, true);
+    }
   }
   if (check_unique && !cursor.CheckConstraints(true)) return false;
   cursor.Post(true);

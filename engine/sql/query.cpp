@@ -167,9 +167,16 @@ void TRZQuery::CopyParams() {
     value.SetName(param.Name());
     if (param.DataType() == plat::TFieldType::ftUnknown) continue;
     // A typed NULL is a value of the field's kind: it clears the field.
-    value.Clear(AdvancedToBaseFieldType(FieldTypeToAdvancedFieldType(param.DataType())));
+    const BaseFieldType type =
+        AdvancedToBaseFieldType(FieldTypeToAdvancedFieldType(param.DataType()));
+    value.Clear(type);
     if (param.IsNull()) continue;
-    if (param.DataType() == plat::TFieldType::ftTime) {
+    if (IsBlobBaseType(type)) {
+      // Every byte counts: a text conversion would stop at a zero byte and
+      // add a terminator the field must not store.
+      const std::string bytes = param.AsBlob();
+      value.SetDataBuffer(bytes.data(), static_cast<int32_t>(bytes.size()), true, type);
+    } else if (param.DataType() == plat::TFieldType::ftTime) {
       value.SetAsTime(param.AsDateTime());
     } else {
       value.SetAsVariant(param.Value());
