@@ -70,16 +70,20 @@ std::vector<std::string> Mismatches(const BlobRows& got, const BlobRows& expecte
   return found;
 }
 
+enum class Place { kMemory, kFile, kSharedFile };
+
 // DOCS(ID, B BLOB, M MEMO, G GRAPHIC, Z compressed BLOB) on MEMORY or on a
-// fresh database file (the parameter), one row per size of kSizes.
-class BlobSqlTest : public ::testing::TestWithParam<bool> {
+// fresh database file, single-user or multi-user (the parameter), one row
+// per size of kSizes.
+class BlobSqlTest : public ::testing::TestWithParam<Place> {
  protected:
   void SetUp() override {
-    if (GetParam()) {
+    if (GetParam() != Place::kMemory) {
       folder_ = (std::filesystem::temp_directory_path() / "rz_blob_sql_XXXXXX").string();
       ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
       database_.SetDatabaseName(kAlias);
       database_.SetDatabaseFileName(folder_ + "/blob.abs");
+      database_.SetMultiUser(GetParam() == Place::kSharedFile);
       database_.CreateDatabase();
       database_.Open();
       alias_ = kAlias;
@@ -110,7 +114,7 @@ class BlobSqlTest : public ::testing::TestWithParam<bool> {
       table.SetTableName(name);
       if (table.Exists()) table.DeleteTable();
     }
-    if (GetParam()) {
+    if (GetParam() != Place::kMemory) {
       database_.Close();
       std::error_code ignored;
       std::filesystem::remove_all(folder_, ignored);
@@ -215,8 +219,38 @@ TEST_P(BlobSqlTest, BlobParametersStoreTheirBytes) {
             std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryAndFile, BlobSqlTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+// Rows copied by INSERT ... SELECT and by UNION ALL carry their values.
+TEST_P(BlobSqlTest, CopiedRowsKeepTheirBytes) {
+  Exec("INSERT INTO " + table_ + " SELECT ID + 10, B, M, G, Z FROM " + table_ + " WHERE ID >= 2");
+  BlobRows changes;
+  for (size_t i = 2; i < kSizes.size(); ++i) {
+    for (const std::string& column : kBlobColumns) {
+      changes[static_cast<int32_t>(10 + i)][column] = Content(column, kSizes[i]);
+    }
+  }
+  EXPECT_EQ(Mismatches(TableRows(), Expected(changes)), std::vector<std::string>{});
+  EXPECT_EQ(
+      Mismatches(Select("SELECT * FROM " + table_ + " WHERE ID < 10 UNION ALL SELECT * FROM " +
+                        table_ + " WHERE ID >= 10"),
+                 Expected(changes)),
+      std::vector<std::string>{});
+}
+
+std::string PlaceName(const ::testing::TestParamInfo<Place>& info) {
+  switch (info.param) {
+    case Place::kMemory:
+      return "Memory";
+    case Place::kFile:
+      return "File";
+    case Place::kSharedFile:
+      return "SharedFile";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BlobSqlTest,
+                         ::testing::Values(Place::kMemory, Place::kFile, Place::kSharedFile),
+                         PlaceName);
 
 }  // namespace
 }  // namespace rz
