@@ -50,6 +50,8 @@ void TRZDiskPageManager::CloseDatabaseFile() {
   journal_.reset();
   cipher_.reset();
   header_lock_count_ = 0;
+  header_current_ = false;
+  stable_versions_.clear();
   if (file_->Opened()) file_->CloseFile();
 }
 
@@ -267,8 +269,10 @@ void TRZDiskPageManager::SetFileSize(int64_t size) {
 
 void TRZDiskPageManager::ReadHeader() {
   RequireOpen(10459);
+  header_current_ = false;
   ReadRegion(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   SetPageCount(header_.PageCount());
+  header_current_ = header_lock_count_ > 0;
 }
 
 void TRZDiskPageManager::WriteHeader() {
@@ -306,7 +310,7 @@ int64_t TRZDiskPageManager::GetPageOffset(int32_t page_number) const {
 
 int32_t TRZDiskPageManager::GetPageCount() {
   TRZHeaderLock lock(*this, 20236);
-  ReadHeader();
+  if (!header_current_) ReadHeader();
   return header_.PageCount();
 }
 
@@ -374,6 +378,7 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
 void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
   uint8_t* buffer = page.GetBuffer();
   int32_t page_number = page.PageNumber();
+  stable_versions_.erase(page_number);
   page.SetVersion(NextVersion(page.Version()));
   if (journal_->Active()) {
     removals_done_ = true;
@@ -396,7 +401,18 @@ void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
 }
 
 std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number) {
-  return ReadPageVersion(page_number);
+  if (stable_reads_ == 0) return ReadPageVersion(page_number);
+  auto known = stable_versions_.find(page_number);
+  if (known != stable_versions_.end()) return known->second;
+  int32_t version = ReadPageVersion(page_number);
+  stable_versions_.emplace(page_number, version);
+  return version;
+}
+
+void TRZDiskPageManager::BeginStableReads() { ++stable_reads_; }
+
+void TRZDiskPageManager::EndStableReads() {
+  if (stable_reads_ > 0 && --stable_reads_ == 0) stable_versions_.clear();
 }
 
 int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
@@ -410,6 +426,7 @@ int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
 }
 
 void TRZDiskPageManager::WritePageVersion(int32_t page_number, int32_t version) {
+  stable_versions_.erase(page_number);
   uint8_t bytes[4];
   StoreValue(version, bytes);
   WriteRegion(bytes, 20198, GetPageOffset(page_number) + kPageVersionOffset, 4);
@@ -446,6 +463,7 @@ void TRZDiskPageManager::WritePageDirect(int32_t page_number, const uint8_t* buf
 void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   RequireOpen(10460);
   TRZHeaderLock lock(*this, 20213);
+  stable_versions_.clear();
   ReadHeader();
   journal_->Begin(file_->GetSize());
   committed_pages_.clear();
@@ -554,6 +572,7 @@ bool TRZDiskPageManager::LockDatabase() {
 bool TRZDiskPageManager::UnlockDatabase() {
   if (header_lock_count_ == 0) return false;
   if (--header_lock_count_ > 0) return true;
+  header_current_ = false;
   return file_->UnlockByte(1, header_offset_ + kHeaderLockOffset);
 }
 

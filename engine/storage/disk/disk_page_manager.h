@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,8 @@ class TRZDiskPageManager : public TRZPageManager {
   void WriteLockBlock();
   const TRZPassword& GetPassword() const { return password_; }
 
-  // Raises 20236 when the header lock cannot be had.
+  // Raises 20236 when the header lock cannot be had. Reads the header only
+  // once per hold of the header lock.
   int32_t GetPageCount() override;
   // Both refuse map pages (30434) first.
   void RemovePage(int32_t session_id, int32_t page_number) override;
@@ -120,6 +122,13 @@ class TRZDiskPageManager : public TRZPageManager {
   bool IsPageRegionLocked(int32_t page_number, int32_t offset, int32_t count);
   // The header lock with retries; false when they ran out.
   bool LockDatabaseRetrying();
+
+  // Between these (counted), the stored version of a page is read from the
+  // file once and then taken as known: for reads of a table the caller
+  // holds a lock on, which no other process can change meanwhile. This
+  // process's own commits still renew it.
+  void BeginStableReads();
+  void EndStableReads();
 
   // The next object ID (30399 closed, 30401 locked); a read-only file adds
   // a random number below 10000 and writes nothing.
@@ -172,6 +181,12 @@ class TRZDiskPageManager : public TRZPageManager {
   TRZPassword password_;
   std::unique_ptr<PageCipher> cipher_;
   int32_t header_lock_count_ = 0;
+  // The header in memory is the file's: read since the header lock was
+  // taken, and no other process commits before it is let go. Page counts
+  // asked for inside one lock then need no read.
+  bool header_current_ = false;
+  int32_t stable_reads_ = 0;
+  std::unordered_map<int32_t, int32_t> stable_versions_;
   bool exclusive_ = false;
   int64_t header_offset_ = 0;
   int64_t check_block_offset_ = 76;
@@ -186,6 +201,20 @@ class TRZDiskPageManager : public TRZPageManager {
   std::vector<int32_t> committed_removals_;
   bool removals_done_ = false;
   bool restoring_ = false;
+};
+
+// Stable page versions for a scope (BeginStableReads).
+class TRZStableReads {
+ public:
+  explicit TRZStableReads(TRZDiskPageManager& manager) : manager_(manager) {
+    manager_.BeginStableReads();
+  }
+  ~TRZStableReads() { manager_.EndStableReads(); }
+  TRZStableReads(const TRZStableReads&) = delete;
+  TRZStableReads& operator=(const TRZStableReads&) = delete;
+
+ private:
+  TRZDiskPageManager& manager_;
 };
 
 // Holds the header lock of a store for a scope; raises code when the

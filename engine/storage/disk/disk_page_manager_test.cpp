@@ -13,7 +13,19 @@
 namespace rz {
 namespace {
 
-using DiskPageManagerTest = DiskTest;
+class DiskPageManagerTest : public DiskTest {
+ protected:
+  // Sets the page to value and commits, in a process of its own.
+  void CommitInAnotherProcess(int32_t page, int32_t value) {
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      auto other = Open({.multi_user = true});
+      SetValue(*other, page, value);
+      other->ApplyChanges(0);
+      return 0;
+    });
+    ASSERT_EQ(child.Wait(), 0);
+  }
+};
 
 // Overwrites bytes of the file behind the store's back.
 void Patch(const std::string& name, int64_t offset, const void* bytes, size_t count) {
@@ -309,14 +321,30 @@ TEST_F(DiskPageManagerTest, CommitsOfAnotherProcessAreSeen) {
   store->CloseDatabaseFile();
   store = Open({.multi_user = true});
   EXPECT_EQ(ValueOf(*store, page), 1);
-  plat::ChildProcess child([&](plat::ChildProcess&) {
-    auto other = Open({.multi_user = true});
-    SetValue(*other, page, 2);
-    other->ApplyChanges(0);
-    return 0;
-  });
-  ASSERT_EQ(child.Wait(), 0);
+  CommitInAnotherProcess(page, 2);
   EXPECT_EQ(ValueOf(*store, page), 2) << "the cached copy is stale by its version";
+}
+
+TEST_F(DiskPageManagerTest, StableReadsTakeNewVersionsOnlyOnceTheirScopesEnd) {
+  auto store = Create();
+  int32_t page = AddFilled(*store, 1);
+  store->ApplyChanges(0);
+  store->CloseDatabaseFile();
+  store = Open({.multi_user = true});
+  {
+    TRZStableReads outer(*store);
+    // The first read fills the cache; the second checks the stored version.
+    EXPECT_EQ(ValueOf(*store, page), 1);
+    EXPECT_EQ(ValueOf(*store, page), 1);
+    {
+      TRZStableReads inner(*store);
+      CommitInAnotherProcess(page, 2);
+      EXPECT_EQ(ValueOf(*store, page), 1);
+    }
+    EXPECT_EQ(ValueOf(*store, page), 1) << "the outer scope still stands";
+  }
+  TRZStableReads again(*store);
+  EXPECT_EQ(ValueOf(*store, page), 2) << "a new scope reads the version afresh";
 }
 
 TEST_F(DiskPageManagerTest, HeaderLockIsExclusiveBetweenProcesses) {

@@ -225,6 +225,9 @@ void TRZDiskTableData::WriteMostUpdated(int32_t session_id) {
 
 void TRZDiskTableData::ReadMostUpdated(int32_t session_id) {
   if (!most_updated_file_) throw ERZException(20176, "Pointer is nil");
+  // One hold of the header lock for the whole read, so the header is read
+  // once rather than at each size check along the file.
+  TRZHeaderLock header_lock(Store(), 20236);
   const int32_t size = most_updated_file_->GetUncompressedSize(session_id);
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
   if (size > 0) most_updated_file_->ReadFile(session_id, buffer.data(), size);
@@ -634,6 +637,9 @@ auto TRZDiskTableData::UnderReadLock(TRZCursor& cursor, int32_t code, Read read)
       }
     }
   } unlock{*this, cursor.SessionId()};
+  // The read lock keeps other processes from committing to the table, so
+  // each page's version need not be read again within this one read.
+  TRZStableReads stable(Store());
   return read();
 }
 
