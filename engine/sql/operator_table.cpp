@@ -12,23 +12,35 @@
 namespace rz {
 namespace {
 
-// The visible number of a BLOB field, or -1 for any other field.
+// The visible number of a BLOB field, or -1 for any other field (and for a
+// BLOB field that no visible field shows). The type is tested first: reads
+// of the other fields are the operators' hot path.
 int32_t VisibleBlobField(const TRZLocalCursor& cursor, int32_t field_no, bool table_fields) {
+  const TRZFieldDefs& defs = table_fields ? cursor.TableFieldDefs() : cursor.VisibleFieldDefs();
+  if (field_no < 0 || field_no >= defs.GetCount() ||
+      !IsBlobBaseType(defs.GetItem(field_no).BaseType())) {
+    return -1;
+  }
+  if (!table_fields) return field_no;
   const TRZFieldDefs& visible = cursor.VisibleFieldDefs();
   for (int32_t i = 0; i < visible.GetCount(); ++i) {
-    const TRZFieldDef& field = visible.GetItem(i);
-    const bool same = table_fields ? field.FieldNo() == field_no : i == field_no;
-    if (same) return IsBlobBaseType(field.BaseType()) ? i : -1;
+    if (visible.GetItem(i).FieldNo() == field_no) return i;
   }
   return -1;
 }
 
-// Frees the cursor's streams of one field however the caller leaves.
-struct BlobCloser {
-  TRZLocalCursor& cursor;
-  int32_t field_no;
-  ~BlobCloser() { cursor.CloseBlob(field_no); }
-};
+// Runs use on the field's open stream and closes it in every case (a
+// written stream is stored into the record buffer as it closes).
+template <typename Use>
+void UseBlob(TRZLocalCursor& cursor, int32_t visible_no, Use use) {
+  try {
+    use();
+  } catch (...) {
+    cursor.CloseBlob(visible_no);
+    throw;
+  }
+  cursor.CloseBlob(visible_no);
+}
 
 // A BLOB field holds a reference into its own table's BLOB storage, so its
 // value is read whole through the cursor's stream; empty reads as NULL.
@@ -36,15 +48,16 @@ void ReadBlobValue(TRZLocalCursor& cursor, int32_t visible_no, TRZVariant& value
   value.Clear(cursor.VisibleFieldDefs().GetItem(visible_no).BaseType());
   TRZLocalBLOBStream* stream = cursor.OpenBlob(false, false, kBlobRead, visible_no);
   if (stream == nullptr) throw ERZException(20162, "Cannot read BLOB field value");
-  BlobCloser closer{cursor, visible_no};
-  const int64_t size = stream->GetSize();
-  if (size == 0) {
-    value.SetNull();
-    return;
-  }
-  std::vector<uint8_t> content(static_cast<size_t>(size));
-  ReadStreamChecked(content.data(), static_cast<int32_t>(size), *stream, 20162);
-  value.SetDataBuffer(content.data(), static_cast<int32_t>(size), true, value.DataType());
+  UseBlob(cursor, visible_no, [&] {
+    const int64_t size = stream->GetSize();
+    if (size == 0) {
+      value.SetNull();
+      return;
+    }
+    std::vector<uint8_t> content(static_cast<size_t>(size));
+    ReadStreamChecked(content.data(), static_cast<int32_t>(size), *stream, 20162);
+    value.SetDataBuffer(content.data(), static_cast<int32_t>(size), true, value.DataType());
+  });
 }
 
 // The value's bytes become a new entry of the destination table's own BLOB
@@ -53,8 +66,9 @@ void WriteBlobValue(TRZLocalCursor& cursor, int32_t visible_no, const TRZVariant
   TRZLocalBLOBStream* stream = cursor.OpenBlob(true, false, kBlobWrite, visible_no);
   // On an insert only the BLOB table lock can refuse the stream.
   if (stream == nullptr) RaiseEngineError(-13, "");
-  BlobCloser closer{cursor, visible_no};
-  if (value.Size() > 0) WriteStreamChecked(value.Data(), value.Size(), *stream, 10149);
+  UseBlob(cursor, visible_no, [&] {
+    if (value.Size() > 0) WriteStreamChecked(value.Data(), value.Size(), *stream, 10149);
+  });
 }
 
 }  // namespace

@@ -26,12 +26,14 @@ class TRZOperatorTable : public TRZTable {
   bool HasRow();
   int64_t RowCount();
   // The current row's field (a table field number when table_fields is
-  // set, else a visible one); NULL when no row is current.
+  // set, else a visible one); NULL when no row is current. A BLOB field
+  // gives its whole content, not its stored reference; empty is NULL.
   void ReadValue(TRZVariant& value, int32_t field_no, bool table_fields);
   TRZRecordAddress RowBookmark();
   void RowGoto(const TRZRecordAddress& bookmark);
 
-  // Inserts one record of the values (table field order). With
+  // Inserts one record of the values (table field order); BLOB values are
+  // stored into the table's own BLOB storage. With
   // check_unique the record is posted only when the table's constraints
   // accept it; answers whether it was posted. A refused post raises the
   // cursor's write error.
