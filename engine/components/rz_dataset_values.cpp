@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/rz_exception.h"
@@ -63,8 +64,11 @@ void TRZDataSet::SetFieldValue(const TRZVariant& value, int32_t field_no, bool t
     cursor_->SetFieldValue(value, field_no, StateBuffer(), table_fields);
     return;
   }
+  // A text value carries its terminator; the BLOB holds the characters only,
+  // so 'abc' written into a MEMO reads back as three bytes.
+  const int32_t terminator = !value.IsString() ? 0 : value.IsWideString() ? 2 : 1;
   TRZBLOBStream stream(*blob, plat::TBlobStreamMode::bmWrite);
-  stream.Write(value.Data(), value.Size());
+  stream.Write(value.Data(), std::max(0, value.Size() - terminator));
 }
 
 void TRZDataSet::SetQueryCondition(TRZExpression* condition) {

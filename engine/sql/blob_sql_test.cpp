@@ -219,6 +219,15 @@ TEST_P(BlobSqlTest, BlobParametersStoreTheirBytes) {
             std::vector<std::string>{});
 }
 
+// Text written into a BLOB column keeps its characters and nothing more.
+TEST_P(BlobSqlTest, TextLiteralsStoreTheirCharactersOnly) {
+  Exec("INSERT INTO " + table_ + " (ID, B, M, G, Z) VALUES (7, 'abc', 'abc', 'abc', 'abc')");
+  Exec("UPDATE " + table_ + " SET M = 'wxyz', Z = '' WHERE ID = 7");
+  EXPECT_EQ(Mismatches(TableRows(),
+                       Expected({{7, {{"B", "abc"}, {"M", "wxyz"}, {"G", "abc"}, {"Z", ""}}}})),
+            std::vector<std::string>{});
+}
+
 // Rows copied by INSERT ... SELECT and by UNION ALL carry their values.
 TEST_P(BlobSqlTest, CopiedRowsKeepTheirBytes) {
   Exec("INSERT INTO " + table_ + " SELECT ID + 10, B, M, G, Z FROM " + table_ + " WHERE ID >= 2");
