@@ -79,7 +79,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
   file_->CreateFile(file_name);
   try {
     // A journal left beside an earlier file of this name belongs to that file.
-    journal_ = std::make_unique<TRZCommitJournal>(file_name + "-journal");
+    journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
     ::unlink(journal_->Name().c_str());
     header_ = TRZDatabaseHeader();
     header_.SetPageSize(PageSize());
@@ -149,7 +149,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
   if (options.exclusive) options.multi_user = false;
   exclusive_ = options.exclusive;
   try {
-    journal_ = std::make_unique<TRZCommitJournal>(file_name + "-journal");
+    journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
     header_offset_ = 0;
     if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
     if (file_->NoLocks() && options.multi_user) {

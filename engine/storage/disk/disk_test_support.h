@@ -28,7 +28,7 @@ class DiskTest : public ::testing::Test {
   }
   void TearDown() override {
     plat::FileDelete(name_);
-    plat::FileDelete(name_ + "-journal");
+    plat::FileDelete(CommitJournalName(name_));
     ::rmdir(folder_.c_str());
   }
 
