@@ -4,6 +4,7 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/sql/read_locks.h"
+#include "engine/sql/sql_messages.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -11,9 +12,6 @@ namespace rz {
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Unexpected end of SQL command found at line %d, column %d";
-constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
-constexpr const char* kFieldNameExpected =
-    "Field name expected, but '%s' found at line %d, column %d";
 
 // The text as a column number, or -1 when it is none.
 int32_t ColumnNumber(const std::string& text) {

@@ -1,20 +1,13 @@
 #include "engine/sql/sql_ddl_alter.h"
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/sql_messages.h"
 
 namespace rz {
 
 namespace {
 
-constexpr const char* kTableNameExpected =
-    "Table name expected, but '%s' found at line %d, column %d";
-constexpr const char* kFieldNameExpected =
-    "Field name expected, but '%s' found at line %d, column %d";
 constexpr int16_t kTo = rw::Index("TO");
-
-constexpr std::initializer_list<TokenType> kNameOrWord = {
-    TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString,
-    TokenType::tktReservedWord};
 
 }  // namespace
 

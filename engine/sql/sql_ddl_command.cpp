@@ -6,6 +6,7 @@
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
+#include "engine/sql/sql_messages.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"
 
@@ -13,19 +14,8 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kTokenExpected = "Token '%s' expected, but '%s' found at line %d, column %d";
-constexpr const char* kTableNameExpected =
-    "Table name expected, but '%s' found at line %d, column %d";
-constexpr const char* kFieldNameExpected =
-    "Field name expected, but '%s' found at line %d, column %d";
-constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
-constexpr const char* kIntegerExpected = "Integer expected, but '%s' found at line %d, column %d";
 constexpr const char* kSeparatorExpected =
     "')' or ',' symbol expected, but '%s' found at line %d, column %d";
-
-constexpr std::initializer_list<TokenType> kNameOrWord = {
-    TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString,
-    TokenType::tktReservedWord};
 
 constexpr int16_t kIf = rw::Index("IF");
 constexpr int16_t kPrimary = rw::Index("PRIMARY");
@@ -262,8 +252,6 @@ void TRZDDLTableManipulation::ParseKeyClause() {
   } else if (IsWord(kUnique)) {
     index.unique = true;
     NextToken();
-    constexpr const char* kIndexExpected =
-        "'INDEX' keyword expected, but '%s' found at line %d, column %d";
     if (token_.type != TokenType::tktReservedWord) RaiseAtToken(30267, kIndexExpected);
     if (!IsWord(kIndex)) RaiseAtToken(30268, kIndexExpected);
     NextToken();

@@ -1,16 +1,12 @@
 #include "engine/sql/sql_ddl_index.h"
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/sql_messages.h"
 
 namespace rz {
 
 namespace {
 
-constexpr const char* kPasswordExpected =
-    "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column "
-    "%d";
-constexpr const char* kIndexExpected =
-    "'INDEX' keyword expected, but '%s' found at line %d, column %d";
 constexpr const char* kOnExpected = "'ON' keyword expected, but '%s' found at line %d, column %d";
 constexpr int16_t kPassword = rw::Index("PASSWORD");
 

@@ -3,6 +3,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/operator_table.h"
+#include "engine/sql/sql_messages.h"
 #include "engine/sql/statement_undo.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"
@@ -11,20 +12,10 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kTokenExpected = "Token '%s' expected, but '%s' found at line %d, column %d";
-constexpr const char* kTableNameExpected =
-    "Table name expected, but '%s' found at line %d, column %d";
-constexpr const char* kPasswordExpected =
-    "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column "
-    "%d";
 constexpr int16_t kPassword = rw::Index("PASSWORD");
 constexpr int32_t kWriteLock = 4;
 constexpr int32_t kWriteLockTries = 2250;
 constexpr int32_t kWriteLockDelay = 40;
-
-constexpr std::initializer_list<TokenType> kNameOrWord = {
-    TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString,
-    TokenType::tktReservedWord};
 
 TToken MakeToken(TokenType type, std::string text, int16_t word = kReservedWordCount) {
   TToken token;

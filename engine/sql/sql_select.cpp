@@ -5,22 +5,13 @@
 #include "engine/base/rz_exception.h"
 #include "engine/sql/forwarding_operators.h"
 #include "engine/sql/group_by_operator.h"
+#include "engine/sql/sql_messages.h"
 #include "engine/sql/table_operator.h"
 #include "platform/text/collation.h"
 
 namespace rz {
 
 namespace {
-
-constexpr const char* kTokenExpected = "Token '%s' expected, but '%s' found at line %d, column %d";
-constexpr const char* kTableNameExpected =
-    "Table name expected, but '%s' found at line %d, column %d";
-constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
-constexpr const char* kIntegerExpected = "Integer expected, but '%s' found at line %d, column %d";
-
-constexpr std::initializer_list<TokenType> kNameOrWord = {
-    TokenType::tktString, TokenType::tktQuotedString, TokenType::tktBracketedString,
-    TokenType::tktReservedWord};
 
 TRZFields ReferencesOf(const std::string& table, const std::vector<std::string>& columns) {
   TRZFields items;

@@ -1,12 +1,11 @@
 #include "engine/sql/sql_transaction.h"
 
 #include "engine/base/rz_exception.h"
+#include "engine/sql/sql_messages.h"
 
 namespace rz {
 
 namespace {
-
-constexpr const char* kTokenExpected = "Token '%s' expected, but '%s' found at line %d, column %d";
 
 struct StepSyntax {
   int32_t blank_code;
