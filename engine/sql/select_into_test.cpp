@@ -40,6 +40,18 @@ class SelectIntoTest : public ::testing::Test {
     processor_.Execute();
     return TableRows(static_cast<TRZOperatorTable&>(*processor_.ResultTable()));
   }
+  // The statement must refuse to replace the existing INTO table.
+  void ExpectTableExists(const std::string& text) {
+    try {
+      Run(text);
+      ADD_FAILURE() << "the existing table was replaced";
+    } catch (const ERZException& e) {
+      EXPECT_EQ(e.NativeError(), 30247);
+      const std::string message = e.what();
+      EXPECT_TRUE(message.starts_with("Cannot create table. Table '" + into_ + "' already exists"))
+          << message;
+    }
+  }
   TestRows IntoRows(const std::string& columns = "K, V") {
     TRZLocalSQLProcessor reader{settings_};
     reader.SetSQLText(Sql("SELECT " + columns + " FROM {X} ORDER BY " + columns));
@@ -66,15 +78,7 @@ TEST_F(SelectIntoTest, ABaseTableResultIsImportedWithItsKey) {
 
 TEST_F(SelectIntoTest, AnExistingTableIsNotReplaced) {
   Run("SELECT * INTO {X} FROM {T}");
-  try {
-    Run("SELECT * INTO {X} FROM {T}");
-    ADD_FAILURE() << "the existing table was replaced";
-  } catch (const ERZException& e) {
-    EXPECT_EQ(e.NativeError(), 30247);
-    const std::string text = e.what();
-    EXPECT_TRUE(text.starts_with("Cannot create table. Table '" + into_ + "' already exists"))
-        << text;
-  }
+  ExpectTableExists("SELECT * INTO {X} FROM {T}");
   EXPECT_EQ(IntoRows(), (TestRows{"1|a", "2|b", "3|c"}));
 }
 
@@ -91,15 +95,8 @@ TEST_F(SelectIntoTest, AComputedResultNeverReplacesAnExistingTable) {
   EXPECT_EQ(IntoRows(), kept);
   for (const char* into : {"{X}", "MEMORY {X}", "MEMORY IMMEDIATE {X}"}) {
     SCOPED_TRACE(into);
-    try {
-      Run(std::string("SELECT K, UPPER(V) AS V INTO ") + into + " FROM {T} WHERE K > 1");
-      ADD_FAILURE() << "the existing table was replaced";
-    } catch (const ERZException& e) {
-      EXPECT_EQ(e.NativeError(), 30247);
-      const std::string text = e.what();
-      EXPECT_TRUE(text.starts_with("Cannot create table. Table '" + into_ + "' already exists"))
-          << text;
-    }
+    ExpectTableExists(std::string("SELECT K, UPPER(V) AS V INTO ") + into +
+                      " FROM {T} WHERE K > 1");
     EXPECT_EQ(IntoRows(), kept);
   }
   TRZTable table;
