@@ -165,6 +165,15 @@ inline const std::map<std::string, Statement>& Statements() {
         "SELECT COUNT(*), SUM(QTY) FROM RENT WHERE substr(D_BORROW, 7, 4) || substr(D_BORROW, 4, "
         "2) || substr(D_BORROW, 1, 2) BETWEEN '20260301' AND '20260331'",
         true}},
+      {"next_doc_number",
+       {"SELECT MAX(DOC) FROM RENT WHERE DOC LIKE 'R20261%'",
+        "SELECT MAX(DOC) FROM RENT WHERE DOC LIKE 'R20261%'", true}},
+      {"stock_on_hand",
+       {"SELECT G.GNAME, SUM(R.QTY) FROM GROUPS G JOIN ITEMS I ON I.G = G.G JOIN RENT R ON "
+        "R.CODE = I.CODE GROUP BY G.GNAME",
+        "SELECT G.GNAME, SUM(R.QTY) FROM GROUPS G JOIN ITEMS I ON I.G = G.G JOIN RENT R ON "
+        "R.CODE = I.CODE GROUP BY G.GNAME",
+        true}},
       {"insert_line",
        {"INSERT INTO RENT VALUES ('X1', :p, '01/01/2026', 1)",
         "INSERT INTO RENT VALUES ('X1', ?, '01/01/2026', 1)", false}},
