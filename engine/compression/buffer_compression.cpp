@@ -211,6 +211,15 @@ size_t Compress(uint8_t algorithm, uint8_t mode, const void* input, size_t input
   }
 }
 
+// The first output block of a decompression. The expected size comes from
+// a stored header, which a damaged file can make huge: beyond a small block,
+// the output starts near the input's size and grows only as bytes come out.
+size_t InitialOutput(size_t expected, size_t rounded_input) {
+  constexpr size_t kTrustedExpected = 10000;
+  if (expected == 0) return rounded_input;
+  return std::min(expected, std::max(kTrustedExpected, rounded_input * 4));
+}
+
 size_t Decompress(uint8_t algorithm, const void* input, size_t input_size, size_t expected,
                   OutputBuffer& output) {
   const size_t limit = expected > 0 ? expected : kMaxOutput;
@@ -218,13 +227,11 @@ size_t Decompress(uint8_t algorithm, const void* input, size_t input_size, size_
   switch (algorithm) {
     case kCompressionZlib: {
       ZlibCoder coder(kDecompress, input, input_size);
-      const size_t initial = expected >= 1 && expected <= 10000 ? expected : rounded_input;
-      return RunCoder(coder, output, initial, rounded_input, limit);
+      return RunCoder(coder, output, InitialOutput(expected, rounded_input), rounded_input, limit);
     }
     case kCompressionBzip: {
       BzCoder coder(kDecompress, input, input_size);
-      const size_t initial = expected != 0 ? expected : rounded_input;
-      return RunCoder(coder, output, initial, rounded_input, limit);
+      return RunCoder(coder, output, InitialOutput(expected, rounded_input), rounded_input, limit);
     }
     default:
       if (expected == 0) return 0;
