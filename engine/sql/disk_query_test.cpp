@@ -192,5 +192,24 @@ TEST_P(DiskQueryTest, MultiRowStatementCommitsOnce) {
   EXPECT_EQ(Select("SELECT COUNT(*), MIN(DAYS) FROM RENTALS"), std::vector<std::string>{"1000|1"});
 }
 
+// The INTO table goes to the database the statement names, whether the
+// result is the base table itself (imported) or computed.
+TEST_P(DiskQueryTest, SelectIntoANamedDatabaseCreatesTheTableThere) {
+  TRZDatabase other;
+  other.SetDatabaseName("SqlDiskOther");
+  other.SetDatabaseFileName(folder_ + "/other.abs");
+  other.CreateDatabase();
+  other.Open();
+  FillItems(3);
+  Exec("SELECT * INTO SqlDiskOther.WHOLE FROM ITEMS");
+  Exec("SELECT ID, UPPER(NAME) AS NAME INTO SqlDiskOther.PART FROM ITEMS WHERE ID > 1");
+  std::vector<std::string> names;
+  other.GetTableNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"WHOLE", "PART"}));
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"ITEMS", "RENTALS"}));
+  other.Close();
+}
+
 }  // namespace
 }  // namespace rz

@@ -128,10 +128,7 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
   root_.reset();
   root_ = BuildAO(request_live, outer_op, outer_cursor, false);
   if (!root_->IsBaseTable() && !into_table_.empty()) {
-    const bool in_memory = in_memory_ || query_.in_memory;
-    std::string database = into_database_;
-    if (database.empty() && !in_memory_) database = query_.database_name;
-    root_->SetDestination(in_memory, immediate_, into_table_, database);
+    root_->SetDestination(in_memory_ || query_.in_memory, immediate_, into_table_, IntoDatabase());
   }
   TRZReadLocks locks(*root_);
   root_->Open(open_cursor, outer_op, outer_cursor);
@@ -148,10 +145,9 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
       plat::UpperCase(result.TableName()) == plat::UpperCase(into_table_)) {
     return;
   }
-  const bool in_memory = in_memory_ || query_.in_memory;
   TRZTable table;
   table.SetSessionName(query_.session_name);
-  table.SetDatabaseName(in_memory ? "MEMORY" : query_.database_name);
+  table.SetDatabaseName(IntoDatabase());
   table.SetTableName(into_table_);
   if (table.Exists()) RaiseTableExists(into_table_);
   const bool silent = query_.database != nullptr && query_.database->SilentMode();
@@ -168,6 +164,11 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
     throw ERZException::CreateFmt(
         10403, "Error importing table. Cannot copy data due to error: %s\r\n", {log});
   }
+}
+
+std::string TRZSQLCursorCommand::IntoDatabase() const {
+  if (in_memory_ || query_.in_memory) return "MEMORY";
+  return into_database_.empty() ? query_.database_name : into_database_;
 }
 
 TRZLocalCursor* TRZSQLCursorCommand::GetResultCursor() {

@@ -129,6 +129,9 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
 
  private:
   void ParseSortSpecification();
+  // Where the INTO table goes: MEMORY when the statement or the query says
+  // so, else the database the statement names, else the query's own.
+  std::string IntoDatabase() const;
 
   std::unique_ptr<TRZAO> root_;
 };
