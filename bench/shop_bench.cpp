@@ -9,6 +9,7 @@
 // run once on both sides and must give the same rows. At the end one table
 // gives each operation's time on both sides, the ratio and the peak RSS.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,26 +156,31 @@ const std::vector<Operation>& Operations() {
   return operations;
 }
 
-// Peak resident set since the last reset, in kB; the reset is refused on
-// some kernels, and then the peak is the process's.
+// Sets the peak resident set to the present one, after handing freed heap
+// back so that the present one is what is live; some kernels refuse.
 bool ResetPeak() {
+  ::malloc_trim(0);
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
   clear.flush();
   return clear.good();
 }
 
-long PeakKb() {
+// A "Vm..." line of the process's status, in kB.
+long StatusKb(const std::string& key) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
   }
   return 0;
 }
 
 struct Timing {
   double seconds = 0;
+  // The peak resident set during the timing and how far it rose above the
+  // resident set at its start.
   long peak_kb = 0;
+  long growth_kb = 0;
 };
 
 // One operation of one size and mode on both sides.
@@ -199,6 +205,7 @@ void TimeOperation(benchmark::State& state, shop::Side& side, const Operation& o
   int& run = side.NextRun()[op.name];
   const std::string sql = engine || op.peer_sql == nullptr ? op.engine_sql : op.peer_sql;
   if (!ResetPeak()) results.peak_reset = false;
+  const long start_kb = StatusKb("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   if (op.kind == Kind::kConnect) side.Disconnect();
   for (auto _ : state) {
@@ -213,7 +220,8 @@ void TimeOperation(benchmark::State& state, shop::Side& side, const Operation& o
   }
   timing.seconds = shop::SecondsSince(start) / static_cast<double>(state.iterations());
   if (op.kind == Kind::kConnect) side.Connect();
-  timing.peak_kb = PeakKb();
+  timing.peak_kb = StatusKb("VmHWM");
+  timing.growth_kb = timing.peak_kb - start_kb;
 }
 
 // Every reading statement must give the same rows on both sides, in order
@@ -304,18 +312,21 @@ std::string Duration(double seconds) {
 }
 
 void PrintTable(const Results& results) {
-  std::printf("\n%-26s %8s %-12s %11s %11s %7s %9s %9s\n", "operation", "lines", "mode", "engine",
-              "SQLite", "ratio", "eng MB", "sql MB");
-  if (!results.peak_reset) {
-    std::printf("(the kernel refused to reset the peak: MB is the process's peak so far)\n");
-  }
+  std::printf("\n%-26s %8s %-12s %11s %11s %7s %16s %16s\n", "operation", "lines", "mode", "engine",
+              "SQLite", "ratio", "engine peak MB", "SQLite peak MB");
+  std::printf("(peak resident set of the process during the timing, and its rise in it%s)\n",
+              results.peak_reset ? ""
+                                 : "; the kernel refused to reset the peak, so it is the "
+                                   "process's peak so far");
   for (const Row& row : results.rows) {
     // A filter on the command line may have left out either side.
     if (row.engine.seconds <= 0 || row.peer.seconds <= 0) continue;
-    std::printf("%-26s %8d %-12s %11s %11s %7.2f %9.1f %9.1f\n", row.operation.c_str(), row.lines,
-                row.mode.c_str(), Duration(row.engine.seconds).c_str(),
-                Duration(row.peer.seconds).c_str(), row.engine.seconds / row.peer.seconds,
-                row.engine.peak_kb / 1024.0, row.peer.peak_kb / 1024.0);
+    std::printf("%-26s %8d %-12s %11s %11s %7.2f %8.1f %+7.1f %8.1f %+7.1f\n",
+                row.operation.c_str(), row.lines, row.mode.c_str(),
+                Duration(row.engine.seconds).c_str(), Duration(row.peer.seconds).c_str(),
+                row.engine.seconds / row.peer.seconds, row.engine.peak_kb / 1024.0,
+                row.engine.growth_kb / 1024.0, row.peer.peak_kb / 1024.0,
+                row.peer.growth_kb / 1024.0);
   }
   std::printf("\n");
   for (const std::string& load : results.loads) std::printf("%s\n", load.c_str());
