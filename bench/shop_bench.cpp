@@ -129,7 +129,10 @@ const std::vector<Operation>& Operations() {
       {"item name search", "SELECT PRO_NO, PRO_NAME FROM product WHERE PRO_NAME LIKE :pattern",
        nullptr, Kind::kRead, 0,
        [](int run, const Sizes&) {
-         return Params{{"pattern", "%" + std::to_string(100 + run % 900) + "%"}};
+         // Appended: the compiler warns falsely about "%" + text.
+         std::string pattern(1, '%');
+         pattern += std::to_string(100 + run % 900) + "%";
+         return Params{{"pattern", pattern}};
        }},
       {"insert line", kInsertLine, nullptr, Kind::kWrite, 200,
        [](int run, const Sizes& sizes) { return NewLine(run, sizes, 0); }},
@@ -224,10 +227,26 @@ void TimeOperation(benchmark::State& state, shop::Side& side, const Operation& o
   timing.growth_kb = timing.peak_kb - start_kb;
 }
 
+// Whether both sides have made the same changes, so that their tables
+// must agree (a filter on the command line may have timed a write on one
+// side only).
+bool SameWrites(shop::Side& engine, shop::Side& peer) {
+  for (const Operation& op : Operations()) {
+    if (op.kind == Kind::kWrite && engine.NextRun()[op.name] != peer.NextRun()[op.name]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Every reading statement must give the same rows on both sides, in order
-// where it orders them.
+// where it orders them; raises with the first rows of both when not.
 void CheckSameRows(shop::Side& engine, shop::Side& peer, const Sizes& sizes,
                    const std::string& mode) {
+  if (!SameWrites(engine, peer)) {
+    std::fprintf(stderr, "%s not checked: the sides made different changes\n", mode.c_str());
+    return;
+  }
   for (const Operation& op : Operations()) {
     if (op.kind != Kind::kRead && op.kind != Kind::kCheck) continue;
     const Params params = op.params(0, sizes);
@@ -237,22 +256,24 @@ void CheckSameRows(shop::Side& engine, shop::Side& peer, const Sizes& sizes,
       std::sort(mine.begin(), mine.end());
       std::sort(theirs.begin(), theirs.end());
     }
-    if (mine != theirs || mine.empty()) {
-      std::fprintf(stderr, "%s, %d lines, %s: the sides differ (%zu rows against %zu)\n", op.name,
-                   sizes.lines, mode.c_str(), mine.size(), theirs.size());
-      for (size_t i = 0; i < std::max(mine.size(), theirs.size()) && i < 5; ++i) {
-        std::fprintf(stderr, "  %s | %s\n", i < mine.size() ? mine[i].c_str() : "-",
-                     i < theirs.size() ? theirs[i].c_str() : "-");
-      }
-      std::exit(1);
+    if (mine == theirs && !mine.empty()) continue;
+    std::string text = std::string(op.name) + ", " + std::to_string(sizes.lines) + " lines, " +
+                       mode + ": the sides differ (" + std::to_string(mine.size()) +
+                       " rows against " + std::to_string(theirs.size()) + ")";
+    for (size_t i = 0; i < std::max(mine.size(), theirs.size()) && i < 5; ++i) {
+      text += "\n  " + (i < mine.size() ? mine[i] : "-") + "  /  " +
+              (i < theirs.size() ? theirs[i] : "-");
     }
+    throw std::runtime_error(text);
   }
 }
 
 // Checks, then times every operation of the mode on both sides.
 void RunMode(shop::Side& engine, shop::Side& peer, const Sizes& sizes, const std::string& mode,
              Results& results) {
-  static benchmark::ConsoleReporter reporter;
+  static benchmark::ConsoleReporter reporter(::isatty(STDOUT_FILENO)
+                                                 ? benchmark::ConsoleReporter::OO_Defaults
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
   CheckSameRows(engine, peer, sizes, mode);
   for (const Operation& op : Operations()) {
     if (op.kind == Kind::kCheck || (op.kind == Kind::kConnect && mode == "memory")) continue;
