@@ -162,15 +162,34 @@ bool TRZBitsArray::FindFirst(bool value, int32_t& index) const {
 }
 
 bool TRZBitsArray::FindSetBit(bool first, bool forward, int32_t from_index, int32_t& index) const {
-  int32_t step = forward ? 1 : -1;
-  int64_t i = first ? (forward ? 0 : int64_t{bit_count_} - 1) : int64_t{from_index} + step;
-  for (; i >= 0 && i < bit_count_; i += step) {
-    if (TestBufferBit(static_cast<int32_t>(i), bits_)) {
-      index = static_cast<int32_t>(i);
-      return true;
+  int64_t i =
+      first ? (forward ? 0 : int64_t{bit_count_} - 1) : int64_t{from_index} + (forward ? 1 : -1);
+  if (i < 0 || i >= bit_count_) return false;
+  // Record bitmaps are large and sparse: runs of zero words are skipped.
+  int64_t byte = i / 8;
+  uint32_t bits = bits_[byte];
+  bits &= forward ? (0xFFu << (i % 8)) : (0xFFu >> (7 - i % 8));
+  const int64_t bytes = ByteCount();
+  const auto zero_word = [this](int64_t at) {
+    uint64_t word;
+    std::memcpy(&word, bits_ + at, sizeof(word));
+    return word == 0;
+  };
+  while (bits == 0) {
+    if (forward) {
+      ++byte;
+      while (byte + 8 <= bytes && zero_word(byte)) byte += 8;
+    } else {
+      --byte;
+      while (byte >= 7 && zero_word(byte - 7)) byte -= 8;
     }
+    if (byte < 0 || byte >= bytes) return false;
+    bits = bits_[byte];
   }
-  return false;
+  const int32_t bit = forward ? std::countr_zero(bits) : 31 - std::countl_zero(bits);
+  if (byte * 8 + bit >= bit_count_) return false;
+  index = static_cast<int32_t>(byte * 8 + bit);
+  return true;
 }
 
 int32_t TRZBitsArray::IndexOfNthSetBit(int32_t n) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
@@ -55,6 +56,38 @@ TEST(BitsArrayTest, ManyBytesAgreeWithASimpleModel) {
   for (size_t k = 0; k < set.size(); ++k) {
     EXPECT_EQ(bits.IndexOfNthSetBit(static_cast<int32_t>(k)), set[k]);
     EXPECT_EQ(bits.GetSetBitOrdinal(set[k]), static_cast<int32_t>(k));
+  }
+}
+
+TEST(BitsArrayTest, FindSetBitWalksSparseBitsLikeASimpleModel) {
+  // Sizes off a byte boundary, set bits at both ends and far apart.
+  for (const int32_t size : {1, 9, 64, 203, 1000}) {
+    TRZBitsArray bits;
+    bits.SetSize(size);
+    std::vector<bool> model(size, false);
+    for (const int32_t n : {0, 7, 8, 70, 71, 150, size - 1}) {
+      if (n >= size) continue;
+      bits.SetBit(n, true);
+      model[n] = true;
+    }
+    for (const bool forward : {true, false}) {
+      for (int32_t from = -1; from <= size; ++from) {
+        const bool first = from == -1 || from == size;
+        int32_t expected = -1;
+        const int32_t step = forward ? 1 : -1;
+        for (int32_t i = first ? (forward ? 0 : size - 1) : from + step; i >= 0 && i < size;
+             i += step) {
+          if (model[i]) {
+            expected = i;
+            break;
+          }
+        }
+        int32_t index = -1;
+        const bool found = bits.FindSetBit(first, forward, from, index);
+        EXPECT_EQ(found, expected >= 0) << size << " " << forward << " " << from;
+        if (found) EXPECT_EQ(index, expected) << size << " " << forward << " " << from;
+      }
+    }
   }
 }
 

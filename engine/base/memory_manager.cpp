@@ -1,13 +1,14 @@
 #include "engine/base/memory_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
 
-#include "engine/base/rz_exception.h"
 #include "engine/base/byte_order.h"
+#include "engine/base/rz_exception.h"
 #include "platform/os/system_info.h"
 
 namespace rz {
@@ -115,9 +116,18 @@ int32_t TRZMemoryManager::GetMemSize(const void* pointer) const {
 }
 
 int32_t TRZMemoryManager::GetFreeMemSize() const {
-  int64_t available = plat::AvailablePhysicalMemory();
-  if (available > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return available < 0 ? 0 : static_cast<int32_t>(available);
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  const int64_t read_at = free_memory_read_at_.load(std::memory_order_acquire);
+  if (read_at != 0 && now - read_at < std::chrono::nanoseconds(kFreeMemoryRefresh).count()) {
+    return free_memory_.load(std::memory_order_relaxed);
+  }
+  const int64_t available =
+      std::clamp<int64_t>(plat::AvailablePhysicalMemory(), 0, std::numeric_limits<int32_t>::max());
+  free_memory_.store(static_cast<int32_t>(available), std::memory_order_relaxed);
+  free_memory_read_at_.store(now == 0 ? 1 : now, std::memory_order_release);
+  return static_cast<int32_t>(available);
 }
 
 int64_t TRZMemoryManager::AllocatedBytes() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/os/critical_section.h"
@@ -50,8 +52,11 @@ class TRZMemoryManager {
   }
   // The size asked for; 0 for null.
   int32_t GetMemSize(const void* pointer) const;
-  // Available physical memory, clamped to the int32 range.
+  // Available physical memory, clamped to the int32 range. The figure is
+  // read from the system at most once per kFreeMemoryRefresh: every
+  // temporary table asks for it, and the reading costs more than the table.
   int32_t GetFreeMemSize() const;
+  static constexpr std::chrono::milliseconds kFreeMemoryRefresh{500};
 
   // Sum of the sizes of all live blocks.
   int64_t AllocatedBytes();
@@ -59,6 +64,10 @@ class TRZMemoryManager {
  private:
   plat::CriticalSection lock_;
   int64_t allocated_bytes_ = 0;
+  // The last reading of the free memory and its steady-clock time (ns);
+  // a time of 0 means none yet.
+  mutable std::atomic<int32_t> free_memory_{0};
+  mutable std::atomic<int64_t> free_memory_read_at_{0};
 };
 
 // The one manager every engine buffer comes from.

@@ -90,7 +90,8 @@ void TRZBaseConstraintManager::GenerateConstraintNames() {
         std::string("$") + kind + "$" + table_.TableName() + "$" + constraint.Subject().name;
     std::string name = base;
     while (NameTaken(name, constraint)) {
-      name = base + std::to_string(std::uniform_int_distribution<int32_t>(0, 65534)(random_));
+      if (!random_) random_.emplace(std::random_device{}());
+      name = base + std::to_string(std::uniform_int_distribution<int32_t>(0, 65534)(*random_));
     }
     constraint.SetName(name);
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,7 +197,9 @@ class TRZBaseConstraintManager {
 
   TRZTableData& table_;
   TRZConstraintDefs constraint_defs_;
-  std::minstd_rand random_{std::random_device{}()};
+  // Seeded when first needed: a seed from the system's random device costs
+  // more than opening a table, and most tables never draw a number.
+  std::optional<std::minstd_rand> random_;
 };
 
 }  // namespace rz
