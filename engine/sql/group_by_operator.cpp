@@ -1,11 +1,59 @@
 #include "engine/sql/group_by_operator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "engine/base/rz_exception.h"
+#include "engine/expressions/field_node.h"
+#include "engine/expressions/function_nodes.h"
+#include "engine/values/data_types.h"
+#include "platform/text/collation.h"
 
 namespace rz {
+
+namespace {
+
+// Types whose index order is the order MIN and MAX compare in: texts of
+// one byte per character (the index column's case-sensitive order refines
+// the case-insensitive one that MIN and MAX use), whole numbers and dates.
+// Floating types (negative zero) and the rest keep the full read.
+bool IndexOrderServesExtremes(AdvancedFieldType type) {
+  switch (type) {
+    case AdvancedFieldType::kChar:
+    case AdvancedFieldType::kString:
+    case AdvancedFieldType::kShortint:
+    case AdvancedFieldType::kSmallint:
+    case AdvancedFieldType::kInteger:
+    case AdvancedFieldType::kLargeint:
+    case AdvancedFieldType::kByte:
+    case AdvancedFieldType::kWord:
+    case AdvancedFieldType::kCardinal:
+    case AdvancedFieldType::kAutoinc:
+    case AdvancedFieldType::kAutoincShortint:
+    case AdvancedFieldType::kAutoincSmallint:
+    case AdvancedFieldType::kAutoincInteger:
+    case AdvancedFieldType::kAutoincLargeint:
+    case AdvancedFieldType::kAutoincByte:
+    case AdvancedFieldType::kAutoincWord:
+    case AdvancedFieldType::kAutoincCardinal:
+    case AdvancedFieldType::kCurrency:
+    case AdvancedFieldType::kDate:
+    case AdvancedFieldType::kTime:
+    case AdvancedFieldType::kDateTime:
+    case AdvancedFieldType::kTimeStamp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Identical(const TRZVariant& a, const TRZVariant& b) {
+  return a.DataType() == b.DataType() && a.Size() == b.Size() &&
+         (a.Size() == 0 || std::memcmp(a.Data(), b.Data(), static_cast<size_t>(a.Size())) == 0);
+}
+
+}  // namespace
 
 TRZAOGroupBy::TRZAOGroupBy(std::unique_ptr<TRZAO> operand, const TRZFields* group_by,
                            const TRZFields& select_list, int32_t highest)
@@ -79,6 +127,86 @@ void TRZAOGroupBy::AccumulateRow() {
   }
 }
 
+bool TRZAOGroupBy::AccumulateExtremeFromIndex() {
+  if (condition_ || !left_ || !left_->IsBaseTable() || left_->IsDistinct() ||
+      left_->KeepsFirstRows()) {
+    return false;
+  }
+  const TRZExprNodeAggregated* extreme = nullptr;
+  for (const TRZFieldLink& column : columns_) {
+    if (!column.aggregate) continue;
+    if (extreme != nullptr) return false;
+    extreme = dynamic_cast<const TRZExprNodeAggregated*>(column.expression->Root());
+    if (extreme == nullptr) return false;
+  }
+  if (extreme == nullptr ||
+      (extreme->Operator() != ExprOperator::kMin && extreme->Operator() != ExprOperator::kMax)) {
+    return false;
+  }
+  const auto* field = dynamic_cast<const TRZExprNodeField*>(&extreme->Child(0));
+  if (field == nullptr || field->IsOuterReference()) return false;
+  std::vector<int32_t> found;
+  left_->FindFields(field->FieldName(), field->TableName(), false, &found, true);
+  if (found.size() != 1) return false;
+  TRZOperatorTable& input = left_->ResultTable();
+  const TRZFieldLink& source = left_->Columns()[found.front()];
+  TRZLocalCursor* cursor = input.Cursor();
+  if (source.source_dataset != &input || cursor == nullptr || cursor->ActiveIndexId() != -1 ||
+      !IndexOrderServesExtremes(source.data_type)) {
+    return false;
+  }
+  const TRZFieldDef& def = cursor->TableFieldDefs().GetFieldDef(source.source_index);
+  // A stored index on the column whose keys hold whole values.
+  const TRZIndexDefs& indexes = cursor->GetIndexDefs();
+  const TRZIndexDef* index = nullptr;
+  for (int32_t i = 0; i < indexes.GetCount() && index == nullptr; ++i) {
+    const TRZIndexDef& candidate = indexes.GetIndexDef(i);
+    if (candidate.Temporary() || candidate.GetColumnCount() == 0) continue;
+    const TRZIndexColumn& key = candidate.GetColumn(0);
+    if (plat::UpperCase(key.field_name) != plat::UpperCase(def.Name())) continue;
+    if (IsStringOrGuidAdvancedType(def.AdvancedType()) && def.Size() > key.max_length) continue;
+    index = &candidate;
+  }
+  if (index == nullptr) return false;
+  // NULL sorts first in an ascending index.
+  const bool forward =
+      (extreme->Operator() == ExprOperator::kMin) != index->GetColumn(0).descending;
+  cursor->SetIndexName(index->Name());
+  bool settled = true;
+  std::optional<TRZRecordAddress> found_row;
+  try {
+    TRZVariant value;
+    TRZVariant first;
+    for (forward ? input.RowFirst() : input.RowLast(); forward ? !input.RowEof() : !input.RowBof();
+         forward ? input.RowNext() : input.RowPrior()) {
+      input.ReadValue(value, source.source_index, true);
+      if (value.IsNull()) continue;
+      if (!found_row) {
+        found_row = input.RowBookmark();
+        first.Assign(value, true);
+        continue;
+      }
+      // The extreme's equals lie next to it; the full read keeps the first
+      // one met in stored order, which only matters when they differ.
+      if (value.Compare(first, true, true, false) != CompareCode::kEqual) break;
+      if (!Identical(value, first)) {
+        settled = false;
+        break;
+      }
+    }
+  } catch (...) {
+    cursor->SetIndexName("");
+    throw;
+  }
+  cursor->SetIndexName("");
+  if (!settled) return false;
+  if (found_row) {
+    input.RowGoto(*found_row);
+    AccumulateRow();
+  }
+  return true;
+}
+
 std::vector<TRZVariant> TRZAOGroupBy::GroupKeys() {
   std::vector<TRZVariant> keys(group_keys_.size());
   for (size_t k = 0; k < group_keys_.size(); ++k) GetFieldValue(keys[k], group_keys_[k], true);
@@ -123,7 +251,9 @@ void TRZAOGroupBy::InternalFirst() {
     // One row over the whole input; the non-aggregate columns show the
     // first row.
     ResetAggregates();
-    for (; !left_->Eof(); left_->Next()) AccumulateRow();
+    if (!AccumulateExtremeFromIndex()) {
+      for (; !left_->Eof(); left_->Next()) AccumulateRow();
+    }
     left_->First();
     return;
   }

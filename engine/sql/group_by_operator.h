@@ -37,6 +37,12 @@ class TRZAOGroupBy : public TRZAO {
  private:
   void ResetAggregates();
   void AccumulateRow();
+  // Without GROUP BY list, a lone MIN or MAX of a base table's column reads
+  // its rows from the extreme end of a stored index on that column instead
+  // of reading every row. False, with nothing accumulated, when the query
+  // does not qualify or the index cannot settle the answer (the rows at the
+  // extreme are equal but not identical); the caller then reads all rows.
+  bool AccumulateExtremeFromIndex();
   // Reads the group at the operand's row; the operand is left on its last
   // row, and the row after it is remembered.
   void ReadGroup();

@@ -84,30 +84,44 @@ TRZLocalCursor& TRZOperatorTable::RowCursor() {
   return *cursor;
 }
 
-void TRZOperatorTable::StepForward(TRZLocalCursor& cursor) {
+void TRZOperatorTable::Step(TRZLocalCursor& cursor, bool forward) {
   // A record that a filter or condition refuses is stepped over; the table
   // layer does not always mark the end itself, so no delivered record
   // means the end.
-  uint8_t result = cursor.GetRecord(kRequestNext);
+  const uint8_t mode = forward ? kRequestNext : kRequestPrior;
+  uint8_t result = cursor.GetRecord(mode);
   for (int64_t skipped = 0; result == kNoSuchRecord && skipped <= cursor.GetRecordCount();
        ++skipped) {
-    result = cursor.GetRecord(kRequestNext);
+    result = cursor.GetRecord(mode);
   }
-  if (result != kRecordDelivered) cursor.SetBofEof(false, true);
+  if (result != kRecordDelivered) cursor.SetBofEof(!forward, forward);
 }
 
 void TRZOperatorTable::RowFirst() {
   TRZLocalCursor& cursor = RowCursor();
   cursor.First();
-  StepForward(cursor);
+  Step(cursor, true);
 }
 
 void TRZOperatorTable::RowNext() {
   TRZLocalCursor& cursor = RowCursor();
-  if (!cursor.Eof()) StepForward(cursor);
+  if (!cursor.Eof()) Step(cursor, true);
 }
 
 bool TRZOperatorTable::RowEof() { return RowCursor().Eof(); }
+
+void TRZOperatorTable::RowLast() {
+  TRZLocalCursor& cursor = RowCursor();
+  cursor.Last();
+  Step(cursor, false);
+}
+
+void TRZOperatorTable::RowPrior() {
+  TRZLocalCursor& cursor = RowCursor();
+  if (!cursor.Bof()) Step(cursor, false);
+}
+
+bool TRZOperatorTable::RowBof() { return RowCursor().Bof(); }
 
 bool TRZOperatorTable::HasRow() {
   TRZLocalCursor& cursor = RowCursor();

@@ -18,10 +18,13 @@ class TRZOperatorTable : public TRZTable {
   using TRZTable::AdvFieldDefs;
 
   // Row walk over the open table in its index order. Next at the end stays
-  // at the end.
+  // at the end; Prior at the start stays at the start.
   void RowFirst();
   void RowNext();
   bool RowEof();
+  void RowLast();
+  void RowPrior();
+  bool RowBof();
   // Neither before the first row nor past the last: a row is current.
   bool HasRow();
   int64_t RowCount();
@@ -44,7 +47,7 @@ class TRZOperatorTable : public TRZTable {
 
  private:
   TRZLocalCursor& RowCursor();
-  static void StepForward(TRZLocalCursor& cursor);
+  static void Step(TRZLocalCursor& cursor, bool forward);
 
   std::vector<uint8_t> row_buffer_;
 };
