@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,14 +23,37 @@ struct HeldRange {
 
 using FileKey = std::pair<dev_t, ino_t>;
 
+// What a descriptor refers to: its file and whether it may only read.
+struct Descriptor {
+  FileKey key;
+  bool read_only;
+};
+
 // The ranges this process holds, per file: the kernel grants a second lock
 // of a held byte to the descriptor that holds it, so re-entry and overlap
-// inside the process are refused here.
+// inside the process are refused here. A descriptor's file and access mode
+// are learnt at its first call and kept until ForgetLocks, which the owner
+// calls before closing it: a lock call then costs no status call of its own.
 class HeldRangeTable {
  public:
   std::mutex& Mutex() { return mutex_; }
   std::vector<HeldRange>& RangesOf(const FileKey& key) { return ranges_[key]; }
+  // Under Mutex(); false when the descriptor is not open.
+  bool DescriptorOf(int fd, Descriptor& descriptor) {
+    auto known = descriptors_.find(fd);
+    if (known != descriptors_.end()) {
+      descriptor = known->second;
+      return true;
+    }
+    struct stat st;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fstat(fd, &st) != 0) return false;
+    descriptor = {{st.st_dev, st.st_ino}, (flags & O_ACCMODE) == O_RDONLY};
+    descriptors_.emplace(fd, descriptor);
+    return true;
+  }
   void ForgetDescriptor(int fd) {
+    descriptors_.erase(fd);
     for (auto it = ranges_.begin(); it != ranges_.end();) {
       std::erase_if(it->second, [fd](const HeldRange& r) { return r.fd == fd; });
       it = it->second.empty() ? ranges_.erase(it) : std::next(it);
@@ -39,18 +63,12 @@ class HeldRangeTable {
  private:
   std::mutex mutex_;
   std::map<FileKey, std::vector<HeldRange>> ranges_;
+  std::unordered_map<int, Descriptor> descriptors_;
 };
 
 HeldRangeTable& Table() {
   static HeldRangeTable table;
   return table;
-}
-
-bool KeyOf(int fd, FileKey& key) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  key = {st.st_dev, st.st_ino};
-  return true;
 }
 
 bool Overlaps(const HeldRange& r, int64_t offset, int64_t count) {
@@ -94,26 +112,26 @@ constexpr int64_t kShareGateByte = kShareBase + 8;
 }  // namespace
 
 ByteLockResult LockBytes(int fd, int64_t offset, int64_t count) {
-  FileKey key;
-  if (count <= 0 || offset < 0 || !KeyOf(fd, key)) return ByteLockResult::kHeld;
+  if (count <= 0 || offset < 0) return ByteLockResult::kHeld;
   std::lock_guard guard(Table().Mutex());
-  std::vector<HeldRange>& held = Table().RangesOf(key);
+  Descriptor descriptor;
+  if (!Table().DescriptorOf(fd, descriptor)) return ByteLockResult::kHeld;
+  std::vector<HeldRange>& held = Table().RangesOf(descriptor.key);
   for (const HeldRange& r : held) {
     if (Overlaps(r, offset, count)) return ByteLockResult::kHeld;
   }
   // A descriptor open only for reading cannot take a write lock; its read
   // lock still keeps every writer out, and readers change nothing.
-  bool read_only = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
-  ByteLockResult result = KernelLock(fd, read_only ? F_RDLCK : F_WRLCK, offset, count);
+  ByteLockResult result = KernelLock(fd, descriptor.read_only ? F_RDLCK : F_WRLCK, offset, count);
   if (result != ByteLockResult::kHeld) held.push_back({offset, count, fd});
   return result;
 }
 
 bool UnlockBytes(int fd, int64_t offset, int64_t count) {
-  FileKey key;
-  if (!KeyOf(fd, key)) return false;
   std::lock_guard guard(Table().Mutex());
-  std::vector<HeldRange>& held = Table().RangesOf(key);
+  Descriptor descriptor;
+  if (!Table().DescriptorOf(fd, descriptor)) return false;
+  std::vector<HeldRange>& held = Table().RangesOf(descriptor.key);
   auto it = std::find_if(held.begin(), held.end(), [&](const HeldRange& r) {
     return r.fd == fd && r.offset == offset && r.count == count;
   });
@@ -125,10 +143,11 @@ bool UnlockBytes(int fd, int64_t offset, int64_t count) {
 }
 
 bool BytesLocked(int fd, int64_t offset, int64_t count) {
-  FileKey key;
-  if (count <= 0 || !KeyOf(fd, key)) return false;
+  if (count <= 0) return false;
   std::lock_guard guard(Table().Mutex());
-  for (const HeldRange& r : Table().RangesOf(key)) {
+  Descriptor descriptor;
+  if (!Table().DescriptorOf(fd, descriptor)) return false;
+  for (const HeldRange& r : Table().RangesOf(descriptor.key)) {
     if (Overlaps(r, offset, count)) return true;
   }
   return KernelConflict(fd, F_WRLCK, offset, count);

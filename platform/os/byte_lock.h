@@ -32,7 +32,9 @@ bool UnlockBytes(int fd, int64_t offset, int64_t count);
 // or by another. Takes and frees nothing. False when the file system keeps
 // no locks.
 bool BytesLocked(int fd, int64_t offset, int64_t count);
-// Frees every range the descriptor holds; call it before closing it.
+// Frees every range the descriptor holds and forgets which file it refers
+// to (learnt at its first call above); call it before closing a descriptor
+// these calls have seen, or its number, reused, is taken for the old file.
 void ForgetLocks(int fd);
 
 // Emulates the share modes of an open on a system without them: an open

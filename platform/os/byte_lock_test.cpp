@@ -1,6 +1,7 @@
 #include "platform/os/byte_lock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/os/child_process.h"
 #include "platform/os/file.h"
@@ -76,6 +77,26 @@ TEST_F(ByteLockTest, ClosingAnotherDescriptorKeepsLocks) {
     return LockBytes(fd, 7, 1) == ByteLockResult::kHeld && BytesLocked(fd, 7, 1) ? 0 : 1;
   });
   EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST_F(ByteLockTest, ADescriptorNumberReusedAfterForgetLocksIsTakenForItsNewFile) {
+  // The first descriptor has been used, so its file is known; its number
+  // then comes back for a read-only descriptor of another file.
+  ASSERT_EQ(LockBytes(second_, 5, 1), ByteLockResult::kGranted);
+  EXPECT_FALSE(BytesLocked(first_, 6, 1));
+  const std::string other_name = CreateUniqueFile(TempPath(), "VIZ");
+  int other = FileOpen(other_name, FileAccess::kRead);
+  ASSERT_GE(other, 0);
+  ForgetLocks(first_);
+  FileClose(first_);
+  ASSERT_EQ(::dup2(other, first_), first_);
+  FileClose(other);
+  EXPECT_FALSE(BytesLocked(first_, 5, 1)) << "the other file's byte is free";
+  EXPECT_EQ(LockBytes(first_, 5, 1), ByteLockResult::kGranted)
+      << "locked as a reader of the other file";
+  EXPECT_TRUE(UnlockBytes(first_, 5, 1));
+  EXPECT_EQ(LockBytes(second_, 6, 1), ByteLockResult::kGranted) << "the first file is untouched";
+  FileDelete(other_name);
 }
 
 TEST_F(ByteLockTest, LocksOfOtherProcessesAndTheirDeath) {
