@@ -37,6 +37,11 @@ TRZPageManager::SessionPages& TRZPageManager::FindOrAddSession(int32_t session_i
   return *sessions_.back();
 }
 
+const TRZIntegerArray* TRZPageManager::AddedPages(int32_t session_id) const {
+  SessionPages* session = FindSession(session_id);
+  return session == nullptr ? nullptr : &session->added;
+}
+
 bool TRZPageManager::HasDirtyPages(int32_t session_id) const {
   SessionPages* session = FindSession(session_id);
   return session != nullptr && session->dirty.Count() > 0;

@@ -121,6 +121,9 @@ class TRZPageManager {
   virtual std::optional<int32_t> ReadStoredVersion(int32_t /*page_number*/) { return std::nullopt; }
 
   void SetPageCount(int32_t count) { page_count_ = count; }
+  // The pages the session added since its last commit or rollback; null
+  // when it has none.
+  const TRZIntegerArray* AddedPages(int32_t session_id) const;
   void SetMultiUser(bool multi_user) { multi_user_ = multi_user; }
 
  private:

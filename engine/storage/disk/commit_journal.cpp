@@ -82,23 +82,37 @@ void TRZCommitJournal::Discard() {
   active_ = false;
 }
 
+std::vector<uint8_t> TRZCommitJournal::ReadBefore(TRZDatabaseFile& file, int64_t offset,
+                                                  int32_t count) const {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count), 0);
+  if (offset < original_size_) {
+    int64_t available = std::min<int64_t>(count, original_size_ - offset);
+    file.ReadBufferChecked(bytes.data(), 10474, offset, static_cast<int32_t>(available));
+  }
+  return bytes;
+}
+
 void TRZCommitJournal::Write(TRZDatabaseFile& file, int64_t region_offset, int32_t region_size,
-                             const void* data, int64_t offset, int32_t count) {
+                             const void* data, int64_t offset, int32_t count, int32_t undo_size) {
   auto [it, added] = regions_.try_emplace(region_offset);
   Region& region = it->second;
   if (added) {
-    region.before.assign(static_cast<size_t>(region_size), 0);
-    if (region_offset < original_size_) {
-      int64_t available = std::min<int64_t>(region_size, original_size_ - region_offset);
-      try {
-        file.ReadBufferChecked(region.before.data(), 10474, region_offset,
-                               static_cast<int32_t>(available));
-      } catch (...) {
-        regions_.erase(it);
-        throw;
-      }
+    if (undo_size < 0 || undo_size > region_size) undo_size = region_size;
+    // A write of the whole region needs no copy of the rest of it.
+    const bool whole = offset == region_offset && count == region_size;
+    try {
+      region.before = ReadBefore(file, region_offset, whole ? undo_size : region_size);
+    } catch (...) {
+      regions_.erase(it);
+      throw;
+    }
+    if (whole) {
+      const auto* bytes = static_cast<const uint8_t*>(data);
+      region.after.assign(bytes, bytes + count);
+      return;
     }
     region.after = region.before;
+    region.before.resize(static_cast<size_t>(undo_size));
   }
   std::memcpy(region.after.data() + (offset - region_offset), data, static_cast<size_t>(count));
 }
@@ -114,13 +128,16 @@ bool TRZCommitJournal::Read(void* buffer, int64_t offset, int32_t count) const {
 }
 
 void TRZCommitJournal::WriteJournal(bool flush) {
+  size_t total = kHeaderSize;
+  for (const auto& entry : regions_) total += kEntryHead + entry.second.before.size();
   std::vector<uint8_t> image(kHeaderSize);
+  image.reserve(total);
   for (const auto& [offset, region] : regions_) {
-    size_t at = image.size();
-    image.resize(at + kEntryHead + region.before.size());
-    StoreValue<int64_t>(offset, image.data() + at);
-    StoreValue<int32_t>(static_cast<int32_t>(region.before.size()), image.data() + at + 8);
-    std::memcpy(image.data() + at + kEntryHead, region.before.data(), region.before.size());
+    uint8_t head[kEntryHead];
+    StoreValue<int64_t>(offset, head);
+    StoreValue<int32_t>(static_cast<int32_t>(region.before.size()), head + 8);
+    image.insert(image.end(), head, head + kEntryHead);
+    image.insert(image.end(), region.before.begin(), region.before.end());
   }
   uint8_t* head = image.data();
   std::memcpy(head, kMagic, sizeof kMagic);

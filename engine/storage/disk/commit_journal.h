@@ -71,9 +71,12 @@ class TRZCommitJournal {
   // Forgets the collected writes; nothing reaches the file.
   void Discard();
   // Collects a write of count bytes at offset, all inside the region
-  // [region_offset, region_offset + region_size).
+  // [region_offset, region_offset + region_size). Of the region's
+  // before-image only the first undo_size bytes (all when -1) are kept for a
+  // rollback: the rest of a page that was free before the commit is worth
+  // nothing, as long as its header says so again.
   void Write(TRZDatabaseFile& file, int64_t region_offset, int32_t region_size, const void* data,
-             int64_t offset, int32_t count);
+             int64_t offset, int32_t count, int32_t undo_size = -1);
   // Copies collected bytes when the range lies in a collected region; false
   // when it does not.
   bool Read(void* buffer, int64_t offset, int32_t count) const;
@@ -95,6 +98,9 @@ class TRZCommitJournal {
     std::vector<uint8_t> after;
   };
 
+  // count bytes of the file at offset as they were before the commit,
+  // zeros past its end then.
+  std::vector<uint8_t> ReadBefore(TRZDatabaseFile& file, int64_t offset, int32_t count) const;
   // The journal's descriptor; opened (created when create is set) on first
   // use. -1 when there is none.
   int Descriptor(bool create);

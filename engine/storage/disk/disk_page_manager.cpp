@@ -201,6 +201,9 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     CheckFileFits();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
     SetMultiUser(options.multi_user);
+    // Read before the sharing was known: the next holder of the lock reads
+    // it again.
+    header_current_ = false;
   } catch (...) {
     CloseDatabaseFile();
     throw;
@@ -231,6 +234,8 @@ void TRZDiskPageManager::CheckFileFits() {
 
 void TRZDiskPageManager::RecoverJournal() {
   if (!journal_->Recover(*file_)) return;
+  header_current_ = false;
+  ++header_reads_;
   file_->ReadBufferChecked(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   header_.SetState(TRZDatabaseHeader::kStateConsistent);
   file_->WriteBuffer(header_.Bytes(), 10462, header_offset_, kDatabaseHeaderSize);
@@ -252,11 +257,16 @@ void TRZDiskPageManager::WriteRegion(const void* buffer, int32_t code, int64_t o
   }
   int64_t region = header_offset_;
   int64_t size = object_id_offset_ - header_offset_;
+  int32_t undo_size = -1;
   if (offset >= page0_offset_) {
-    region = page0_offset_ + (offset - page0_offset_) / PageSize() * PageSize();
+    int64_t page_number = (offset - page0_offset_) / PageSize();
+    region = page0_offset_ + page_number * PageSize();
     size = PageSize();
+    if (committed_additions_.count(static_cast<int32_t>(page_number)) != 0) {
+      undo_size = kDiskPageHeaderSize;
+    }
   }
-  journal_->Write(*file_, region, static_cast<int32_t>(size), buffer, offset, count);
+  journal_->Write(*file_, region, static_cast<int32_t>(size), buffer, offset, count, undo_size);
 }
 
 void TRZDiskPageManager::SetFileSize(int64_t size) {
@@ -270,9 +280,14 @@ void TRZDiskPageManager::SetFileSize(int64_t size) {
 void TRZDiskPageManager::ReadHeader() {
   RequireOpen(10459);
   header_current_ = false;
+  ++header_reads_;
   ReadRegion(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   SetPageCount(header_.PageCount());
-  header_current_ = header_lock_count_ > 0;
+  header_current_ = header_lock_count_ > 0 || SoleWriter();
+}
+
+void TRZDiskPageManager::RefreshHeader() {
+  if (!header_current_) ReadHeader();
 }
 
 void TRZDiskPageManager::WriteHeader() {
@@ -309,8 +324,9 @@ int64_t TRZDiskPageManager::GetPageOffset(int32_t page_number) const {
 }
 
 int32_t TRZDiskPageManager::GetPageCount() {
+  if (header_current_ && SoleWriter()) return header_.PageCount();
   TRZHeaderLock lock(*this, 20236);
-  if (!header_current_) ReadHeader();
+  RefreshHeader();
   return header_.PageCount();
 }
 
@@ -411,8 +427,8 @@ std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number
 
 void TRZDiskPageManager::BeginStableReads() { ++stable_reads_; }
 
-void TRZDiskPageManager::EndStableReads() {
-  if (stable_reads_ > 0 && --stable_reads_ == 0) stable_versions_.clear();
+void TRZDiskPageManager::EndStableReads(bool keep) {
+  if (stable_reads_ > 0 && --stable_reads_ == 0 && !keep) stable_versions_.clear();
 }
 
 int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
@@ -464,10 +480,14 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   RequireOpen(10460);
   TRZHeaderLock lock(*this, 20213);
   stable_versions_.clear();
-  ReadHeader();
+  RefreshHeader();
   journal_->Begin(file_->GetSize());
   committed_pages_.clear();
   committed_removals_.clear();
+  committed_additions_.clear();
+  if (const TRZIntegerArray* added = AddedPages(session_id)) {
+    for (int32_t i = 0; i < added->Count(); ++i) committed_additions_.insert((*added)[i]);
+  }
   removals_done_ = false;
   try {
     header_.SetState(TRZDatabaseHeader::kStateCommitting);
@@ -494,6 +514,7 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   }
   committed_pages_.clear();
   committed_removals_.clear();
+  committed_additions_.clear();
 }
 
 void TRZDiskPageManager::RestoreSession(int32_t session_id, bool removals_done) {
@@ -572,7 +593,7 @@ bool TRZDiskPageManager::LockDatabase() {
 bool TRZDiskPageManager::UnlockDatabase() {
   if (header_lock_count_ == 0) return false;
   if (--header_lock_count_ > 0) return true;
-  header_current_ = false;
+  if (!SoleWriter()) header_current_ = false;
   return file_->UnlockByte(1, header_offset_ + kHeaderLockOffset);
 }
 

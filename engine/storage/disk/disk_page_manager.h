@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,12 @@ class TRZDiskPageManager : public TRZPageManager {
   // The header in memory and its copy in the file (through the running
   // commit). Raise 10459/10460 on a closed file.
   void ReadHeader();
+  // ReadHeader unless the header in memory is known to be the file's.
+  void RefreshHeader();
+  // Counts the reads of the header from the file: what was read from the
+  // file since the count last changed is still the file's, as long as this
+  // store is its sole writer (SoleWriter) and writes it through.
+  uint64_t HeaderReads() const { return header_reads_; }
   void WriteHeader();
   const TRZDatabaseHeader& GetDatabaseHeader() const { return header_; }
   TRZDatabaseHeader& Header() { return header_; }
@@ -126,9 +133,13 @@ class TRZDiskPageManager : public TRZPageManager {
   // Between these (counted), the stored version of a page is read from the
   // file once and then taken as known: for reads of a table the caller
   // holds a lock on, which no other process can change meanwhile. This
-  // process's own commits still renew it.
+  // process's own commits still renew it. With keep, the versions stay
+  // known for later scopes after the last one ends, for a caller whose lock
+  // outlives the scope; it forgets them when its lock, or another it relied
+  // on, ends.
   void BeginStableReads();
-  void EndStableReads();
+  void EndStableReads(bool keep = false);
+  void ForgetStableVersions() { stable_versions_.clear(); }
 
   // The next object ID (30399 closed, 30401 locked); a read-only file adds
   // a random number below 10000 and writes nothing.
@@ -151,6 +162,9 @@ class TRZDiskPageManager : public TRZPageManager {
   const TRZRetryPolicy& RetryPolicy() const { return retry_; }
   void SetRetryPolicy(const TRZRetryPolicy& policy) { retry_ = policy; }
   bool Exclusive() const { return exclusive_; }
+  // Whether no other process can change the file while it is open: open
+  // for writing and not shared with other writers.
+  bool SoleWriter() const { return file_->Opened() && file_->AccessMode() == 1 && !MultiUser(); }
   int64_t BaseOffset() const { return header_offset_; }
 
  protected:
@@ -182,9 +196,11 @@ class TRZDiskPageManager : public TRZPageManager {
   std::unique_ptr<PageCipher> cipher_;
   int32_t header_lock_count_ = 0;
   // The header in memory is the file's: read since the header lock was
-  // taken, and no other process commits before it is let go. Page counts
-  // asked for inside one lock then need no read.
+  // taken, and no other process commits before it is let go; for the sole
+  // writer, read or written since the open. Page counts asked for then need
+  // no read.
   bool header_current_ = false;
+  uint64_t header_reads_ = 0;
   int32_t stable_reads_ = 0;
   std::unordered_map<int32_t, int32_t> stable_versions_;
   bool exclusive_ = false;
@@ -199,6 +215,9 @@ class TRZDiskPageManager : public TRZPageManager {
   // removals, and whether reads may skip the checksum (while restoring).
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> committed_pages_;
   std::vector<int32_t> committed_removals_;
+  // The pages the running commit's session added: free before it, so a
+  // rollback needs only their headers back.
+  std::unordered_set<int32_t> committed_additions_;
   bool removals_done_ = false;
   bool restoring_ = false;
 };
@@ -206,15 +225,17 @@ class TRZDiskPageManager : public TRZPageManager {
 // Stable page versions for a scope (BeginStableReads).
 class TRZStableReads {
  public:
-  explicit TRZStableReads(TRZDiskPageManager& manager) : manager_(manager) {
+  explicit TRZStableReads(TRZDiskPageManager& manager, bool keep = false)
+      : manager_(manager), keep_(keep) {
     manager_.BeginStableReads();
   }
-  ~TRZStableReads() { manager_.EndStableReads(); }
+  ~TRZStableReads() { manager_.EndStableReads(keep_); }
   TRZStableReads(const TRZStableReads&) = delete;
   TRZStableReads& operator=(const TRZStableReads&) = delete;
 
  private:
   TRZDiskPageManager& manager_;
+  bool keep_;
 };
 
 // Holds the header lock of a store for a scope; raises code when the

@@ -325,6 +325,31 @@ TEST_F(DiskPageManagerTest, CommitsOfAnotherProcessAreSeen) {
   EXPECT_EQ(ValueOf(*store, page), 2) << "the cached copy is stale by its version";
 }
 
+// A store shared with other writers keeps neither the header nor the map
+// between operations: pages another process took and the file it grew are
+// seen at once.
+TEST_F(DiskPageManagerTest, AllocationsOfAnotherProcessAreSeen) {
+  Create()->CloseDatabaseFile();
+  auto store = Open({.multi_user = true});
+  std::vector<int32_t> taken{AddFilled(*store, 1)};
+  store->ApplyChanges(0);
+  EXPECT_EQ(store->GetPageCount(), 6);
+  plat::ChildProcess child(
+      [&](plat::ChildProcess&) {
+        auto other = Open({.multi_user = true});
+        for (int32_t i = 0; i < 12; ++i) AddFilled(*other, 2);
+        other->ApplyChanges(0);
+        return 0;
+      },
+      20);
+  ASSERT_EQ(child.Wait(), 0);
+  EXPECT_EQ(store->GetPageCount(), 22) << "grown by the other process";
+  for (int32_t i = 0; i < 3; ++i) taken.push_back(AddFilled(*store, 3));
+  store->ApplyChanges(0);
+  for (int32_t page : taken) EXPECT_EQ(ValueOf(*store, page), page == taken[0] ? 1 : 3) << page;
+  EXPECT_EQ(taken, (std::vector<int32_t>{2, 15, 16, 17})) << "past the other process's pages";
+}
+
 TEST_F(DiskPageManagerTest, StableReadsTakeNewVersionsOnlyOnceTheirScopesEnd) {
   auto store = Create();
   int32_t page = AddFilled(*store, 1);

@@ -47,7 +47,7 @@ int32_t TRZDatabaseFreeSpaceManager::GrowthIncrement() const {
 }
 
 void TRZDatabaseFreeSpaceManager::ReloadHeader() {
-  manager_.ReadHeader();
+  manager_.RefreshHeader();
   last_used_page_ = saved_last_used_page_ = manager_.GetDatabaseHeader().LastUsedPage();
   page_count_ = saved_page_count_ = manager_.GetDatabaseHeader().PageCount();
   if (page_count_ < 0 || last_used_page_ < -1 || last_used_page_ >= std::max(page_count_, 1)) {
@@ -72,17 +72,36 @@ void TRZDatabaseFreeSpaceManager::CheckAddressable(int32_t page_number, int32_t 
   }
 }
 
+std::unordered_map<int32_t, std::vector<uint8_t>>& TRZDatabaseFreeSpaceManager::KeptMapPages() {
+  if (kept_since_header_read_ != manager_.HeaderReads() || !manager_.SoleWriter()) {
+    kept_map_pages_.clear();
+    kept_since_header_read_ = manager_.HeaderReads();
+  }
+  return kept_map_pages_;
+}
+
 void TRZDatabaseFreeSpaceManager::ReadMapPage(int32_t page_number, uint16_t type, int32_t type_code,
                                               std::vector<uint8_t>& page) {
   CheckAddressable(page_number, 30430);
-  page.resize(manager_.PageSize());
-  manager_.ReadPageDirect(page_number, page.data());
+  auto& kept = KeptMapPages();
+  auto it = kept.find(page_number);
+  if (it != kept.end()) {
+    page = it->second;
+  } else {
+    page.resize(manager_.PageSize());
+    manager_.ReadPageDirect(page_number, page.data());
+  }
   CheckPageType(LoadValue<uint16_t>(page.data() + kPageTypeOffset), type, type_code);
+  if (it == kept.end() && manager_.SoleWriter()) kept.emplace(page_number, page);
 }
 
 void TRZDatabaseFreeSpaceManager::WriteMapPage(int32_t page_number,
                                                const std::vector<uint8_t>& page) {
+  auto& kept = KeptMapPages();
+  // A write that fails part-way leaves the file's copy unknown.
+  kept.erase(page_number);
   manager_.WritePageDirect(page_number, page.data());
+  if (manager_.SoleWriter()) kept.emplace(page_number, page);
 }
 
 std::vector<uint8_t> TRZDatabaseFreeSpaceManager::NewMapPage(uint16_t type) const {

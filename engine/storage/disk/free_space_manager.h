@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace rz {
@@ -16,6 +17,9 @@ class TRZDiskPageManager;
 // encrypted, and every change reaches the file (or the running commit's
 // journal) before the operation returns. Every operation runs under the
 // header lock and re-reads page count and last used page from the header.
+// A copy of each map page read is kept while the store has not read the
+// header again (TRZDiskPageManager::HeaderReads): the sole writer's maps
+// change only through this object, whose writes go through the copies too.
 //
 // A damaged map never sends a walk past the page count: numbers outside it
 // raise 30430/30431, and map pages that are not of their type raise the
@@ -55,6 +59,8 @@ class TRZDatabaseFreeSpaceManager {
   void ReadMapPage(int32_t page_number, uint16_t type, int32_t type_code,
                    std::vector<uint8_t>& page);
   void WriteMapPage(int32_t page_number, const std::vector<uint8_t>& page);
+  // The kept copies, emptied when the header was read again since.
+  std::unordered_map<int32_t, std::vector<uint8_t>>& KeptMapPages();
   std::vector<uint8_t> NewMapPage(uint16_t type) const;
 
   int32_t FindFreePage();
@@ -82,6 +88,8 @@ class TRZDatabaseFreeSpaceManager {
   int32_t saved_page_count_ = 0;
   bool skip_page_check_ = false;
   std::minstd_rand random_{std::random_device{}()};
+  std::unordered_map<int32_t, std::vector<uint8_t>> kept_map_pages_;
+  uint64_t kept_since_header_read_ = 0;
 };
 
 }  // namespace rz

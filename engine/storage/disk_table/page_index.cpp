@@ -130,11 +130,24 @@ int32_t TRZBTreePageIndex::GetPageAtPath(int32_t session_id, const TRZKeyPath& p
 
 bool TRZBTreePageIndex::SearchLeaf(int32_t session_id, TRZKeyPath& path, int32_t checks,
                                    bool forward, int32_t amount, int32_t& page_no) {
-  for (int32_t looked = 0; looked < checks; ++looked) {
+  for (int32_t looked = 0; looked < checks;) {
     if (looked > 0 && !Step(session_id, path, forward)) return false;
-    if (HasRoom(GetValue(session_id, path), amount)) {
-      page_no = GetPageAtPath(session_id, path);
-      return true;
+    // The entries of one leaf are read from one load of it; only a step
+    // into the next leaf goes through the path.
+    TRZBTreePage leaf(store_, key_ref_);
+    EntryAt(leaf, session_id, path, 20107);
+    TRZKeyPath::Step& step = path.Last();
+    for (;;) {
+      const uint8_t* entry = leaf.EntryAt(step.entry_index);
+      ++looked;
+      if (HasRoom(LoadLE16(entry + key_ref_.KeySize()), amount)) {
+        page_no = static_cast<int32_t>(LoadLE32(entry));
+        return true;
+      }
+      if (looked >= checks) return false;
+      const int32_t next = step.entry_index + (forward ? 1 : -1);
+      if (next < 0 || next >= std::min(step.entry_count, leaf.Count())) break;
+      step.entry_index = next;
     }
   }
   return false;
