@@ -45,6 +45,31 @@ TRZTableLockList& TRZDatabaseTableLockManager::ListOf(int32_t slot) {
   return *lists_[static_cast<size_t>(slot)];
 }
 
+namespace {
+
+bool IsHold(uint8_t type) {
+  return type == kReadLock || type == kTransactionLock || type == kWriteLock ||
+         type == kExclusiveLock;
+}
+
+}  // namespace
+
+void TRZDatabaseTableLockManager::NoteHoldChange(uint8_t type) {
+  if (!IsHold(type)) return;
+  ++hold_changes_;
+  holds_changed_ = true;
+}
+
+bool TRZDatabaseTableLockManager::HoldsTable(int32_t slot, int32_t table_key) const {
+  std::lock_guard<plat::CriticalSection> guard(lock_);
+  if (slot < 0 || slot >= slot_count_) return false;
+  const TRZTableLockList& list = *lists_[static_cast<size_t>(slot)];
+  return std::ranges::any_of(list.Entries(), [&](const TRZTableLockList::Entry& entry) {
+    // A lock granted as covered by another has no byte of its own.
+    return entry.table_key == table_key && IsHold(entry.type) && entry.file_locked != 0;
+  });
+}
+
 bool TRZDatabaseTableLockManager::HasLocks(int32_t slot) const {
   std::lock_guard<plat::CriticalSection> guard(lock_);
   return slot >= 0 && slot < slot_count_ && !lists_[static_cast<size_t>(slot)]->Entries().empty();
@@ -86,6 +111,7 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
     }
     if (granted) {
       list.Add(type, key, 1);
+      NoteHoldChange(type);
       return true;
     }
     if (attempt + 1 < tries) Pause(delay / 2 + jitter(random_), holds_section);
@@ -124,7 +150,9 @@ bool TRZDatabaseTableLockManager::UnlockTable(int32_t slot, uint8_t type, bool i
   TRZTableLockList& list = ListOf(slot);
   int32_t key = file.GetStartPage();
   if (!list.Has(type, key) && ignore_if_missing) return true;
-  if (list.Remove(type, key, force) == 0) return true;
+  const int32_t file_locked = list.Remove(type, key, force);
+  if (!list.Has(type, key)) NoteHoldChange(type);
+  if (file_locked == 0) return true;
   if (type == kExclusiveLock) return file.UnlockFile();
   return RetryRelease(slot, file, [&] {
     if (!file.ReleaseLock(slot, type)) throw ERZException(20204, "Cannot unlock table");

@@ -12,7 +12,14 @@
 // A slot that holds a table exclusively owns the table's whole-file lock
 // byte, so its other locks on that table are set and released without
 // taking that byte again.
+//
+// Holds: a read, transaction, write or exclusive lock keeps every other
+// slot, of this process or another, from committing to the table, so what
+// the holder reads of it stays true until the hold ends. Each time a slot
+// of this process takes or lets go of such a lock, the hold count goes up:
+// whatever was read under the holds before may be stale after it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -65,6 +72,13 @@ class TRZDatabaseTableLockManager {
   void ReleaseAllLocks(int32_t slot);
 
   bool HasLocks(int32_t slot) const;
+  // Whether the slot holds the table (by its key) against other writers
+  // by a lock of its own in the file.
+  bool HoldsTable(int32_t slot, int32_t table_key) const;
+  // Goes up at each change of this process's holds; never raises.
+  uint64_t HoldChanges() const { return hold_changes_.load(); }
+  // True once for any number of hold changes since it last returned true.
+  bool HoldsChangedSinceAsked() { return holds_changed_.exchange(false); }
   const TRZTableLockList& Locks(int32_t slot) const {
     return *lists_.at(static_cast<size_t>(slot));
   }
@@ -78,6 +92,8 @@ class TRZDatabaseTableLockManager {
   template <typename Step>
   bool RetryRelease(int32_t slot, TRZTableLocksFile& file, Step step);
   void Pause(int32_t milliseconds, bool holds_section);
+  // Counts a hold change when type is a hold.
+  void NoteHoldChange(uint8_t type);
 
   std::vector<std::unique_ptr<TRZTableLockList>> lists_;
   int32_t slot_count_;
@@ -85,6 +101,8 @@ class TRZDatabaseTableLockManager {
   TRZDiskPageManager& manager_;
   TRZTableLockRetries retries_;
   std::minstd_rand random_{std::random_device{}()};
+  std::atomic<uint64_t> hold_changes_{0};
+  std::atomic<bool> holds_changed_{false};
 };
 
 }  // namespace rz

@@ -77,6 +77,7 @@ TRZDiskRecordManager* TRZDiskTableData::DiskRecords() const {
 }
 
 void TRZDiskTableData::FreeManagers() {
+  ForgetCounters();
   SetRecordManager(nullptr);
   blobs_.reset();
   temporary_store_ = std::make_unique<TRZTemporaryPageManager>(MemoryOnly());
@@ -86,6 +87,7 @@ void TRZDiskTableData::FreeManagers() {
 }
 
 void TRZDiskTableData::CreateRecordManager() {
+  ForgetCounters();
   auto records = std::make_unique<TRZDiskRecordManager>(
       Store(), FieldManager(), table_id_, GetMemoryRecordSize(),
       FieldManager().FieldDefs().GetStoredRecordSize());
@@ -131,6 +133,7 @@ void TRZDiskTableData::CommitSession(int32_t session_id, bool in_transaction) {
 }
 
 void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) {
+  ForgetCounters();
   TRZTableData::RollbackSession(session_id, in_transaction);
   if (!in_transaction) ReloadAfterRollback(session_id);
   if (temporary_store_) temporary_store_->RollbackSession(session_id);
@@ -141,6 +144,7 @@ void TRZDiskTableData::ReloadAfterRollback(int32_t session_id) {
 }
 
 void TRZDiskTableData::RollBackChange(int32_t session_id) {
+  ForgetCounters();
   try {
     Store().RollbackSession(session_id);
     ReloadAfterRollback(session_id);
@@ -220,11 +224,16 @@ void TRZDiskTableData::WriteMostUpdated(int32_t session_id) {
   } catch (const ERZException&) {
     throw ERZException(20164, "Invalid table header data");
   }
+  // The counters in memory are now this session's view; they were another
+  // session's, whose changes this one does not see.
+  if (counters_session_ != session_id) ForgetCounters();
   most_updated_file_->WriteFile(session_id, buffer.data(), 0, 0, offset);
 }
 
 void TRZDiskTableData::ReadMostUpdated(int32_t session_id) {
   if (!most_updated_file_) throw ERZException(20176, "Pointer is nil");
+  ForgetCounters();
+  const uint64_t hold_changes = MultiUser() ? disk_database_.LockManager()->HoldChanges() : 0;
   // One hold of the header lock for the whole read, so the header is read
   // once rather than at each size check along the file.
   TRZHeaderLock header_lock(Store(), 20236);
@@ -234,6 +243,16 @@ void TRZDiskTableData::ReadMostUpdated(int32_t session_id) {
   int32_t offset = 0;
   FieldManager().LoadAutoincValues(buffer, offset);
   DiskRecords()->LoadCounters(buffer, offset);
+  counters_session_ = session_id;
+  counters_hold_changes_ = hold_changes;
+}
+
+void TRZDiskTableData::RefreshCounters(int32_t session_id) {
+  // Without other processes the counters are still shared by the sessions.
+  const bool current = MultiUser() && counters_session_ == session_id &&
+                       counters_hold_changes_ == disk_database_.LockManager()->HoldChanges() &&
+                       HeldBy(session_id);
+  if (!current) ReadMostUpdated(session_id);
 }
 
 // --- Structure ---
@@ -569,7 +588,7 @@ bool TRZDiskTableData::UpdateRecord(TRZCursor& cursor) {
   const int32_t session_id = cursor.SessionId();
   try {
     if (MultiUser()) {
-      ReadMostUpdated(session_id);
+      RefreshCounters(session_id);
       IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
     }
     blobs_->FlushBlobs(session_id, cursor.RecordBuffer());
@@ -594,7 +613,7 @@ bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
   const int32_t session_id = cursor.SessionId();
   try {
     if (MultiUser()) {
-      ReadMostUpdated(session_id);
+      RefreshCounters(session_id);
       IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
     }
     const DeletePlan plan = PlanDelete(cursor);
@@ -618,10 +637,23 @@ bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
 
 // --- Reads ---
 
+bool TRZDiskTableData::HeldBy(int32_t session_id) const {
+  return disk_database_.LockManager()->HoldsTable(session_id, locks_file_->GetStartPage());
+}
+
+void TRZDiskTableData::ForgetStaleVersions() {
+  if (disk_database_.LockManager()->HoldsChangedSinceAsked()) Store().ForgetStableVersions();
+}
+
 template <typename Read>
 auto TRZDiskTableData::UnderReadLock(TRZCursor& cursor, int32_t code, Read read) {
   Guard guard(Database().DatabaseLock());
   if (!MultiUser()) return read();
+  if (HeldBy(cursor.SessionId())) {
+    ForgetStaleVersions();
+    TRZStableReads stable(Store(), true);
+    return read();
+  }
   const TRZTableLockRetries& retries = disk_database_.Options().table_read_retries;
   if (!LockTable(cursor.SessionId(), kTableReadLock, retries.tries, retries.delay_ms)) {
     throw ERZException(code, "Table is locked");
@@ -639,13 +671,14 @@ auto TRZDiskTableData::UnderReadLock(TRZCursor& cursor, int32_t code, Read read)
   } unlock{*this, cursor.SessionId()};
   // The read lock keeps other processes from committing to the table, so
   // each page's version need not be read again within this one read.
+  ForgetStaleVersions();
   TRZStableReads stable(Store());
   return read();
 }
 
 uint8_t TRZDiskTableData::GetRecord(TRZCursor& cursor, uint8_t mode) {
   return UnderReadLock(cursor, 20212, [&] {
-    if (MultiUser() && mode != kRequestCurrent) ReadMostUpdated(cursor.SessionId());
+    if (MultiUser() && mode != kRequestCurrent) RefreshCounters(cursor.SessionId());
     IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
     return TRZTableData::GetRecord(cursor, mode);
   });
@@ -669,7 +702,7 @@ int64_t TRZDiskTableData::GetRecNo(TRZCursor& cursor) {
 
 int64_t TRZDiskTableData::GetPhysicalRecordCount(TRZCursor& cursor) {
   return UnderReadLock(cursor, 20218, [&] {
-    ReadMostUpdated(cursor.SessionId());
+    RefreshCounters(cursor.SessionId());
     return RecordManager()->RecordCount();
   });
 }
@@ -698,7 +731,10 @@ bool TRZDiskTableData::LockTable(int32_t session_id, int32_t lock_type, int32_t 
   // Other processes may have changed the record count and autoincrement
   // values since this one read them; a writer reads them again once nobody
   // else can change them, before it numbers a record or counts it.
-  if (lock_type == kWriteLock || lock_type == kTransactionLock) ReloadAfterRollback(session_id);
+  if ((lock_type == kWriteLock || lock_type == kTransactionLock) && RecordManager() != nullptr &&
+      most_updated_file_) {
+    RefreshCounters(session_id);
+  }
   return true;
 }
 

@@ -17,6 +17,15 @@
 // they were. In a multi-user database every read takes a read lock, and a
 // read lock that is not granted raises "Table is locked" instead of
 // answering as if the table had no such record.
+//
+// A session that holds the table already (a statement's read lock, a write
+// or transaction lock; see table_lock_manager.h) reads under that hold:
+// no other writer can commit to the table until it ends, so the reads take
+// no lock of their own, page versions read once stay known, and the
+// counters in memory need no read while they are that session's view and
+// no hold of the process changed since they were read. Sessions of the
+// process share the counters in memory: each read or change by another
+// session makes them that session's view.
 
 #include <cstdint>
 #include <memory>
@@ -124,9 +133,18 @@ class TRZDiskTableData : public TRZTableData {
   // The managers of an opened table, from its metadata.
   void CreateManagers();
   void FreeManagers();
-  // Runs a read under the read lock (multi-user) with code for a refusal.
+  // Runs a read under the read lock (multi-user) with code for a refusal,
+  // or under the session's hold.
   template <typename Read>
   auto UnderReadLock(TRZCursor& cursor, int32_t code, Read read);
+  // Whether the session holds this table against other writers.
+  bool HeldBy(int32_t session_id) const;
+  // Page versions known from before the last change of holds are dropped.
+  void ForgetStaleVersions();
+  // ReadMostUpdated unless the counters in memory are known to be the
+  // session's current view.
+  void RefreshCounters(int32_t session_id);
+  void ForgetCounters() { counters_session_ = kNoSessionId; }
   // Rolls back what the session changed in this table's pages.
   void RollBackChange(int32_t session_id);
   // The record is in; bitmap, position and commit follow.
@@ -144,6 +162,10 @@ class TRZDiskTableData : public TRZTableData {
   bool dropping_ = false;
   bool creating_ = false;
   bool exclusive_ = false;
+  // Whose view the counters in memory are, and the lock manager's hold
+  // count when they were read.
+  int32_t counters_session_ = kNoSessionId;
+  uint64_t counters_hold_changes_ = 0;
 };
 
 }  // namespace rz

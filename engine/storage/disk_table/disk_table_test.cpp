@@ -96,6 +96,27 @@ class DiskTableTest : public DiskTest {
     cursor.SetRecordBuffer(record.data());
     if (!data.InsertRecord(cursor)) throw ERZException(1, "insert refused");
   }
+  // In a child process: a row of A = a committed under the write lock, as
+  // a well-behaved writer does. 0 when committed, 2 when the lock was
+  // refused.
+  int InsertInChild(const std::string& table, int32_t a) {
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      bool refused = false;
+      const int32_t code =
+          InChild(table, false, [&](TRZTableData& data, testing::TestCursor& cursor) {
+            refused = !data.LockTable(cursor.SessionId(), kWriteLock, 3, 2);
+            if (refused) return;
+            InsertA(data, cursor, a);
+            data.UnlockTable(cursor.SessionId(), kWriteLock);
+          });
+      return code != 0 ? 1 : refused ? 2 : 0;
+    });
+    return child.Wait();
+  }
+  static void Hold(TRZLocalCursor& cursor) { ASSERT_TRUE(cursor.LockTable(kTableReadLock, 2, 2)); }
+  static void Release(TRZLocalCursor& cursor) {
+    ASSERT_TRUE(cursor.UnlockTable(kTableReadLock, true));
+  }
   static std::vector<std::string> TableNames(TRZLocalSession& session) {
     std::vector<std::string> names;
     session.FindOrCreateDatabaseData().GetTableNames(names);
@@ -230,6 +251,71 @@ TEST_F(DiskTableTest, ATableOpenInAnotherProcessKeepsItsName) {
   EXPECT_FALSE(session->FindOrCreateDatabaseData().PageManager()->HasDirtyPages(kSystemSessionId));
   EXPECT_EQ(NativeErrorOf([&] { Cursor(*session, "EMPTY")->CreateTable({}, {}, {}); }), 20128);
   EXPECT_EQ(TableNames(*session), std::vector<std::string>{"BILL"});
+}
+
+// Reads under a held read lock trust what they read once (page versions,
+// counters) for as long as the hold lasts, and no longer: a table whose
+// hold ends and is taken anew, also while another table stays held, shows
+// what another process committed meanwhile.
+TEST_F(DiskTableTest, AHoldKeepsWritersOutAndATableHeldAnewShowsTheirCommits) {
+  auto session = Session();
+  auto rent = CreateRowTable(*session, "RENT");
+  auto card = CreateRowTable(*session, "CARD");
+  ASSERT_EQ(Insert(*rent, Row{1, "a", 1.0}), 0);
+  ASSERT_EQ(Insert(*card, Row{1, "a", 1.0}), 0);
+  Hold(*rent);
+  Hold(*card);
+  EXPECT_EQ(ReadA(*rent), std::vector<int32_t>{1});
+  EXPECT_EQ(ReadA(*card), std::vector<int32_t>{1});
+  EXPECT_EQ(InsertInChild("CARD", 2), 2) << "the hold keeps the writer out";
+  Release(*card);
+  ASSERT_EQ(InsertInChild("CARD", 2), 0);
+  Hold(*card);
+  EXPECT_EQ(card->GetRecordCount(), 2) << "held anew while RENT stays held";
+  EXPECT_EQ(ReadA(*card), (std::vector<int32_t>{1, 2}));
+  Release(*rent);
+  ASSERT_EQ(InsertInChild("RENT", 3), 0);
+  EXPECT_EQ(ReadA(*rent), (std::vector<int32_t>{1, 3})) << "read under a lock of its own";
+  Hold(*rent);
+  EXPECT_EQ(ReadA(*rent), (std::vector<int32_t>{1, 3}));
+  Release(*rent);
+  Release(*card);
+  rent->CloseTable();
+  card->CloseTable();
+}
+
+// The counters in memory are shared by the sessions of the process; under
+// a hold each session still counts its own changes and rollbacks, and not
+// another session's uncommitted ones.
+TEST_F(DiskTableTest, UnderAHoldEachSessionCountsItsOwnChangesOnly) {
+  auto session = Session();
+  auto cursor = CreateRowTable(*session, "SLIP");
+  ASSERT_EQ(Insert(*cursor, Row{1, "a", 1.0}), 0);
+  Hold(*cursor);
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  ASSERT_EQ(Insert(*cursor, Row{2, "b", 2.0}), 0);
+  EXPECT_EQ(cursor->GetRecordCount(), 2) << "its own committed insert";
+  session->StartTransaction();
+  ASSERT_EQ(Insert(*cursor, Row{3, "c", 3.0}), 0);
+  EXPECT_EQ(cursor->GetRecordCount(), 3) << "its own uncommitted insert";
+  session->Rollback();
+  EXPECT_EQ(cursor->GetRecordCount(), 2) << "after its rollback";
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
+
+  auto other_session = Session();
+  auto other = Cursor(*other_session, "SLIP");
+  other->OpenTable();
+  other_session->StartTransaction();
+  ASSERT_EQ(Insert(*other, Row{9, "z", 9.0}), 0);
+  EXPECT_EQ(cursor->GetRecordCount(), 2) << "not the other session's uncommitted row";
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(other->GetRecordCount(), 3);
+  EXPECT_EQ(cursor->GetRecordCount(), 2);
+  other_session->Rollback();
+  other->CloseTable();
+  Release(*cursor);
+  EXPECT_EQ(cursor->GetRecordCount(), 2);
+  cursor->CloseTable();
 }
 
 // A read that cannot get its read lock must not look like a table
