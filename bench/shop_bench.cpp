@@ -31,7 +31,6 @@
 
 namespace {
 
-using shop::Cell;
 using shop::Day;
 using shop::Params;
 using shop::Sizes;
