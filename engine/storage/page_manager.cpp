@@ -175,16 +175,24 @@ void TRZPageManager::ApplyChanges(int32_t session_id) {
 }
 
 void TRZPageManager::WriteDirtyPages(SessionPages& session) {
-  while (session.dirty.Count() > 0) {
-    TRZPage* page = session.dirty.At(0);
-    if (!page->dirty_) throw ERZException(20085, "Invalid dirty page");
-    if (page->use_count_ > 0) throw ERZException(20086, "Cannot write used page");
-    InternalWritePage(*page);
-    page->dirty_ = false;
-    int32_t page_number = page->PageNumber();
-    std::unique_ptr<TRZPage> written = session.dirty.Extract(page_number);
-    DropFromSharedCache(page_number);
-    if (shared_cache_.Count() < cache_capacity_) shared_cache_.Insert(std::move(written));
+  // Taken out all at once, in page order: one by one from the front of the
+  // list would move the rest of it for every page.
+  std::vector<std::unique_ptr<TRZPage>> pages = session.dirty.ExtractAll();
+  size_t next = 0;
+  try {
+    for (; next < pages.size(); ++next) {
+      TRZPage* page = pages[next].get();
+      if (!page->dirty_) throw ERZException(20085, "Invalid dirty page");
+      if (page->use_count_ > 0) throw ERZException(20086, "Cannot write used page");
+      InternalWritePage(*page);
+      page->dirty_ = false;
+      DropFromSharedCache(page->PageNumber());
+      if (shared_cache_.Count() < cache_capacity_) shared_cache_.Insert(std::move(pages[next]));
+    }
+  } catch (...) {
+    // The pages not written stay the session's.
+    for (; next < pages.size(); ++next) session.dirty.Insert(std::move(pages[next]));
+    throw;
   }
 }
 

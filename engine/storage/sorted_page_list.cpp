@@ -81,6 +81,17 @@ TRZPage* TRZSortedPageList::FindOldest() const {
   return oldest == items_.end() ? nullptr : oldest->page.get();
 }
 
+std::vector<std::unique_ptr<TRZPage>> TRZSortedPageList::ExtractAll() {
+  std::vector<std::unique_ptr<TRZPage>> pages;
+  pages.reserve(items_.size());
+  for (Item& item : items_) {
+    item.page->holder_ = nullptr;
+    pages.push_back(std::move(item.page));
+  }
+  Clear();
+  return pages;
+}
+
 void TRZSortedPageList::Clear() {
   std::vector<int32_t>().swap(keys_);
   std::vector<Item>().swap(items_);

@@ -33,6 +33,9 @@ class TRZSortedPageList {
   void Touch(const TRZPage& page);
   // The least recently stamped page; null when empty.
   TRZPage* FindOldest() const;
+  // Hands every page over in ascending page-number order and leaves the
+  // list empty.
+  std::vector<std::unique_ptr<TRZPage>> ExtractAll();
   // Frees every page.
   void Clear();
 

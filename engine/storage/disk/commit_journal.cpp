@@ -171,11 +171,11 @@ void TRZCommitJournal::RollBack(TRZDatabaseFile& file, const std::map<int64_t, R
 void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
   active_ = false;
   if (Empty()) return;
+  // On failure the collected writes stay readable until Discard.
   try {
     WriteJournal(flush);
   } catch (...) {
     Invalidate(flush);
-    regions_.clear();
     throw;
   }
   try {
@@ -195,7 +195,6 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
     RollBack(file, regions_, original_size_);
     if (flush) file.FlushFileBuffers();
     Invalidate(flush);
-    regions_.clear();
     throw;
   }
   Invalidate(flush);

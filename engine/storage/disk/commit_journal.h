@@ -78,14 +78,15 @@ class TRZCommitJournal {
   void Write(TRZDatabaseFile& file, int64_t region_offset, int32_t region_size, const void* data,
              int64_t offset, int32_t count, int32_t undo_size = -1);
   // Copies collected bytes when the range lies in a collected region; false
-  // when it does not.
+  // when it does not. After a failed Commit the collected bytes stay until
+  // Discard.
   bool Read(void* buffer, int64_t offset, int32_t count) const;
   void SetSize(int64_t size) { pending_size_ = size; }
   int64_t Size() const { return pending_size_; }
   // Whether the commit wrote anything.
   bool Empty() const { return regions_.empty() && pending_size_ == original_size_; }
   // Steps 1-5 above; raises with the file's error when a write fails, the
-  // file then holding its contents from before the commit.
+  // file then holding its contents from before the commit (Discard then).
   void Commit(TRZDatabaseFile& file, bool flush);
 
   // Rolls back a valid journal left by a writer that is gone; true when it

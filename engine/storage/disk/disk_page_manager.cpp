@@ -396,12 +396,16 @@ void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
   int32_t page_number = page.PageNumber();
   stable_versions_.erase(page_number);
   page.SetVersion(NextVersion(page.Version()));
-  if (journal_->Active()) {
-    removals_done_ = true;
-    committed_pages_.emplace_back(page_number, std::vector<uint8_t>(buffer, buffer + PageSize()));
-  }
   bool encrypt = header_.Encrypted() && !free_space_->IsMapPage(page_number) &&
                  page.EncryptOnWrite() && cipher_ != nullptr;
+  if (journal_->Active()) {
+    removals_done_ = true;
+    // A plain page is restored from the journal's copy, an encrypted one
+    // from its own.
+    committed_pages_.emplace_back(
+        page_number,
+        encrypt ? std::vector<uint8_t>(buffer, buffer + PageSize()) : std::vector<uint8_t>());
+  }
   if (encrypt) {
     buffer[kPageCryptoOffset] = password_.crypto_code;
     StoreValue<uint32_t>(CalcCRC32(0, page.GetData(), DataSize()), buffer + kPageChecksumOffset);
@@ -504,8 +508,8 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
     WriteHeader();
     journal_->Commit(*file_, flush);
   } catch (...) {
-    journal_->Discard();
     RestoreSession(session_id, removals_done_);
+    journal_->Discard();
     try {
       ReadHeader();
     } catch (...) {
@@ -527,7 +531,13 @@ void TRZDiskPageManager::RestoreSession(int32_t session_id, bool removals_done) 
     }
     for (const auto& [page_number, contents] : committed_pages_) {
       TRZPage* page = TRZPageManager::GetPage(session_id, page_number, kAnyPageType);
-      std::memcpy(page->GetBuffer(), contents.data(), contents.size());
+      if (!contents.empty()) {
+        std::memcpy(page->GetBuffer(), contents.data(), contents.size());
+      } else if (!journal_->Read(page->GetBuffer(), GetPageOffset(page_number), PageSize())) {
+        // Never collected: the page is still among the session's.
+        PutPage(page);
+        continue;
+      }
       page->SetDirty(true);
       PutPage(page);
     }

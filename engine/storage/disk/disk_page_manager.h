@@ -211,7 +211,8 @@ class TRZDiskPageManager : public TRZPageManager {
   int64_t page0_offset_ = 380;
   TRZRetryPolicy retry_;
 
-  // The running commit: its session's pages as written (plain), its
+  // The running commit: its session's pages as written (the plain bytes of
+  // an encrypted page; none for the others, which the journal holds), its
   // removals, and whether reads may skip the checksum (while restoring).
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> committed_pages_;
   std::vector<int32_t> committed_removals_;

@@ -133,6 +133,40 @@ TEST_F(DiskPageManagerTest, AllocationCutShortLeavesTheMapUsable) {
   }
 }
 
+// A commit cut short by a failing write gives the session back what it
+// wrote, also on an encrypted file, where the pages in the file differ from
+// the ones in memory: the retry commits exactly the session's changes.
+TEST_F(DiskPageManagerTest, FailedCommitKeepsTheSessionsChanges) {
+  for (const TRZPassword& password : {TRZPassword{}, TRZPassword{"secret", 6}}) {
+    SCOPED_TRACE(password.password.empty() ? "plain" : "encrypted");
+    for (int32_t k = 0;; ++k) {
+      std::vector<int32_t> pages;
+      auto store = Create(password);
+      for (int32_t i = 0; i < 3; ++i) pages.push_back(AddFilled(*store, i));
+      store->ApplyChanges(0);
+      SetValue(*store, pages[0], 10);
+      SetValue(*store, pages[2], 12);
+      pages.push_back(AddFilled(*store, 13));
+      store->File().FailWritesAfter(k);
+      int32_t code = NativeErrorOf([&] { store->ApplyChanges(0); });
+      store->File().FailWritesAfter(-1);
+      if (code != 0) {
+        EXPECT_TRUE(store->HasDirtyPages(0)) << k;
+        EXPECT_EQ(ValueOf(*store, pages[0]), 10) << k;
+        store->ApplyChanges(0);
+      }
+      store.reset();
+      store = Open({}, password);
+      std::vector<int32_t> values;
+      for (int32_t page : pages) values.push_back(ValueOf(*store, page));
+      EXPECT_EQ(values, (std::vector<int32_t>{10, 1, 12, 13})) << "failed at write " << k;
+      store.reset();
+      plat::FileDelete(name_);
+      if (code == 0) break;
+    }
+  }
+}
+
 TEST_F(DiskPageManagerTest, HeaderAndCheckBlockRoundTrip) {
   struct Case {
     const char* what;

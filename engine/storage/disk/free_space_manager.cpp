@@ -73,35 +73,43 @@ void TRZDatabaseFreeSpaceManager::CheckAddressable(int32_t page_number, int32_t 
 }
 
 std::unordered_map<int32_t, std::vector<uint8_t>>& TRZDatabaseFreeSpaceManager::KeptMapPages() {
-  if (kept_since_header_read_ != manager_.HeaderReads() || !manager_.SoleWriter()) {
+  if (kept_since_header_read_ != manager_.HeaderReads()) {
     kept_map_pages_.clear();
     kept_since_header_read_ = manager_.HeaderReads();
   }
   return kept_map_pages_;
 }
 
-void TRZDatabaseFreeSpaceManager::ReadMapPage(int32_t page_number, uint16_t type, int32_t type_code,
-                                              std::vector<uint8_t>& page) {
+std::vector<uint8_t>& TRZDatabaseFreeSpaceManager::ReadMapPage(int32_t page_number, uint16_t type,
+                                                               int32_t type_code) {
   CheckAddressable(page_number, 30430);
   auto& kept = KeptMapPages();
   auto it = kept.find(page_number);
-  if (it != kept.end()) {
-    page = it->second;
-  } else {
-    page.resize(manager_.PageSize());
+  if (it == kept.end()) {
+    std::vector<uint8_t> page(manager_.PageSize());
     manager_.ReadPageDirect(page_number, page.data());
+    it = kept.emplace(page_number, std::move(page)).first;
   }
-  CheckPageType(LoadValue<uint16_t>(page.data() + kPageTypeOffset), type, type_code);
-  if (it == kept.end() && manager_.SoleWriter()) kept.emplace(page_number, page);
+  CheckPageType(LoadValue<uint16_t>(it->second.data() + kPageTypeOffset), type, type_code);
+  return it->second;
 }
 
 void TRZDatabaseFreeSpaceManager::WriteMapPage(int32_t page_number,
                                                const std::vector<uint8_t>& page) {
   auto& kept = KeptMapPages();
-  // A write that fails part-way leaves the file's copy unknown.
-  kept.erase(page_number);
-  manager_.WritePageDirect(page_number, page.data());
-  if (manager_.SoleWriter()) kept.emplace(page_number, page);
+  try {
+    manager_.WritePageDirect(page_number, page.data());
+  } catch (...) {
+    // A write that fails part-way leaves the file's copy unknown.
+    kept.erase(page_number);
+    throw;
+  }
+  auto it = kept.find(page_number);
+  if (it == kept.end()) {
+    kept.emplace(page_number, page);
+  } else if (&it->second != &page) {
+    it->second = page;
+  }
 }
 
 std::vector<uint8_t> TRZDatabaseFreeSpaceManager::NewMapPage(uint16_t type) const {
@@ -140,8 +148,7 @@ int32_t TRZDatabaseFreeSpaceManager::FindFreePage() {
 int32_t TRZDatabaseFreeSpaceManager::FindFreeInGroup(int32_t group) {
   int32_t eam_page = EamPageOf(group);
   if (eam_page > last_used_page_) return -1;
-  std::vector<uint8_t> eam;
-  ReadMapPage(eam_page, kEamPageType, 30423, eam);
+  const std::vector<uint8_t>& eam = ReadMapPage(eam_page, kEamPageType, 30423);
   const uint8_t* data = eam.data() + kPageHeaderSize;
   int64_t extent = -1;
   for (int32_t i = 0; i < data_size_ && extent < 0; ++i) {
@@ -158,9 +165,9 @@ int32_t TRZDatabaseFreeSpaceManager::FindFreeInGroup(int32_t group) {
   int64_t last_group = ((extent + 1) * pages_per_extent_ - 1) / pages_per_pfs_;
   if (first_group * pages_per_pfs_ >= last_used_page_) return -1;
   while (last_group * pages_per_pfs_ >= last_used_page_) --last_group;
-  std::vector<uint8_t> pfs;
   for (int64_t g = first_group; g <= last_group; ++g) {
-    ReadMapPage(PfsPageOf(static_cast<int32_t>(g)), kPfsPageType, 30423, pfs);
+    const std::vector<uint8_t>& pfs =
+        ReadMapPage(PfsPageOf(static_cast<int32_t>(g)), kPfsPageType, 30423);
     const uint8_t* bits = pfs.data() + kPageHeaderSize;
     for (int32_t i = 0; i < data_size_; ++i) {
       if (bits[i] == 0xFF) continue;
@@ -211,8 +218,7 @@ void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used, bo
                                   {page_number, page_count_});
   }
   int32_t pfs_page = PfsPageOf(page_number / pages_per_pfs_);
-  std::vector<uint8_t> pfs;
-  ReadMapPage(pfs_page, kPfsPageType, 30424, pfs);
+  std::vector<uint8_t>& pfs = ReadMapPage(pfs_page, kPfsPageType, 30424);
   int32_t bit = page_number % pages_per_pfs_;
   uint8_t& byte = pfs[kPageHeaderSize + bit / 8];
   uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
@@ -229,8 +235,7 @@ void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used, bo
 bool TRZDatabaseFreeSpaceManager::IsPageUsed(int32_t page_number) {
   int32_t pfs_page = PfsPageOf(page_number / pages_per_pfs_);
   if (pfs_page > last_used_page_ || page_number >= page_count_) return false;
-  std::vector<uint8_t> pfs;
-  ReadMapPage(pfs_page, kPfsPageType, 30430, pfs);
+  const std::vector<uint8_t>& pfs = ReadMapPage(pfs_page, kPfsPageType, 30430);
   int32_t bit = page_number % pages_per_pfs_;
   return (pfs[kPageHeaderSize + bit / 8] >> (bit % 8) & 1) != 0;
 }
@@ -238,8 +243,7 @@ bool TRZDatabaseFreeSpaceManager::IsPageUsed(int32_t page_number) {
 void TRZDatabaseFreeSpaceManager::UpdateExtentState(int32_t page_number) {
   CheckAddressable(page_number, 30431);
   int32_t group = page_number / pages_per_eam_;
-  std::vector<uint8_t> eam;
-  ReadMapPage(EamPageOf(group), kEamPageType, 30428, eam);
+  std::vector<uint8_t>& eam = ReadMapPage(EamPageOf(group), kEamPageType, 30428);
   int64_t extent = page_number / pages_per_extent_;
   int32_t used = 0, free = 0;
   for (int64_t p = extent * pages_per_extent_;
@@ -282,9 +286,8 @@ void TRZDatabaseFreeSpaceManager::FreePage(int32_t page_number) {
 }
 
 int32_t TRZDatabaseFreeSpaceManager::FindLastUsedPage() {
-  std::vector<uint8_t> pfs;
   for (int32_t g = last_used_page_ / pages_per_pfs_; g >= 0; --g) {
-    ReadMapPage(PfsPageOf(g), kPfsPageType, 30432, pfs);
+    const std::vector<uint8_t>& pfs = ReadMapPage(PfsPageOf(g), kPfsPageType, 30432);
     const uint8_t* bits = pfs.data() + kPageHeaderSize;
     for (int32_t i = data_size_ - 1; i >= 0; --i) {
       if (bits[i] == 0) continue;

@@ -18,8 +18,10 @@ class TRZDiskPageManager;
 // journal) before the operation returns. Every operation runs under the
 // header lock and re-reads page count and last used page from the header.
 // A copy of each map page read is kept while the store has not read the
-// header again (TRZDiskPageManager::HeaderReads): the sole writer's maps
-// change only through this object, whose writes go through the copies too.
+// header again (TRZDiskPageManager::HeaderReads): until then the maps
+// change only through this object, whose writes go through the copies too
+// (a store shared with other writers reads the header at each operation,
+// under the header lock; the sole writer only after a failed commit).
 //
 // A damaged map never sends a walk past the page count: numbers outside it
 // raise 30430/30431, and map pages that are not of their type raise the
@@ -54,10 +56,9 @@ class TRZDatabaseFreeSpaceManager {
   int32_t GrowthIncrement() const;
   int32_t PfsPageOf(int32_t group) const { return group * pages_per_pfs_; }
   int32_t EamPageOf(int32_t group) const;
-  // Reads a map page (whole, header included) after checking its number
-  // and type.
-  void ReadMapPage(int32_t page_number, uint16_t type, int32_t type_code,
-                   std::vector<uint8_t>& page);
+  // A map page (whole, header included) after checking its number and
+  // type: the kept copy, which a change may edit before writing it.
+  std::vector<uint8_t>& ReadMapPage(int32_t page_number, uint16_t type, int32_t type_code);
   void WriteMapPage(int32_t page_number, const std::vector<uint8_t>& page);
   // The kept copies, emptied when the header was read again since.
   std::unordered_map<int32_t, std::vector<uint8_t>>& KeptMapPages();
