@@ -235,6 +235,8 @@ void TRZDiskPageManager::CheckFileFits() {
 void TRZDiskPageManager::RecoverJournal() {
   if (!journal_->Recover(*file_)) return;
   header_current_ = false;
+  // Versions read before the file went back are not the file's any more.
+  stable_versions_.clear();
   ++header_reads_;
   file_->ReadBufferChecked(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   header_.SetState(TRZDatabaseHeader::kStateConsistent);
