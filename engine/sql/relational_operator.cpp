@@ -84,7 +84,10 @@ void TRZAO::ReleaseResultTable() {
 }
 
 bool TRZAO::SameName(std::string_view a, std::string_view b) {
-  return plat::UpperCase(a) == plat::UpperCase(b);
+  // Upper-casing maps each character to one character: names of different
+  // lengths never match, and equal bytes always do.
+  if (a.size() != b.size()) return false;
+  return a == b || plat::UpperCase(a) == plat::UpperCase(b);
 }
 
 void TRZAO::RequireColumn(int32_t index, int32_t code) const {
