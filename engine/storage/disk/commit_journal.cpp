@@ -93,15 +93,20 @@ std::vector<uint8_t> TRZCommitJournal::ReadBefore(TRZDatabaseFile& file, int64_t
 }
 
 void TRZCommitJournal::Write(TRZDatabaseFile& file, int64_t region_offset, int32_t region_size,
-                             const void* data, int64_t offset, int32_t count, int32_t undo_size) {
+                             const void* data, int64_t offset, int32_t count,
+                             const std::vector<uint8_t>* undo) {
   auto [it, added] = regions_.try_emplace(region_offset);
   Region& region = it->second;
   if (added) {
-    if (undo_size < 0 || undo_size > region_size) undo_size = region_size;
-    // A write of the whole region needs no copy of the rest of it.
+    // A write of the whole region needs none of the region's bytes but
+    // the ones a rollback puts back.
     const bool whole = offset == region_offset && count == region_size;
     try {
-      region.before = ReadBefore(file, region_offset, whole ? undo_size : region_size);
+      region.before = undo != nullptr ? *undo : ReadBefore(file, region_offset, region_size);
+      if (!whole) {
+        region.after =
+            undo != nullptr ? ReadBefore(file, region_offset, region_size) : region.before;
+      }
     } catch (...) {
       regions_.erase(it);
       throw;
@@ -111,8 +116,6 @@ void TRZCommitJournal::Write(TRZDatabaseFile& file, int64_t region_offset, int32
       region.after.assign(bytes, bytes + count);
       return;
     }
-    region.after = region.before;
-    region.before.resize(static_cast<size_t>(undo_size));
   }
   std::memcpy(region.after.data() + (offset - region_offset), data, static_cast<size_t>(count));
 }

@@ -71,12 +71,13 @@ class TRZCommitJournal {
   // Forgets the collected writes; nothing reaches the file.
   void Discard();
   // Collects a write of count bytes at offset, all inside the region
-  // [region_offset, region_offset + region_size). Of the region's
-  // before-image only the first undo_size bytes (all when -1) are kept for a
-  // rollback: the rest of a page that was free before the commit is worth
-  // nothing, as long as its header says so again.
+  // [region_offset, region_offset + region_size). A rollback puts the
+  // region's bytes from before the commit back; with undo, only undo's
+  // bytes at the region's start instead: the old contents of a page that
+  // was free before the commit are worth nothing, as long as its header
+  // says it is free again.
   void Write(TRZDatabaseFile& file, int64_t region_offset, int32_t region_size, const void* data,
-             int64_t offset, int32_t count, int32_t undo_size = -1);
+             int64_t offset, int32_t count, const std::vector<uint8_t>* undo = nullptr);
   // Copies collected bytes when the range lies in a collected region; false
   // when it does not. After a failed Commit the collected bytes stay until
   // Discard.

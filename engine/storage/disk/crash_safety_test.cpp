@@ -98,10 +98,8 @@ class CrashSafetyTest : public DiskTest {
     }
   }
 
-  // Slot values of every live page of the file: tagged, of a page type and
-  // not marked freed (a page added by a commit that was rolled back gets its
-  // header back, the zeros of a fresh page or the freed mark, not its
-  // contents). Fails the test when a slot has no page or two.
+  // Slot values of every live page of the file: tagged and not marked
+  // freed. Fails the test when a slot has no page or two.
   static std::vector<int32_t> StoredValues(TRZDiskPageManager& store,
                                            std::vector<int32_t>* live_pages = nullptr) {
     std::map<int32_t, int32_t> by_slot;
@@ -111,8 +109,7 @@ class CrashSafetyTest : public DiskTest {
       store.ReadPagePart(raw.data(), p, 4096, 0);
       int32_t version = LoadValue<int32_t>(raw.data() + 4);
       int32_t tag = LoadValue<int32_t>(raw.data() + 44);
-      uint16_t type = LoadValue<uint16_t>(raw.data() + kPageTypeOffset);
-      if (version == kFreedPageVersion || type == 0 || tag < 1 || tag > kSlots) continue;
+      if (version == kFreedPageVersion || tag < 1 || tag > kSlots) continue;
       EXPECT_TRUE(by_slot.emplace(tag - 1, LoadValue<int32_t>(raw.data() + 40)).second)
           << "slot " << tag - 1 << " held by two pages";
       if (live_pages != nullptr) live_pages->push_back(p);

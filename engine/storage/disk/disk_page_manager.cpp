@@ -67,6 +67,16 @@ void TRZDiskPageManager::InitPageHeader(uint8_t* buffer) {
   StoreValue<int32_t>(-1, buffer + kPageReservedIntOffset);
 }
 
+const std::vector<uint8_t>& TRZDiskPageManager::FreedPageHeader() {
+  static const std::vector<uint8_t> header = [] {
+    std::vector<uint8_t> bytes(kDiskPageHeaderSize);
+    InitPageHeader(bytes.data());
+    StoreValue<int32_t>(kFreedPageVersion, bytes.data() + kPageVersionOffset);
+    return bytes;
+  }();
+  return header;
+}
+
 // --- Creating and opening ---------------------------------------------------
 
 void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
@@ -259,16 +269,16 @@ void TRZDiskPageManager::WriteRegion(const void* buffer, int32_t code, int64_t o
   }
   int64_t region = header_offset_;
   int64_t size = object_id_offset_ - header_offset_;
-  int32_t undo_size = -1;
+  const std::vector<uint8_t>* undo = nullptr;
   if (offset >= page0_offset_) {
     int64_t page_number = (offset - page0_offset_) / PageSize();
     region = page0_offset_ + page_number * PageSize();
     size = PageSize();
     if (committed_additions_.count(static_cast<int32_t>(page_number)) != 0) {
-      undo_size = kDiskPageHeaderSize;
+      undo = &FreedPageHeader();
     }
   }
-  journal_->Write(*file_, region, static_cast<int32_t>(size), buffer, offset, count, undo_size);
+  journal_->Write(*file_, region, static_cast<int32_t>(size), buffer, offset, count, undo);
 }
 
 void TRZDiskPageManager::SetFileSize(int64_t size) {

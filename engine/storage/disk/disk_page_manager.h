@@ -156,6 +156,9 @@ class TRZDiskPageManager : public TRZPageManager {
   void WritePageDirect(int32_t page_number, const uint8_t* buffer);
   // The default page header into the first 40 bytes of buffer.
   static void InitPageHeader(uint8_t* buffer);
+  // The default page header marked freed: what a page the map holds free
+  // is, whatever else it still holds.
+  static const std::vector<uint8_t>& FreedPageHeader();
 
   TRZDatabaseFreeSpaceManager& FreeSpace() { return *free_space_; }
   TRZDatabaseFile& File() { return *file_; }
@@ -217,7 +220,7 @@ class TRZDiskPageManager : public TRZPageManager {
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> committed_pages_;
   std::vector<int32_t> committed_removals_;
   // The pages the running commit's session added: free before it, so a
-  // rollback needs only their headers back.
+  // rollback only marks them freed again.
   std::unordered_set<int32_t> committed_additions_;
   bool removals_done_ = false;
   bool restoring_ = false;
