@@ -119,6 +119,9 @@ bool TRZTableLocksFile::UnlockRecord(int32_t slot) {
 
 bool TRZTableLocksFile::IsRecordLockedByOthers(int32_t slot, const TRZRecordAddress& address) {
   RequireOpen(10493);
+  // Mostly no other slot locks a record of the table: one look at all
+  // their bytes then answers, instead of one per slot.
+  if (!IsLockedByOthers(slot, kRecordLock)) return false;
   for (int32_t other = 0; other < slot_count_; ++other) {
     if (other == slot || !file_.IsByteLocked(kRecordLock * slot_count_ + other)) continue;
     uint8_t bytes[kAddressSize];
