@@ -31,9 +31,8 @@ void TRZMetaObjectDef::LoadFromStream(plat::TStream& stream) {
 }
 
 int32_t TRZMetaObjectDefs::IndexOfName(std::string_view name) const {
-  const std::string wanted = plat::UpperCase(name);
   for (int32_t i = 0; i < GetCount(); ++i) {
-    if (plat::UpperCase(items_[i]->Name()) == wanted) return i;
+    if (plat::SameUpperCase(items_[i]->Name(), name)) return i;
   }
   return -1;
 }

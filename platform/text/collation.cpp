@@ -64,16 +64,36 @@ bool SameCharacter(char left, char right, bool ignore_case) {
   return classes[static_cast<unsigned char>(left)] == classes[static_cast<unsigned char>(right)];
 }
 
+char UpperCaseChar(char c) {
+  // Names are upper-cased on every lookup: the code page's 256 answers are
+  // asked of ICU once.
+  static const std::array<char, 256> upper = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      table[b] = static_cast<char>(b);
+      const char16_t wide = Cp874ToChar16(static_cast<unsigned char>(b));
+      const UChar32 mapped = u_toupper(wide);
+      if (mapped == wide || mapped > 0xFFFF) continue;
+      const std::string narrowed = Utf16ToCp874(std::u16string(1, static_cast<char16_t>(mapped)));
+      if (narrowed[0] != '?') table[b] = narrowed[0];
+    }
+    return table;
+  }();
+  return upper[static_cast<unsigned char>(c)];
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    char16_t wide = Cp874ToChar16(static_cast<unsigned char>(c));
-    UChar32 upper = u_toupper(wide);
-    if (upper == wide || upper > 0xFFFF) continue;
-    std::string narrowed = Utf16ToCp874(std::u16string(1, static_cast<char16_t>(upper)));
-    if (narrowed[0] != '?') c = narrowed[0];
-  }
+  for (char& c : out) c = UpperCaseChar(c);
   return out;
+}
+
+bool SameUpperCase(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (UpperCaseChar(left[i]) != UpperCaseChar(right[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace plat

@@ -21,5 +21,8 @@ bool SameCharacter(char left, char right, bool ignore_case);
 // The locale's upper-casing of code page 874 text; characters without an
 // upper-case form in the code page stay as they are.
 std::string UpperCase(std::string_view text);
+char UpperCaseChar(char c);
+// Whether the two texts are equal after UpperCase, without building them.
+bool SameUpperCase(std::string_view left, std::string_view right);
 
 }  // namespace plat

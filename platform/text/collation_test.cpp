@@ -90,6 +90,9 @@ TEST(CollationTest, ThreadsCompareAlike) {
 
 TEST(CollationTest, UpperCase) {
   EXPECT_EQ(UpperCase("cust_no" + Thai(u"กข") + "9z"), "CUST_NO" + Thai(u"กข") + "9Z");
+  EXPECT_TRUE(SameUpperCase("Cust_No" + Thai(u"ก"), "CUST_NO" + Thai(u"ก")));
+  EXPECT_FALSE(SameUpperCase("CUST_NO", "CUST_NO2"));
+  EXPECT_FALSE(SameUpperCase(Thai(u"ก"), Thai(u"ข")));
 }
 
 }  // namespace
