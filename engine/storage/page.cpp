@@ -11,11 +11,13 @@
 namespace rz {
 
 TRZPage::TRZPage(TRZPageManager& manager, int32_t page_number, int32_t session_id)
-    : manager_(manager), page_number_(page_number), session_id_(session_id) {}
+    : manager_(manager),
+      header_size_(manager.HeaderSize()),
+      page_number_(page_number),
+      session_id_(session_id) {}
 
 TRZPage::~TRZPage() { FreeBuffer(); }
 
-uint8_t* TRZPage::GetData() const { return buffer_ + manager_.HeaderSize(); }
 uint16_t TRZPage::GetDataSize() const { return manager_.DataSize(); }
 uint16_t TRZPage::PageSize() const { return manager_.PageSize(); }
 uint16_t TRZPage::HeaderSize() const { return manager_.HeaderSize(); }

@@ -32,7 +32,7 @@ class TRZPage {
 
   uint8_t* GetBuffer() const { return buffer_; }
   // The data area: the buffer after the header.
-  uint8_t* GetData() const;
+  uint8_t* GetData() const { return buffer_ + header_size_; }
   uint16_t GetDataSize() const;
   uint16_t PageSize() const;
   uint16_t HeaderSize() const;
@@ -78,6 +78,8 @@ class TRZPage {
   friend class TRZSortedPageList;
 
   TRZPageManager& manager_;
+  // The manager's, read on every access to the data area.
+  uint16_t header_size_;
   int32_t page_number_;
   uint8_t* buffer_ = nullptr;
   bool owns_buffer_ = true;
