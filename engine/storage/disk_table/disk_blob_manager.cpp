@@ -198,16 +198,18 @@ TRZBlobAddress TRZDiskBlobManager::WriteSmall(int32_t session_id, const TRZBlobV
   const auto amount = static_cast<int32_t>(value.data_size + kBlobItemHeaderSize);
   TRZLoadedPage page(store_);
   int32_t page_no = 0;
-  if (pages_.FindPageWithRoom(session_id, amount, page_no)) {
+  TRZKeyPath entry;
+  if (pages_.FindPageWithRoom(session_id, amount, page_no, &entry)) {
     if (page.Load(session_id, page_no).PageType() != kBlobPageType) Unreadable();
   } else {
     page.Add(session_id, kBlobPageType);
     page_no = page->PageNumber();
     StoreLE16(page->GetData(), 0);
+    entry.Clear();
   }
   const int16_t id = TRZSmallBlobPage(*page).AddItem(value);
   page.Release();
-  pages_.AddAmount(session_id, amount, page_no);
+  pages_.AddAmount(session_id, amount, page_no, &entry);
   return {page_no, id};
 }
 

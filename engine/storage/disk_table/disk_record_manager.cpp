@@ -175,10 +175,11 @@ bool TRZDiskRecordManager::InsertRecord(int32_t session_id, const uint8_t* recor
                                         TRZRecordAddress& address) {
   TRZLoadedPage page(store_);
   int32_t page_no = -1;
+  TRZKeyPath entry;
   bool new_page = false;
   bool slot_taken = false;
   try {
-    if (pages_.FindPageWithFreeSlot(session_id, page_no)) {
+    if (pages_.FindPageWithFreeSlot(session_id, page_no, &entry)) {
       page.Load(session_id, page_no);
       if (!IsValidPage(*page)) throw ERZException(20141, "Cannot add record to page. Page is full");
     } else {
@@ -191,7 +192,7 @@ bool TRZDiskRecordManager::InsertRecord(int32_t session_id, const uint8_t* recor
     TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
     const TRZRecordAddress added = view.AddRecord(stored_record_.get());
     slot_taken = true;
-    pages_.AddRecord(session_id, page_no);
+    pages_.AddRecord(session_id, page_no, new_page ? nullptr : &entry);
     address = added;
     ++record_count_;
     ++change_counter_;

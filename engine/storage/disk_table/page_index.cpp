@@ -153,12 +153,14 @@ bool TRZBTreePageIndex::SearchLeaf(int32_t session_id, TRZKeyPath& path, int32_t
   return false;
 }
 
-bool TRZBTreePageIndex::FindPageWithRoom(int32_t session_id, int32_t amount, int32_t& page_no) {
+bool TRZBTreePageIndex::FindPageWithRoom(int32_t session_id, int32_t amount, int32_t& page_no,
+                                         TRZKeyPath* found) {
   // Only the newest and the oldest pages are tried: the last leaf from its
   // end back to entry 1, then the first leaf from entry 0 on. Within one
   // leaf the two passes meet; inner leaves are left out on purpose, so a
   // search never walks the whole tree.
-  TRZKeyPath path;
+  TRZKeyPath own;
+  TRZKeyPath& path = found != nullptr ? *found : own;
   if (!GoLast(session_id, path)) return false;
   int32_t checks = std::max(path.Last().entry_count - 1, 1);
   if (SearchLeaf(session_id, path, checks, false, amount, page_no)) return true;
@@ -167,19 +169,24 @@ bool TRZBTreePageIndex::FindPageWithRoom(int32_t session_id, int32_t amount, int
   return SearchLeaf(session_id, path, checks, true, amount, page_no);
 }
 
-void TRZBTreePageIndex::AddAmount(int32_t session_id, int32_t amount, int32_t page_no) {
-  TRZBTreePage root(store_, key_ref_);
-  LoadRootPage(root, session_id, 20118);
+void TRZBTreePageIndex::AddAmount(int32_t session_id, int32_t amount, int32_t page_no,
+                                  const TRZKeyPath* at) {
   TRZKeyPath path;
-  const PageKey key(page_no);
-  if (!root.Controller().FindByCondition(session_id, true, path, TRZScanConditionCode::kEqual,
-                                         key.bytes)) {
-    path.Clear();
-    root.Controller().InsertEntry(session_id, key.bytes, path,
-                                  ValueBytes(static_cast<uint16_t>(amount)).bytes);
-    return;
+  if (at != nullptr && at->Count() > 0 && root_ != -1 &&
+      GetPageAtPath(session_id, *at) == page_no) {
+    path.Assign(*at);
+  } else {
+    TRZBTreePage root(store_, key_ref_);
+    LoadRootPage(root, session_id, 20118);
+    const PageKey key(page_no);
+    if (!root.Controller().FindByCondition(session_id, true, path, TRZScanConditionCode::kEqual,
+                                           key.bytes)) {
+      path.Clear();
+      root.Controller().InsertEntry(session_id, key.bytes, path,
+                                    ValueBytes(static_cast<uint16_t>(amount)).bytes);
+      return;
+    }
   }
-  root.Release();
   const uint16_t value = GetValue(session_id, path);
   if (!HasRoom(value, amount)) {
     throw ERZException(20106, "Cannot add data item to page. Page is full");

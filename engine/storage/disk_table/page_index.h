@@ -59,11 +59,16 @@ class TRZBTreePageIndex {
   int32_t GetPageAtPath(int32_t session_id, const TRZKeyPath& path);
 
   // A page with room for amount among the entries of the last and the
-  // first leaf; false when the caller should take a new page.
-  bool FindPageWithRoom(int32_t session_id, int32_t amount, int32_t& page_no);
+  // first leaf; false when the caller should take a new page. found, when
+  // given, is left at the page's entry.
+  bool FindPageWithRoom(int32_t session_id, int32_t amount, int32_t& page_no,
+                        TRZKeyPath* found = nullptr);
   // Adds amount to the page's value, entering the page when absent. 20118
-  // without a root, 20106 when the page has no room.
-  void AddAmount(int32_t session_id, int32_t amount, int32_t page_no);
+  // without a root, 20106 when the page has no room. at, a path
+  // FindPageWithRoom left at the page's entry with the tree unchanged since,
+  // spares the search.
+  void AddAmount(int32_t session_id, int32_t amount, int32_t page_no,
+                 const TRZKeyPath* at = nullptr);
   // Takes amount from the page's value and drops the entry at 0. 20110
   // without a root, 20111 for a page not in the tree, 20112 for a value of
   // 0, 20028 when amount exceeds the value (a damaged tree).
@@ -101,10 +106,12 @@ class TRZBTreeRecordPageIndex : public TRZBTreePageIndex {
   void SetRecordsPerPage(int32_t n) { records_per_page_ = n; }
   int32_t RecordsPerPage() const { return records_per_page_; }
 
-  bool FindPageWithFreeSlot(int32_t session_id, int32_t& page_no) {
-    return FindPageWithRoom(session_id, 1, page_no);
+  bool FindPageWithFreeSlot(int32_t session_id, int32_t& page_no, TRZKeyPath* found = nullptr) {
+    return FindPageWithRoom(session_id, 1, page_no, found);
   }
-  void AddRecord(int32_t session_id, int32_t page_no) { AddAmount(session_id, 1, page_no); }
+  void AddRecord(int32_t session_id, int32_t page_no, const TRZKeyPath* at = nullptr) {
+    AddAmount(session_id, 1, page_no, at);
+  }
   void RemoveRecord(int32_t session_id, int32_t page_no) { SubtractAmount(session_id, 1, page_no); }
   bool FirstPage(int32_t session_id, int32_t& page_no);
   bool LastPage(int32_t session_id, int32_t& page_no);

@@ -65,8 +65,15 @@ TEST_F(PageIndexTest, SearchForRoomTriesTheLastLeafBackwardsThenTheFirstForwards
   // 10 with room, 11 full: the forward pass finds 10.
   records_->AddRecord(kSession, 11);
   records_->RemoveRecord(kSession, 10);
-  ASSERT_TRUE(records_->FindPageWithFreeSlot(kSession, page));
+  TRZKeyPath found;
+  ASSERT_TRUE(records_->FindPageWithFreeSlot(kSession, page, &found));
   EXPECT_EQ(page, 10);
+  // A path that leads to another page's entry is not taken for this one.
+  TRZKeyPath at_eleven;
+  ASSERT_TRUE(records_->FindPage(kSession, 11, at_eleven));
+  records_->AddRecord(kSession, 10, &at_eleven);
+  EXPECT_EQ(ValueOfPage(10), 2);
+  EXPECT_EQ(ValueOfPage(11), 2);
 }
 
 TEST_F(PageIndexTest, BlobPagesTakeAnItemOnlyBelowTheDataSizeLessTwo) {
@@ -131,7 +138,13 @@ TEST_F(PageIndexTest, ManyPagesAgreeWithAMap) {
   for (int step = 0; step < 6000; ++step) {
     const int32_t page = static_cast<int32_t>(random() % 2500) - 100;
     const bool add = model[page] == 0 || (model[page] < 3 && random() % 2 == 0);
-    if (add) {
+    int32_t with_room = 0;
+    TRZKeyPath found;
+    if (add && random() % 2 == 0 && records_->FindPageWithFreeSlot(kSession, with_room, &found)) {
+      // Where the search for room points, through the path it left.
+      records_->AddRecord(kSession, with_room, &found);
+      ++model[with_room];
+    } else if (add) {
       records_->AddRecord(kSession, page);
       ++model[page];
     } else {
