@@ -1,11 +1,18 @@
 #include "engine/storage/page_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "engine/base/rz_exception.h"
 
 namespace rz {
+
+uint32_t NextVersionSeed() {
+  static const uint32_t base = std::random_device{}();
+  static std::atomic<uint32_t> count{0};
+  return base + 0x9E3779B9u * ++count;
+}
 
 int32_t CacheCapacityFor(int64_t free_memory) {
   return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, 1000));

@@ -59,6 +59,11 @@ inline constexpr uint8_t kAnyPageType = 255;
 // The cache capacity for a free physical memory figure: min(1000, free / 64 KiB).
 int32_t CacheCapacityFor(int64_t free_memory);
 
+// A seed for a page manager's first page versions, different for each
+// manager; the system's random source is asked once per process (temporary
+// tables make managers on every statement).
+uint32_t NextVersionSeed();
+
 class TRZPageManager {
  public:
   // free_memory sets the cache capacity (CacheCapacityFor).
@@ -158,7 +163,7 @@ class TRZPageManager {
   uint16_t header_size_;
   int32_t page_count_ = 0;
   bool multi_user_ = false;
-  std::minstd_rand version_random_{std::random_device{}()};
+  std::minstd_rand version_random_{NextVersionSeed()};
 };
 
 }  // namespace rz
