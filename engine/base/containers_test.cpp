@@ -85,7 +85,9 @@ TEST(BitsArrayTest, FindSetBitWalksSparseBitsLikeASimpleModel) {
         int32_t index = -1;
         const bool found = bits.FindSetBit(first, forward, from, index);
         EXPECT_EQ(found, expected >= 0) << size << " " << forward << " " << from;
-        if (found) EXPECT_EQ(index, expected) << size << " " << forward << " " << from;
+        if (found) {
+          EXPECT_EQ(index, expected) << size << " " << forward << " " << from;
+        }
       }
     }
   }
