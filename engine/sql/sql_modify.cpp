@@ -250,14 +250,19 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
   TRZTable& reader = *select_->GetResultTable();
   std::vector<plat::TBookmark> rows;
   for (reader.First(); !reader.Eof(); reader.Next()) rows.push_back(reader.GetBookmark());
-  Prepare(reader);
-  TRZLocalCursor& cursor = *reader.Cursor();
+  // The rows change through a table of their own without the reader's
+  // condition: on the reader every move and every delete would look for
+  // the next row meeting the condition again.
+  TRZTable writer;
+  OpenSameTable(writer, reader);
+  Prepare(writer);
+  TRZLocalCursor& cursor = *writer.Cursor();
   cursor.LockTableData();
   try {
-    RunAsStatement(reader, 20223, [&](TRZStatementUndo& undo) {
+    RunAsStatement(writer, 20223, [&](TRZStatementUndo& undo) {
       for (const plat::TBookmark& row : rows) {
-        reader.GotoBookmark(row);
-        ChangeRow(reader, undo);
+        writer.GotoBookmark(row);
+        ChangeRow(writer, undo);
         ++rows_affected_;
       }
     });
@@ -315,29 +320,37 @@ TRZSQLUpdate::TRZSQLUpdate(TRZLexer& lexer, const TRZQuerySettings& query)
   ParseGeneratedSelect(prefix);
 }
 
-void TRZSQLUpdate::Prepare(TRZTable& reader) {
-  for (auto& value : values_) value->BindToCursor(reader.Cursor(), nullptr, nullptr);
+void TRZSQLUpdate::Prepare(TRZTable& writer) {
+  for (auto& value : values_) value->BindToCursor(writer.Cursor(), nullptr, nullptr);
+  field_numbers_.clear();
 }
 
-void TRZSQLUpdate::ChangeRow(TRZTable& reader, TRZStatementUndo& undo) {
+void TRZSQLUpdate::ChangeRow(TRZTable& writer, TRZStatementUndo& undo) {
   // Every value is computed from the row as it was before this statement
   // touched it, so SET a = b, b = a swaps.
   std::vector<TRZVariant> values(values_.size());
   for (size_t i = 0; i < values_.size(); ++i) {
-    values_[i]->SetRecordBuffer(reader.ActiveBuffer(), false);
+    values_[i]->SetRecordBuffer(writer.ActiveBuffer(), false);
     const TRZVariant* value = values_[i]->GetValue(true);
     if (value == nullptr) throw ERZException(30359, "Value is Null");
     values[i].Assign(*value, true);
   }
   undo.RecordUpdate();
-  reader.Edit();
+  if (field_numbers_.empty()) {
+    // Looked up at the first row: a statement that changes no row raises
+    // nothing for an unknown column.
+    for (const std::string& column : columns_) {
+      field_numbers_.push_back(writer.FieldByName(column)->FieldNo() - 1);
+    }
+  }
+  writer.Edit();
   try {
     for (size_t i = 0; i < values.size(); ++i) {
-      reader.SetFieldValue(values[i], reader.FieldByName(columns_[i])->FieldNo() - 1, false);
+      writer.SetFieldValue(values[i], field_numbers_[i], false);
     }
-    reader.Post();
+    writer.Post();
   } catch (...) {
-    reader.Cancel();
+    writer.Cancel();
     throw;
   }
 }
@@ -351,9 +364,9 @@ TRZSQLDelete::TRZSQLDelete(TRZLexer& lexer, const TRZQuerySettings& query)
   ParseGeneratedSelect({});
 }
 
-void TRZSQLDelete::ChangeRow(TRZTable& reader, TRZStatementUndo& undo) {
+void TRZSQLDelete::ChangeRow(TRZTable& writer, TRZStatementUndo& undo) {
   undo.RecordDelete();
-  reader.Delete();
+  writer.Delete();
 }
 
 }  // namespace rz

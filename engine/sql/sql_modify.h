@@ -58,10 +58,11 @@ class TRZSQLRowChange : public TRZSQLCommand {
   // Parses SELECT * FROM followed by the prefix and the rest of the
   // current command; tokens the SELECT leaves over raise 20260.
   void ParseGeneratedSelect(const std::vector<TToken>& prefix);
-  // Changes the reader's current row, recording it in the undo log first.
-  virtual void ChangeRow(TRZTable& reader, TRZStatementUndo& undo) = 0;
+  // Changes the writer's current row, recording it in the undo log first.
+  // The writer is a table of the statement's own on the same rows.
+  virtual void ChangeRow(TRZTable& writer, TRZStatementUndo& undo) = 0;
   // Runs once before the first row is changed.
-  virtual void Prepare(TRZTable& /*reader*/) {}
+  virtual void Prepare(TRZTable& /*writer*/) {}
 
  private:
   TRZLexer select_lexer_{"", nullptr};
@@ -75,14 +76,16 @@ class TRZSQLUpdate : public TRZSQLRowChange {
   TRZSQLUpdate(TRZLexer& lexer, const TRZQuerySettings& query);
 
  private:
-  void Prepare(TRZTable& reader) override;
-  void ChangeRow(TRZTable& reader, TRZStatementUndo& undo) override;
+  void Prepare(TRZTable& writer) override;
+  void ChangeRow(TRZTable& writer, TRZStatementUndo& undo) override;
 
   std::string table_name_;
   std::string password_;
   std::string alias_;
   std::vector<std::string> columns_;
   std::vector<std::unique_ptr<TRZExpression>> values_;
+  // The visible field number of each SET column, found once per run.
+  std::vector<int32_t> field_numbers_;
 };
 
 class TRZSQLDelete : public TRZSQLRowChange {
@@ -91,7 +94,7 @@ class TRZSQLDelete : public TRZSQLRowChange {
   TRZSQLDelete(TRZLexer& lexer, const TRZQuerySettings& query);
 
  private:
-  void ChangeRow(TRZTable& reader, TRZStatementUndo& undo) override;
+  void ChangeRow(TRZTable& writer, TRZStatementUndo& undo) override;
 };
 
 }  // namespace rz

@@ -4,6 +4,14 @@
 
 namespace rz {
 
+void OpenSameTable(TRZTable& table, const TRZTable& source) {
+  table.SetDatabaseName(source.DatabaseName());
+  table.SetSessionName(source.SessionName());
+  table.SetTableName(source.TableName());
+  table.SetInMemory(source.InMemory());
+  table.Open();
+}
+
 TRZStatementUndo::TRZStatementUndo(TRZTable& table)
     : table_(table),
       active_(dynamic_cast<TRZInProcessTableData*>(table.Cursor()->TableData()) != nullptr &&
@@ -26,11 +34,7 @@ void TRZStatementUndo::Undo() noexcept {
   if (changes_.empty()) return;
   try {
     TRZTable writer;
-    writer.SetDatabaseName(table_.DatabaseName());
-    writer.SetSessionName(table_.SessionName());
-    writer.SetTableName(table_.TableName());
-    writer.SetInMemory(table_.InMemory());
-    writer.Open();
+    OpenSameTable(writer, table_);
     for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
       try {
         Revert(writer, *change);

@@ -14,6 +14,10 @@
 
 namespace rz {
 
+// Opens table on the same stored table as source, with no condition, order
+// or range of source's.
+void OpenSameTable(TRZTable& table, const TRZTable& source);
+
 class TRZStatementUndo {
  public:
   // Records only when the table's changes apply at once and no
