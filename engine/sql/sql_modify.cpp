@@ -248,7 +248,10 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
   rows_affected_ = 0;
   select_->Execute(open_cursor, true, read_only, nullptr, nullptr);
   TRZTable& reader = *select_->GetResultTable();
+  // Counting first marks the matching rows in one scan; the walk then
+  // steps from mark to mark instead of scanning on for each next row.
   std::vector<plat::TBookmark> rows;
+  rows.reserve(reader.RecordCount());
   for (reader.First(); !reader.Eof(); reader.Next()) rows.push_back(reader.GetBookmark());
   // The rows change through a table of their own without the reader's
   // condition: on the reader every move and every delete would look for

@@ -684,6 +684,16 @@ uint8_t TRZDiskTableData::GetRecord(TRZCursor& cursor, uint8_t mode) {
   });
 }
 
+int64_t TRZDiskTableData::GetRecordCount(TRZCursor& cursor) {
+  if (!cursor.IsRestricted()) return TRZTableData::GetRecordCount(cursor);
+  // A restricted count reads every record it marks: one lock and one
+  // version check per page for the whole count, as for one record.
+  return UnderReadLock(cursor, 20212, [&] {
+    if (MultiUser()) RefreshCounters(cursor.SessionId());
+    return TRZTableData::GetRecordCount(cursor);
+  });
+}
+
 bool TRZDiskTableData::Locate(TRZCursor& cursor, TRZExpression* expression) {
   return UnderReadLock(cursor, 20214, [&] { return TRZTableData::Locate(cursor, expression); });
 }
