@@ -266,6 +266,8 @@ TEST(CompareValuesTest, MixedTypes) {
   int32_t five = 5, two = 2, day = DateTimeToDateDays(plat::EncodeDate(2003, 2, 1));
   int8_t minus_five = -5;
   uint16_t word_three = 3;
+  uint32_t cardinal_max = 4294967295u;
+  int64_t large_five = 5, large_past_32 = 4294967296, large_minus = -4294967296;
   double two_and_half = 2.5;
   int16_t logical_one = 1, logical_true = -1;
   const Case cases[] = {
@@ -277,6 +279,16 @@ TEST(CompareValuesTest, MixedTypes) {
       {{&two_and_half, B::kCurrency, false}, {&two, B::kInteger, false}, CompareCode::kGreater},
       {{&two, B::kInteger, false}, {&two_and_half, B::kCurrency, false}, CompareCode::kLess},
       {{&minus_five, B::kShortint, false}, {&word_three, B::kWord, false}, CompareCode::kLess},
+      // Whole numbers against a 64-bit one compare by value, past 32 bits too.
+      {{&five, B::kInteger, false}, {&large_five, B::kLargeint, false}, CompareCode::kEqual},
+      {{&minus_five, B::kShortint, false}, {&large_five, B::kLargeint, false}, CompareCode::kLess},
+      {{&large_past_32, B::kLargeint, false},
+       {&cardinal_max, B::kCardinal, false},
+       CompareCode::kGreater},
+      {{&cardinal_max, B::kCardinal, false},
+       {&large_minus, B::kLargeint, false},
+       CompareCode::kGreater},
+      {{&word_three, B::kWord, false}, {&large_five, B::kLargeint, false}, CompareCode::kLess},
       {{&word_three, B::kWord, false}, {&minus_five, B::kShortint, false}, CompareCode::kGreater},
       {{&logical_one, B::kLogical, false},
        {&logical_true, B::kLogical, false},

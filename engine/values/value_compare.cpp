@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/values/date_encoding.h"
 #include "engine/base/rz_exception.h"
+#include "engine/values/date_encoding.h"
 #include "engine/values/value_buffer.h"
 #include "engine/values/value_bytes.h"
 #include "engine/values/value_cast.h"
@@ -98,6 +98,29 @@ CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_
   }
 }
 
+// The value of a whole number of any width up to 32 bits or of 64 bits;
+// nothing for other types. Widening these to 64 bits is exact.
+std::optional<int64_t> WholeNumber(const ValueRef& value) {
+  switch (value.type) {
+    case B::kShortint:
+      return LoadValue<int8_t>(value.data);
+    case B::kSmallint:
+      return LoadValue<int16_t>(value.data);
+    case B::kInteger:
+      return LoadValue<int32_t>(value.data);
+    case B::kLargeint:
+      return LoadValue<int64_t>(value.data);
+    case B::kByte:
+      return LoadValue<uint8_t>(value.data);
+    case B::kWord:
+      return LoadValue<uint16_t>(value.data);
+    case B::kCardinal:
+      return LoadValue<uint32_t>(value.data);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 CompareCode CompareValueBuffers(const ValueRef& left, const ValueRef& right, int32_t prefix_length,
@@ -115,6 +138,12 @@ CompareCode CompareValueBuffers(const ValueRef& left, const ValueRef& right, int
     if (common == B::kNone) {
       throw ERZException::CreateFmt(30044, "Cannot compare Incompatible DataTypes: '%s' and '%s'",
                                     {BaseFieldTypeName(left.type), BaseFieldTypeName(right.type)});
+    }
+    if (common == B::kLargeint && left.data && right.data) {
+      // A column against a 64-bit parameter, once per row of a scan: no
+      // converted copy.
+      const std::optional<int64_t> a = WholeNumber(left), b = WholeNumber(right);
+      if (a && b) return Order(*a, *b);
     }
     if (left.type != common && left.data) {
       left_converted = ConvertValue(left.data, left.size, left.type, common);
