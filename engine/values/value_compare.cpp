@@ -43,6 +43,29 @@ int32_t PrefixLength(const void* text, bool wide, int32_t size, int32_t prefix_l
   return prefix_length >= 0 && prefix_length < length ? prefix_length : length;
 }
 
+// The value of a whole number of any width up to 32 bits or of 64 bits;
+// nothing for other types. Widening these to 64 bits is exact.
+std::optional<int64_t> WholeNumber(const void* data, B type) {
+  switch (type) {
+    case B::kShortint:
+      return LoadValue<int8_t>(data);
+    case B::kSmallint:
+      return LoadValue<int16_t>(data);
+    case B::kInteger:
+      return LoadValue<int32_t>(data);
+    case B::kLargeint:
+      return LoadValue<int64_t>(data);
+    case B::kByte:
+      return LoadValue<uint8_t>(data);
+    case B::kWord:
+      return LoadValue<uint16_t>(data);
+    case B::kCardinal:
+      return LoadValue<uint32_t>(data);
+    default:
+      return std::nullopt;
+  }
+}
+
 CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_t prefix_length,
                             bool case_insensitive) {
   switch (type) {
@@ -64,21 +87,16 @@ CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_
       return FromThreeWay(plat::CompareWideText(left, right, case_insensitive));
     }
     case B::kShortint:
-      return Order(LoadValue<int8_t>(l.data), LoadValue<int8_t>(r.data));
     case B::kSmallint:
-      return Order(LoadValue<int16_t>(l.data), LoadValue<int16_t>(r.data));
     case B::kInteger:
+    case B::kLargeint:
+    case B::kByte:
+    case B::kWord:
+    case B::kCardinal:
+      return Order(*WholeNumber(l.data, type), *WholeNumber(r.data, type));
     case B::kDate:
     case B::kTime:
       return Order(LoadValue<int32_t>(l.data), LoadValue<int32_t>(r.data));
-    case B::kLargeint:
-      return Order(LoadValue<int64_t>(l.data), LoadValue<int64_t>(r.data));
-    case B::kByte:
-      return Order(LoadValue<uint8_t>(l.data), LoadValue<uint8_t>(r.data));
-    case B::kWord:
-      return Order(LoadValue<uint16_t>(l.data), LoadValue<uint16_t>(r.data));
-    case B::kCardinal:
-      return Order(LoadValue<uint32_t>(l.data), LoadValue<uint32_t>(r.data));
     case B::kSingle:
       return OrderFloats(LoadValue<float>(l.data), LoadValue<float>(r.data));
     case B::kFloat:
@@ -95,29 +113,6 @@ CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_
       return Order(LoadValue<int16_t>(l.data) != 0, LoadValue<int16_t>(r.data) != 0);
     default:
       throw ERZException::CreateFmt(30047, "Unknown DataType: '%s'", {BaseFieldTypeName(type)});
-  }
-}
-
-// The value of a whole number of any width up to 32 bits or of 64 bits;
-// nothing for other types. Widening these to 64 bits is exact.
-std::optional<int64_t> WholeNumber(const ValueRef& value) {
-  switch (value.type) {
-    case B::kShortint:
-      return LoadValue<int8_t>(value.data);
-    case B::kSmallint:
-      return LoadValue<int16_t>(value.data);
-    case B::kInteger:
-      return LoadValue<int32_t>(value.data);
-    case B::kLargeint:
-      return LoadValue<int64_t>(value.data);
-    case B::kByte:
-      return LoadValue<uint8_t>(value.data);
-    case B::kWord:
-      return LoadValue<uint16_t>(value.data);
-    case B::kCardinal:
-      return LoadValue<uint32_t>(value.data);
-    default:
-      return std::nullopt;
   }
 }
 
@@ -142,7 +137,8 @@ CompareCode CompareValueBuffers(const ValueRef& left, const ValueRef& right, int
     if (common == B::kLargeint && left.data && right.data) {
       // A column against a 64-bit parameter, once per row of a scan: no
       // converted copy.
-      const std::optional<int64_t> a = WholeNumber(left), b = WholeNumber(right);
+      const std::optional<int64_t> a = WholeNumber(left.data, left.type),
+                                   b = WholeNumber(right.data, right.type);
       if (a && b) return Order(*a, *b);
     }
     if (left.type != common && left.data) {
