@@ -60,7 +60,9 @@ void TRZTemporaryRecordManager::RemoveAllRecords(int32_t /*session_id*/) {
 }
 
 void TRZTemporaryRecordManager::GrowMemory() {
-  int64_t capacity = int64_t{memory_capacity_} + growth_step_;
+  // Growing by a fixed step would copy the whole block again at every step:
+  // a result of many rows took time in the square of its size.
+  int64_t capacity = int64_t{memory_capacity_} + std::max(growth_step_, memory_capacity_);
   if (!memory_only_) capacity = std::min<int64_t>(capacity, memory_limit_);
   int32_t new_capacity = plat::CheckedCast<int32_t>(capacity);
   int32_t bytes = plat::CheckedMul(new_capacity, RecordSize());
