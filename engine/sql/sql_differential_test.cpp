@@ -161,7 +161,7 @@ void IndexFilteredColumns(const std::string& database, const std::string& table,
 }
 
 // The parameter names the database: MEMORY, or a database file made for
-// the test.
+// the test, connected single-user (DiffDisk) or multi-user (DiffShared).
 class SqlDifferentialTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -170,6 +170,7 @@ class SqlDifferentialTest : public ::testing::TestWithParam<const char*> {
     ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
     file_database_.SetDatabaseName(GetParam());
     file_database_.SetDatabaseFileName(folder_ + "/dat_rent.abs");
+    file_database_.SetMultiUser(std::string(GetParam()) == "DiffShared");
     file_database_.CreateDatabase();
     file_database_.Open();
   }
@@ -185,7 +186,8 @@ class SqlDifferentialTest : public ::testing::TestWithParam<const char*> {
   TRZDatabase file_database_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Databases, SqlDifferentialTest, ::testing::Values("MEMORY", "DiffDisk"),
+INSTANTIATE_TEST_SUITE_P(Databases, SqlDifferentialTest,
+                         ::testing::Values("MEMORY", "DiffDisk", "DiffShared"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_P(SqlDifferentialTest, RandomQueriesMatchThePeerWithAndWithoutIndexes) {
