@@ -6,31 +6,9 @@
 #include "engine/schema/record_layout.h"
 #include "engine/storage/table_managers.h"
 #include "engine/values/data_types.h"
+#include "engine/values/value_bytes.h"
 
 namespace rz {
-namespace {
-
-// A supplied autoincrement value as the 64-bit number it stands for.
-int64_t ReadIntegerField(const uint8_t* data, BaseFieldType type) {
-  switch (type) {
-    case BaseFieldType::kShortint:
-      return LoadValue<int8_t>(data);
-    case BaseFieldType::kSmallint:
-      return LoadValue<int16_t>(data);
-    case BaseFieldType::kInteger:
-      return LoadValue<int32_t>(data);
-    case BaseFieldType::kByte:
-      return LoadValue<uint8_t>(data);
-    case BaseFieldType::kWord:
-      return LoadValue<uint16_t>(data);
-    case BaseFieldType::kCardinal:
-      return LoadValue<uint32_t>(data);
-    default:
-      return LoadValue<int64_t>(data);
-  }
-}
-
-}  // namespace
 
 int64_t TRZBaseFieldManager::GetNextAutoincValue(int32_t field_no) {
   if (field_no < 0 || field_no >= field_defs_.GetCount()) {
@@ -99,7 +77,8 @@ void TRZBaseFieldManager::ApplyAutoincValues(TRZBaseSession& session, uint8_t* r
       SetBufferBit(false, i, record);
       continue;
     }
-    const int64_t supplied = ReadIntegerField(data, field.BaseType());
+    // Every autoincrement type is stored as a whole number.
+    const int64_t supplied = *LoadWholeNumber(field.BaseType(), data);
     if (autoinc_counters_[i] < supplied) {
       autoinc_counters_[i] = supplied;
       session.StoreSequenceValue({field.ObjectId(), "", supplied});

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "engine/base/byte_order.h"
+#include "engine/values/data_types.h"
 #include "engine/values/extended_float.h"
 
 // Extended floats in buffers that carry no alignment, beside the plain
@@ -10,5 +14,28 @@ namespace rz {
 inline long double LoadExtended(const void* bytes) { return ExtendedToLongDouble(bytes); }
 
 inline void StoreExtended(long double value, void* bytes) { LongDoubleToExtended(value, bytes); }
+
+// A whole number of any stored width as the 64-bit number it stands for
+// (exact for every width); nothing for a type that is no whole number.
+inline std::optional<int64_t> LoadWholeNumber(BaseFieldType type, const void* bytes) {
+  switch (type) {
+    case BaseFieldType::kShortint:
+      return LoadValue<int8_t>(bytes);
+    case BaseFieldType::kSmallint:
+      return LoadValue<int16_t>(bytes);
+    case BaseFieldType::kInteger:
+      return LoadValue<int32_t>(bytes);
+    case BaseFieldType::kLargeint:
+      return LoadValue<int64_t>(bytes);
+    case BaseFieldType::kByte:
+      return LoadValue<uint8_t>(bytes);
+    case BaseFieldType::kWord:
+      return LoadValue<uint16_t>(bytes);
+    case BaseFieldType::kCardinal:
+      return LoadValue<uint32_t>(bytes);
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace rz

@@ -185,25 +185,6 @@ Cell FromText(const std::string& text, const std::u16string* wide, bool memo, B 
   }
 }
 
-int64_t LoadInteger(B type, const void* source) {
-  switch (type) {
-    case B::kShortint:
-      return LoadValue<int8_t>(source);
-    case B::kSmallint:
-      return LoadValue<int16_t>(source);
-    case B::kInteger:
-      return LoadValue<int32_t>(source);
-    case B::kLargeint:
-      return LoadValue<int64_t>(source);
-    case B::kByte:
-      return LoadValue<uint8_t>(source);
-    case B::kWord:
-      return LoadValue<uint16_t>(source);
-    default:
-      return LoadValue<uint32_t>(source);
-  }
-}
-
 long double LoadFloat(B type, const void* source) {
   switch (type) {
     case B::kSingle:
@@ -360,7 +341,7 @@ Cell Convert(const void* source, int32_t source_size, B source_type, B target) {
     case B::kByte:
     case B::kWord:
     case B::kCardinal:
-      return FromInteger(LoadInteger(source_type, source), target);
+      return FromInteger(*LoadWholeNumber(source_type, source), target);
     case B::kSingle:
     case B::kFloat:
     case B::kExtended:

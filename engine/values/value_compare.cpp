@@ -43,29 +43,6 @@ int32_t PrefixLength(const void* text, bool wide, int32_t size, int32_t prefix_l
   return prefix_length >= 0 && prefix_length < length ? prefix_length : length;
 }
 
-// The value of a whole number of any width up to 32 bits or of 64 bits;
-// nothing for other types. Widening these to 64 bits is exact.
-std::optional<int64_t> WholeNumber(const void* data, B type) {
-  switch (type) {
-    case B::kShortint:
-      return LoadValue<int8_t>(data);
-    case B::kSmallint:
-      return LoadValue<int16_t>(data);
-    case B::kInteger:
-      return LoadValue<int32_t>(data);
-    case B::kLargeint:
-      return LoadValue<int64_t>(data);
-    case B::kByte:
-      return LoadValue<uint8_t>(data);
-    case B::kWord:
-      return LoadValue<uint16_t>(data);
-    case B::kCardinal:
-      return LoadValue<uint32_t>(data);
-    default:
-      return std::nullopt;
-  }
-}
-
 CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_t prefix_length,
                             bool case_insensitive) {
   switch (type) {
@@ -93,7 +70,7 @@ CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_
     case B::kByte:
     case B::kWord:
     case B::kCardinal:
-      return Order(*WholeNumber(l.data, type), *WholeNumber(r.data, type));
+      return Order(*LoadWholeNumber(type, l.data), *LoadWholeNumber(type, r.data));
     case B::kDate:
     case B::kTime:
       return Order(LoadValue<int32_t>(l.data), LoadValue<int32_t>(r.data));
@@ -137,8 +114,8 @@ CompareCode CompareValueBuffers(const ValueRef& left, const ValueRef& right, int
     if (common == B::kLargeint && left.data && right.data) {
       // A column against a 64-bit parameter, once per row of a scan: no
       // converted copy.
-      const std::optional<int64_t> a = WholeNumber(left.data, left.type),
-                                   b = WholeNumber(right.data, right.type);
+      const std::optional<int64_t> a = LoadWholeNumber(left.type, left.data),
+                                   b = LoadWholeNumber(right.type, right.data);
       if (a && b) return Order(*a, *b);
     }
     if (left.type != common && left.data) {
