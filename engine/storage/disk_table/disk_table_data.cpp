@@ -140,7 +140,7 @@ void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) 
 }
 
 void TRZDiskTableData::ReloadAfterRollback(int32_t session_id) {
-  if (RecordManager() != nullptr && most_updated_file_) ReadMostUpdated(session_id);
+  if (HasCounters()) ReadMostUpdated(session_id);
 }
 
 void TRZDiskTableData::RollBackChange(int32_t session_id) {
@@ -741,8 +741,7 @@ bool TRZDiskTableData::LockTable(int32_t session_id, int32_t lock_type, int32_t 
   // Other processes may have changed the record count and autoincrement
   // values since this one read them; a writer reads them again once nobody
   // else can change them, before it numbers a record or counts it.
-  if ((lock_type == kWriteLock || lock_type == kTransactionLock) && RecordManager() != nullptr &&
-      most_updated_file_) {
+  if ((lock_type == kWriteLock || lock_type == kTransactionLock) && HasCounters()) {
     RefreshCounters(session_id);
   }
   return true;

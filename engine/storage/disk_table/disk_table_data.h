@@ -146,6 +146,8 @@ class TRZDiskTableData : public TRZTableData {
   // session's current view.
   void RefreshCounters(int32_t session_id);
   void ForgetCounters() { counters_session_ = kNoSessionId; }
+  // Whether the table is open far enough to have counters to read.
+  bool HasCounters() const { return RecordManager() != nullptr && most_updated_file_ != nullptr; }
   // Rolls back what the session changed in this table's pages.
   void RollBackChange(int32_t session_id);
   // The record is in; bitmap, position and commit follow.
