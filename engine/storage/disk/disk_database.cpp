@@ -81,6 +81,13 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
 }
 
 void TRZDiskDatabaseData::CloseFile() {
+  // Tables may keep their catalog files open between cursors; those work
+  // in the store about to go.
+  std::vector<std::string> names;
+  TRZDatabaseData::GetTableNames(names);
+  for (const std::string& name : names) {
+    static_cast<TRZDiskTableData*>(FindOpenTable(name))->ReleaseCatalog();
+  }
   directory_.reset();
   table_list_.reset();
   sessions_.reset();

@@ -102,6 +102,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   int32_t PageSize() const { return options_.page_size; }
   int32_t PagesPerExtent() const { return options_.pages_per_extent; }
   const TRZDiskDatabaseOptions& Options() const { return options_; }
+  // Single-user with every connection slot claimed: no other process can
+  // open the file for writing while this object has it open.
+  bool SoleUser() const { return !MultiUser() && all_slots_claimed_ && SlotCount() > 0; }
   // Whether the connected session of that number is inside a transaction.
   bool SessionInTransaction(int32_t session_id) const;
 

@@ -134,17 +134,20 @@ void TRZDiskTableData::CommitSession(int32_t session_id, bool in_transaction) {
 
 void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) {
   ForgetCounters();
+  catalog_current_ = false;
   TRZTableData::RollbackSession(session_id, in_transaction);
   if (!in_transaction) ReloadAfterRollback(session_id);
   if (temporary_store_) temporary_store_->RollbackSession(session_id);
 }
 
 void TRZDiskTableData::ReloadAfterRollback(int32_t session_id) {
+  DoubtCatalog();
   if (HasCounters()) ReadMostUpdated(session_id);
 }
 
 void TRZDiskTableData::RollBackChange(int32_t session_id) {
   ForgetCounters();
+  catalog_current_ = false;
   try {
     Store().RollbackSession(session_id);
     ReloadAfterRollback(session_id);
@@ -299,33 +302,71 @@ void TRZDiskTableData::CreateTable(TRZCursor& cursor, const TRZFieldDefs& field_
   FreeManagers();
 }
 
+bool TRZDiskTableData::CatalogKept() const {
+  return CursorCount() == 0 && catalog_current_ && locks_file_ != nullptr &&
+         disk_database_.SoleUser();
+}
+
+void TRZDiskTableData::ReleaseCatalog() {
+  if (CursorCount() > 0) return;
+  exclusive_ = false;
+  FreeManagers();
+  CloseCatalogFiles();
+}
+
+void TRZDiskTableData::DoubtCatalog() {
+  catalog_current_ = false;
+  ReleaseCatalog();
+}
+
+bool TRZDiskTableData::HasTemporaryIndexes() const {
+  const TRZIndexDefs& defs = IndexManager().IndexDefs();
+  for (int32_t i = 0; i < defs.GetCount(); ++i) {
+    if (defs.GetIndexDef(i).Temporary()) return true;
+  }
+  return false;
+}
+
+void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
+  catalog_current_ = false;
+  try {
+    // One hold of the header lock for all catalog reads, so the header is
+    // read once rather than at each size check along the files.
+    TRZHeaderLock header_lock(Store(), 20236);
+    const TRZTableListEntry entry = disk_database_.FindTableInList(cursor.TableName());
+    SetTableName(entry.name);
+    table_id_ = entry.table_id;
+    OpenCatalogFiles(entry.metadata_start, entry.most_updated_start, entry.locks_start);
+    FreeManagers();
+    ReadMetadata(cursor.SessionId());
+    ReadMostUpdated(cursor.SessionId());
+  } catch (...) {
+    CloseCatalogFiles();
+    FreeManagers();
+    throw;
+  }
+  catalog_current_ = true;
+}
+
 void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
   Guard guard(Database().DatabaseLock());
   if (creating_) {
     TRZTableData::AddCursor(cursor);
     return;
   }
-  TablesLock tables(disk_database_, !dropping_);
-  if (CursorCount() > 0 && cursor.Exclusive() && !exclusive_) {
-    throw ERZException::CreateFmt(20242,
-                                  "Cannot access table '%s' in exclusive mode. Probably the table "
-                                  "is open by another cursors",
-                                  {TableName()});
-  }
-  if (CursorCount() == 0) {
-    try {
-      const TRZTableListEntry entry = disk_database_.FindTableInList(cursor.TableName());
-      SetTableName(entry.name);
-      table_id_ = entry.table_id;
-      OpenCatalogFiles(entry.metadata_start, entry.most_updated_start, entry.locks_start);
-      FreeManagers();
-      ReadMetadata(cursor.SessionId());
-      ReadMostUpdated(cursor.SessionId());
-    } catch (...) {
-      CloseCatalogFiles();
-      FreeManagers();
-      throw;
+  if (CatalogKept()) {
+    // The counters in memory are every session's until another session
+    // reads or changes them; then this one reads its own view again.
+    if (counters_session_ != cursor.SessionId()) ReadMostUpdated(cursor.SessionId());
+  } else {
+    TablesLock tables(disk_database_, !dropping_);
+    if (CursorCount() > 0 && cursor.Exclusive() && !exclusive_) {
+      throw ERZException::CreateFmt(20242,
+                                    "Cannot access table '%s' in exclusive mode. Probably the "
+                                    "table is open by another cursors",
+                                    {TableName()});
     }
+    if (CursorCount() == 0) OpenCatalog(cursor);
   }
   TRZTableData::AddCursor(cursor);
   const TRZTableLockRetries& retries = disk_database_.Options().table_open_retries;
@@ -353,8 +394,9 @@ void TRZDiskTableData::RemoveCursor(TRZCursor& cursor) {
   TRZTableData::RemoveCursor(cursor);
   if (CursorCount() > 0 || creating_) return;
   exclusive_ = false;
-  FreeManagers();
-  CloseCatalogFiles();
+  const bool keep =
+      catalog_current_ && !dropping_ && disk_database_.SoleUser() && !HasTemporaryIndexes();
+  if (!keep) ReleaseCatalog();
 }
 
 void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
@@ -453,6 +495,8 @@ void TRZDiskTableData::RenameField(const std::string& old_name, const std::strin
     WriteMetadata(kSystemSessionId);
     Store().ApplyChanges(kSystemSessionId);
   } catch (...) {
+    // The new name stays in memory only.
+    catalog_current_ = false;
     Store().RollbackSession(kSystemSessionId);
     throw;
   }
@@ -479,7 +523,11 @@ void TRZDiskTableData::DropIndex(int32_t index_id, TRZCursor* cursor) {
   }
   const bool temporary = def != nullptr && def->Temporary();
   TRZTableData::DropIndex(index_id, cursor);
-  if (cursor == nullptr) return;
+  if (cursor == nullptr) {
+    // The file still lists a lasting index that is gone from memory.
+    if (!temporary) catalog_current_ = false;
+    return;
+  }
   try {
     if (!temporary) WriteMetadata(cursor->SessionId());
     CommitSession(cursor->SessionId(), false);

@@ -113,6 +113,10 @@ class TRZDiskTableData : public TRZTableData {
   void SetRecNo(TRZCursor& cursor, int64_t rec_no) override;
   int64_t GetRecNo(TRZCursor& cursor) override;
 
+  // Closes the catalog files and frees the managers of a table no cursor
+  // has open; before its store goes, the database releases what each
+  // table kept.
+  void ReleaseCatalog();
   void ReadMetadata(int32_t session_id);
   void WriteMetadata(int32_t session_id);
   // 20176 without a most-updated file.
@@ -127,6 +131,20 @@ class TRZDiskTableData : public TRZTableData {
   TRZDiskDatabaseData& DiskDatabase() const { return disk_database_; }
   TRZDiskPageManager& Store() const;
   bool MultiUser() const;
+  // Single-user with every slot claimed, no other process can change the
+  // file, and every change of a table's catalog in this process goes
+  // through its object: so after the last cursor the catalog files stay
+  // open and the managers loaded, as long as they still match the file
+  // (catalog_current_: read or written by this object and no rollback or
+  // failed change since) and hold no temporary index. A drop or rename,
+  // any rollback while no cursor is open and the closing of the file
+  // release them.
+  bool CatalogKept() const;
+  // After a rollback: what is kept may no longer match the file.
+  void DoubtCatalog();
+  bool HasTemporaryIndexes() const;
+  // Finds the table in the list and reads its catalog for the cursor.
+  void OpenCatalog(TRZCursor& cursor);
   void CreateCatalogFiles();
   void DeleteCatalogFiles();
   void OpenCatalogFiles(int32_t metadata_start, int32_t most_updated_start, int32_t locks_start);
@@ -165,6 +183,7 @@ class TRZDiskTableData : public TRZTableData {
   bool dropping_ = false;
   bool creating_ = false;
   bool exclusive_ = false;
+  bool catalog_current_ = false;
   // Whose view the counters in memory are, and the lock manager's hold
   // count when they were read.
   int32_t counters_session_ = kNoSessionId;

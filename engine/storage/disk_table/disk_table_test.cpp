@@ -44,6 +44,13 @@ class DiskTableTest : public DiskTest {
     });
   }
   std::unique_ptr<TRZLocalSession> Session() { return testing::ConnectedSession(name_); }
+  std::unique_ptr<TRZLocalSession> SingleUserSession() {
+    auto session = std::make_unique<TRZLocalSession>();
+    session->SetDatabaseName(name_);
+    session->SetDatabaseFileName(name_);
+    session->SetConnected(true);
+    return session;
+  }
   static std::unique_ptr<TRZLocalCursor> Cursor(TRZLocalSession& session,
                                                 const std::string& table) {
     auto cursor = std::make_unique<TRZLocalCursor>(session);
@@ -498,6 +505,47 @@ TEST_F(DiskTableTest, AnUncommittedBlobIsReadByItsOwnSession) {
   // A closed table has nothing to reload after a rollback.
   session->StartTransaction();
   EXPECT_EQ(NativeErrorOf([&] { session->Rollback(); }), 0);
+}
+
+// A single-user table keeps its catalog after the last cursor: what the
+// next open sees must be what reading the file again would give.
+TEST_F(DiskTableTest, AReopenedTableShowsWhatTheFileHolds) {
+  auto session = SingleUserSession();
+  auto other = SingleUserSession();
+  auto cursor = CreateRowTable(*session, "LEDGER");
+  ASSERT_EQ(Insert(*cursor, Row{1, "c", 0.0}), 0);
+  cursor->CloseTable();
+
+  // Another session's uncommitted row stays its own.
+  session->StartTransaction();
+  cursor->OpenTable();
+  ASSERT_EQ(Insert(*cursor, Row{2, "b", 0.0}), 0);
+  cursor->CloseTable();
+  auto theirs = Cursor(*other, "LEDGER");
+  theirs->OpenTable();
+  EXPECT_EQ(theirs->GetRecordCount(), 1);
+  theirs->CloseTable();
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 2);
+  cursor->CloseTable();
+
+  // A rollback after the last cursor went takes the row away again.
+  session->Rollback();
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  ASSERT_EQ(Insert(*cursor, Row{3, "a", 0.0}), 0);
+  cursor->CloseTable();
+
+  // An index added between opens is there at the next one.
+  TRZIndexDefs by_name;
+  testing::AddIndexDef(by_name, "BY_NAME", {"NAME"});
+  cursor->OpenTable();
+  cursor->AddIndex(by_name.GetIndexDef(0));
+  cursor->CloseTable();
+  theirs->OpenTable();
+  theirs->SetIndexName("BY_NAME");
+  EXPECT_EQ(ReadA(*theirs), (std::vector<int32_t>{3, 1}));
+  theirs->CloseTable();
 }
 
 }  // namespace
