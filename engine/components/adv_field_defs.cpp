@@ -32,7 +32,7 @@ TRZAdvFieldDef& TRZAdvFieldDefs::AddFieldDef() {
 
 int32_t TRZAdvFieldDefs::IndexOf(std::string_view name) const {
   for (int32_t i = 0; i < GetCount(); ++i) {
-    if (plat::CompareText(defs_[i]->name, name, true) == 0) return i;
+    if (plat::SameText(defs_[i]->name, name, true)) return i;
   }
   return -1;
 }

@@ -25,8 +25,8 @@ std::string TBooleanField::AsString() {
 
 void TBooleanField::SetAsString(const std::string& value) {
   if (value.empty()) return Clear();
-  if (!true_text_.empty() && CompareText(value, true_text_, true) == 0) return SetAsBoolean(true);
-  if (!false_text_.empty() && CompareText(value, false_text_, true) == 0) {
+  if (!true_text_.empty() && SameText(value, true_text_, true)) return SetAsBoolean(true);
+  if (!false_text_.empty() && SameText(value, false_text_, true)) {
     return SetAsBoolean(false);
   }
   DatabaseErrorFmt("'%s' is not a valid boolean value for field '%s'", {value, DisplayName()});

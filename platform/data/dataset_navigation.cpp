@@ -298,7 +298,7 @@ bool KeyMatches(TField* field, const Variant& key, TLocateOptions options) {
       std::string value = field->AsString();
       std::string wanted = VarToStr(key);
       if ((options & loPartialKey) && value.size() > wanted.size()) value.resize(wanted.size());
-      return CompareText(value, wanted, (options & loCaseInsensitive) != 0) == 0;
+      return SameText(value, wanted, (options & loCaseInsensitive) != 0);
     }
     case TFieldType::ftBoolean:
       return field->AsBoolean() == VarToBool(key);

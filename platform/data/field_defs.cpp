@@ -29,7 +29,7 @@ TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int32_t siz
 
 int32_t TFieldDefs::IndexOf(const std::string& name) const {
   for (int32_t i = 0; i < Count(); ++i) {
-    if (CompareText(defs_[i]->Name, name, true) == 0) return i;
+    if (SameText(defs_[i]->Name, name, true)) return i;
   }
   return -1;
 }

@@ -9,7 +9,7 @@ namespace plat {
 
 TField* TFields::FindField(const std::string& name) const {
   for (TField* field : fields_) {
-    if (CompareText(field->FieldName(), name, true) == 0) return field;
+    if (SameText(field->FieldName(), name, true)) return field;
   }
   return nullptr;
 }

@@ -7,7 +7,7 @@
 namespace plat {
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) { return CompareText(a, b, true) == 0; }
+bool SameName(const std::string& a, const std::string& b) { return SameText(a, b, true); }
 
 }  // namespace
 

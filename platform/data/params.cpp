@@ -104,7 +104,7 @@ TParam& TParams::CreateParam(TFieldType type, const std::string& name, TParamTyp
 
 TParam* TParams::FindParam(const std::string& name) {
   for (const auto& param : params_) {
-    if (CompareText(param->Name(), name, true) == 0) return param.get();
+    if (SameText(param->Name(), name, true)) return param.get();
   }
   return nullptr;
 }

@@ -124,8 +124,8 @@ bool VarToBool(const Variant& value) {
   if (IsIntegerType(value.type)) return value.integer != 0;
   if (IsRealType(value.type)) return value.real != 0;
   std::string text(Trim(TextOf(value)));
-  if (CompareText(text, "True", true) == 0) return true;
-  if (CompareText(text, "False", true) == 0) return false;
+  if (SameText(text, "True", true)) return true;
+  if (SameText(text, "False", true)) return false;
   double number;
   if (TryStrToFloat(text, number)) return number != 0;
   throw EConvertError("Could not convert variant of type (String) into type (Boolean)");

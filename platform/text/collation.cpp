@@ -3,12 +3,15 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/text/code_page_874.h"
 #include "platform/text/collation_compare.h"
 #include "platform/text/collation_icu.h"
+#include "platform/text/collation_table.h"
 
 namespace plat {
 namespace {
@@ -44,7 +47,70 @@ const CharacterClasses& Classes(bool ignore_case) {
   return classes[ignore_case];
 }
 
+// Over a table: for each byte that forms one collation element of its
+// own, weighted on every level (no mark, no start of a contraction, not
+// ignorable), the smallest such byte whose element has the same weights on
+// the levels compared; kNotPlain for every other byte. Texts of such bytes
+// only have one element per byte, so they are equal exactly when they
+// have the same length and the same class at every position.
+constexpr int16_t kNotPlain = -1;
+using PlainClasses = std::array<int16_t, 256>;
+
+PlainClasses MakePlainClasses(const CollationTable& table, bool ignore_case) {
+  const size_t levels = ignore_case ? 2 : 3;
+  auto same_weights = [levels](const CollationElement& a, const CollationElement& b) {
+    return std::equal(a.begin(), a.begin() + levels, b.begin());
+  };
+  PlainClasses classes{};
+  for (int b = 0; b < 256; ++b) {
+    const CollationElement* element = table.Entry(static_cast<unsigned char>(b)).only_element;
+    classes[b] = kNotPlain;
+    if (element == nullptr || (*element)[0] == 0) continue;
+    classes[b] = static_cast<int16_t>(b);
+    for (int earlier = 0; earlier < b; ++earlier) {
+      const CollationElement* other = table.Entry(static_cast<unsigned char>(earlier)).only_element;
+      if (classes[earlier] == earlier && same_weights(*element, *other)) {
+        classes[b] = static_cast<int16_t>(earlier);
+        break;
+      }
+    }
+  }
+  return classes;
+}
+
+// Null when the order has no tables.
+const PlainClasses* PlainClassesOf(bool ignore_case) {
+  static const auto classes = []() -> std::unique_ptr<std::array<PlainClasses, 2>> {
+    const CollationTable* table = CollationTable::Find();
+    if (table == nullptr) return nullptr;
+    return std::make_unique<std::array<PlainClasses, 2>>(std::array<PlainClasses, 2>{
+        MakePlainClasses(*table, false), MakePlainClasses(*table, true)});
+  }();
+  return classes ? &(*classes)[ignore_case] : nullptr;
+}
+
 }  // namespace
+
+bool SameText(std::string_view left, std::string_view right, bool ignore_case) {
+  if (left == right) return true;
+  const PlainClasses* classes = PlainClassesOf(ignore_case);
+  if (classes == nullptr) return CompareText(left, right, ignore_case) == 0;
+  auto class_of = [classes](char c) { return (*classes)[static_cast<unsigned char>(c)]; };
+  const size_t shorter = std::min(left.size(), right.size());
+  // Up to a first difference both texts are one element per byte, so that
+  // difference is one of the first element that differs.
+  for (size_t i = 0; i < shorter; ++i) {
+    const int16_t l = class_of(left[i]), r = class_of(right[i]);
+    if (l == kNotPlain || r == kNotPlain) return CompareText(left, right, ignore_case) == 0;
+    if (l != r) return false;
+  }
+  // A longer text of plain bytes has more weights left.
+  const std::string_view rest = (left.size() > shorter ? left : right).substr(shorter);
+  if (std::ranges::any_of(rest, [&](char c) { return class_of(c) == kNotPlain; })) {
+    return CompareText(left, right, ignore_case) == 0;
+  }
+  return rest.empty();
+}
 
 int CompareText(std::string_view left, std::string_view right, bool ignore_case) {
   if (left == right) return 0;

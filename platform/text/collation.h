@@ -13,6 +13,9 @@ namespace plat {
 // Three-way comparison: < 0, 0 or > 0. With ignore_case, letters that differ
 // only in case are equal; Thai tone marks and other accents still count.
 int CompareText(std::string_view left, std::string_view right, bool ignore_case);  // code page 874
+// Exactly CompareText(left, right, ignore_case) == 0, fast for texts
+// whose characters each collate on their own (names, as a rule).
+bool SameText(std::string_view left, std::string_view right, bool ignore_case);  // code page 874
 int CompareWideText(std::u16string_view left, std::u16string_view right, bool ignore_case);
 
 // Whether two code page 874 characters are equal in the locale's order.
