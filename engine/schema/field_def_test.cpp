@@ -209,6 +209,11 @@ TEST(TRZMetaObjectDefsTest, AssignRefusesDuplicateNames) {
   const ERZException error = CaughtERZ([&] { target.Assign(source); });
   EXPECT_EQ(error.NativeError(), 10424);
   EXPECT_EQ(error.Message(), "Duplicate field name NAME - Native error: 10424");
+  // Of several repeated names, the first repeat in list order is named.
+  TRZFieldDefs repeats;
+  for (const char* name : {"B", "A", "Z", "a", "b"}) repeats.AddFieldDef().SetName(name);
+  EXPECT_EQ(CaughtERZ([&] { target.Assign(repeats); }).Message(),
+            "Duplicate field name a - Native error: 10424");
 
   source.GetFieldDef(1).SetName("Code");
   source.GetFieldDef(1).SetDataType(A::kString, 20);

@@ -1,6 +1,7 @@
 #include "engine/schema/meta_object_def.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/rz_exception.h"
 #include "engine/schema/schema_stream.h"
@@ -82,14 +83,55 @@ TRZMetaObjectDef& TRZMetaObjectDefs::InternalAddCreated() {
                                 {"InternalAddCreated", class_name_});
 }
 
+namespace {
+
+// Names that are the same after the locale's upper-casing hash alike.
+uint64_t UpperCaseHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ULL;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(plat::UpperCaseChar(c));
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+// The position of the first item whose name an earlier item has; -1 when
+// every name is distinct. Lists are copied on every open, so the names
+// are compared only within runs of equal hashes, not each with each.
+int32_t FirstRepeatedName(const std::vector<std::unique_ptr<TRZMetaObjectDef>>& items) {
+  std::vector<std::pair<uint64_t, int32_t>> keyed;
+  keyed.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    keyed.emplace_back(UpperCaseHash(items[i]->Name()), static_cast<int32_t>(i));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  int32_t first = -1;
+  auto name = [&](size_t k) -> const std::string& { return items[keyed[k].second]->Name(); };
+  for (size_t run = 0, end = 0; run < keyed.size(); run = end) {
+    end = run + 1;
+    while (end < keyed.size() && keyed[end].first == keyed[run].first) ++end;
+    for (size_t later = run + 1; later < end; ++later) {
+      for (size_t earlier = run; earlier < later; ++earlier) {
+        if (!plat::SameUpperCase(name(earlier), name(later))) continue;
+        if (first < 0 || keyed[later].second < first) first = keyed[later].second;
+        break;
+      }
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
 void TRZMetaObjectDefs::Assign(const TRZMetaObjectDefs& source) {
   if (&source == this) return;
   Clear();
-  for (const auto& item : source.items_) {
-    if (IndexOfName(item->Name()) >= 0) {
-      throw ERZException::CreateFmt(10424, "Duplicate field name %s", {item->Name()});
-    }
-    InternalAddCreated().Assign(*item);
+  const int32_t repeated = FirstRepeatedName(source.items_);
+  const int32_t copied = repeated < 0 ? source.GetCount() : repeated;
+  for (int32_t i = 0; i < copied; ++i) InternalAddCreated().Assign(*source.items_[i]);
+  if (repeated >= 0) {
+    throw ERZException::CreateFmt(10424, "Duplicate field name %s",
+                                  {source.items_[repeated]->Name()});
   }
 }
 
