@@ -3,6 +3,7 @@
 #include "engine/expressions/predicate_nodes.h"
 #include "engine/expressions/scan_search_condition.h"
 #include "platform/text/collation.h"
+#include "platform/text/collation_prefix.h"
 
 namespace rz {
 namespace {
@@ -69,6 +70,24 @@ TRZExprNodeField* TableColumn(TRZExprNode& node) {
   return field != nullptr && !field->IsOuterReference() ? field : nullptr;
 }
 
+// A constant or an outer reference: fixed for the whole scan.
+bool GivesKeyValue(TRZExprNode& node) {
+  auto* field = dynamic_cast<TRZExprNodeField*>(&node);
+  return dynamic_cast<TRZExprNodeConst*>(&node) != nullptr ||
+         (field != nullptr && field->IsOuterReference());
+}
+
+void AddKeyBound(TRZScanSearchConditionArray& conditions, const TRZExprNodeField& field,
+                 const TRZIndexDef& index_def, ExprOperator op, const std::string& key) {
+  auto condition = NewDerivedCondition(*field.Cursor(), index_def,
+                                       ConditionCode(op, index_def.GetColumn(0).descending));
+  TRZVariant value;
+  value.SetAsString(key);
+  field.Cursor()->SetFieldValue(condition->KeyBuffer(), field.FieldNo(), value);
+  condition->SetKeyFieldCount(1);
+  conditions.Add(std::move(condition));
+}
+
 }  // namespace
 
 bool TRZExprNode::CanUseIndex(int32_t, TRZScanConditionCode, int32_t, const TRZIndexDef&) {
@@ -95,13 +114,8 @@ TRZExprNodeField* TRZExprNodeComparison::KeyField() const {
 }
 
 TRZExprNode* TRZExprNodeComparison::KeyValue() const {
-  auto gives_value = [](TRZExprNode& node) {
-    auto* field = dynamic_cast<TRZExprNodeField*>(&node);
-    return dynamic_cast<TRZExprNodeConst*>(&node) != nullptr ||
-           (field != nullptr && field->IsOuterReference());
-  };
-  if (gives_value(Child(1))) return &Child(1);
-  return gives_value(Child(0)) ? &Child(0) : nullptr;
+  if (GivesKeyValue(Child(1))) return &Child(1);
+  return GivesKeyValue(Child(0)) ? &Child(0) : nullptr;
 }
 
 bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
@@ -152,8 +166,30 @@ TRZExprNodeField* TRZExprNodeBoolean::NullTestedField() const {
   return TableColumn(Child(0));
 }
 
+std::optional<plat::PrefixBounds> TRZExprNodeBoolean::LikeKeyRange(
+    const TRZIndexDef& index_def) const {
+  if (Operator() != ExprOperator::kLike || !GivesKeyValue(Child(1))) return std::nullopt;
+  TRZExprNodeField* field = TableColumn(Child(0));
+  if (field == nullptr || !NamesColumn(*field, 0, index_def)) return std::nullopt;
+  const AdvancedFieldType type = field->GetDataType();
+  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
+  const TRZVariant& pattern = Child(1).GetValue();
+  if (pattern.IsNull() || !pattern.IsString() || pattern.IsWideString()) return std::nullopt;
+  const std::string text = pattern.GetAsString();
+  const std::string prefix = text.substr(0, text.find_first_of("%_"));
+  const int32_t max_length = index_def.GetColumn(0).max_length;
+  if (static_cast<int32_t>(prefix.size()) >= field->GetDataSize() ||
+      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
+    return std::nullopt;
+  }
+  return plat::BoundsOfPrefix(prefix, CaseInsensitive(), index_def.GetColumn(0).case_insensitive);
+}
+
 bool TRZExprNodeBoolean::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
                                      int32_t session_id, const TRZIndexDef& index_def) {
+  if (Operator() == ExprOperator::kLike) {
+    return key_column == 0 && UsableBy(index_def, session_id) && LikeKeyRange(index_def);
+  }
   TRZExprNodeField* field = NullTestedField();
   if (field == nullptr || !NamesColumn(*field, key_column, index_def)) return false;
   if (key_column == 0) return UsableBy(index_def, session_id);
@@ -163,6 +199,10 @@ bool TRZExprNodeBoolean::CanUseIndex(int32_t key_column, TRZScanConditionCode co
 void TRZExprNodeBoolean::AddScanConditions(TRZScanSearchConditionArray& conditions,
                                            const TRZIndexDef& index_def,
                                            TRZExpression* expression) {
+  if (Operator() == ExprOperator::kLike) {
+    AddLikeKeyRange(conditions, index_def);
+    return;
+  }
   TRZExprNodeField* field = NullTestedField();
   if (field == nullptr || field->Cursor() == nullptr) throw ERZException(20254, "Pointer is nil");
   if (index_def.GetColumnCount() == 0) throw ERZException(20255, "Invalid index for search");
@@ -174,6 +214,20 @@ void TRZExprNodeBoolean::AddScanConditions(TRZScanSearchConditionArray& conditio
   auto condition = NewDerivedCondition(*field->Cursor(), index_def, code);
   AddKeyValue(TRZVariant(), *field->Cursor(), *condition, expression, field->FieldNo());
   conditions.Add(std::move(condition));
+}
+
+void TRZExprNodeBoolean::AddLikeKeyRange(TRZScanSearchConditionArray& conditions,
+                                         const TRZIndexDef& index_def) {
+  const std::optional<plat::PrefixBounds> range = LikeKeyRange(index_def);
+  TRZExprNodeField* field = TableColumn(Child(0));
+  if (!range || field == nullptr || field->Cursor() == nullptr) {
+    throw ERZException(20254, "Pointer is nil");
+  }
+  if (index_def.GetColumnCount() == 0) throw ERZException(20255, "Invalid index for search");
+  // The range only narrows the walk: it covers no conjunct, so every row
+  // in it is still tested against the whole pattern.
+  AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, range->low);
+  AddKeyBound(conditions, *field, index_def, ExprOperator::kLess, range->high);
 }
 
 void TRZExprNodeBoolean::ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef&,

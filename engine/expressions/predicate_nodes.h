@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/expressions/expr_node.h"
+#include "platform/text/collation_prefix.h"
 
 namespace rz {
 
@@ -76,7 +79,10 @@ class TRZExprNodeBoolean : public TRZExprNode {
   TRZVariant& GetValue() override;
   AdvancedFieldType GetDataType() override { return AdvancedFieldType::kLogical; }
 
-  // IS NULL and IS NOT NULL of a column of the scanned table.
+  // IS NULL and IS NOT NULL of a column of the scanned table, and LIKE of
+  // such a text column with a pattern that starts with characters whose
+  // matches lie together in the index's order (see BoundsOfPrefix): the
+  // scan then walks that key range, testing the pattern on every row.
   // AddScanConditions raises 20254 when the column is not bound to a cursor
   // and 20255 for an index without columns.
   bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
@@ -88,6 +94,10 @@ class TRZExprNodeBoolean : public TRZExprNode {
 
  private:
   TRZExprNodeField* NullTestedField() const;
+  // The keys enclosing every text LIKE can match, in the order of the
+  // index's first column; none where this is no such LIKE.
+  std::optional<plat::PrefixBounds> LikeKeyRange(const TRZIndexDef& index_def) const;
+  void AddLikeKeyRange(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def);
   // NULL when any operand is NULL; otherwise the answer, negated for the
   // NOT forms.
   TRZVariant& SetPredicateResult(bool is_null, bool answer);

@@ -10,7 +10,7 @@
 namespace rz {
 namespace {
 
-// The comparisons, IS NULL and IS NOT NULL reached from the root through
+// The comparisons, IS NULL, IS NOT NULL and LIKE reached from the root through
 // ANDs, in order, until visit returns true; returns whether it did.
 bool WalkConjuncts(TRZExprNode* node, const std::function<bool(TRZExprNode&)>& visit) {
   if (node == nullptr) return false;
@@ -21,7 +21,8 @@ bool WalkConjuncts(TRZExprNode* node, const std::function<bool(TRZExprNode&)>& v
     }
     return false;
   }
-  if (IsComparisonOperator(op) || op == ExprOperator::kIsNull || op == ExprOperator::kIsNotNull) {
+  if (IsComparisonOperator(op) || op == ExprOperator::kIsNull || op == ExprOperator::kIsNotNull ||
+      op == ExprOperator::kLike) {
     return visit(*node);
   }
   return false;

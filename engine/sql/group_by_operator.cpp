@@ -207,6 +207,11 @@ bool TRZAOGroupBy::AccumulateExtremeFromIndex() {
   return true;
 }
 
+bool TRZAOGroupBy::OnlyAggregatesShown() const {
+  return std::all_of(columns_.begin(), columns_.end(),
+                     [](const TRZFieldLink& column) { return column.aggregate || column.hidden; });
+}
+
 std::vector<TRZVariant> TRZAOGroupBy::GroupKeys() {
   std::vector<TRZVariant> keys(group_keys_.size());
   for (size_t k = 0; k < group_keys_.size(); ++k) GetFieldValue(keys[k], group_keys_[k], true);
@@ -245,18 +250,21 @@ void TRZAOGroupBy::ReadGroup() {
 }
 
 void TRZAOGroupBy::InternalFirst() {
-  left_->First();
   end_ = false;
   if (no_list_) {
     // One row over the whole input; the non-aggregate columns show the
-    // first row.
+    // first row. Finding that row may walk the whole filtered input, which
+    // a lone extreme read from an index does not need.
     ResetAggregates();
-    if (!AccumulateExtremeFromIndex()) {
-      for (; !left_->Eof(); left_->Next()) AccumulateRow();
+    if (AccumulateExtremeFromIndex()) {
+      if (!OnlyAggregatesShown()) left_->First();
+      return;
     }
+    for (left_->First(); !left_->Eof(); left_->Next()) AccumulateRow();
     left_->First();
     return;
   }
+  left_->First();
   end_ = left_->Eof();
   if (!end_) ReadGroup();
 }

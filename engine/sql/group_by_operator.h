@@ -43,6 +43,9 @@ class TRZAOGroupBy : public TRZAO {
   // does not qualify or the index cannot settle the answer (the rows at the
   // extreme are equal but not identical); the caller then reads all rows.
   bool AccumulateExtremeFromIndex();
+  // Every column of the result is an aggregate: no row of the operand is
+  // shown.
+  bool OnlyAggregatesShown() const;
   // Reads the group at the operand's row; the operand is left on its last
   // row, and the row after it is remembered.
   void ReadGroup();

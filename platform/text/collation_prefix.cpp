@@ -1,0 +1,76 @@
+#include "platform/text/collation_prefix.h"
+
+#include "platform/text/collation.h"
+#include "platform/text/collation_table.h"
+
+namespace plat {
+namespace {
+
+// The element of a byte that is one collation element with a primary
+// weight wherever it stands: no mark, no start of a contraction. A text of
+// such bytes has their elements in order, so two texts sharing such a start
+// share the start of their primary sequences.
+const CollationElement* PlainElement(const CollationTable& table, char byte) {
+  const CollationTable::ByteEntry& entry = table.Entry(static_cast<unsigned char>(byte));
+  if (entry.mark_rank != 0 || entry.pair_row != 0 || entry.only_element == nullptr ||
+      (*entry.only_element)[0] == 0) {
+    return nullptr;
+  }
+  return entry.only_element;
+}
+
+// The least, in the order, of the characters LIKE takes for c; none when
+// one of them is not plain. They share c's primary weight; the least one
+// is not above any of them on the later levels either.
+std::optional<char> LeastMatching(const CollationTable& table, char c, bool like_ignore_case,
+                                  bool order_ignore_case) {
+  std::optional<char> least;
+  for (int b = 1; b < 256; ++b) {
+    const char candidate = static_cast<char>(b);
+    if (!SameCharacter(candidate, c, like_ignore_case)) continue;
+    if (PlainElement(table, candidate) == nullptr) return std::nullopt;
+    if (!least || CompareText({&candidate, 1}, {&*least, 1}, order_ignore_case) < 0) {
+      least = candidate;
+    }
+  }
+  return least;
+}
+
+// The plain character of the next greater primary weight after the
+// given one; none when it is the greatest.
+std::optional<char> NextPrimary(const CollationTable& table, uint32_t primary) {
+  std::optional<char> next;
+  uint32_t next_primary = 0;
+  for (int b = 1; b < 256; ++b) {
+    const CollationElement* element = PlainElement(table, static_cast<char>(b));
+    if (element == nullptr || (*element)[0] <= primary) continue;
+    if (!next || (*element)[0] < next_primary) {
+      next = static_cast<char>(b);
+      next_primary = (*element)[0];
+    }
+  }
+  return next;
+}
+
+}  // namespace
+
+std::optional<PrefixBounds> BoundsOfPrefix(std::string_view prefix, bool like_ignore_case,
+                                           bool order_ignore_case) {
+  const CollationTable* table = CollationTable::Find();
+  if (table == nullptr || prefix.empty()) return std::nullopt;
+  PrefixBounds bounds;
+  // A matching text's primaries begin with the prefix's; on equal
+  // primaries its later levels are not below the least characters'.
+  for (const char c : prefix) {
+    const std::optional<char> least = LeastMatching(*table, c, like_ignore_case, order_ignore_case);
+    if (!least) return std::nullopt;
+    bounds.low += *least;
+  }
+  // Every matching text's primary at the last place is below this one.
+  const std::optional<char> above = NextPrimary(*table, (*PlainElement(*table, prefix.back()))[0]);
+  if (!above) return std::nullopt;
+  bounds.high = std::string(prefix.substr(0, prefix.size() - 1)) + *above;
+  return bounds;
+}
+
+}  // namespace plat
