@@ -18,8 +18,14 @@ int32_t CacheCapacityFor(int64_t free_memory) {
   return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, 1000));
 }
 
+int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages) {
+  const int64_t wanted = std::clamp<int64_t>(stored_pages, 1000, kMaxCachedPages);
+  return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, wanted));
+}
+
 TRZPageManager::TRZPageManager(uint16_t page_size, uint16_t header_size, int64_t free_memory)
-    : cache_capacity_(CacheCapacityFor(free_memory)),
+    : free_memory_(free_memory),
+      cache_capacity_(CacheCapacityFor(free_memory)),
       page_size_(page_size),
       header_size_(header_size) {}
 

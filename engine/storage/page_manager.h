@@ -58,6 +58,12 @@ inline constexpr uint8_t kAnyPageType = 255;
 
 // The cache capacity for a free physical memory figure: min(1000, free / 64 KiB).
 int32_t CacheCapacityFor(int64_t free_memory);
+// The cache capacity for a store of stored_pages pages: enough for every
+// page of it, between the figure above and kMaxCachedPages, but never more
+// than one page per 64 KiB of free memory, so a cache of the whole store
+// takes at most a sixteenth of the free memory (4 KiB pages).
+inline constexpr int32_t kMaxCachedPages = 65536;
+int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages);
 
 // A seed for a page manager's first page versions, different for each
 // manager; the system's random source is asked once per process (temporary
@@ -106,6 +112,8 @@ class TRZPageManager {
   uint16_t HeaderSize() const { return header_size_; }
   uint16_t DataSize() const { return static_cast<uint16_t>(page_size_ - header_size_); }
   int32_t CacheCapacity() const { return cache_capacity_; }
+  // The free memory figure the manager was made with.
+  int64_t FreeMemory() const { return free_memory_; }
   bool MultiUser() const { return multi_user_; }
   // Pages now in the shared cache.
   int32_t CachedPageCount() const { return shared_cache_.Count(); }
@@ -126,6 +134,9 @@ class TRZPageManager {
   virtual std::optional<int32_t> ReadStoredVersion(int32_t /*page_number*/) { return std::nullopt; }
 
   void SetPageCount(int32_t count) { page_count_ = count; }
+  // A smaller capacity frees the surplus pages one per PutPage, as eviction
+  // always does.
+  void SetCacheCapacity(int32_t capacity) { cache_capacity_ = capacity; }
   // The pages the session added since its last commit or rollback; null
   // when it has none.
   const TRZIntegerArray* AddedPages(int32_t session_id) const;
@@ -155,6 +166,7 @@ class TRZPageManager {
   void EvictOne();
   void WriteDirtyPages(SessionPages& session);
 
+  int64_t free_memory_;
   int32_t cache_capacity_;
   TRZSortedPageList shared_cache_;
   std::vector<std::unique_ptr<SessionPages>> sessions_;

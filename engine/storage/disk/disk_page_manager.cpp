@@ -125,7 +125,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
       file_->WriteBuffer(&zero, 30406, object_id_offset_, 4);
       UnlockObjectIdCounter();
     }
-    SetPageCount(0);
+    SetStoredPageCount(0);
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
   } catch (...) {
     CloseDatabaseFile();
@@ -294,8 +294,15 @@ void TRZDiskPageManager::ReadHeader() {
   header_current_ = false;
   ++header_reads_;
   ReadRegion(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
-  SetPageCount(header_.PageCount());
+  SetStoredPageCount(header_.PageCount());
   header_current_ = header_lock_count_ > 0 || SoleWriter();
+}
+
+void TRZDiskPageManager::SetStoredPageCount(int32_t count) {
+  SetPageCount(count);
+  // A cache as large as the file keeps a join's lookups from reading the
+  // same pages again; its pages stay valid under the same rules as before.
+  SetCacheCapacity(CacheCapacityFor(FreeMemory(), count));
 }
 
 void TRZDiskPageManager::RefreshHeader() {
@@ -305,7 +312,7 @@ void TRZDiskPageManager::RefreshHeader() {
 void TRZDiskPageManager::WriteHeader() {
   RequireOpen(10460);
   WriteRegion(header_.Bytes(), 10462, header_offset_, kDatabaseHeaderSize);
-  SetPageCount(header_.PageCount());
+  SetStoredPageCount(header_.PageCount());
 }
 
 void TRZDiskPageManager::ReadCheckBlock() {

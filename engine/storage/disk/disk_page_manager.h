@@ -182,6 +182,8 @@ class TRZDiskPageManager : public TRZPageManager {
   void ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count);
   void WriteRegion(const void* buffer, int32_t code, int64_t offset, int32_t count);
   void SetFileSize(int64_t size);
+  // The page count of the header, and a cache capacity to suit it.
+  void SetStoredPageCount(int32_t count);
   void RequireOpen(int32_t code) const;
   void CheckFileFits();
   void CheckPassword();

@@ -57,6 +57,44 @@ TEST_F(DiskPageManagerTest, NewFileLayoutAndFirstAllocations) {
   EXPECT_EQ(store->GetDatabaseHeader().CommitCounter(), 1);
 }
 
+TEST(DiskPageCache, CapacityFollowsTheFileWithinFreeMemory) {
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  const struct {
+    int64_t free_memory;
+    int32_t stored_pages;
+    int32_t capacity;
+  } cases[] = {
+      {0, 5000, 0},                          // no memory, no cache
+      {3 * 65536, 5000, 3},                  // one page per 64 KiB free
+      {kGiB, 10, 1000},                      // a small file keeps the old figure
+      {kGiB, 5000, 5000},                    // the whole file
+      {kGiB, 100000, 16384},                 // bounded by free memory
+      {64 * kGiB, 100000, kMaxCachedPages},  // and by the cap
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CacheCapacityFor(c.free_memory, c.stored_pages), c.capacity)
+        << c.free_memory << " " << c.stored_pages;
+  }
+}
+
+TEST_F(DiskPageManagerTest, CacheGrowsWithTheFileAndHoldsAllOfIt) {
+  auto store = std::make_unique<TRZDiskPageManager>(4096, int64_t{256} << 20);
+  store->CreateDatabaseFile(name_, {});
+  EXPECT_EQ(store->CacheCapacity(), 1000);
+  store->ExtendFile(1500);
+  const int32_t pages = store->GetDatabaseHeader().PageCount();
+  EXPECT_EQ(store->CacheCapacity(), pages);
+  store->CloseDatabaseFile();
+  auto reopened = std::make_unique<TRZDiskPageManager>(4096, int64_t{256} << 20);
+  TRZOpenOptions options;
+  bool needs_repair = false;
+  reopened->OpenDatabaseFile(name_, {}, options, needs_repair);
+  EXPECT_EQ(reopened->CacheCapacity(), pages);
+  for (int32_t page = 2; page < pages; ++page)
+    reopened->PutPage(reopened->GetPage(0, page, kAnyPageType));
+  EXPECT_EQ(reopened->CachedPageCount(), pages - 2) << "no page of the file was evicted";
+}
+
 TEST_F(DiskPageManagerTest, FreeSpaceMapRefusesWhatWouldCorruptIt) {
   auto store = Create();
   for (int32_t i = 0; i < 5; ++i) AddFilled(*store, i);  // pages 2..6
