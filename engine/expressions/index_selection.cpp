@@ -2,6 +2,7 @@
 #include "engine/expressions/field_node.h"
 #include "engine/expressions/predicate_nodes.h"
 #include "engine/expressions/scan_search_condition.h"
+#include "engine/values/value_bytes.h"
 #include "platform/text/collation.h"
 #include "platform/text/collation_prefix.h"
 
@@ -77,15 +78,29 @@ bool GivesKeyValue(TRZExprNode& node) {
          (field != nullptr && field->IsOuterReference());
 }
 
+// A bound on the index's first column that covers no conjunct: the
+// conjunct it came from is still tested on every row the range gives.
 void AddKeyBound(TRZScanSearchConditionArray& conditions, const TRZExprNodeField& field,
-                 const TRZIndexDef& index_def, ExprOperator op, const std::string& key) {
+                 const TRZIndexDef& index_def, ExprOperator op, const TRZVariant& key) {
   auto condition = NewDerivedCondition(*field.Cursor(), index_def,
                                        ConditionCode(op, index_def.GetColumn(0).descending));
-  TRZVariant value;
-  value.SetAsString(key);
-  field.Cursor()->SetFieldValue(condition->KeyBuffer(), field.FieldNo(), value);
+  field.Cursor()->SetFieldValue(condition->KeyBuffer(), field.FieldNo(), key);
   condition->SetKeyFieldCount(1);
   conditions.Add(std::move(condition));
+}
+
+TRZVariant TextKey(const std::string& text) {
+  TRZVariant key;
+  key.SetAsString(text);
+  return key;
+}
+
+// A whole number that the column's type holds as it is, so that the key
+// orders exactly as the value.
+bool WholeNumberKeyFits(const TRZVariant& value, BaseFieldType column_type) {
+  if (value.IsNull() || !IsIntegerBaseType(value.DataType())) return false;
+  const std::optional<int64_t> number = LoadWholeNumber(value.DataType(), value.Data());
+  return number && WholeNumberFits(*number, column_type);
 }
 
 }  // namespace
@@ -185,10 +200,28 @@ std::optional<plat::PrefixBounds> TRZExprNodeBoolean::LikeKeyRange(
   return plat::BoundsOfPrefix(prefix, CaseInsensitive(), index_def.GetColumn(0).case_insensitive);
 }
 
+TRZExprNodeField* TRZExprNodeBoolean::BetweenKeyField(const TRZIndexDef& index_def) const {
+  if (Operator() != ExprOperator::kBetween || !GivesKeyValue(Child(1)) ||
+      !GivesKeyValue(Child(2))) {
+    return nullptr;
+  }
+  TRZExprNodeField* field = TableColumn(Child(0));
+  if (field == nullptr || !NamesColumn(*field, 0, index_def)) return nullptr;
+  // Text compares without case here and may not in the index; whole
+  // numbers compare alike in both.
+  const BaseFieldType type = AdvancedToBaseFieldType(field->GetDataType());
+  if (!IsIntegerBaseType(type) || !WholeNumberKeyFits(Child(1).GetValue(), type) ||
+      !WholeNumberKeyFits(Child(2).GetValue(), type)) {
+    return nullptr;
+  }
+  return field;
+}
+
 bool TRZExprNodeBoolean::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
                                      int32_t session_id, const TRZIndexDef& index_def) {
-  if (Operator() == ExprOperator::kLike) {
-    return key_column == 0 && UsableBy(index_def, session_id) && LikeKeyRange(index_def);
+  if (Operator() == ExprOperator::kLike || Operator() == ExprOperator::kBetween) {
+    return key_column == 0 && UsableBy(index_def, session_id) &&
+           (LikeKeyRange(index_def) || BetweenKeyField(index_def) != nullptr);
   }
   TRZExprNodeField* field = NullTestedField();
   if (field == nullptr || !NamesColumn(*field, key_column, index_def)) return false;
@@ -199,8 +232,8 @@ bool TRZExprNodeBoolean::CanUseIndex(int32_t key_column, TRZScanConditionCode co
 void TRZExprNodeBoolean::AddScanConditions(TRZScanSearchConditionArray& conditions,
                                            const TRZIndexDef& index_def,
                                            TRZExpression* expression) {
-  if (Operator() == ExprOperator::kLike) {
-    AddLikeKeyRange(conditions, index_def);
+  if (Operator() == ExprOperator::kLike || Operator() == ExprOperator::kBetween) {
+    AddKeyRange(conditions, index_def);
     return;
   }
   TRZExprNodeField* field = NullTestedField();
@@ -216,18 +249,20 @@ void TRZExprNodeBoolean::AddScanConditions(TRZScanSearchConditionArray& conditio
   conditions.Add(std::move(condition));
 }
 
-void TRZExprNodeBoolean::AddLikeKeyRange(TRZScanSearchConditionArray& conditions,
-                                         const TRZIndexDef& index_def) {
-  const std::optional<plat::PrefixBounds> range = LikeKeyRange(index_def);
+void TRZExprNodeBoolean::AddKeyRange(TRZScanSearchConditionArray& conditions,
+                                     const TRZIndexDef& index_def) {
+  if (index_def.GetColumnCount() == 0) throw ERZException(20255, "Invalid index for search");
   TRZExprNodeField* field = TableColumn(Child(0));
-  if (!range || field == nullptr || field->Cursor() == nullptr) {
+  if (field == nullptr || field->Cursor() == nullptr) throw ERZException(20254, "Pointer is nil");
+  if (const std::optional<plat::PrefixBounds> range = LikeKeyRange(index_def)) {
+    AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, TextKey(range->low));
+    AddKeyBound(conditions, *field, index_def, ExprOperator::kLess, TextKey(range->high));
+  } else if (BetweenKeyField(index_def) != nullptr) {
+    AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, Child(1).GetValue());
+    AddKeyBound(conditions, *field, index_def, ExprOperator::kLessOrEqual, Child(2).GetValue());
+  } else {
     throw ERZException(20254, "Pointer is nil");
   }
-  if (index_def.GetColumnCount() == 0) throw ERZException(20255, "Invalid index for search");
-  // The range only narrows the walk: it covers no conjunct, so every row
-  // in it is still tested against the whole pattern.
-  AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, range->low);
-  AddKeyBound(conditions, *field, index_def, ExprOperator::kLess, range->high);
 }
 
 void TRZExprNodeBoolean::ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef&,

@@ -79,10 +79,11 @@ class TRZExprNodeBoolean : public TRZExprNode {
   TRZVariant& GetValue() override;
   AdvancedFieldType GetDataType() override { return AdvancedFieldType::kLogical; }
 
-  // IS NULL and IS NOT NULL of a column of the scanned table, and LIKE of
-  // such a text column with a pattern that starts with characters whose
-  // matches lie together in the index's order (see BoundsOfPrefix): the
-  // scan then walks that key range, testing the pattern on every row.
+  // IS NULL and IS NOT NULL of a column of the scanned table; LIKE of such
+  // a text column with a pattern that starts with characters whose matches
+  // lie together in the index's order (see BoundsOfPrefix), and BETWEEN of
+  // such a whole-number column with bounds the column's type holds: the
+  // scan then walks that key range, testing the predicate on every row.
   // AddScanConditions raises 20254 when the column is not bound to a cursor
   // and 20255 for an index without columns.
   bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
@@ -97,7 +98,10 @@ class TRZExprNodeBoolean : public TRZExprNode {
   // The keys enclosing every text LIKE can match, in the order of the
   // index's first column; none where this is no such LIKE.
   std::optional<plat::PrefixBounds> LikeKeyRange(const TRZIndexDef& index_def) const;
-  void AddLikeKeyRange(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def);
+  // The column of a BETWEEN whose bounds can be keys of the index; null
+  // where this is no such BETWEEN.
+  TRZExprNodeField* BetweenKeyField(const TRZIndexDef& index_def) const;
+  void AddKeyRange(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def);
   // NULL when any operand is NULL; otherwise the answer, negated for the
   // NOT forms.
   TRZVariant& SetPredicateResult(bool is_null, bool answer);

@@ -10,8 +10,9 @@
 namespace rz {
 namespace {
 
-// The comparisons, IS NULL, IS NOT NULL and LIKE reached from the root through
-// ANDs, in order, until visit returns true; returns whether it did.
+// The comparisons, IS NULL, IS NOT NULL, LIKE and BETWEEN reached from the
+// root through ANDs, in order, until visit returns true; returns whether it
+// did.
 bool WalkConjuncts(TRZExprNode* node, const std::function<bool(TRZExprNode&)>& visit) {
   if (node == nullptr) return false;
   const ExprOperator op = node->Operator();
@@ -22,7 +23,7 @@ bool WalkConjuncts(TRZExprNode* node, const std::function<bool(TRZExprNode&)>& v
     return false;
   }
   if (IsComparisonOperator(op) || op == ExprOperator::kIsNull || op == ExprOperator::kIsNotNull ||
-      op == ExprOperator::kLike) {
+      op == ExprOperator::kLike || op == ExprOperator::kBetween) {
     return visit(*node);
   }
   return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "engine/base/byte_order.h"
@@ -14,6 +15,34 @@ namespace rz {
 inline long double LoadExtended(const void* bytes) { return ExtendedToLongDouble(bytes); }
 
 inline void StoreExtended(long double value, void* bytes) { LongDoubleToExtended(value, bytes); }
+
+// Whether a whole number lies in the range of a whole-number type (false
+// for any other type).
+inline bool WholeNumberFits(int64_t value, BaseFieldType type) {
+  auto within = [value](auto sample) {
+    using Limits = std::numeric_limits<decltype(sample)>;
+    return value >= static_cast<int64_t>(Limits::min()) &&
+           value <= static_cast<int64_t>(Limits::max());
+  };
+  switch (type) {
+    case BaseFieldType::kShortint:
+      return within(int8_t{});
+    case BaseFieldType::kSmallint:
+      return within(int16_t{});
+    case BaseFieldType::kInteger:
+      return within(int32_t{});
+    case BaseFieldType::kLargeint:
+      return true;
+    case BaseFieldType::kByte:
+      return within(uint8_t{});
+    case BaseFieldType::kWord:
+      return within(uint16_t{});
+    case BaseFieldType::kCardinal:
+      return within(uint32_t{});
+    default:
+      return false;
+  }
+}
 
 // A whole number of any stored width as the 64-bit number it stands for
 // (exact for every width); nothing for a type that is no whole number.
