@@ -132,15 +132,19 @@ void TRZBaseFieldManager::SaveAutoincValues(std::vector<uint8_t>& buffer, int32_
 }
 
 void TRZBaseFieldManager::ConvertRecord(const uint8_t* from, uint8_t* to, bool to_memory) const {
+  // Every record read passes here: one walk over the fields, zeroing only
+  // what a field's target holds beyond its stored bytes (the layouts are
+  // laid out back to back, so nothing else of the target is left over).
   const int32_t count = field_defs_.GetCount();
-  std::memset(to, 0,
-              to_memory ? field_defs_.GetMemoryRecordSize() : field_defs_.GetStoredRecordSize());
   std::memcpy(to, from, NullBitmapSize(count));
   for (int32_t i = 0; i < count; ++i) {
     const TRZFieldDef& field = field_defs_.GetFieldDef(i);
     const int32_t memory = field.MemoryOffset(), stored = field.StoredOffset();
-    std::memcpy(to + (to_memory ? memory : stored), from + (to_memory ? stored : memory),
-                field.StoredSize());
+    const int32_t bytes = field.StoredSize();
+    uint8_t* target = to + (to_memory ? memory : stored);
+    std::memcpy(target, from + (to_memory ? stored : memory), bytes);
+    const int32_t target_size = to_memory ? field.MemorySize() : bytes;
+    if (target_size > bytes) std::memset(target + bytes, 0, target_size - bytes);
   }
 }
 
