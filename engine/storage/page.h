@@ -88,6 +88,9 @@ class TRZPage {
   // The list that holds the page; null while it is detached (see
   // page_manager.h).
   TRZSortedPageList* holder_ = nullptr;
+  // The holder's use order, least recently used first.
+  TRZPage* older_ = nullptr;
+  TRZPage* newer_ = nullptr;
   int32_t session_id_;
   bool encrypt_on_write_ = true;
 };

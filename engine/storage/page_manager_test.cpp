@@ -315,7 +315,9 @@ TEST(SortedPageList, KeepsOrderAndReportsMisuse) {
   TRZPage stranger(store, 9, 0);
   EXPECT_EQ(NativeErrorOf([&] { list.Touch(stranger); }), 20167);
   list.Delete(1);
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 3) << "the use order survives a removal";
   list.Delete(3);
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 5);
   // A list of one entry still compares: another number is not deleted.
   EXPECT_EQ(NativeErrorOf([&] { list.Delete(4); }), 20166);
   EXPECT_EQ(list.Count(), 1);

@@ -32,8 +32,22 @@ TRZPage* TRZSortedPageList::Insert(std::unique_ptr<TRZPage> page) {
   TRZPage* inserted = page.get();
   inserted->holder_ = this;
   keys_.insert(keys_.begin() + index, inserted->PageNumber());
-  items_.insert(items_.begin() + index, Item{std::move(page), ++stamp_counter_});
+  items_.insert(items_.begin() + index, std::move(page));
+  LinkNewest(*inserted);
   return inserted;
+}
+
+void TRZSortedPageList::LinkNewest(TRZPage& page) {
+  page.older_ = newest_;
+  page.newer_ = nullptr;
+  (newest_ != nullptr ? newest_->newer_ : oldest_) = &page;
+  newest_ = &page;
+}
+
+void TRZSortedPageList::Unlink(TRZPage& page) {
+  (page.older_ != nullptr ? page.older_->newer_ : oldest_) = page.newer_;
+  (page.newer_ != nullptr ? page.newer_->older_ : newest_) = page.older_;
+  page.older_ = page.newer_ = nullptr;
 }
 
 std::unique_ptr<TRZPage> TRZSortedPageList::Extract(int32_t page_number) {
@@ -46,7 +60,8 @@ std::unique_ptr<TRZPage> TRZSortedPageList::Extract(int32_t page_number) {
                                   "itemCount = %d",
                                   {page_number, Count()});
   }
-  std::unique_ptr<TRZPage> page = std::move(items_[static_cast<size_t>(index)].page);
+  std::unique_ptr<TRZPage> page = std::move(items_[static_cast<size_t>(index)]);
+  Unlink(*page);
   keys_.erase(keys_.begin() + index);
   items_.erase(items_.begin() + index);
   if (keys_.empty()) {
@@ -69,24 +84,20 @@ int32_t TRZSortedPageList::IndexOf(int32_t page_number) const {
   return found ? index : -1;
 }
 
-void TRZSortedPageList::Touch(const TRZPage& page) {
-  int32_t index = IndexOf(page.PageNumber());
-  if (index < 0 || At(index) != &page) throw ERZException(20167, "Page not found");
-  items_[static_cast<size_t>(index)].stamp = ++stamp_counter_;
-}
-
-TRZPage* TRZSortedPageList::FindOldest() const {
-  auto oldest = std::min_element(items_.begin(), items_.end(),
-                                 [](const Item& a, const Item& b) { return a.stamp < b.stamp; });
-  return oldest == items_.end() ? nullptr : oldest->page.get();
+void TRZSortedPageList::Touch(TRZPage& page) {
+  if (page.holder_ != this) throw ERZException(20167, "Page not found");
+  if (&page == newest_) return;
+  Unlink(page);
+  LinkNewest(page);
 }
 
 std::vector<std::unique_ptr<TRZPage>> TRZSortedPageList::ExtractAll() {
   std::vector<std::unique_ptr<TRZPage>> pages;
   pages.reserve(items_.size());
-  for (Item& item : items_) {
-    item.page->holder_ = nullptr;
-    pages.push_back(std::move(item.page));
+  for (std::unique_ptr<TRZPage>& page : items_) {
+    page->holder_ = nullptr;
+    page->older_ = page->newer_ = nullptr;
+    pages.push_back(std::move(page));
   }
   Clear();
   return pages;
@@ -94,7 +105,8 @@ std::vector<std::unique_ptr<TRZPage>> TRZSortedPageList::ExtractAll() {
 
 void TRZSortedPageList::Clear() {
   std::vector<int32_t>().swap(keys_);
-  std::vector<Item>().swap(items_);
+  std::vector<std::unique_ptr<TRZPage>>().swap(items_);
+  oldest_ = newest_ = nullptr;
 }
 
 }  // namespace rz
