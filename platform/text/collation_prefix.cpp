@@ -1,5 +1,8 @@
 #include "platform/text/collation_prefix.h"
 
+#include <array>
+#include <memory>
+
 #include "platform/text/collation.h"
 #include "platform/text/collation_table.h"
 
@@ -52,24 +55,53 @@ std::optional<char> NextPrimary(const CollationTable& table, uint32_t primary) {
   return next;
 }
 
+// What a prefix's bounds need of each byte, found once: LIKE asks for
+// them at every step of a scan. 0 stands for none (no text holds byte 0).
+struct PrefixTables {
+  // By like_ignore_case * 2 + order_ignore_case.
+  std::array<std::array<char, 256>, 4> least{};
+  std::array<char, 256> above{};
+};
+
+const PrefixTables* Tables() {
+  static const std::unique_ptr<const PrefixTables> tables = []() -> std::unique_ptr<PrefixTables> {
+    const CollationTable* table = CollationTable::Find();
+    if (table == nullptr) return nullptr;
+    auto built = std::make_unique<PrefixTables>();
+    for (int b = 1; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      for (int flags = 0; flags < 4; ++flags) {
+        built->least[flags][b] =
+            LeastMatching(*table, c, flags / 2 != 0, flags % 2 != 0).value_or(0);
+      }
+      if (const CollationElement* element = PlainElement(*table, c)) {
+        built->above[b] = NextPrimary(*table, (*element)[0]).value_or(0);
+      }
+    }
+    return built;
+  }();
+  return tables.get();
+}
+
 }  // namespace
 
 std::optional<PrefixBounds> BoundsOfPrefix(std::string_view prefix, bool like_ignore_case,
                                            bool order_ignore_case) {
-  const CollationTable* table = CollationTable::Find();
-  if (table == nullptr || prefix.empty()) return std::nullopt;
+  const PrefixTables* tables = Tables();
+  if (tables == nullptr || prefix.empty()) return std::nullopt;
+  const auto& least = tables->least[like_ignore_case * 2 + order_ignore_case];
   PrefixBounds bounds;
   // A matching text's primaries begin with the prefix's; on equal
   // primaries its later levels are not below the least characters'.
   for (const char c : prefix) {
-    const std::optional<char> least = LeastMatching(*table, c, like_ignore_case, order_ignore_case);
-    if (!least) return std::nullopt;
-    bounds.low += *least;
+    const char low = least[static_cast<unsigned char>(c)];
+    if (low == 0) return std::nullopt;
+    bounds.low += low;
   }
   // Every matching text's primary at the last place is below this one.
-  const std::optional<char> above = NextPrimary(*table, (*PlainElement(*table, prefix.back()))[0]);
-  if (!above) return std::nullopt;
-  bounds.high = std::string(prefix.substr(0, prefix.size() - 1)) + *above;
+  const char above = tables->above[static_cast<unsigned char>(prefix.back())];
+  if (above == 0) return std::nullopt;
+  bounds.high = std::string(prefix.substr(0, prefix.size() - 1)) + above;
   return bounds;
 }
 
