@@ -245,7 +245,11 @@ void TRZDiskDatabaseData::AddTableToList(int32_t table_id, const std::string& na
 
 const TRZTableListEntry& TRZDiskDatabaseData::FindTableInList(const std::string& name) {
   Guard guard(DatabaseLock());
-  return TableList(20129).FindTable(name);
+  // Another process may have dropped, made or renamed tables since the
+  // list was read; the caller holds the tables lock, so it stays so.
+  TRZTableListFile& list = TableList(20129);
+  list.Load();
+  return list.FindTable(name);
 }
 
 void TRZDiskDatabaseData::DeleteTableFromList(const std::string& name) {

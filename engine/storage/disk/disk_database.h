@@ -81,6 +81,7 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   // commit of the system session. Raise 20129, 20130, 20131 while closed.
   void AddTableToList(int32_t table_id, const std::string& name, int32_t locks_start,
                       int32_t most_updated_start, int32_t metadata_start);
+  // Reads the list again first; 30396 for a table it does not hold.
   const TRZTableListEntry& FindTableInList(const std::string& name);
   void DeleteTableFromList(const std::string& name);
   void RenameTableInList(const std::string& old_name, const std::string& new_name);

@@ -302,9 +302,16 @@ void TRZDiskTableData::CreateTable(TRZCursor& cursor, const TRZFieldDefs& field_
   FreeManagers();
 }
 
-bool TRZDiskTableData::CatalogKept() const {
-  return CursorCount() == 0 && catalog_current_ && locks_file_ != nullptr &&
-         disk_database_.SoleUser();
+bool TRZDiskTableData::CatalogKept() {
+  if (CursorCount() > 0 || !catalog_current_ || locks_file_ == nullptr) return false;
+  if (disk_database_.SoleUser()) return true;
+  return MultiUser() && CommitCounter() == catalog_commit_;
+}
+
+int32_t TRZDiskTableData::CommitCounter() {
+  TRZHeaderLock header_lock(Store(), 20236);
+  Store().RefreshHeader();
+  return Store().GetDatabaseHeader().CommitCounter();
 }
 
 void TRZDiskTableData::ReleaseCatalog() {
@@ -331,8 +338,11 @@ void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
   catalog_current_ = false;
   try {
     // One hold of the header lock for all catalog reads, so the header is
-    // read once rather than at each size check along the files.
+    // read once rather than at each size check along the files. No other
+    // process commits while it is held (a commit holds it throughout), so
+    // a page's version read once stays valid until it is let go.
     TRZHeaderLock header_lock(Store(), 20236);
+    TRZStableReads stable(Store());
     const TRZTableListEntry entry = disk_database_.FindTableInList(cursor.TableName());
     SetTableName(entry.name);
     table_id_ = entry.table_id;
@@ -340,6 +350,7 @@ void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
     FreeManagers();
     ReadMetadata(cursor.SessionId());
     ReadMostUpdated(cursor.SessionId());
+    catalog_commit_ = CommitCounter();
   } catch (...) {
     CloseCatalogFiles();
     FreeManagers();
@@ -354,12 +365,15 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
     TRZTableData::AddCursor(cursor);
     return;
   }
-  if (CatalogKept()) {
+  // Other processes drop and rename tables under the tables lock: held
+  // from the check of what is kept to the open lock, no drop comes between.
+  const bool sole_kept = disk_database_.SoleUser() && CatalogKept();
+  TablesLock tables(disk_database_, !dropping_ && !sole_kept);
+  if (sole_kept || CatalogKept()) {
     // The counters in memory are every session's until another session
     // reads or changes them; then this one reads its own view again.
     if (counters_session_ != cursor.SessionId()) ReadMostUpdated(cursor.SessionId());
   } else {
-    TablesLock tables(disk_database_, !dropping_);
     if (CursorCount() > 0 && cursor.Exclusive() && !exclusive_) {
       throw ERZException::CreateFmt(20242,
                                     "Cannot access table '%s' in exclusive mode. Probably the "
@@ -394,8 +408,8 @@ void TRZDiskTableData::RemoveCursor(TRZCursor& cursor) {
   TRZTableData::RemoveCursor(cursor);
   if (CursorCount() > 0 || creating_) return;
   exclusive_ = false;
-  const bool keep =
-      catalog_current_ && !dropping_ && disk_database_.SoleUser() && !HasTemporaryIndexes();
+  const bool keep = catalog_current_ && !dropping_ && (disk_database_.SoleUser() || MultiUser()) &&
+                    !HasTemporaryIndexes();
   if (!keep) ReleaseCatalog();
 }
 

@@ -131,15 +131,20 @@ class TRZDiskTableData : public TRZTableData {
   TRZDiskDatabaseData& DiskDatabase() const { return disk_database_; }
   TRZDiskPageManager& Store() const;
   bool MultiUser() const;
-  // Single-user with every slot claimed, no other process can change the
-  // file, and every change of a table's catalog in this process goes
-  // through its object: so after the last cursor the catalog files stay
-  // open and the managers loaded, as long as they still match the file
-  // (catalog_current_: read or written by this object and no rollback or
-  // failed change since) and hold no temporary index. A drop or rename,
-  // any rollback while no cursor is open and the closing of the file
-  // release them.
-  bool CatalogKept() const;
+  // Every change of a table's catalog in this process goes through its
+  // object. Single-user with every slot claimed, no other process can
+  // change the file; multi-user, every commit of any process moves the
+  // file's commit counter on, and a commit cut short is rolled back to the
+  // state before it. So after the last cursor the catalog files stay open
+  // and the managers loaded, and the next open uses them, as long as they
+  // still match the file: catalog_current_ (read or written by this object
+  // and no rollback or failed change since), no temporary index, and
+  // multi-user the commit counter as it was when they were read. A drop or
+  // rename, any rollback while no cursor is open and the closing of the
+  // file release them.
+  bool CatalogKept();
+  // The file's commit counter, read under the header lock.
+  int32_t CommitCounter();
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool HasTemporaryIndexes() const;
@@ -184,6 +189,7 @@ class TRZDiskTableData : public TRZTableData {
   bool creating_ = false;
   bool exclusive_ = false;
   bool catalog_current_ = false;
+  int32_t catalog_commit_ = 0;
   // Whose view the counters in memory are, and the lock manager's hold
   // count when they were read.
   int32_t counters_session_ = kNoSessionId;

@@ -30,15 +30,19 @@ using testing::Row;
 // of milliseconds.
 class DiskTableTest : public DiskTest {
  protected:
+  static TRZDiskDatabaseOptions QuickOptions() {
+    TRZDiskDatabaseOptions options;
+    options.file_lock_retries = {3, 1};
+    options.table_lock_retries = {2, 2};
+    options.table_open_retries = {3, 2};
+    options.table_read_retries = {3, 2};
+    return options;
+  }
   void SetUp() override {
     DiskTest::SetUp();
     SetDiskDatabaseFactory([](const TRZLocalSession& session) {
-      TRZDiskDatabaseOptions options;
-      options.file_lock_retries = {3, 1};
-      options.table_lock_retries = {2, 2};
-      options.table_open_retries = {3, 2};
-      options.table_read_retries = {3, 2};
-      auto database = std::make_unique<TRZDiskDatabaseData>(session.DatabaseFileName(), options);
+      auto database =
+          std::make_unique<TRZDiskDatabaseData>(session.DatabaseFileName(), QuickOptions());
       if (!plat::FileExists(session.DatabaseFileName())) database->CreateDatabase();
       return database;
     });
@@ -67,32 +71,35 @@ class DiskTableTest : public DiskTest {
     cursor->OpenTable();
     return cursor;
   }
-  // In a child process: a connection of its own opens the table
-  // (exclusively when asked) and runs the action on it. The native code of
-  // what it raised, 0 when nothing did.
-  int32_t InChild(const std::string& table, bool exclusive,
-                  const std::function<void(TRZTableData&, testing::TestCursor&)>& action) {
-    TRZDiskDatabaseOptions options;
-    options.file_lock_retries = {3, 1};
-    options.table_lock_retries = {2, 2};
-    options.table_open_retries = {3, 2};
-    options.table_read_retries = {3, 2};
-    TRZDiskDatabaseData database(name_, options);
+  // A connection of its own (in a child process) runs the work with a
+  // cursor on the table; the native code of what it raised, 0 when nothing
+  // did.
+  int32_t InOwnConnection(
+      const std::string& table, bool exclusive,
+      const std::function<void(TRZDiskDatabaseData&, testing::TestCursor&)>& work) {
+    TRZDiskDatabaseData database(name_, QuickOptions());
     TRZBaseSession session;
     session.SetMultiUser(true);
     database.Connect(session);
     testing::TestCursor cursor(session.SessionId());
     cursor.SetTableName(table);
     cursor.SetExclusive(exclusive);
-    TRZTableData& data = database.GetTableData(cursor);
-    const int32_t code = NativeErrorOf([&] {
-      data.AddCursor(cursor);
-      data.GetRecordLayout(cursor);
-      action(data, cursor);
-      data.RemoveCursor(cursor);
-    });
+    const int32_t code = NativeErrorOf([&] { work(database, cursor); });
     database.Disconnect(session);
     return code;
+  }
+  // In a child process: the connection opens the table (exclusively when
+  // asked) and runs the action on it.
+  int32_t InChild(const std::string& table, bool exclusive,
+                  const std::function<void(TRZTableData&, testing::TestCursor&)>& action) {
+    return InOwnConnection(table, exclusive,
+                           [&](TRZDiskDatabaseData& database, testing::TestCursor& cursor) {
+                             TRZTableData& data = database.GetTableData(cursor);
+                             data.AddCursor(cursor);
+                             data.GetRecordLayout(cursor);
+                             action(data, cursor);
+                             data.RemoveCursor(cursor);
+                           });
   }
   // Inserts a row of A = a.
   static void InsertA(TRZTableData& data, testing::TestCursor& cursor, int32_t a) {
@@ -117,6 +124,26 @@ class DiskTableTest : public DiskTest {
             data.UnlockTable(cursor.SessionId(), kWriteLock);
           });
       return code != 0 ? 1 : refused ? 2 : 0;
+    });
+    return child.Wait();
+  }
+  // In a child process: the table dropped and made again with one row of
+  // A = a. 0 when done.
+  int RecreateInChild(const std::string& table, int32_t a) {
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      const int32_t code = InOwnConnection(
+          table, false, [&](TRZDiskDatabaseData& database, testing::TestCursor& cursor) {
+            database.GetTableData(cursor).DeleteTable(&cursor, false);
+            TRZFieldDefs fields;
+            AddRowFields(fields);
+            TRZTableData& data = database.GetTableData(cursor);
+            data.CreateTable(cursor, fields, {}, {});
+            data.AddCursor(cursor);
+            data.GetRecordLayout(cursor);
+            InsertA(data, cursor, a);
+            data.RemoveCursor(cursor);
+          });
+      return code == 0 ? 0 : 1;
     });
     return child.Wait();
   }
@@ -505,6 +532,29 @@ TEST_F(DiskTableTest, AnUncommittedBlobIsReadByItsOwnSession) {
   // A closed table has nothing to reload after a rollback.
   session->StartTransaction();
   EXPECT_EQ(NativeErrorOf([&] { session->Rollback(); }), 0);
+}
+
+// A multi-user table keeps its catalog after the last cursor while no
+// process commits; another process's row, drop and new table are seen at
+// the next open.
+TEST_F(DiskTableTest, AReopenedTableShowsWhatOtherProcessesCommitted) {
+  auto session = Session();
+  auto cursor = CreateRowTable(*session, "SHELF");
+  ASSERT_EQ(Insert(*cursor, Row{1, "a", 0.0}), 0);
+  cursor->CloseTable();
+  cursor->OpenTable();
+  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{1});
+  cursor->CloseTable();
+  ASSERT_EQ(InsertInChild("SHELF", 2), 0);
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 2);
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
+  cursor->CloseTable();
+  ASSERT_EQ(RecreateInChild("SHELF", 7), 0);
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{7});
+  cursor->CloseTable();
 }
 
 // A single-user table keeps its catalog after the last cursor: what the
