@@ -51,7 +51,7 @@ void TRZDiskPageManager::CloseDatabaseFile() {
   cipher_.reset();
   header_lock_count_ = 0;
   header_current_ = false;
-  stable_versions_.clear();
+  known_versions_.Clear();
   if (file_->Opened()) file_->CloseFile();
 }
 
@@ -246,7 +246,7 @@ void TRZDiskPageManager::RecoverJournal() {
   if (!journal_->Recover(*file_)) return;
   header_current_ = false;
   // Versions read before the file went back are not the file's any more.
-  stable_versions_.clear();
+  known_versions_.Clear();
   ++header_reads_;
   file_->ReadBufferChecked(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   header_.SetState(TRZDatabaseHeader::kStateConsistent);
@@ -396,6 +396,9 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
       }
     }
   }
+  // The version just read is the stored one: within stable reads it need
+  // not be read again by the next look at the cached page.
+  if (stable_reads_ > 0) known_versions_.Set(page_number, page.Version(), header_.PageCount());
   if (!header_.Encrypted() || free_space_->IsMapPage(page_number) || restoring_) return;
   uint8_t code = buffer[kPageCryptoOffset];
   uint8_t* data = page.GetData();
@@ -413,7 +416,7 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
 void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
   uint8_t* buffer = page.GetBuffer();
   int32_t page_number = page.PageNumber();
-  stable_versions_.erase(page_number);
+  known_versions_.Erase(page_number);
   page.SetVersion(NextVersion(page.Version()));
   bool encrypt = header_.Encrypted() && !free_space_->IsMapPage(page_number) &&
                  page.EncryptOnWrite() && cipher_ != nullptr;
@@ -441,17 +444,16 @@ void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
 
 std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number) {
   if (stable_reads_ == 0) return ReadPageVersion(page_number);
-  auto known = stable_versions_.find(page_number);
-  if (known != stable_versions_.end()) return known->second;
+  if (std::optional<int32_t> known = known_versions_.Find(page_number)) return known;
   int32_t version = ReadPageVersion(page_number);
-  stable_versions_.emplace(page_number, version);
+  known_versions_.Set(page_number, version, header_.PageCount());
   return version;
 }
 
 void TRZDiskPageManager::BeginStableReads() { ++stable_reads_; }
 
 void TRZDiskPageManager::EndStableReads(bool keep) {
-  if (stable_reads_ > 0 && --stable_reads_ == 0 && !keep) stable_versions_.clear();
+  if (stable_reads_ > 0 && --stable_reads_ == 0 && !keep) known_versions_.Clear();
 }
 
 int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
@@ -465,7 +467,7 @@ int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
 }
 
 void TRZDiskPageManager::WritePageVersion(int32_t page_number, int32_t version) {
-  stable_versions_.erase(page_number);
+  known_versions_.Erase(page_number);
   uint8_t bytes[4];
   StoreValue(version, bytes);
   WriteRegion(bytes, 20198, GetPageOffset(page_number) + kPageVersionOffset, 4);
@@ -502,7 +504,7 @@ void TRZDiskPageManager::WritePageDirect(int32_t page_number, const uint8_t* buf
 void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   RequireOpen(10460);
   TRZHeaderLock lock(*this, 20213);
-  stable_versions_.clear();
+  known_versions_.Clear();
   RefreshHeader();
   journal_->Begin(file_->GetSize());
   committed_pages_.clear();

@@ -26,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -37,6 +36,7 @@
 #include "engine/storage/disk/database_file.h"
 #include "engine/storage/disk/database_header.h"
 #include "engine/storage/disk/free_space_manager.h"
+#include "engine/storage/disk/known_page_versions.h"
 #include "engine/storage/disk/page_crypto.h"
 #include "engine/storage/disk/retry_until.h"
 #include "engine/storage/page_manager.h"
@@ -139,7 +139,7 @@ class TRZDiskPageManager : public TRZPageManager {
   // on, ends.
   void BeginStableReads();
   void EndStableReads(bool keep = false);
-  void ForgetStableVersions() { stable_versions_.clear(); }
+  void ForgetStableVersions() { known_versions_.Clear(); }
 
   // The next object ID (30399 closed, 30401 locked); a read-only file adds
   // a random number below 10000 and writes nothing.
@@ -207,7 +207,7 @@ class TRZDiskPageManager : public TRZPageManager {
   bool header_current_ = false;
   uint64_t header_reads_ = 0;
   int32_t stable_reads_ = 0;
-  std::unordered_map<int32_t, int32_t> stable_versions_;
+  TRZKnownPageVersions known_versions_;
   bool exclusive_ = false;
   int64_t header_offset_ = 0;
   int64_t check_block_offset_ = 76;
