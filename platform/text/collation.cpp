@@ -63,9 +63,9 @@ PlainClasses MakePlainClasses(const CollationTable& table, bool ignore_case) {
   };
   PlainClasses classes{};
   for (int b = 0; b < 256; ++b) {
-    const CollationElement* element = table.Entry(static_cast<unsigned char>(b)).only_element;
+    const CollationElement* element = table.PlainElement(static_cast<unsigned char>(b));
     classes[b] = kNotPlain;
-    if (element == nullptr || (*element)[0] == 0) continue;
+    if (element == nullptr) continue;
     classes[b] = static_cast<int16_t>(b);
     for (int earlier = 0; earlier < b; ++earlier) {
       const CollationElement* other = table.Entry(static_cast<unsigned char>(earlier)).only_element;

@@ -9,19 +9,6 @@
 namespace plat {
 namespace {
 
-// The element of a byte that is one collation element with a primary
-// weight wherever it stands: no mark, no start of a contraction. A text of
-// such bytes has their elements in order, so two texts sharing such a start
-// share the start of their primary sequences.
-const CollationElement* PlainElement(const CollationTable& table, char byte) {
-  const CollationTable::ByteEntry& entry = table.Entry(static_cast<unsigned char>(byte));
-  if (entry.mark_rank != 0 || entry.pair_row != 0 || entry.only_element == nullptr ||
-      (*entry.only_element)[0] == 0) {
-    return nullptr;
-  }
-  return entry.only_element;
-}
-
 // The least, in the order, of the characters LIKE takes for c; none when
 // one of them is not plain. They share c's primary weight; the least one
 // is not above any of them on the later levels either.
@@ -31,7 +18,7 @@ std::optional<char> LeastMatching(const CollationTable& table, char c, bool like
   for (int b = 1; b < 256; ++b) {
     const char candidate = static_cast<char>(b);
     if (!SameCharacter(candidate, c, like_ignore_case)) continue;
-    if (PlainElement(table, candidate) == nullptr) return std::nullopt;
+    if (table.PlainElement(static_cast<unsigned char>(candidate)) == nullptr) return std::nullopt;
     if (!least || CompareText({&candidate, 1}, {&*least, 1}, order_ignore_case) < 0) {
       least = candidate;
     }
@@ -45,7 +32,7 @@ std::optional<char> NextPrimary(const CollationTable& table, uint32_t primary) {
   std::optional<char> next;
   uint32_t next_primary = 0;
   for (int b = 1; b < 256; ++b) {
-    const CollationElement* element = PlainElement(table, static_cast<char>(b));
+    const CollationElement* element = table.PlainElement(static_cast<unsigned char>(b));
     if (element == nullptr || (*element)[0] <= primary) continue;
     if (!next || (*element)[0] < next_primary) {
       next = static_cast<char>(b);
@@ -74,7 +61,7 @@ const PrefixTables* Tables() {
         built->least[flags][b] =
             LeastMatching(*table, c, flags / 2 != 0, flags % 2 != 0).value_or(0);
       }
-      if (const CollationElement* element = PlainElement(*table, c)) {
+      if (const CollationElement* element = table->PlainElement(static_cast<unsigned char>(c))) {
         built->above[b] = NextPrimary(*table, (*element)[0]).value_or(0);
       }
     }

@@ -49,6 +49,14 @@ class CollationTable {
   static const CollationTable* Find();
 
   const ByteEntry& Entry(unsigned char byte) const { return bytes_[byte]; }
+  // The element of a byte that is one collation element with a primary
+  // weight wherever it stands (no mark, no start of a contraction, not
+  // ignorable); nullptr for any other byte. A text of such bytes has their
+  // elements in order, one per byte.
+  const CollationElement* PlainElement(unsigned char byte) const {
+    const CollationElement* element = bytes_[byte].only_element;
+    return element != nullptr && (*element)[0] != 0 ? element : nullptr;
+  }
   // The unit of a contraction: its first byte's pair_row and the next byte;
   // nullptr when the two do not contract.
   const CollationUnit* Pair(uint8_t pair_row, unsigned char next) const {
