@@ -168,12 +168,11 @@ void TRZPageManager::RemovePage(int32_t session_id, int32_t page_number) {
 }
 
 void TRZPageManager::ApplyChanges(int32_t session_id) {
-  for (int32_t i = 0; i < shared_cache_.Count(); ++i) {
-    const TRZPage* page = shared_cache_.At(i);
-    if (page->session_id_ == session_id && page->use_count_ > 0) {
+  shared_cache_.ForEach([session_id](const TRZPage& page) {
+    if (page.session_id_ == session_id && page.use_count_ > 0) {
       throw ERZException(20152, "Some session pages are not released");
     }
-  }
+  });
   SessionPages* session = FindSession(session_id);
   if (session == nullptr) return;
   for (int32_t i = 0; i < session->removed.Count(); ++i) {
@@ -216,11 +215,10 @@ void TRZPageManager::RollbackSession(int32_t session_id) {
   }
   SessionPages* session = FindSession(session_id);
   if (session == nullptr) return;
-  for (int32_t i = 0; i < session->dirty.Count(); ++i) {
-    const TRZPage* page = session->dirty.At(i);
-    if (!page->dirty_) throw ERZException(20087, "Invalid index page");
-    if (page->use_count_ > 0) throw ERZException(20088, "Cannot remove used page");
-  }
+  session->dirty.ForEach([](const TRZPage& page) {
+    if (!page.dirty_) throw ERZException(20087, "Invalid index page");
+    if (page.use_count_ > 0) throw ERZException(20088, "Cannot remove used page");
+  });
   session->dirty.Clear();
   for (int32_t i = 0; i < session->added.Count(); ++i) InternalRemovePage(session->added[i]);
   session->added.SetSize(0);

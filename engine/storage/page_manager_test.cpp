@@ -304,10 +304,8 @@ TEST(SortedPageList, KeepsOrderAndReportsMisuse) {
   TRZSortedPageList list;
   EXPECT_EQ(NativeErrorOf([&] { list.Delete(1); }), 20165);
   for (int32_t n : {5, 1, 3}) list.Insert(std::make_unique<TRZPage>(store, n, 0));
-  EXPECT_EQ(list.At(0)->PageNumber(), 1);
-  EXPECT_EQ(list.At(2)->PageNumber(), 5);
-  EXPECT_EQ(list.IndexOf(3), 1);
-  EXPECT_EQ(list.IndexOf(4), -1);
+  EXPECT_EQ(list.Find(3)->PageNumber(), 3);
+  EXPECT_EQ(list.Find(4), nullptr);
   EXPECT_EQ(list.FindOldest()->PageNumber(), 5);
   list.Touch(*list.Find(5));
   EXPECT_EQ(list.FindOldest()->PageNumber(), 1);
@@ -321,6 +319,12 @@ TEST(SortedPageList, KeepsOrderAndReportsMisuse) {
   // A list of one entry still compares: another number is not deleted.
   EXPECT_EQ(NativeErrorOf([&] { list.Delete(4); }), 20166);
   EXPECT_EQ(list.Count(), 1);
+  for (int32_t n : {9, 2, 7}) list.Insert(std::make_unique<TRZPage>(store, n, 0));
+  std::vector<int32_t> handed_over;
+  for (const auto& page : list.ExtractAll()) handed_over.push_back(page->PageNumber());
+  EXPECT_EQ(handed_over, (std::vector<int32_t>{2, 5, 7, 9})) << "in page order";
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.FindOldest(), nullptr);
 }
 
 }  // namespace

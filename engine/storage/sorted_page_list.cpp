@@ -7,32 +7,12 @@
 
 namespace rz {
 
-int32_t TRZSortedPageList::Search(int32_t page_number, bool& found) const {
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), page_number);
-  found = it != keys_.end() && *it == page_number;
-  return static_cast<int32_t>(it - keys_.begin());
-}
-
-void TRZSortedPageList::ReserveFor(int64_t count) {
-  int64_t slots = steps_.Allocation(count, Count(), static_cast<int64_t>(keys_.capacity()));
-  if (slots > static_cast<int64_t>(keys_.capacity())) {
-    keys_.reserve(static_cast<size_t>(slots));
-    items_.reserve(static_cast<size_t>(slots));
-  } else if (slots < static_cast<int64_t>(keys_.capacity()) && slots >= count) {
-    keys_.shrink_to_fit();
-    items_.shrink_to_fit();
-  }
-}
-
 TRZPage* TRZSortedPageList::Insert(std::unique_ptr<TRZPage> page) {
-  bool found;
-  int32_t index = Search(page->PageNumber(), found);
-  assert(!found);
-  ReserveFor(int64_t{Count()} + 1);
   TRZPage* inserted = page.get();
+  const bool added = pages_.try_emplace(inserted->PageNumber(), std::move(page)).second;
+  assert(added);
+  (void)added;
   inserted->holder_ = this;
-  keys_.insert(keys_.begin() + index, inserted->PageNumber());
-  items_.insert(items_.begin() + index, std::move(page));
   LinkNewest(*inserted);
   return inserted;
 }
@@ -51,37 +31,24 @@ void TRZSortedPageList::Unlink(TRZPage& page) {
 }
 
 std::unique_ptr<TRZPage> TRZSortedPageList::Extract(int32_t page_number) {
-  if (keys_.empty()) throw ERZException(20165, "TSortedPageList.Delete - no elements in array!");
-  bool found;
-  int32_t index = Search(page_number, found);
-  if (!found) {
+  if (pages_.empty()) throw ERZException(20165, "TSortedPageList.Delete - no elements in array!");
+  auto it = pages_.find(page_number);
+  if (it == pages_.end()) {
     throw ERZException::CreateFmt(20166,
                                   "TSortedPageList.Delete - element not found, key = %d, "
                                   "itemCount = %d",
                                   {page_number, Count()});
   }
-  std::unique_ptr<TRZPage> page = std::move(items_[static_cast<size_t>(index)]);
+  std::unique_ptr<TRZPage> page = std::move(it->second);
+  pages_.erase(it);
   Unlink(*page);
-  keys_.erase(keys_.begin() + index);
-  items_.erase(items_.begin() + index);
-  if (keys_.empty()) {
-    Clear();
-  } else {
-    ReserveFor(Count());
-  }
   page->holder_ = nullptr;
   return page;
 }
 
 TRZPage* TRZSortedPageList::Find(int32_t page_number) const {
-  int32_t index = IndexOf(page_number);
-  return index < 0 ? nullptr : At(index);
-}
-
-int32_t TRZSortedPageList::IndexOf(int32_t page_number) const {
-  bool found;
-  int32_t index = Search(page_number, found);
-  return found ? index : -1;
+  auto it = pages_.find(page_number);
+  return it == pages_.end() ? nullptr : it->second.get();
 }
 
 void TRZSortedPageList::Touch(TRZPage& page) {
@@ -93,19 +60,20 @@ void TRZSortedPageList::Touch(TRZPage& page) {
 
 std::vector<std::unique_ptr<TRZPage>> TRZSortedPageList::ExtractAll() {
   std::vector<std::unique_ptr<TRZPage>> pages;
-  pages.reserve(items_.size());
-  for (std::unique_ptr<TRZPage>& page : items_) {
+  pages.reserve(pages_.size());
+  for (auto& [number, page] : pages_) {
     page->holder_ = nullptr;
     page->older_ = page->newer_ = nullptr;
     pages.push_back(std::move(page));
   }
   Clear();
+  std::sort(pages.begin(), pages.end(),
+            [](const auto& a, const auto& b) { return a->PageNumber() < b->PageNumber(); });
   return pages;
 }
 
 void TRZSortedPageList::Clear() {
-  std::vector<int32_t>().swap(keys_);
-  std::vector<std::unique_ptr<TRZPage>>().swap(items_);
+  std::unordered_map<int32_t, std::unique_ptr<TRZPage>>().swap(pages_);
   oldest_ = newest_ = nullptr;
 }
 

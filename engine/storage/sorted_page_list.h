@@ -2,17 +2,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
-#include "engine/base/containers.h"
 #include "engine/storage/page.h"
 
 namespace rz {
 
-// Pages kept sorted by page number and chained in the order of their use,
-// so that marking a page used and finding the least recently used one take
-// no search. The list owns its pages; a page knows the list that holds it.
-// One page number appears at most once.
+// Pages found by page number and chained in the order of their use, so
+// that adding, finding and taking out a page, marking it used and finding
+// the least recently used one take no search, however many pages a cache
+// holds; they are handed over sorted by page number. The list owns its
+// pages; a page knows the list that holds it. One page number appears at
+// most once.
 class TRZSortedPageList {
  public:
   TRZSortedPageList() = default;
@@ -28,8 +30,6 @@ class TRZSortedPageList {
   // Extract, and the page is freed.
   void Delete(int32_t page_number) { Extract(page_number); }
   TRZPage* Find(int32_t page_number) const;
-  // Position of the number, -1 when absent.
-  int32_t IndexOf(int32_t page_number) const;
   // Marks the page the most recently used; raises 20167 for a page not in
   // the list.
   void Touch(TRZPage& page);
@@ -41,22 +41,20 @@ class TRZSortedPageList {
   // Frees every page.
   void Clear();
 
-  int32_t Count() const { return static_cast<int32_t>(keys_.size()); }
-  // Pages in ascending page-number order.
-  TRZPage* At(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
+  int32_t Count() const { return static_cast<int32_t>(pages_.size()); }
+  // Visits every page, in no particular order.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [number, page] : pages_) visit(static_cast<const TRZPage&>(*page));
+  }
 
  private:
-  // Index of an equal key, or where the key keeps the order.
-  int32_t Search(int32_t page_number, bool& found) const;
-  void ReserveFor(int64_t count);
   void LinkNewest(TRZPage& page);
   void Unlink(TRZPage& page);
 
-  std::vector<int32_t> keys_;  // ascending, parallel to items_
-  std::vector<std::unique_ptr<TRZPage>> items_;
+  std::unordered_map<int32_t, std::unique_ptr<TRZPage>> pages_;
   TRZPage* oldest_ = nullptr;
   TRZPage* newest_ = nullptr;
-  TRZGrowthSteps steps_{1000, 1000, 10000};
 };
 
 }  // namespace rz
