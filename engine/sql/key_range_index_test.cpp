@@ -19,7 +19,7 @@ std::string Thai(std::u16string_view text) { return plat::Utf16ToCp874(text); }
 class KeyRangeIndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& name : {"range_plain", "range_indexed"}) {
+    for (const std::string name : {"range_plain", "range_indexed"}) {
       Exec("CREATE TABLE " + name + " (T VARCHAR(20), U VARCHAR(20), N INTEGER, S SMALLINT)");
     }
     Exec("CREATE INDEX BY_T ON range_indexed (T)");
@@ -53,7 +53,7 @@ class KeyRangeIndexTest : public ::testing::Test {
     for (size_t i = 0; i <= texts.size(); ++i) {
       const std::string text = i < texts.size() ? "'" + texts[i] + "'" : "NULL";
       const std::string number = i % 7 == 6 ? "NULL" : std::to_string(int(i) * 3 - 20);
-      for (const std::string& name : {"range_plain", "range_indexed"}) {
+      for (const std::string name : {"range_plain", "range_indexed"}) {
         Exec("INSERT INTO " + name + " VALUES (" + text + ", " + text + ", " + number + ", " +
              number + ")");
       }
@@ -61,7 +61,7 @@ class KeyRangeIndexTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const std::string& name : {"range_plain", "range_indexed"}) Exec("DROP TABLE " + name);
+    for (const std::string name : {"range_plain", "range_indexed"}) Exec("DROP TABLE " + name);
   }
 
   static void Exec(const std::string& sql) {
