@@ -1,5 +1,7 @@
 #include "engine/storage/page_manager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -11,7 +13,12 @@ namespace rz {
 uint32_t NextVersionSeed() {
   static const uint32_t base = std::random_device{}();
   static std::atomic<uint32_t> count{0};
-  return base + 0x9E3779B9u * ++count;
+  // A forked process inherits base and count: without its own number in
+  // the seed it would give its added pages the same versions as its parent
+  // and its siblings, and another process would take a page added anew for
+  // the copy it has cached.
+  const uint32_t process = static_cast<uint32_t>(::getpid()) * 0x85EBCA6Bu;
+  return (base ^ process) + 0x9E3779B9u * ++count;
 }
 
 int32_t CacheCapacityFor(int64_t free_memory) {

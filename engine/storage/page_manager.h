@@ -66,8 +66,9 @@ inline constexpr int32_t kMaxCachedPages = 65536;
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages);
 
 // A seed for a page manager's first page versions, different for each
-// manager; the system's random source is asked once per process (temporary
-// tables make managers on every statement).
+// manager and each process, forked ones included; the system's random
+// source is asked once per process (temporary tables make managers on every
+// statement).
 uint32_t NextVersionSeed();
 
 class TRZPageManager {

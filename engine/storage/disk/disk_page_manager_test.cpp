@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -420,6 +421,40 @@ TEST_F(DiskPageManagerTest, AllocationsOfAnotherProcessAreSeen) {
   store->ApplyChanges(0);
   for (int32_t page : taken) EXPECT_EQ(ValueOf(*store, page), page == taken[0] ? 1 : 3) << page;
   EXPECT_EQ(taken, (std::vector<int32_t>{2, 15, 16, 17})) << "past the other process's pages";
+}
+
+// Processes forked from one inherit its state, the source of added pages'
+// versions included. A page freed and added anew by another process must
+// still get a version of its own, or a reader takes its cached copy of the
+// old page for the new one.
+TEST_F(DiskPageManagerTest, APageAddedAnewByAnotherProcessIsReadAgain) {
+  Create()->CloseDatabaseFile();
+  auto store = Open({.multi_user = true});
+  auto in_child = [&](const std::function<int32_t(TRZDiskPageManager&)>& work) {
+    plat::ChildProcess child([&](plat::ChildProcess& self) {
+      auto other = Open({.multi_user = true});
+      self.Send(work(*other));
+      return 0;
+    });
+    EXPECT_EQ(child.Wait(), 0);
+    const std::vector<int32_t> sent = child.Received();
+    return sent.empty() ? -1 : sent[0];
+  };
+  const int32_t page = in_child([](TRZDiskPageManager& other) {
+    const int32_t added = AddFilled(other, 1);
+    other.ApplyChanges(0);
+    return added;
+  });
+  ASSERT_EQ(ValueOf(*store, page), 1);
+  const int32_t again = in_child([page](TRZDiskPageManager& other) {
+    other.RemovePage(0, page);
+    other.ApplyChanges(0);
+    const int32_t added = AddFilled(other, 2);
+    other.ApplyChanges(0);
+    return added;
+  });
+  ASSERT_EQ(again, page) << "the freed page is taken again";
+  EXPECT_EQ(ValueOf(*store, page), 2);
 }
 
 TEST_F(DiskPageManagerTest, StableReadsTakeNewVersionsOnlyOnceTheirScopesEnd) {
