@@ -30,8 +30,10 @@ bool TRZBTreeLeafController::DeleteEntry(int32_t session_id, const uint8_t* key,
   const int32_t index = FindEntryIndex(session_id, key, reference);
   if (index < 0) return false;
   DeleteAt(index);
-  if (page_.Underfull() && TryMerge(session_id, path)) return true;
+  // Dirty before a merge may remove the page: a changed page left clean
+  // would stay changed in the shared cache when the session rolls back.
   page_.SetDirty(true);
+  if (page_.Underfull()) TryMerge(session_id, path);
   return true;
 }
 

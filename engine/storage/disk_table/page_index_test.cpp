@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 #include "engine/base/test_helpers.h"
 #include "engine/storage/disk/disk_test_support.h"
@@ -74,6 +75,24 @@ TEST_F(PageIndexTest, SearchForRoomTriesTheLastLeafBackwardsThenTheFirstForwards
   records_->AddRecord(kSession, 10, &at_eleven);
   EXPECT_EQ(ValueOfPage(10), 2);
   EXPECT_EQ(ValueOfPage(11), 2);
+}
+
+// Each delete runs in a session of its own and is rolled back once before
+// it is committed: a delete that merges its leaf away changes that leaf
+// first, and after the rollback the committed entry is found all the same.
+TEST_F(PageIndexTest, ARolledBackDeleteLeavesTheCommittedTreeWhole) {
+  constexpr int32_t kPages = 1000;
+  for (int32_t page = 1; page <= kPages; ++page) records_->AddRecord(kSession, page);
+  store_->ApplyChanges(kSession, false);
+  std::vector<int32_t> lost;
+  for (int32_t page = 1; page <= kPages * 3 / 4; ++page) {
+    records_->RemoveRecord(kSession, page);
+    store_->RollbackSession(kSession);
+    if (ValueOfPage(page) != 1) lost.push_back(page);
+    records_->RemoveRecord(kSession, page);
+    store_->ApplyChanges(kSession, false);
+  }
+  EXPECT_EQ(lost, std::vector<int32_t>{});
 }
 
 TEST_F(PageIndexTest, BlobPagesTakeAnItemOnlyBelowTheDataSizeLessTwo) {
