@@ -321,7 +321,8 @@ int32_t TRZLocalCursor::LockForChange(int32_t table_lock, int32_t tries, int32_t
 }
 
 void TRZLocalCursor::ReleaseChangeLocks(int32_t table_lock) {
-  if (!MultiUser()) return;
+  if (!holds_edit_locks_) return;
+  holds_edit_locks_ = false;
   table_->UnlockRecord(SessionId(), CurrentAddress());
   if (!session_.InTransaction()) table_->UnlockTable(SessionId(), table_lock);
 }
@@ -364,6 +365,7 @@ void TRZLocalCursor::Edit() {
   const int32_t lock = LockTypeFor(kTableLockEdit);
   result_code_ = LockForChange(lock, retries_.edit_tries, retries_.edit_delay);
   if (result_code_ != 0) return;
+  holds_edit_locks_ = MultiUser();
   if (MultiUser()) {
     bool gone = false;
     if (RereadDiffers(RecordBuffer(), &gone)) result_code_ = kResultChangedByOther;

@@ -211,6 +211,7 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   int32_t LockTypeFor(int32_t outside_transaction) const;
   // The table lock, then the record lock; a result code, 0 when held.
   int32_t LockForChange(int32_t table_lock, int32_t tries, int32_t delay);
+  // Edit's locks, once: nothing when they are not held.
   void ReleaseChangeLocks(int32_t table_lock);
   // Re-reads the current record into the buffer's place; the buffer keeps
   // its contents. kNoSuchRecord when the record is gone.
@@ -243,6 +244,9 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   int32_t result_code_ = 0;
   std::string constraint_message_;
   bool in_statement_ = false;
+  // Edit's table and record locks are held: a failed Post releases them
+  // already, and the Cancel that follows must not release them again.
+  bool holds_edit_locks_ = false;
   TRZCursorLockRetries retries_;
 };
 

@@ -155,6 +155,19 @@ TEST_F(FileTableTest, EditPostReleasesItsLocks) {
   EXPECT_EQ(behaviour_.held_record_locks, 0);
 }
 
+// A Post whose write fails gives Edit's locks back; the Cancel that ends
+// the edit then has none to give.
+TEST_F(FileTableTest, CancelAfterAFailedPostReleasesNothingTwice) {
+  behaviour_.fail_update = true;
+  cursor_.Edit();
+  ASSERT_EQ(cursor_.ResultCode(), 0);
+  cursor_.Post(false);
+  ASSERT_EQ(cursor_.ResultCode(), kResultUpdateFailed);
+  cursor_.Cancel(false);
+  EXPECT_EQ(behaviour_.held_record_locks, 0);
+  EXPECT_TRUE(behaviour_.held_table_locks.empty());
+}
+
 TEST_F(FileTableTest, StoresThatRefuseGiveTheirCodes) {
   behaviour_.fail_insert = true;
   EXPECT_EQ(Insert(cursor_, {2, "two", 2}), kResultInsertFailed);
