@@ -16,55 +16,46 @@ inline long double LoadExtended(const void* bytes) { return ExtendedToLongDouble
 
 inline void StoreExtended(long double value, void* bytes) { LongDoubleToExtended(value, bytes); }
 
+// Calls visit with a zero of the C++ type that holds the bytes of a
+// whole-number type and returns its answer; none for any other type.
+template <typename Result, typename Visit>
+Result VisitWholeNumberType(BaseFieldType type, Result none, Visit visit) {
+  switch (type) {
+    case BaseFieldType::kShortint:
+      return visit(int8_t{});
+    case BaseFieldType::kSmallint:
+      return visit(int16_t{});
+    case BaseFieldType::kInteger:
+      return visit(int32_t{});
+    case BaseFieldType::kLargeint:
+      return visit(int64_t{});
+    case BaseFieldType::kByte:
+      return visit(uint8_t{});
+    case BaseFieldType::kWord:
+      return visit(uint16_t{});
+    case BaseFieldType::kCardinal:
+      return visit(uint32_t{});
+    default:
+      return none;
+  }
+}
+
 // Whether a whole number lies in the range of a whole-number type (false
 // for any other type).
 inline bool WholeNumberFits(int64_t value, BaseFieldType type) {
-  auto within = [value](auto sample) {
+  return VisitWholeNumberType(type, false, [value](auto sample) {
     using Limits = std::numeric_limits<decltype(sample)>;
     return value >= static_cast<int64_t>(Limits::min()) &&
            value <= static_cast<int64_t>(Limits::max());
-  };
-  switch (type) {
-    case BaseFieldType::kShortint:
-      return within(int8_t{});
-    case BaseFieldType::kSmallint:
-      return within(int16_t{});
-    case BaseFieldType::kInteger:
-      return within(int32_t{});
-    case BaseFieldType::kLargeint:
-      return true;
-    case BaseFieldType::kByte:
-      return within(uint8_t{});
-    case BaseFieldType::kWord:
-      return within(uint16_t{});
-    case BaseFieldType::kCardinal:
-      return within(uint32_t{});
-    default:
-      return false;
-  }
+  });
 }
 
 // A whole number of any stored width as the 64-bit number it stands for
 // (exact for every width); nothing for a type that is no whole number.
 inline std::optional<int64_t> LoadWholeNumber(BaseFieldType type, const void* bytes) {
-  switch (type) {
-    case BaseFieldType::kShortint:
-      return LoadValue<int8_t>(bytes);
-    case BaseFieldType::kSmallint:
-      return LoadValue<int16_t>(bytes);
-    case BaseFieldType::kInteger:
-      return LoadValue<int32_t>(bytes);
-    case BaseFieldType::kLargeint:
-      return LoadValue<int64_t>(bytes);
-    case BaseFieldType::kByte:
-      return LoadValue<uint8_t>(bytes);
-    case BaseFieldType::kWord:
-      return LoadValue<uint16_t>(bytes);
-    case BaseFieldType::kCardinal:
-      return LoadValue<uint32_t>(bytes);
-    default:
-      return std::nullopt;
-  }
+  return VisitWholeNumberType(type, std::optional<int64_t>(), [bytes](auto sample) {
+    return std::optional<int64_t>(LoadValue<decltype(sample)>(bytes));
+  });
 }
 
 }  // namespace rz
