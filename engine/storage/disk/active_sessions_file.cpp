@@ -31,10 +31,6 @@ bool TRZActiveSessionsFile::LockFileRetrying() {
   return RetryUntil(manager_.RetryPolicy(), [this] { return file_.LockFile(); });
 }
 
-void TRZActiveSessionsFile::UnlockSlots(int32_t count) {
-  for (int32_t slot = 0; slot < count; ++slot) file_.UnlockByte(slot);
-}
-
 int32_t TRZActiveSessionsFile::Connect() {
   if (!manager_.MultiUser()) return 0;
   if (!LockFileRetrying()) RaiseNoSlot();
@@ -59,24 +55,19 @@ void TRZActiveSessionsFile::Disconnect(int32_t slot) {
 
 bool TRZActiveSessionsFile::ClaimAllSlots() {
   if (!LockFileRetrying()) return false;
-  int32_t claimed = 0;
-  if (!file_.IsRegionLocked(0, slot_count_)) {
-    while (claimed < slot_count_ && file_.LockByte(claimed)) ++claimed;
-    if (claimed < slot_count_) {
-      UnlockSlots(claimed);
-      claimed = 0;
-    }
-  }
+  // The look first: a region lock of a read-only opener is shared and
+  // would be granted beside another reader's, which the look sees.
+  bool claimed = !file_.IsRegionLocked(0, slot_count_) && file_.LockRegion(0, slot_count_);
   if (!file_.UnlockFile()) {
-    UnlockSlots(claimed);
+    if (claimed) file_.UnlockRegion(0, slot_count_);
     throw ERZException(20240, "Cannot unlock sessions file");
   }
-  return claimed > 0 || slot_count_ == 0;
+  return claimed;
 }
 
 void TRZActiveSessionsFile::ReleaseAllSlots() {
   bool locked = LockFileRetrying();
-  UnlockSlots(slot_count_);
+  file_.UnlockRegion(0, slot_count_);
   if (!locked || !file_.UnlockFile()) throw ERZException(20241, "Cannot unlock sessions file");
 }
 

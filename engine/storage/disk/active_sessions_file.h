@@ -11,8 +11,10 @@ inline constexpr uint16_t kActiveSessionsPageType = 5;
 
 // The connection-slot file: one byte per slot, of which only the byte
 // locks count. A slot is taken while its byte is locked, from Connect to
-// Disconnect (or by a single-user claim of all of them); the system frees
+// Disconnect, or by a single-user claim of all of them; the system frees
 // the bytes of a process that ends, so a crashed process frees its slots.
+// The claim locks each run of adjacent slot bytes in one call: another
+// process sees every slot byte held just as after a lock of each.
 // Every scan of the slots runs under the file's whole-file lock byte, which
 // serialises them between processes.
 class TRZActiveSessionsFile {
@@ -45,7 +47,6 @@ class TRZActiveSessionsFile {
 
  private:
   bool LockFileRetrying();
-  void UnlockSlots(int32_t count);
 
   TRZDiskPageManager& manager_;
   TRZInternalDBDirectAccessFile file_;

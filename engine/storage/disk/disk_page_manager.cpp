@@ -635,12 +635,12 @@ bool TRZDiskPageManager::LockDatabaseRetrying() {
 bool TRZDiskPageManager::LockObjectIdCounter() { return file_->LockByte(1, object_id_offset_); }
 bool TRZDiskPageManager::UnlockObjectIdCounter() { return file_->UnlockByte(1, object_id_offset_); }
 
-bool TRZDiskPageManager::LockPageByte(int32_t page_number, int32_t offset) {
-  return file_->LockByte(1, GetPageOffset(page_number) + offset);
+bool TRZDiskPageManager::LockPageRegion(int32_t page_number, int32_t offset, int32_t count) {
+  return file_->LockByte(count, GetPageOffset(page_number) + offset);
 }
 
-bool TRZDiskPageManager::UnlockPageByte(int32_t page_number, int32_t offset) {
-  return file_->UnlockByte(1, GetPageOffset(page_number) + offset);
+bool TRZDiskPageManager::UnlockPageRegion(int32_t page_number, int32_t offset, int32_t count) {
+  return file_->UnlockByte(count, GetPageOffset(page_number) + offset);
 }
 
 bool TRZDiskPageManager::IsPageByteLocked(int32_t page_number, int32_t offset) {

@@ -123,8 +123,16 @@ class TRZDiskPageManager : public TRZPageManager {
   bool UnlockDatabase();
   bool LockObjectIdCounter();
   bool UnlockObjectIdCounter();
-  bool LockPageByte(int32_t page_number, int32_t offset);
-  bool UnlockPageByte(int32_t page_number, int32_t offset);
+  // A region of a page is one lock: it is freed by the unlock of exactly
+  // that region, and a byte lock of any byte in it is refused.
+  bool LockPageRegion(int32_t page_number, int32_t offset, int32_t count);
+  bool UnlockPageRegion(int32_t page_number, int32_t offset, int32_t count);
+  bool LockPageByte(int32_t page_number, int32_t offset) {
+    return LockPageRegion(page_number, offset, 1);
+  }
+  bool UnlockPageByte(int32_t page_number, int32_t offset) {
+    return UnlockPageRegion(page_number, offset, 1);
+  }
   bool IsPageByteLocked(int32_t page_number, int32_t offset);
   bool IsPageRegionLocked(int32_t page_number, int32_t offset, int32_t count);
   // The header lock with retries; false when they ran out.

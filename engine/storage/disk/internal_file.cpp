@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/memory_manager.h"
@@ -472,21 +473,62 @@ bool TRZInternalDBDirectAccessFile::IsByteLocked(int32_t position) {
                                    place.offset);
 }
 
+std::vector<TRZInternalDBDirectAccessFile::PageRun> TRZInternalDBDirectAccessFile::RunsOf(
+    int32_t position, int32_t count) const {
+  Map(position + count - 1);  // raises for a region past the size
+  const int32_t data_size = manager_.DataSize();
+  const int32_t end = position + count;
+  std::vector<PageRun> runs;
+  for (int32_t from = position; from < end;) {
+    Place place = Map(from);
+    auto rest = static_cast<int32_t>((int64_t{from} + kInternalFileHeaderSize) % data_size);
+    int32_t length = rest == 0 ? 1 : std::min(data_size - rest, end - from);
+    runs.push_back({chain_pages_[static_cast<size_t>(place.chain_index)], place.offset, length});
+    from += length;
+  }
+  std::ranges::sort(runs, {}, [](const PageRun& r) { return std::pair{r.page, r.offset}; });
+  std::vector<PageRun> merged;
+  for (const PageRun& run : runs) {
+    if (!merged.empty() && merged.back().page == run.page &&
+        merged.back().offset + merged.back().count == run.offset) {
+      merged.back().count += run.count;
+    } else {
+      merged.push_back(run);
+    }
+  }
+  return merged;
+}
+
+bool TRZInternalDBDirectAccessFile::LockRegion(int32_t position, int32_t count) {
+  RequireOpen("LockRegion");
+  if (count <= 0) return true;
+  std::vector<PageRun> runs = RunsOf(position, count);
+  for (size_t taken = 0; taken < runs.size(); ++taken) {
+    if (manager_.LockPageRegion(runs[taken].page, runs[taken].offset, runs[taken].count)) continue;
+    for (size_t i = 0; i < taken; ++i) {
+      manager_.UnlockPageRegion(runs[i].page, runs[i].offset, runs[i].count);
+    }
+    return false;
+  }
+  return true;
+}
+
+bool TRZInternalDBDirectAccessFile::UnlockRegion(int32_t position, int32_t count) {
+  RequireOpen("UnlockRegion");
+  if (count <= 0) return true;
+  bool all = true;
+  for (const PageRun& run : RunsOf(position, count)) {
+    all = manager_.UnlockPageRegion(run.page, run.offset, run.count) && all;
+  }
+  return all;
+}
+
 bool TRZInternalDBDirectAccessFile::IsRegionLocked(int32_t position, int32_t count) {
   RequireOpen("IsRegionLocked");
   if (count <= 0) return false;
-  Place first = Map(position);
-  Place last = Map(position + count - 1);
-  for (int32_t index = first.chain_index; index <= last.chain_index; ++index) {
-    int32_t from = index == first.chain_index ? first.offset : kDiskPageHeaderSize;
-    int32_t to = index == last.chain_index ? last.offset : manager_.PageSize() - 1;
-    if (to < from) continue;
-    if (manager_.IsPageRegionLocked(chain_pages_[static_cast<size_t>(index)], from,
-                                    to - from + 1)) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(RunsOf(position, count), [this](const PageRun& run) {
+    return manager_.IsPageRegionLocked(run.page, run.offset, run.count);
+  });
 }
 
 }  // namespace rz

@@ -118,6 +118,13 @@ class TRZInternalDBDirectAccessFile {
   bool LockByte(int32_t position);
   bool UnlockByte(int32_t position);
   bool IsByteLocked(int32_t position);
+  // Locks the count bytes from position in a few calls, one per run of
+  // adjacent bytes in a page: all of them, or none and false. What another
+  // holder sees is the same as after a LockByte of each; only UnlockRegion
+  // of the same bytes frees them, and UnlockByte of one of them fails.
+  bool LockRegion(int32_t position, int32_t count);
+  // False when some run of the bytes was not held by this object.
+  bool UnlockRegion(int32_t position, int32_t count);
   // Whether any byte of count bytes from position is locked; false for
   // count 0 or less.
   bool IsRegionLocked(int32_t position, int32_t count);
@@ -132,6 +139,16 @@ class TRZInternalDBDirectAccessFile {
   };
   void RequireOpen(const char* operation) const;
   Place Map(int32_t position) const;
+  // Adjacent lock bytes of one chain page.
+  struct PageRun {
+    int32_t page;
+    int32_t offset;
+    int32_t count;
+  };
+  // The places of count bytes from position (count > 0) as the fewest runs:
+  // Map lays a page's bytes out in order except the last, which it puts at
+  // the start of the data area.
+  std::vector<PageRun> RunsOf(int32_t position, int32_t count) const;
   // Reads the page header (without its first byte, which may be locked)
   // and checks the type; returns the next link.
   int32_t ReadNextLink(int32_t page_number);

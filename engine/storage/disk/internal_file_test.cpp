@@ -1,7 +1,9 @@
 #include "engine/storage/disk/internal_file.h"
 
+#include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/byte_order.h"
@@ -241,6 +243,63 @@ TEST_F(InternalFileTest, DirectLockBytesAreSeenByAnotherProcess) {
   child.Wait();
   EXPECT_TRUE(file.LockFile()) << "a dead process holds nothing";
   EXPECT_TRUE(file.UnlockFile());
+}
+
+// A region lock is a few locks of runs of bytes, yet another process must
+// find each byte held, and one byte held elsewhere must refuse it whole.
+// Three pages put runs at the bytes a page's layout wraps (kDataSize - 10).
+TEST_F(InternalFileTest, RegionLockHoldsEachByteAndTakesAllOrNothing) {
+  constexpr int32_t kSize = 2 * kDataSize;
+  int32_t start;
+  {
+    auto store = Create();
+    TRZInternalDBDirectAccessFile file(*store, 5);
+    start = file.CreateFile(kSize);
+    store->ApplyChanges(-2);
+  }
+  auto store = Open({.multi_user = true});
+  TRZInternalDBDirectAccessFile file(*store, 5);
+  file.Open(start);
+  // Set in the child processes, which keep them until they are killed.
+  std::unique_ptr<TRZDiskPageManager> own;
+  std::unique_ptr<TRZInternalDBDirectAccessFile> theirs;
+  auto holder = [&](auto take) {
+    return HoldingChild([&, take] {
+      own = Open({.multi_user = true});
+      theirs = std::make_unique<TRZInternalDBDirectAccessFile>(*own, 5);
+      theirs->Open(start);
+      return take(*theirs);
+    });
+  };
+  auto release = [](std::unique_ptr<plat::ChildProcess> child) {
+    child->Kill();
+    child->Wait();
+  };
+
+  auto whole = holder([](TRZInternalDBDirectAccessFile& f) { return f.LockRegion(0, kSize); });
+  int32_t refused = 0;
+  for (int32_t position = 0; position < kSize; ++position) refused += !file.LockByte(position);
+  EXPECT_EQ(refused, kSize);
+  EXPECT_TRUE(file.LockFile()) << "the region leaves the page headers free";
+  EXPECT_TRUE(file.UnlockFile());
+  release(std::move(whole));
+
+  ASSERT_TRUE(file.LockRegion(0, kSize));
+  EXPECT_FALSE(file.UnlockByte(7)) << "only the region's own unlock frees its bytes";
+  EXPECT_TRUE(file.IsRegionLocked(kDataSize - 10, 1));
+  EXPECT_TRUE(file.UnlockRegion(0, kSize));
+  EXPECT_FALSE(file.IsRegionLocked(0, kSize));
+
+  for (int32_t held :
+       {0, kDataSize - 11, kDataSize - 10, kDataSize - 9, 2 * kDataSize - 10, kSize - 1}) {
+    SCOPED_TRACE(testing::Message() << "byte " << held << " held elsewhere");
+    auto one = holder([held](TRZInternalDBDirectAccessFile& f) { return f.LockByte(held); });
+    EXPECT_TRUE(file.IsRegionLocked(0, kSize));
+    EXPECT_FALSE(file.LockRegion(0, kSize));
+    release(std::move(one));
+    ASSERT_TRUE(file.LockRegion(0, kSize)) << "the refused lock kept no run";
+    EXPECT_TRUE(file.UnlockRegion(0, kSize));
+  }
 }
 
 }  // namespace
