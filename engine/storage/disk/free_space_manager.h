@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/storage/page_manager.h"
+
 namespace rz {
 
 class TRZDiskPageManager;
@@ -88,7 +90,9 @@ class TRZDatabaseFreeSpaceManager {
   int32_t saved_last_used_page_ = -1;
   int32_t saved_page_count_ = 0;
   bool skip_page_check_ = false;
-  std::minstd_rand random_{std::random_device{}()};
+  // A seed that differs per object and process, without a call to the
+  // system's random source at every open of the file.
+  std::minstd_rand random_{NextVersionSeed()};
   std::unordered_map<int32_t, std::vector<uint8_t>> kept_map_pages_;
   uint64_t kept_since_header_read_ = 0;
 };

@@ -100,7 +100,9 @@ class TRZDatabaseTableLockManager {
   mutable plat::CriticalSection lock_;
   TRZDiskPageManager& manager_;
   TRZTableLockRetries retries_;
-  std::minstd_rand random_{std::random_device{}()};
+  // A seed that differs per object and process, without a call to the
+  // system's random source at every open of the file.
+  std::minstd_rand random_{NextVersionSeed()};
   std::atomic<uint64_t> hold_changes_{0};
   std::atomic<bool> holds_changed_{false};
 };
