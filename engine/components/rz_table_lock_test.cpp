@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -7,6 +6,7 @@
 #include "engine/base/test_helpers.h"
 #include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
+#include "engine/components/shared_file_test_support.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {
@@ -17,14 +17,11 @@ namespace {
 class TwoConnectionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = (std::filesystem::temp_directory_path() /
-             ("rz_table_lock_" + std::to_string(::getpid()) + ".abs"))
-                .string();
-    std::filesystem::remove(file_);
-    Connect(first_db_, "LockFirst");
+    file_ = FreshTestFile("rz_table_lock");
+    ConnectShared(first_db_, "LockFirst", file_);
     first_db_.CreateDatabase();
     first_db_.Open();
-    Connect(second_db_, "LockSecond");
+    ConnectShared(second_db_, "LockSecond", file_);
     second_db_.Open();
     Define(first_, "LockFirst");
     first_.CreateTable();
@@ -47,12 +44,6 @@ class TwoConnectionsTest : public ::testing::Test {
     std::filesystem::remove(file_);
   }
 
-  void Connect(TRZDatabase& database, const std::string& alias) {
-    database.SetDatabaseName(alias);
-    database.SetDatabaseFileName(file_);
-    database.SetMultiUser(true);
-    database.SetMaxConnections(5);
-  }
   static void Define(TRZTable& table, const std::string& alias) {
     table.SetDatabaseName(alias);
     table.SetTableName("MEMBERS");

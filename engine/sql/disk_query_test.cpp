@@ -119,6 +119,17 @@ class DiskQueryTest : public ::testing::TestWithParam<bool> {
 INSTANTIATE_TEST_SUITE_P(Modes, DiskQueryTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MultiUser" : "SingleUser"; });
 
+TEST_P(DiskQueryTest, UpdateAndDeleteInATransactionChangeTheRowsTheyFind) {
+  FillItems(20);
+  database_.StartTransaction();
+  // PRICE is ID mod 7: 8 rows below 3, of which the three of PRICE 1
+  // become 5, joining the three there were.
+  EXPECT_EQ(Exec("UPDATE ITEMS SET PRICE = PRICE + 4 WHERE PRICE < 3"), 8);
+  EXPECT_EQ(Exec("DELETE FROM ITEMS WHERE PRICE = 5"), 6);
+  database_.Commit(true);
+  EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), std::vector<std::string>{"14|65"});
+}
+
 TEST_P(DiskQueryTest, StatementsChangeTheFileAndQueriesReadIt) {
   EXPECT_EQ(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (1, 'bike', 30)"), 1);
   EXPECT_EQ(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (2, 'book', 5)"), 1);

@@ -2,6 +2,7 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
+#include "engine/sql/collected_rows.h"
 #include "engine/sql/operator_table.h"
 #include "engine/sql/sql_messages.h"
 #include "engine/sql/statement_undo.h"
@@ -248,11 +249,6 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
   rows_affected_ = 0;
   select_->Execute(open_cursor, true, read_only, nullptr, nullptr);
   TRZTable& reader = *select_->GetResultTable();
-  // Counting first marks the matching rows in one scan; the walk then
-  // steps from mark to mark instead of scanning on for each next row.
-  std::vector<plat::TBookmark> rows;
-  rows.reserve(reader.RecordCount());
-  for (reader.First(); !reader.Eof(); reader.Next()) rows.push_back(reader.GetBookmark());
   // The rows change through a table of their own without the reader's
   // condition: on the reader every move and every delete would look for
   // the next row meeting the condition again.
@@ -263,8 +259,10 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
   cursor.LockTableData();
   try {
     RunAsStatement(writer, 20223, [&](TRZStatementUndo& undo) {
-      for (const plat::TBookmark& row : rows) {
-        writer.GotoBookmark(row);
+      // Found once the statement holds its lock (see collected_rows.h).
+      const TRZCollectedRows rows(reader, InUserTransaction(writer));
+      for (size_t i = 0; i < rows.Count(); ++i) {
+        rows.MoveTo(writer, i, changed_code_, gone_code_);
         ChangeRow(writer, undo);
         ++rows_affected_;
       }
@@ -277,7 +275,7 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
 }
 
 TRZSQLUpdate::TRZSQLUpdate(TRZLexer& lexer, const TRZQuerySettings& query)
-    : TRZSQLRowChange(lexer, query) {
+    : TRZSQLRowChange(lexer, query, kResultChangedByOther, kResultRecordGone) {
   if (token_.type == TokenType::tktNone) throw ERZException(30216, "Blank SQL command");
   NextTokenExpect(kNameOrWord, 30217, kTableNameExpected);
   if (IsWord(rw::kMemory)) {
@@ -359,7 +357,7 @@ void TRZSQLUpdate::ChangeRow(TRZTable& writer, TRZStatementUndo& undo) {
 }
 
 TRZSQLDelete::TRZSQLDelete(TRZLexer& lexer, const TRZQuerySettings& query)
-    : TRZSQLRowChange(lexer, query) {
+    : TRZSQLRowChange(lexer, query, kResultDeleteChangedByOther, kResultDeleteRecordGone) {
   if (token_.type == TokenType::tktNone) throw ERZException(30146, "Blank SQL command");
   NextToken();
   if (!IsWord(rw::kFrom)) RaiseAtToken(30184, kTokenExpected, "FROM");

@@ -47,7 +47,12 @@ class TRZSQLInsert : public TRZSQLCommand {
 // row is changed once even when the change moves it in the reader's order.
 class TRZSQLRowChange : public TRZSQLCommand {
  public:
-  using TRZSQLCommand::TRZSQLCommand;
+  // In a user transaction, a row another connection changed or deleted
+  // after the statement found it raises ERZEngineError changed_code or
+  // gone_code (the record write result codes).
+  TRZSQLRowChange(TRZLexer& lexer, const TRZQuerySettings& query, int32_t changed_code,
+                  int32_t gone_code)
+      : TRZSQLCommand(lexer, query), changed_code_(changed_code), gone_code_(gone_code) {}
   ~TRZSQLRowChange() override;
 
   // Raises 20223 when the table stays locked.
@@ -65,6 +70,8 @@ class TRZSQLRowChange : public TRZSQLCommand {
   virtual void Prepare(TRZTable& /*writer*/) {}
 
  private:
+  int32_t changed_code_;
+  int32_t gone_code_;
   TRZLexer select_lexer_{"", nullptr};
   std::unique_ptr<TRZSQLSelect> select_;
 };

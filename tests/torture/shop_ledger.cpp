@@ -9,7 +9,7 @@ namespace rz::torture {
 namespace {
 
 // Codes of a conflict with another connection: the record changed or
-// deleted by another (-4, -5; 10026 when the documents table stood on a
+// deleted by another (-4 to -7; 10026 when the documents table stood on a
 // record another process deleted), record locked (-12), table locked
 // (-13), the commit's write locks (20233), and reads, opens and statements
 // refused a table lock.
@@ -17,6 +17,8 @@ bool IsLockConflict(int32_t code) {
   switch (code) {
     case -4:
     case -5:
+    case -6:
+    case -7:
     case 10026:
     case -12:
     case -13:

@@ -176,6 +176,9 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   const TRZFieldDefs& VisibleFieldDefs() const { return visible_fields_; }
   const TRZFieldDefs& TableFieldDefs() const { return table_fields_; }
   int32_t RecordBufferSize() const override { return record_buffer_size_; }
+  // Two record images of this table hold the same values (see the top of
+  // this file).
+  bool SameRecordImages(const uint8_t* a, const uint8_t* b) const;
 
   TRZTableData* TableData() const { return table_; }
   TRZLocalSession& Session() const { return session_; }
@@ -216,7 +219,6 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   // Re-reads the current record into the buffer's place; the buffer keeps
   // its contents. kNoSuchRecord when the record is gone.
   bool RereadDiffers(const uint8_t* expected, bool* gone);
-  bool SameRecordImages(const uint8_t* a, const uint8_t* b) const;
   bool IsTemporaryTable() const;
   void ApplyWrite(int32_t session_id, const std::function<void()>& write);
   const TRZFieldDef& TableFieldOf(int32_t field_no, bool table_fields, int32_t table_code,
