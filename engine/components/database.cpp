@@ -1,6 +1,7 @@
 #include "engine/components/database.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/storage/memory/memory_databases.h"
 #include "platform/data/database_error.h"
@@ -11,6 +12,19 @@ namespace rz {
 namespace {
 
 constexpr const char* kOpenDatabase = "Cannot perform this operation on an open database";
+
+// Sets a flag for a scope and restores it after.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
+  ~FlagScope() { flag_ = was_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
 
 }  // namespace
 
@@ -24,13 +38,13 @@ TRZDatabase::TRZDatabase(plat::TComponent* owner) : plat::TComponent(owner) {
 }
 
 TRZDatabase::~TRZDatabase() {
+  closing_ = true;
   try {
     Close();
   } catch (...) {
-    // A destructor must not raise; the connection is dropped regardless.
-    own_session_object_.reset();
-    session_object_ = nullptr;
+    // A destructor must not raise; what the close left is dropped below.
   }
+  DropConnection();
   if (session_ != nullptr) session_->DetachDatabase(*this);
 }
 
@@ -58,15 +72,22 @@ void TRZDatabase::Loaded() {
 
 void TRZDatabase::Close() {
   if (!Connected()) return;
-  session_->Notify(kDatabaseDisconnecting, this);
-  CloseAttachedDataSets(true);
-  CloseAttachedDataSets(false);
-  if (!borrowed_session_object_) CloseBorrowers();
+  if (session_ != nullptr) session_->Notify(kDatabaseDisconnecting, this);
+  {
+    FlagScope closing(closing_);
+    CloseAttachedDataSets(true);
+    CloseAttachedDataSets(false);
+    ForEachBorrower([](TRZDatabase& other) { other.Close(); });
+  }
+  std::unique_ptr<TRZLocalSession> connection = TakeConnection();
+  if (connection) connection->SetConnected(false);
+}
+
+std::unique_ptr<TRZLocalSession> TRZDatabase::TakeConnection() {
   borrowed_session_object_ = false;
-  std::unique_ptr<TRZLocalSession> connection = std::move(own_session_object_);
   session_object_ = nullptr;
   ref_count_ = 0;
-  if (connection) connection->SetConnected(false);
+  return std::move(own_session_object_);
 }
 
 void TRZDatabase::CloseAttachedDataSets(bool queries) {
@@ -84,14 +105,29 @@ void TRZDatabase::CloseAttachedDataSets(bool queries) {
   }
 }
 
-void TRZDatabase::CloseBorrowers() {
+void TRZDatabase::ForEachBorrower(const std::function<void(TRZDatabase&)>& action) {
+  if (borrowed_session_object_ || session_object_ == nullptr || session_ == nullptr) return;
   for (int32_t i = session_->DatabaseCount(); i-- > 0;) {
-    if (i >= session_->DatabaseCount()) continue;
+    if (i >= session_->DatabaseCount()) continue;  // the action may free components
     TRZDatabase* other = session_->Databases(i);
     if (other != this && other->borrowed_session_object_ &&
         other->session_object_ == session_object_) {
-      other->Close();
+      action(*other);
     }
+  }
+}
+
+void TRZDatabase::DropConnection() noexcept {
+  // The datasets' cursors and the borrowers live on the session object, so
+  // they go before it.
+  for (TRZAttachedDataSet* dataset : std::exchange(datasets_, {})) dataset->DatabaseGone();
+  ForEachBorrower([](TRZDatabase& other) { other.DropConnection(); });
+  std::unique_ptr<TRZLocalSession> connection = TakeConnection();
+  if (connection == nullptr) return;
+  try {
+    connection->SetConnected(false);
+  } catch (...) {
+    // The connection is freed all the same.
   }
 }
 
@@ -177,7 +213,13 @@ void TRZDatabase::SessionRemoved() {
     // The session is going away; the component must leave it regardless.
   }
   session_name_.clear();
-  MoveToSession(GetDefaultSession());
+  if (session_->IsDefault()) {
+    // Program end frees the default session itself.
+    session_->DetachDatabase(*this);
+    session_ = nullptr;
+  } else {
+    MoveToSession(GetDefaultSession());
+  }
 }
 
 void TRZDatabase::CheckNameAndAttach() {

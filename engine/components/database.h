@@ -31,6 +31,10 @@ class TRZAttachedDataSet {
   virtual bool IsQuery() const = 0;
   // Closes the dataset and detaches it from its database.
   virtual void CloseAndRelease() = 0;
+  // The database is being freed with the dataset still attached (its
+  // CloseAndRelease raised or kept it): the dataset closes for good and
+  // forgets the database without calling it. Never raises.
+  virtual void DatabaseGone() = 0;
 
  protected:
   ~TRZAttachedDataSet() = default;
@@ -47,7 +51,9 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // Disconnected and attached to its owner when that is a session, else to
   // the default session.
   explicit TRZDatabase(plat::TComponent* owner = nullptr);
-  // Closes (errors swallowed) and leaves its session.
+  // Closes; where that raises, the datasets still attached forget this
+  // component and the connection is dropped regardless. Then leaves its
+  // session.
   ~TRZDatabase() override;
 
   bool Connected() const { return session_object_ != nullptr; }
@@ -76,6 +82,7 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   const std::string& SessionName() const override { return session_name_; }
   // The same connected check; attaches to the named session when found.
   void SetSessionName(const std::string& name) override;
+  // Null only after program end freed the default session.
   TRZSession* Session() const { return session_; }
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool value) { exclusive_ = value; }
@@ -161,6 +168,9 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   void ReleaseRef() {
     if (ref_count_ > 0) --ref_count_;
   }
+  // While the component closes its datasets or is being freed: a dataset's
+  // release then leaves disconnecting and freeing it to the component.
+  bool Closing() const { return closing_; }
   bool Temporary() const { return temporary_; }
   void SetTemporary(bool value) { temporary_ = value; }
   // The connection; null when disconnected.
@@ -169,7 +179,9 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // Joins `session` without checks (a session taking its owner's
   // components).
   void MoveToSession(TRZSession& session);
-  // The session is being freed: close and join the default session.
+  // The session is being freed: close and join the default session; when
+  // that is the one freed (at program end) the component is left without
+  // a session, which only lets it be closed and freed.
   void SessionRemoved();
 
  protected:
@@ -194,7 +206,16 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   bool AskRepair(const TRZLocalSession& connection);
   void RepairInsideOpen();
   void CloseAttachedDataSets(bool queries);
-  void CloseBorrowers();
+  // Runs `action` on each component of the session that borrows this one's
+  // session object.
+  void ForEachBorrower(const std::function<void(TRZDatabase&)>& action);
+  // What a failed Close left: the datasets still attached forget this
+  // component, borrowers drop the session object, and the connection goes.
+  // Never raises.
+  void DropConnection() noexcept;
+  // Disconnects the component; its own session object (null when borrowed
+  // or disconnected) is the caller's to close.
+  std::unique_ptr<TRZLocalSession> TakeConnection();
   // What a whole-database copy achieved: `made` when the new file holds a
   // checked copy. The tables copied come with their record counts (-1 where
   // the copy logged a problem, so the count cannot be compared); a repair
@@ -221,6 +242,7 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
 
   std::vector<TRZAttachedDataSet*> datasets_;
   bool temporary_ = false;
+  bool closing_ = false;
   bool streamed_connected_ = false;
   bool borrowed_session_object_ = false;
   int32_t ref_count_ = 0;

@@ -31,6 +31,7 @@ class FakeDataSet : public TRZAttachedDataSet {
     log_.push_back(name_);
     if (!sticks_) database_.DetachDataSet(*this);
   }
+  void DatabaseGone() override { log_.push_back(name_ + " forgets"); }
 
  private:
   TRZDatabase& database_;

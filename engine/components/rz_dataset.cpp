@@ -31,12 +31,7 @@ TRZDataSet::TRZDataSet(plat::TComponent* owner) : plat::TDataSet(owner) {
 
 TRZDataSet::~TRZDataSet() {
   edit_copy_.clear();
-  try {
-    Close();
-  } catch (...) {
-    // A destructor reports nothing; the cursor and database are released
-    // by CloseCursor's own cleanup as far as it got.
-  }
+  CloseForGood();
 }
 
 // ---------------------------------------------------------------------------
@@ -136,10 +131,50 @@ void TRZDataSet::OpenCursor() {
 }
 
 void TRZDataSet::CloseCursor() {
-  plat::TDataSet::CloseCursor();
+  // The dataset is inactive by now: a cursor and an attachment kept after a
+  // failure could never be closed again, and its database would go on
+  // listing it.
+  try {
+    plat::TDataSet::CloseCursor();
+  } catch (...) {
+    try {
+      ReleaseCursor();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  ReleaseCursor();
+}
+
+void TRZDataSet::ReleaseCursor() {
   if (reopening_on_cursor_) return;
   if (cursor_ != nullptr) DestroyHandle();
   SetDBFlag(kDBFlagCursorOpen, false);
+}
+
+void TRZDataSet::CloseForGood() noexcept {
+  const auto quietly = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (...) {
+      // Whatever fails, the steps after it still run.
+    }
+  };
+  quietly([this] { Close(); });
+  reopening_on_cursor_ = false;
+  quietly([this] { SetState(TDataSetState::dsInactive); });
+  quietly([this] { CloseCursor(); });
+  for (int32_t flag = 0; flag < kDBFlagCount; ++flag) {
+    quietly([this, flag] { SetDBFlag(flag, false); });
+  }
+}
+
+void TRZDataSet::DatabaseGone() {
+  // The database is being freed and clears its own list: releasing through
+  // it would reach a component half gone.
+  database_ = nullptr;
+  CloseForGood();
 }
 
 void TRZDataSet::SwitchToProjection(const std::vector<std::string>& field_names,

@@ -36,6 +36,7 @@ enum TRZDBFlag : int32_t {
   kDBFlagTableManagement = 3,
   kDBFlagFieldDefs = 4,
   kDBFlagIndexDefs = 5,
+  kDBFlagCount = 16,
 };
 
 // The six key buffers of ranges and key searches.
@@ -55,7 +56,7 @@ enum TRZKeyIndex : int32_t {
 class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZSessionUser {
  public:
   explicit TRZDataSet(plat::TComponent* owner = nullptr);
-  // Frees a pending edit copy and closes.
+  // Frees a pending edit copy and closes for good.
   ~TRZDataSet() override;
 
   std::string CurrentVersion() const { return "4.81 "; }
@@ -82,6 +83,7 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   // TRZAttachedDataSet.
   bool IsQuery() const override { return false; }
   void CloseAndRelease() override { Close(); }
+  void DatabaseGone() override;
 
   // Cursor range reset, cursor on the active record, the named index (or
   // none) active, key fields recomputed.
@@ -173,6 +175,13 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   void CloseCursor() override;
   void InitRecord(plat::TRecordBuffer buffer) override;
 
+  // Close, and where that raises (a Cancel, an event, the cursor) the
+  // closing again without events, giving back the cursor and every DB flag
+  // whatever fails on the way: afterwards the dataset is inactive and
+  // attached to no database. Never raises. A destructor calls it while
+  // what the cursor lives on still exists.
+  void CloseForGood() noexcept;
+
   // The database through the session (connecting it), and its release.
   TRZDatabase& GetDatabase();
   void ReleaseDatabase(TRZDatabase& database);
@@ -220,6 +229,8 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
                           const std::vector<plat::Variant>& key_values,
                           plat::TLocateOptions options);
   void CheckSessionBeforeAttach();
+  // Frees the cursor (unless reopening on it) and clears DB flag 0.
+  void ReleaseCursor();
   // The dataset field that shows a BLOB field by the numbering of
   // GetFieldValue; null for other fields.
   plat::TField* BlobFieldOf(int32_t field_no, bool table_fields) const;

@@ -41,11 +41,7 @@ TRZTable::TRZTable(plat::TComponent* owner) : TRZDataSet(owner), master_link_(th
 }
 
 TRZTable::~TRZTable() {
-  try {
-    Close();
-  } catch (...) {
-    // Nothing to report from a destructor.
-  }
+  CloseForGood();
   master_link_.SetDataSource(nullptr);
 }
 

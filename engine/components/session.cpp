@@ -225,11 +225,11 @@ TRZDatabase& TRZSession::OpenDatabase(const std::string& database_name, plat::TC
 
 void TRZSession::CloseDatabase(TRZDatabase& database) {
   database.ReleaseRef();
-  if (database.RefCount() > 0 || database.KeepConnection()) return;
-  if (!database.Temporary()) {
-    database.Close();
-  } else if (!database.IsDestroying()) {
+  if (database.RefCount() > 0 || database.KeepConnection() || database.Closing()) return;
+  if (database.Temporary()) {
     delete &database;
+  } else {
+    database.Close();
   }
 }
 

@@ -92,7 +92,7 @@ class TRZSession : public plat::TComponent {
   // here is freed again when connecting fails.
   TRZDatabase& OpenDatabase(const std::string& database_name, plat::TComponent* owner = nullptr);
   // One user fewer; at zero without KeepConnection a temporary component is
-  // freed and any other disconnected.
+  // freed and any other disconnected, unless it is closing already.
   void CloseDatabase(TRZDatabase& database);
 
   // The session's hold on SessionLock, re-entrant per session: the outer

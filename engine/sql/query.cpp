@@ -11,7 +11,6 @@ namespace rz {
 
 namespace {
 
-constexpr int32_t kDBFlagCount = 16;
 // The dataset's bookmark (record address and flag), then the refresh count.
 constexpr size_t kPlainBookmarkSize = 7;
 constexpr size_t kStampedBookmarkSize = kPlainBookmarkSize + sizeof(uint32_t);
@@ -65,13 +64,8 @@ TRZQuery::TRZQuery(plat::TComponent* owner) : TRZDataSet(owner) {
   sql_.OnChange = [this] { SQLChanged(); };
 }
 
-TRZQuery::~TRZQuery() {
-  try {
-    CloseAndRelease();
-  } catch (...) {
-    // A destructor reports nothing.
-  }
-}
+// The processor owns the cursor: it must be closed before the members go.
+TRZQuery::~TRZQuery() { CloseForGood(); }
 
 void TRZQuery::SetSQL(const std::string& text) {
   if (text == sql_.Text()) return;
