@@ -57,6 +57,9 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
   TRZOpenOptions open{session.MultiUser(), session.Exclusive(), ReadOnly()};
   store->OpenDatabaseFile(DatabaseName(), options_.password, open, needs_repair);
   disk_ = store.get();
+  disk_->SetBeforeCommit([this](int32_t session_id) {
+    for (TRZDiskTableData* table : unwritten_counters_) table->WriteUnwrittenCounters(session_id);
+  });
   SetPageManager(std::move(store));
   try {
     SetMultiUser(open.multi_user);
@@ -120,6 +123,10 @@ void TRZDiskDatabaseData::Connect(TRZBaseSession& session) {
                        "Cannot open database in multi-user and signle-user mode at the same time");
   }
   session.SetMultiUser(MultiUser());
+  // Counters wait unwritten only while one session is connected.
+  for (TRZDiskTableData* table : unwritten_counters_) {
+    for (TRZBaseSession* user : Users()) table->WriteUnwrittenCounters(user->SessionId());
+  }
   int32_t number;
   try {
     if (MultiUser()) {
@@ -218,8 +225,23 @@ void TRZDiskDatabaseData::CommitSession(int32_t session_id, bool flush) {
   if (locking) lock_manager_->ReleaseTransactionLocks(session_id);
 }
 
+void TRZDiskDatabaseData::NoteUnwrittenCounters(TRZDiskTableData& table) {
+  if (std::ranges::find(unwritten_counters_, &table) == unwritten_counters_.end()) {
+    unwritten_counters_.push_back(&table);
+  }
+}
+
+void TRZDiskDatabaseData::DiscardUnwrittenCounters(int32_t session_id) {
+  for (TRZDiskTableData* table : unwritten_counters_) table->DiscardUnwrittenCounters(session_id);
+}
+
+void TRZDiskDatabaseData::ForgetTable(TRZDiskTableData& table) {
+  std::erase(unwritten_counters_, &table);
+}
+
 void TRZDiskDatabaseData::RollbackSession(int32_t session_id) {
   Guard guard(DatabaseLock());
+  DiscardUnwrittenCounters(session_id);
   if (MultiUser() && session_id >= 0) lock_manager_->ReleaseTransactionLocks(session_id);
   TRZDatabaseData::RollbackSession(session_id);
 }

@@ -28,6 +28,8 @@
 
 namespace rz {
 
+class TRZDiskTableData;
+
 // What the session that makes the object gives it.
 struct TRZDiskDatabaseOptions {
   bool read_only = false;
@@ -106,8 +108,17 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   // Single-user with every connection slot claimed: no other process can
   // open the file for writing while this object has it open.
   bool SoleUser() const { return !MultiUser() && all_slots_claimed_ && SlotCount() > 0; }
+  // One session of the process is connected.
+  bool SoleSession() const { return Users().size() == 1; }
   // Whether the connected session of that number is inside a transaction.
   bool SessionInTransaction(int32_t session_id) const;
+  // The tables whose counters may wait in memory for their session's
+  // commit (disk_table_data.h): every commit of the file writes those of
+  // its session first, and every rollback of a session's pages drops them.
+  void NoteUnwrittenCounters(TRZDiskTableData& table);
+  void DiscardUnwrittenCounters(int32_t session_id);
+  // Before a dropped table's object goes.
+  void ForgetTable(TRZDiskTableData& table);
 
  protected:
   void ApplyStoreChanges(int32_t session_id, bool flush) override;
@@ -128,6 +139,7 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   std::unique_ptr<TRZDatabaseTableLockManager> lock_manager_;
   bool requested_multi_user_ = false;
   bool all_slots_claimed_ = false;
+  std::vector<TRZDiskTableData*> unwritten_counters_;
 };
 
 }  // namespace rz

@@ -503,6 +503,7 @@ void TRZDiskPageManager::WritePageDirect(int32_t page_number, const uint8_t* buf
 
 void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   RequireOpen(10460);
+  if (before_commit_) before_commit_(session_id);
   TRZHeaderLock lock(*this, 20213);
   known_versions_.Clear();
   RefreshHeader();

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,11 @@ class TRZDiskPageManager : public TRZPageManager {
   // journal before the first in-place write and the file before the
   // journal is invalidated. Raises 20213 when the header lock cannot be had.
   void ApplyChanges(int32_t session_id, bool flush);
+  // Runs before every commit of a session, to add pages whose writing its
+  // owner put off until then; what it raises fails the commit.
+  void SetBeforeCommit(std::function<void(int32_t session_id)> before) {
+    before_commit_ = std::move(before);
+  }
 
   // Bytes of one page straight from or to the file; raise 10476/10477 when
   // offset + count passes the page size.
@@ -223,6 +229,7 @@ class TRZDiskPageManager : public TRZPageManager {
   int64_t object_id_offset_ = 376;
   int64_t page0_offset_ = 380;
   TRZRetryPolicy retry_;
+  std::function<void(int32_t)> before_commit_;
 
   // The running commit: its session's pages as written (the plain bytes of
   // an encrypted page; none for the others, which the journal holds), its

@@ -77,6 +77,7 @@ TRZDiskRecordManager* TRZDiskTableData::DiskRecords() const {
 }
 
 void TRZDiskTableData::FreeManagers() {
+  WriteUnwrittenCounters(unwritten_session_);
   ForgetCounters();
   SetRecordManager(nullptr);
   blobs_.reset();
@@ -133,6 +134,7 @@ void TRZDiskTableData::CommitSession(int32_t session_id, bool in_transaction) {
 }
 
 void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) {
+  if (!in_transaction) disk_database_.DiscardUnwrittenCounters(session_id);
   ForgetCounters();
   catalog_current_ = false;
   TRZTableData::RollbackSession(session_id, in_transaction);
@@ -149,6 +151,7 @@ void TRZDiskTableData::RollBackChange(int32_t session_id) {
   ForgetCounters();
   catalog_current_ = false;
   try {
+    disk_database_.DiscardUnwrittenCounters(session_id);
     Store().RollbackSession(session_id);
     ReloadAfterRollback(session_id);
   } catch (...) {
@@ -182,6 +185,7 @@ void TRZDiskTableData::OpenCatalogFiles(int32_t metadata_start, int32_t most_upd
 }
 
 void TRZDiskTableData::DeleteCatalogFiles() {
+  unwritten_session_ = kNoSessionId;  // they go with the table
   metadata_file_->DeleteFile(kSystemSessionId);
   most_updated_file_->DeleteFile(kSystemSessionId);
 }
@@ -231,10 +235,22 @@ void TRZDiskTableData::WriteMostUpdated(int32_t session_id) {
   // session's, whose changes this one does not see.
   if (counters_session_ != session_id) ForgetCounters();
   most_updated_file_->WriteFile(session_id, buffer.data(), 0, 0, offset);
+  if (unwritten_session_ == session_id) unwritten_session_ = kNoSessionId;
+}
+
+void TRZDiskTableData::WriteUnwrittenCounters(int32_t session_id) {
+  if (unwritten_session_ != kNoSessionId && unwritten_session_ == session_id) {
+    WriteMostUpdated(session_id);
+  }
+}
+
+void TRZDiskTableData::DiscardUnwrittenCounters(int32_t session_id) {
+  if (unwritten_session_ == session_id) unwritten_session_ = kNoSessionId;
 }
 
 void TRZDiskTableData::ReadMostUpdated(int32_t session_id) {
   if (!most_updated_file_) throw ERZException(20176, "Pointer is nil");
+  WriteUnwrittenCounters(unwritten_session_);
   ForgetCounters();
   const uint64_t hold_changes = MultiUser() ? disk_database_.LockManager()->HoldChanges() : 0;
   // One hold of the header lock for the whole read, so the header is read
@@ -293,6 +309,7 @@ void TRZDiskTableData::CreateTable(TRZCursor& cursor, const TRZFieldDefs& field_
   } catch (...) {
     creating_ = false;
     Store().RollbackSession(kSystemSessionId);
+    disk_database_.DiscardUnwrittenCounters(cursor.SessionId());
     Store().RollbackSession(cursor.SessionId());
     CloseCatalogFiles();
     FreeManagers();
@@ -446,6 +463,7 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
       // Nothing of a drop cut short may be committed later: the table
       // stays as it was.
       Store().RollbackSession(kSystemSessionId);
+      disk_database_.DiscardUnwrittenCounters(session_id);
       Store().RollbackSession(session_id);
       if (CursorCount() > 0) RemoveCursor(*cursor);
       dropping_ = false;
@@ -453,6 +471,7 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
     }
     dropping_ = false;
   }
+  disk_database_.ForgetTable(*this);
   Database().FreeTableData(*this);
 }
 
@@ -616,8 +635,22 @@ bool TRZDiskTableData::InStatementOrTransaction(const TRZCursor& cursor) const {
 void TRZDiskTableData::FinishRecordChange(TRZCursor& cursor) {
   IncludeChangedRecord(cursor);
   cursor.SetBofEof(false, false);
-  WriteMostUpdated(cursor.SessionId());
-  CommitSession(cursor.SessionId(), InStatementOrTransaction(cursor));
+  CommitRecordChange(cursor);
+}
+
+void TRZDiskTableData::CommitRecordChange(TRZCursor& cursor) {
+  const int32_t session_id = cursor.SessionId();
+  const bool deferred = InStatementOrTransaction(cursor);
+  if (deferred && disk_database_.SoleSession()) {
+    // What the write would leave: the counters are this session's view
+    // only if they were.
+    if (counters_session_ != session_id) ForgetCounters();
+    unwritten_session_ = session_id;
+    disk_database_.NoteUnwrittenCounters(*this);
+  } else {
+    WriteMostUpdated(session_id);
+  }
+  CommitSession(session_id, deferred);
 }
 
 bool TRZDiskTableData::InsertRecord(TRZCursor& cursor) {
@@ -687,8 +720,7 @@ bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
       RollBackChange(session_id);
       return false;
     }
-    WriteMostUpdated(session_id);
-    CommitSession(session_id, InStatementOrTransaction(cursor));
+    CommitRecordChange(cursor);
     FinishDelete(cursor, plan);
     return true;
   } catch (...) {

@@ -26,6 +26,17 @@
 // no hold of the process changed since they were read. Sessions of the
 // process share the counters in memory: each read or change by another
 // session makes them that session's view.
+//
+// A record change inside a statement or transaction of the only session
+// of the process leaves the counters in memory, unwritten, instead of
+// writing them into the session's pages of the most-updated file at every
+// row. They are written once, with what every row would have written last:
+// before any commit of the session's pages (the store calls back through
+// the database), before they are read again, before the managers go and
+// when a second session connects. A rollback of the session's pages drops
+// them with the pages. So no commit makes records durable without the
+// counters that count them, and another process reads only committed
+// counters, the same as before.
 
 #include <cstdint>
 #include <memory>
@@ -123,6 +134,11 @@ class TRZDiskTableData : public TRZTableData {
   void ReadMostUpdated(int32_t session_id);
   // 20164 when the counters outgrow their buffer.
   void WriteMostUpdated(int32_t session_id);
+  // Writes the counters when they wait unwritten for that session.
+  void WriteUnwrittenCounters(int32_t session_id);
+  // After a rollback of the session's pages: its unwritten counters went
+  // with them.
+  void DiscardUnwrittenCounters(int32_t session_id);
   int32_t TableId() const { return table_id_; }
   TRZDiskRecordManager* DiskRecords() const;
   TRZDiskBlobManager* Blobs() const { return blobs_.get(); }
@@ -175,6 +191,9 @@ class TRZDiskTableData : public TRZTableData {
   void RollBackChange(int32_t session_id);
   // The record is in; bitmap, position and commit follow.
   void FinishRecordChange(TRZCursor& cursor);
+  // The counters of a changed record, and the commit outside a statement
+  // or transaction.
+  void CommitRecordChange(TRZCursor& cursor);
   bool InStatementOrTransaction(const TRZCursor& cursor) const;
 
   TRZDiskDatabaseData& disk_database_;
@@ -194,6 +213,8 @@ class TRZDiskTableData : public TRZTableData {
   // count when they were read.
   int32_t counters_session_ = kNoSessionId;
   uint64_t counters_hold_changes_ = 0;
+  // The session whose counter changes are not yet in its pages.
+  int32_t unwritten_session_ = kNoSessionId;
 };
 
 }  // namespace rz

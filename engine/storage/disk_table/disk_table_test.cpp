@@ -598,5 +598,51 @@ TEST_F(DiskTableTest, AReopenedTableShowsWhatTheFileHolds) {
   theirs->CloseTable();
 }
 
+// Inside a statement or transaction the counters wait in memory and are
+// written once: what a commit makes durable counts every row it holds, in
+// whichever table's commit it comes, and a rollback takes them back with
+// the rows.
+TEST_F(DiskTableTest, CountersWrittenOnceAreCommittedAndRolledBackWithTheRows) {
+  for (const bool multi_user : {false, true}) {
+    SCOPED_TRACE(multi_user ? "multi-user" : "single-user");
+    const std::string first = multi_user ? "M1" : "S1";
+    const std::string second = multi_user ? "M2" : "S2";
+    {
+      auto session = multi_user ? Session() : SingleUserSession();
+      auto one = CreateRowTable(*session, first);
+      auto two = CreateRowTable(*session, second);
+      one->BeginStatement();
+      for (int32_t a : {1, 2, 3}) ASSERT_EQ(Insert(*one, Row{a, "s", 1.0}), 0);
+      one->CommitStatement();
+      one->BeginStatement();
+      for (int32_t a : {8, 9}) ASSERT_EQ(Insert(*one, Row{a, "r", 1.0}), 0);
+      one->RollbackStatement();
+      EXPECT_EQ(one->GetRecordCount(), 3);
+
+      session->StartTransaction();
+      ASSERT_EQ(Insert(*one, Row{4, "t", 1.0}), 0);
+      for (int32_t a : {5, 6}) ASSERT_EQ(Insert(*two, Row{a, "t", 1.0}), 0);
+      auto late = multi_user ? Session() : SingleUserSession();  // a second session
+      session->Commit(false);
+      session->StartTransaction();
+      ASSERT_EQ(Insert(*one, Row{7, "r", 1.0}), 0);
+      session->Rollback();
+      EXPECT_EQ(one->GetRecordCount(), 4);
+      one->CloseTable();
+      two->CloseTable();
+    }
+    auto session = multi_user ? Session() : SingleUserSession();
+    auto one = Cursor(*session, first);
+    auto two = Cursor(*session, second);
+    one->OpenTable();
+    two->OpenTable();
+    EXPECT_EQ(one->GetRecordCount(), 4);
+    EXPECT_EQ(ReadA(*one), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(two->GetRecordCount(), 2);
+    one->CloseTable();
+    two->CloseTable();
+  }
+}
+
 }  // namespace
 }  // namespace rz
