@@ -170,12 +170,19 @@ bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& fi
     list.Add(kRecordLock, key, 0);
     return true;
   }
+  // Under the slot's own write lock the record's byte would keep out
+  // nothing the write lock does not (see the header): the lock takes no
+  // byte and is only counted, after the same test of the others' record
+  // locks.
+  const bool byte_needed = !list.Has(kWriteLock, key);
   for (int32_t attempt = 0; attempt < tries; ++attempt) {
     bool granted = false;
     if (file.LockFile()) {
       try {
         if (!file.IsRecordLockedByOthers(slot, address)) {
-          if (!file.LockRecord(slot, address)) throw ERZException(20205, "Cannot lock record");
+          if (byte_needed && !file.LockRecord(slot, address)) {
+            throw ERZException(20205, "Cannot lock record");
+          }
           granted = true;
         }
       } catch (...) {
@@ -185,7 +192,7 @@ bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& fi
       file.UnlockFile();
     }
     if (granted) {
-      list.Add(kRecordLock, key, 1);
+      list.Add(kRecordLock, key, byte_needed ? 1 : 0);
       return true;
     }
     if (attempt + 1 < tries) Pause(pause_ms, false);

@@ -13,6 +13,21 @@
 // byte, so its other locks on that table are set and released without
 // taking that byte again.
 //
+// A record lock of a slot that holds the table's write lock takes no byte
+// in the file; it still waits for, and is refused by, another slot's lock
+// of the same record. The byte is needless there: a record lock keeps
+// other slots from changing the record, and from locking it for an edit
+// of their own. Every change of a record by another slot needs a write or
+// transaction lock on the table, and both conflict with the write lock,
+// which the slot holds from before its record lock until after it lets it
+// go (a statement's rows, a delete outside a transaction). An edit lock
+// of another slot is compatible with the write lock, so without the byte
+// another slot may start an edit of the record meanwhile; its post then
+// waits for the write lock and, the record having changed, is refused as
+// changed by another user, the same end it meets when its edit comes just
+// after the record lock is let go. Inside a transaction (a transaction
+// lock) and for an edit (an edit lock) the byte is taken as before.
+//
 // Holds: a read, transaction, write or exclusive lock keeps every other
 // slot, of this process or another, from committing to the table, so what
 // the holder reads of it stays true until the hold ends. Each time a slot

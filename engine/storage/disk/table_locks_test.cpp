@@ -140,6 +140,32 @@ TEST_F(TableLocksTest, RecordLocksPublishTheAddressAndExcludeTheSameRecordOnly) 
   EXPECT_TRUE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 3}));
 }
 
+// Under its own write lock a slot's record lock takes no byte, yet it is
+// still refused by another slot's lock of the record and still one per
+// table; without the write lock it takes its byte again.
+TEST_F(TableLocksTest, UnderItsWriteLockARecordLockTakesNoByte) {
+  auto child = Holder([](TRZDatabaseTableLockManager& locks, TRZTableLocksFile& file) {
+    return locks.LockRecord(0, file, 1, 2, {7, 3});
+  });
+  TRZInternalDBDirectAccessFile raw(*parent_.store, kTableLocksPageType);
+  raw.Open(start_);
+  const int32_t own_byte = kRecordLock * kSlots + 1;
+  ASSERT_TRUE(Lock(1, kWriteLock));
+  EXPECT_FALSE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 3}));
+  EXPECT_TRUE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 4}));
+  EXPECT_FALSE(raw.IsByteLocked(own_byte));
+  EXPECT_FALSE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {8, 0})) << "one per table";
+  EXPECT_TRUE(parent_.locks->UnlockRecord(1, *parent_.file, {7, 4}));
+  EXPECT_FALSE(parent_.locks->UnlockRecord(1, *parent_.file, {7, 4}));
+  ASSERT_TRUE(parent_.locks->UnlockTable(1, kWriteLock, false, false, *parent_.file));
+
+  ASSERT_TRUE(Lock(1, kTransactionLock));
+  EXPECT_TRUE(parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 4}));
+  EXPECT_TRUE(raw.IsByteLocked(own_byte)) << "a transaction's record lock keeps its byte";
+  EXPECT_TRUE(parent_.locks->UnlockRecord(1, *parent_.file, {7, 4}));
+  EXPECT_FALSE(raw.IsByteLocked(own_byte));
+}
+
 TEST_F(TableLocksTest, ARecordLockWhoseAddressCannotBeWrittenIsNotKept) {
   parent_.store->File().FailWritesAfter(0);
   EXPECT_NE(NativeErrorOf([&] { parent_.locks->LockRecord(1, *parent_.file, 1, 3, {7, 3}); }), 0);
