@@ -172,17 +172,18 @@ bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& fi
   }
   // Under the slot's own write lock the record's byte would keep out
   // nothing the write lock does not (see the header): the lock takes no
-  // byte and is only counted, after the same test of the others' record
-  // locks.
+  // byte and is only counted, after the test of the others' record locks.
+  // That test alone needs no whole-file lock: a record lock another slot
+  // takes meanwhile is one taken just after the test.
   const bool byte_needed = !list.Has(kWriteLock, key);
   for (int32_t attempt = 0; attempt < tries; ++attempt) {
     bool granted = false;
-    if (file.LockFile()) {
+    if (!byte_needed) {
+      granted = !file.IsRecordLockedByOthers(slot, address);
+    } else if (file.LockFile()) {
       try {
         if (!file.IsRecordLockedByOthers(slot, address)) {
-          if (byte_needed && !file.LockRecord(slot, address)) {
-            throw ERZException(20205, "Cannot lock record");
-          }
+          if (!file.LockRecord(slot, address)) throw ERZException(20205, "Cannot lock record");
           granted = true;
         }
       } catch (...) {
