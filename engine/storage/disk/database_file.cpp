@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -215,13 +216,14 @@ bool TRZDatabaseFile::FindSignature(int64_t& offset) {
     return std::memcmp(p, kDatabaseSignature, kDatabaseSignatureSize) == 0 &&
            LoadValue<int16_t>(p + kDatabaseSignatureSize) == kDatabaseHeaderSize;
   };
-  std::vector<uint8_t> window(kWindow + sizeof(int16_t));
+  std::array<uint8_t, kProbeSize> probe;
   int32_t done = 0;
-  if (ReadBuffer(window.data(), 0, kProbeSize, done) && done == kProbeSize &&
-      is_header_at(window.data())) {
+  if (ReadBuffer(probe.data(), 0, kProbeSize, done) && done == kProbeSize &&
+      is_header_at(probe.data())) {
     offset = 0;
     return true;
   }
+  std::vector<uint8_t> window(kWindow + sizeof(int16_t));
   int64_t size = GetSize();
   // Consecutive windows overlap by the signature, and each reads two bytes
   // more, so a header split between windows is still seen whole.
