@@ -32,9 +32,9 @@ class SectionGuard {
 
 TRZDatabaseTableLockManager::TRZDatabaseTableLockManager(int32_t slot_count,
                                                          TRZDiskPageManager& manager)
-    : slot_count_(slot_count), manager_(manager) {
-  for (int32_t i = 0; i < slot_count; ++i) lists_.push_back(std::make_unique<TRZTableLockList>());
-}
+    : lists_(static_cast<size_t>(std::max(slot_count, 0))),
+      slot_count_(slot_count),
+      manager_(manager) {}
 
 TRZTableLockList& TRZDatabaseTableLockManager::ListOf(int32_t slot) {
   if (slot < 0 || slot >= slot_count_) {
@@ -42,7 +42,7 @@ TRZTableLockList& TRZDatabaseTableLockManager::ListOf(int32_t slot) {
                        "Cannot set table lock. Try to repair database or to increase number of "
                        "allowed connections");
   }
-  return *lists_[static_cast<size_t>(slot)];
+  return lists_[static_cast<size_t>(slot)];
 }
 
 namespace {
@@ -63,7 +63,7 @@ void TRZDatabaseTableLockManager::NoteHoldChange(uint8_t type) {
 bool TRZDatabaseTableLockManager::HoldsTable(int32_t slot, int32_t table_key) const {
   std::lock_guard<plat::CriticalSection> guard(lock_);
   if (slot < 0 || slot >= slot_count_) return false;
-  const TRZTableLockList& list = *lists_[static_cast<size_t>(slot)];
+  const TRZTableLockList& list = lists_[static_cast<size_t>(slot)];
   return std::ranges::any_of(list.Entries(), [&](const TRZTableLockList::Entry& entry) {
     // A lock granted as covered by another has no byte of its own.
     return entry.table_key == table_key && IsHold(entry.type) && entry.file_locked != 0;
@@ -72,7 +72,7 @@ bool TRZDatabaseTableLockManager::HoldsTable(int32_t slot, int32_t table_key) co
 
 bool TRZDatabaseTableLockManager::HasLocks(int32_t slot) const {
   std::lock_guard<plat::CriticalSection> guard(lock_);
-  return slot >= 0 && slot < slot_count_ && !lists_[static_cast<size_t>(slot)]->Entries().empty();
+  return slot >= 0 && slot < slot_count_ && !lists_[static_cast<size_t>(slot)].Entries().empty();
 }
 
 void TRZDatabaseTableLockManager::Pause(int32_t milliseconds, bool holds_section) {

@@ -94,9 +94,7 @@ class TRZDatabaseTableLockManager {
   uint64_t HoldChanges() const { return hold_changes_.load(); }
   // True once for any number of hold changes since it last returned true.
   bool HoldsChangedSinceAsked() { return holds_changed_.exchange(false); }
-  const TRZTableLockList& Locks(int32_t slot) const {
-    return *lists_.at(static_cast<size_t>(slot));
-  }
+  const TRZTableLockList& Locks(int32_t slot) const { return lists_.at(static_cast<size_t>(slot)); }
   void SetRetries(const TRZTableLockRetries& retries) { retries_ = retries; }
 
  private:
@@ -110,7 +108,7 @@ class TRZDatabaseTableLockManager {
   // Counts a hold change when type is a hold.
   void NoteHoldChange(uint8_t type);
 
-  std::vector<std::unique_ptr<TRZTableLockList>> lists_;
+  std::vector<TRZTableLockList> lists_;  // one per slot, made at once
   int32_t slot_count_;
   mutable plat::CriticalSection lock_;
   TRZDiskPageManager& manager_;
