@@ -6,6 +6,7 @@
 #include "platform/data/database_error.h"
 #include "platform/data/index_defs.h"
 #include "platform/data/variant_convert.h"
+#include "platform/text/collation.h"
 
 namespace plat {
 
@@ -114,9 +115,16 @@ void TDataSet::InitFieldDefs() {
 }
 
 void TDataSet::CreateFields() {
+  // Into an empty list the definitions' names, which are distinct, need no
+  // check against each other.
+  const bool distinct = fields_.Count() == 0;
   for (int32_t i = 0; i < field_defs_.Count(); ++i) {
     std::unique_ptr<TField> field = field_defs_[i].CreateField();
-    fields_.Add(field.get());
+    if (distinct) {
+      fields_.AddDistinct(field.get());
+    } else {
+      fields_.Add(field.get());
+    }
     owned_fields_.push_back(std::move(field));
   }
 }
@@ -133,7 +141,10 @@ void TDataSet::BindFields(bool binding) {
     TField* field = fields_[i];
     if (field->FieldKind() == TFieldKind::fkData) {
       if (!binding) continue;
-      int32_t index = field_defs_.IndexOf(field->FieldName());
+      // A default field stands at the place of its definition.
+      const bool in_place =
+          i < field_defs_.Count() && SameText(field_defs_[i].Name, field->FieldName(), true);
+      const int32_t index = in_place ? i : field_defs_.IndexOf(field->FieldName());
       if (index < 0) DatabaseErrorFmt("Field '%s' not found", {field->DisplayName()}, this);
       if (field_defs_[index].DataType != field->DataType() &&
           CreateFieldOfType(field_defs_[index].DataType)->DataSize() != field->DataSize()) {

@@ -26,9 +26,11 @@ class TFieldDef {
   std::unique_ptr<TField> CreateField() const;
 };
 
-// A dataset's column descriptions, in column order. Updated tells whether
-// they were read from the data since they were marked out of date; Update
-// has the dataset read them when they are not.
+// A dataset's column descriptions, in column order, no two of the same
+// name (without regard to case). Updated tells whether they were read from
+// the data since they were marked out of date; Update has the dataset read
+// them when they are not. Names are indexed as Add and Assign set them: a
+// Name changed afterwards may not be found by IndexOf.
 class TFieldDefs {
  public:
   explicit TFieldDefs(TDataSet* dataset = nullptr) : dataset_(dataset) {}
@@ -41,7 +43,7 @@ class TFieldDefs {
   int32_t IndexOf(const std::string& name) const;
   // Raises EDatabaseError "Field '%s' not found".
   TFieldDef& Find(const std::string& name);
-  void Clear() { defs_.clear(); }
+  void Clear();
   void Assign(const TFieldDefs& source);
 
   bool Updated() const { return updated_; }
@@ -49,8 +51,13 @@ class TFieldDefs {
   void Update();
 
  private:
+  // Datasets are opened again and again, each time making their
+  // definitions and checking every name against the others: beside each
+  // name of printable ASCII a hash of its upper-cased form, so that only
+  // the rare names of other characters and equal hashes are compared.
   TDataSet* dataset_;
   std::vector<std::unique_ptr<TFieldDef>> defs_;
+  std::vector<uint64_t> name_hashes_;
   bool updated_ = false;
 };
 

@@ -36,6 +36,10 @@ void TFields::Add(TField* field) {
   if (!field->FieldName().empty() && FindField(field->FieldName()) != nullptr) {
     DatabaseErrorFmt("Duplicate field name '%s'", {field->FieldName()});
   }
+  AddDistinct(field);
+}
+
+void TFields::AddDistinct(TField* field) {
   fields_.push_back(field);
   field->dataset_ = dataset_;
 }

@@ -26,6 +26,9 @@ class TFields {
 
  private:
   friend class TDataSet;
+  // Add for a field whose name the caller knows is not taken.
+  void AddDistinct(TField* field);
+
   std::vector<TField*> fields_;
   TDataSet* dataset_ = nullptr;
 };
