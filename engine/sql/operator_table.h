@@ -45,6 +45,12 @@ class TRZOperatorTable : public TRZTable {
   void ShowColumns(const std::vector<std::string>& names, const std::vector<std::string>& displays);
   bool InsertValues(const std::vector<TRZVariant>& values, bool check_unique);
 
+ protected:
+  // Operators read rows through their own buffer, and a statement that
+  // walks the table as a dataset starts at First: a read at each open would
+  // only cost a base table one more locked read per statement.
+  bool ReadsRecordsOnOpen() const override { return false; }
+
  private:
   TRZLocalCursor& RowCursor();
   static void Step(TRZLocalCursor& cursor, bool forward);

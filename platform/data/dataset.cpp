@@ -56,8 +56,10 @@ void TDataSet::DoInternalOpen() {
   UpdateBufferCount();
   SetState(TDataSetState::dsBrowse);
   ClearBuffers();
-  InternalFirst();
-  GetNextRecords();
+  if (ReadsRecordsOnOpen()) {
+    InternalFirst();
+    GetNextRecords();
+  }
   eof_ = buffered_count_ == 0;
   DataEvent(TDataEvent::deDataSetChange, 0);
 }

@@ -225,6 +225,9 @@ class TDataSet : public TComponent {
   // Opening: InternalOpen between the open events; override to attach.
   virtual void OpenCursor();
   virtual void CloseCursor();
+  // Whether opening reads the first records into the buffers. Without, the
+  // dataset opens at its end and reads at First.
+  virtual bool ReadsRecordsOnOpen() const { return true; }
   // A fresh record for insert: InternalInitRecord, cleared calculated area,
   // flag bfInserted.
   virtual void InitRecord(TRecordBuffer buffer);

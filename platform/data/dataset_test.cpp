@@ -390,3 +390,32 @@ TEST(ComponentTest, LoadingOnlyStoresActiveUntilLoaded) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+// A dataset whose rows are read only from First on.
+class ReadAtFirstDataSet : public testing::ArrayDataSet {
+ public:
+  using ArrayDataSet::ArrayDataSet;
+
+ protected:
+  bool ReadsRecordsOnOpen() const override { return false; }
+};
+
+TEST(DataSetTest, ADatasetThatDoesNotReadOnOpenStartsAtFirst) {
+  ReadAtFirstDataSet ds;
+  ds.FieldDefs().Add("ID", TFieldType::ftInteger);
+  ds.FieldDefs().Add("NAME", TFieldType::ftString, 10);
+  ds.Open();
+  for (int32_t i = 1; i <= 3; ++i) ds.AppendRecord({VarFromInt(i), VarFromString("n")});
+  ds.Close();
+  ds.Open();
+  EXPECT_TRUE(ds.Eof());
+  int32_t sum = 0;
+  for (ds.First(); !ds.Eof(); ds.Next()) sum += Id(ds);
+  EXPECT_EQ(sum, 6);
+}
+
+}  // namespace
+}  // namespace plat
