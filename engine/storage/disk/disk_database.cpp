@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk/database_file.h"
@@ -67,14 +68,21 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
     options_.password = disk_->GetPassword();
     options_.page_size = disk_->GetDatabaseHeader().PageSize();
     options_.pages_per_extent = disk_->GetDatabaseHeader().PagesPerExtent();
-    directory_ = std::make_unique<TRZSystemDirectory>(*disk_);
-    directory_->Load();
-    sessions_ = std::make_unique<TRZActiveSessionsFile>(*disk_);
-    sessions_->Open(directory_->FindStartPage(kActiveSessionsFileKind));
-    options_.max_connections = sessions_->SlotCount();
-    table_list_ = std::make_unique<TRZTableListFile>(*disk_);
-    table_list_->Open(directory_->FindStartPage(kTableListFileKind));
-    table_list_->Load();
+    {
+      // Multi-user, one hold of the header lock for the catalog reads, so
+      // the header is read once rather than at each size check along the
+      // files (a sole writer reads it only at the open).
+      std::optional<TRZHeaderLock> header_lock;
+      if (open.multi_user) header_lock.emplace(*disk_, 20236);
+      directory_ = std::make_unique<TRZSystemDirectory>(*disk_);
+      directory_->Load();
+      sessions_ = std::make_unique<TRZActiveSessionsFile>(*disk_);
+      sessions_->Open(directory_->FindStartPage(kActiveSessionsFileKind));
+      options_.max_connections = sessions_->SlotCount();
+      table_list_ = std::make_unique<TRZTableListFile>(*disk_);
+      table_list_->Open(directory_->FindStartPage(kTableListFileKind));
+      table_list_->Load();
+    }
     lock_manager_ = std::make_unique<TRZDatabaseTableLockManager>(options_.max_connections, *disk_);
     lock_manager_->SetRetries(options_.table_lock_retries);
   } catch (...) {
