@@ -128,11 +128,22 @@ void TRZMetaObjectDefs::Assign(const TRZMetaObjectDefs& source) {
   Clear();
   const int32_t repeated = FirstRepeatedName(source.items_);
   const int32_t copied = repeated < 0 ? source.GetCount() : repeated;
-  for (int32_t i = 0; i < copied; ++i) InternalAddCreated().Assign(*source.items_[i]);
+  CopyItems(source, copied);
   if (repeated >= 0) {
     throw ERZException::CreateFmt(10424, "Duplicate field name %s",
                                   {source.items_[repeated]->Name()});
   }
+}
+
+void TRZMetaObjectDefs::AssignDistinct(const TRZMetaObjectDefs& source) {
+  if (&source == this) return;
+  Clear();
+  CopyItems(source, source.GetCount());
+}
+
+void TRZMetaObjectDefs::CopyItems(const TRZMetaObjectDefs& source, int32_t count) {
+  items_.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) InternalAddCreated().Assign(*source.items_[i]);
 }
 
 int32_t TRZMetaObjectDefs::ClearAndReadCount(plat::TStream& stream) {

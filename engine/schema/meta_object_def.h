@@ -62,6 +62,9 @@ class TRZMetaObjectDefs {
   virtual TRZMetaObjectDef& InternalAddCreated();
   // Copies the source's items; raises 10424 when a name comes twice.
   virtual void Assign(const TRZMetaObjectDefs& source);
+  // Copies the items of a source whose names Assign has already found
+  // distinct, without checking them again.
+  void AssignDistinct(const TRZMetaObjectDefs& source);
   // The item count, then each item's stream form.
   virtual void SaveToStream(plat::TStream& stream) const;
   virtual void LoadFromStream(plat::TStream& stream);
@@ -76,6 +79,9 @@ class TRZMetaObjectDefs {
   int32_t ClearAndReadCount(plat::TStream& stream);
 
  private:
+  // Appends copies of the source's first count items.
+  void CopyItems(const TRZMetaObjectDefs& source, int32_t count);
+
   std::string class_name_;
   std::vector<std::unique_ptr<TRZMetaObjectDef>> items_;
 };

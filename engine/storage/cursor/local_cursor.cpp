@@ -141,7 +141,7 @@ void TRZLocalCursor::InitFieldDefs() {
   const int32_t first_offset = count == 0 ? 0 : table_fields_.GetFieldDef(0).MemoryOffset();
   SetRecordLayout(first_offset, data_size);
   record_buffer_size_ = data_size + 7;
-  if (!projection_set_) visible_fields_.Assign(table_fields_);
+  if (!projection_set_) visible_fields_.AssignDistinct(table_fields_);
   for (int32_t i = 0; !projection_set_ && i < count; ++i) {
     visible_fields_.GetFieldDef(i).SetFieldNo(i);
   }
