@@ -164,10 +164,32 @@ void TRZOperatorTable::ShowColumns(const std::vector<std::string>& names,
   }
   RowCursor().SetProjection(names, aliases);
   // The open dataset's fields were made from the fields shown before.
-  if (Active()) {
-    InternalClose();
-    InternalOpen();
+  ReopenFields();
+}
+
+void TRZOperatorTable::OpenWithoutFields() {
+  fields_left_out_ = true;
+  try {
+    Open();
+  } catch (...) {
+    fields_left_out_ = false;
+    throw;
   }
+}
+
+void TRZOperatorTable::MakeFields() {
+  if (fields_left_out_) ReopenFields();
+}
+
+void TRZOperatorTable::ReopenFields() {
+  fields_left_out_ = false;
+  if (!Active()) return;
+  InternalClose();
+  InternalOpen();
+}
+
+void TRZOperatorTable::InternalOpen() {
+  if (!fields_left_out_) TRZTable::InternalOpen();
 }
 
 bool TRZOperatorTable::InsertValues(const std::vector<TRZVariant>& values, bool check_unique) {

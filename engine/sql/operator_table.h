@@ -17,6 +17,14 @@ class TRZOperatorTable : public TRZTable {
  public:
   using TRZTable::AdvFieldDefs;
 
+  // Opens the table's cursor, leaving the dataset without fields until
+  // ShowColumns or MakeFields: a base table is opened before its select
+  // list is known, and making a field of every column first would only
+  // make them again for the columns shown.
+  void OpenWithoutFields();
+  // Gives the open dataset its fields when OpenWithoutFields left them out.
+  void MakeFields();
+
   // Row walk over the open table in its index order. Next at the end stays
   // at the end; Prior at the start stays at the start.
   void RowFirst();
@@ -50,12 +58,17 @@ class TRZOperatorTable : public TRZTable {
   // walks the table as a dataset starts at First: a read at each open would
   // only cost a base table one more locked read per statement.
   bool ReadsRecordsOnOpen() const override { return false; }
+  void InternalOpen() override;
 
  private:
   TRZLocalCursor& RowCursor();
   static void Step(TRZLocalCursor& cursor, bool forward);
 
+  // Reopens the open dataset so that its fields follow the cursor's.
+  void ReopenFields();
+
   std::vector<uint8_t> row_buffer_;
+  bool fields_left_out_ = false;
 };
 
 }  // namespace rz

@@ -29,7 +29,9 @@ TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
     table.SetSessionName(session_name);
     table.SetTableName(table_name);
     if (in_memory) table.SetInMemory(true);
-    table.Open();
+    // The fields follow once the select list is known (SetFieldList) or
+    // the operator opens.
+    table.OpenWithoutFields();
   } catch (const std::exception&) {
     throw ERZException::CreateFmt(10303, "Cannot open table %s, InMemory = %d",
                                   {table_name, in_memory ? 1 : 0});
@@ -77,6 +79,7 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
 
 void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
                       ExprCursor* outer_cursor) {
+  result_table_->MakeFields();
   if (order_by_) ApplyOrderByIndex(!distinct_);
   if (distinct_) {
     // One row per distinct combination: an index over the ORDER BY columns
