@@ -463,8 +463,13 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
                           plat::ixUnique);
   }
   table.CreateTable();
-  table.Open();
-  if (top_count_ >= 0 && order_by_) ApplyOrderByIndex(false);
+  // The rows go in through the cursor; the fields are made once the
+  // columns shown are set (FinishMaterialization).
+  table.OpenWithoutFields();
+  if (top_count_ >= 0 && order_by_) {
+    table.MakeFields();
+    ApplyOrderByIndex(false);
+  }
 }
 
 void TRZAO::FillResultTable() {
@@ -501,7 +506,11 @@ void TRZAO::FillResultTable() {
 
 void TRZAO::FinishMaterialization(const std::vector<std::string>& names,
                                   const std::vector<std::string>& displays) {
-  if (!names.empty()) result_table_->ShowColumns(names, displays);
+  if (names.empty()) {
+    result_table_->MakeFields();
+  } else {
+    result_table_->ShowColumns(names, displays);
+  }
   // Result fields follow the column order of the non-hidden columns; the
   // others lose their source with the operands.
   int32_t position = 0;
