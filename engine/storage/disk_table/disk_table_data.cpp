@@ -1,6 +1,7 @@
 #include "engine/storage/disk_table/disk_table_data.h"
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/base/containers.h"
@@ -658,6 +659,8 @@ bool TRZDiskTableData::InsertRecord(TRZCursor& cursor) {
   if (RecordManager() == nullptr) throw ERZException(20135, "Nil pointer occured");
   if (cursor.RecordBuffer() == nullptr) throw ERZException(20136, "Nil pointer occured");
   const int32_t session_id = cursor.SessionId();
+  std::optional<TRZStableReads> stable;
+  StableReadsWhileHeld(session_id, stable);
   try {
     if (MultiUser()) IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
     blobs_->FlushBlobs(session_id, cursor.RecordBuffer());
@@ -681,6 +684,8 @@ bool TRZDiskTableData::UpdateRecord(TRZCursor& cursor) {
   if (RecordManager() == nullptr) throw ERZException(20138, "Nil pointer occured");
   if (cursor.RecordBuffer() == nullptr) throw ERZException(20139, "Nil pointer occured");
   const int32_t session_id = cursor.SessionId();
+  std::optional<TRZStableReads> stable;
+  StableReadsWhileHeld(session_id, stable);
   try {
     if (MultiUser()) {
       RefreshCounters(session_id);
@@ -706,6 +711,8 @@ bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
   Guard guard(Database().DatabaseLock());
   if (RecordManager() == nullptr) throw ERZException(20137, "Nil pointer occured");
   const int32_t session_id = cursor.SessionId();
+  std::optional<TRZStableReads> stable;
+  StableReadsWhileHeld(session_id, stable);
   try {
     if (MultiUser()) {
       RefreshCounters(session_id);
@@ -737,6 +744,13 @@ bool TRZDiskTableData::HeldBy(int32_t session_id) const {
 
 void TRZDiskTableData::ForgetStaleVersions() {
   if (disk_database_.LockManager()->HoldsChangedSinceAsked()) Store().ForgetStableVersions();
+}
+
+void TRZDiskTableData::StableReadsWhileHeld(int32_t session_id,
+                                            std::optional<TRZStableReads>& stable) {
+  if (!MultiUser() || !HeldBy(session_id)) return;
+  ForgetStaleVersions();
+  stable.emplace(Store(), true);
 }
 
 template <typename Read>

@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/storage/disk/internal_file.h"
@@ -181,6 +182,10 @@ class TRZDiskTableData : public TRZTableData {
   bool HeldBy(int32_t session_id) const;
   // Page versions known from before the last change of holds are dropped.
   void ForgetStaleVersions();
+  // A change under the session's hold reads the table's pages as a read
+  // under it does: no other process commits to the table until the hold
+  // ends, so a page's version read once stays true through the change.
+  void StableReadsWhileHeld(int32_t session_id, std::optional<TRZStableReads>& stable);
   // ReadMostUpdated unless the counters in memory are known to be the
   // session's current view.
   void RefreshCounters(int32_t session_id);
