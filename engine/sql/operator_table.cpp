@@ -159,8 +159,7 @@ void TRZOperatorTable::ShowColumns(const std::vector<std::string>& names,
   // The cursor would count the field itself as taking its own name.
   std::vector<std::string> aliases;
   for (size_t i = 0; i < names.size(); ++i) {
-    aliases.push_back(plat::UpperCase(names[i]) == plat::UpperCase(displays[i]) ? std::string()
-                                                                                : displays[i]);
+    aliases.push_back(plat::SameUpperCase(names[i], displays[i]) ? std::string() : displays[i]);
   }
   RowCursor().SetProjection(names, aliases);
   // The open dataset's fields were made from the fields shown before.

@@ -83,12 +83,7 @@ void TRZAO::ReleaseResultTable() {
   }
 }
 
-bool TRZAO::SameName(std::string_view a, std::string_view b) {
-  // Upper-casing maps each character to one character: names of different
-  // lengths never match, and equal bytes always do.
-  if (a.size() != b.size()) return false;
-  return a == b || plat::UpperCase(a) == plat::UpperCase(b);
-}
+bool TRZAO::SameName(std::string_view a, std::string_view b) { return plat::SameUpperCase(a, b); }
 
 void TRZAO::RequireColumn(int32_t index, int32_t code) const {
   if (index < 0 || index >= static_cast<int32_t>(columns_.size())) {

@@ -37,6 +37,7 @@ TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
                                   {table_name, in_memory ? 1 : 0});
   }
   const TRZFieldDefs& fields = table.Cursor()->TableFieldDefs();
+  columns_.reserve(static_cast<size_t>(fields.GetCount()));
   for (int32_t i = 0; i < fields.GetCount(); ++i) {
     const TRZFieldDef& field = fields.GetFieldDef(i);
     TRZFieldLink column;
@@ -56,11 +57,11 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
     const TRZSelectListItem& item = items[i];
     if (item.table_name.empty()) continue;
-    const std::string qualifier = plat::UpperCase(item.table_name);
-    if (qualifier != plat::UpperCase(TableName()) && qualifier != plat::UpperCase(Alias())) {
+    if (!SameName(item.table_name, TableName()) && !SameName(item.table_name, Alias())) {
       throw ERZException::CreateFmt(
           30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
-          {plat::UpperCase(TableName()), plat::UpperCase(Alias()), qualifier});
+          {plat::UpperCase(TableName()), plat::UpperCase(Alias()),
+           plat::UpperCase(item.table_name)});
     }
     if (item.all_columns) return;
   }
