@@ -154,9 +154,12 @@ bool TRZDatabaseTableLockManager::UnlockTable(int32_t slot, uint8_t type, bool i
   if (!list.Has(type, key)) NoteHoldChange(type);
   if (file_locked == 0) return true;
   if (type == kExclusiveLock) return file.UnlockFile();
-  return RetryRelease(slot, file, [&] {
-    if (!file.ReleaseLock(slot, type)) throw ERZException(20204, "Cannot unlock table");
-  });
+  // The whole-file lock orders a test of the others' bytes with the setting
+  // of one's own; letting one's own byte go needs no such order: a test
+  // that still sees it set only refuses or waits as it would have a moment
+  // before.
+  if (!file.ReleaseLock(slot, type)) throw ERZException(20204, "Cannot unlock table");
+  return true;
 }
 
 bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& file,

@@ -5,8 +5,9 @@
 // has a lock list; a lock the slot holds already is counted, one covered by
 // a stronger lock it holds is granted without touching the file. Requests
 // are retried with a pause of delay / 2 plus a random part below delay / 2,
-// with the manager's lock left during the pause; releases are retried with
-// the store's file-lock policy. A file opened exclusively needs no locks:
+// with the manager's lock left during the pause; a table lock's byte is let
+// go at once, a record lock's under the whole-file lock, retried with the
+// store's file-lock policy. A file opened exclusively needs no locks:
 // every request is granted at once.
 //
 // A slot that holds a table exclusively owns the table's whole-file lock
