@@ -404,7 +404,14 @@ TRZInternalDBDirectAccessFile::Place TRZInternalDBDirectAccessFile::Map(int32_t 
 
 void TRZInternalDBDirectAccessFile::Transfer(uint8_t* buffer, int32_t count, int32_t position,
                                              bool write) {
-  Place place = Map(position);
+  Map(position);  // raises for a position past the size
+  // The bytes run on in page order from the first one. Map's place for a
+  // page's last byte, the start of its data area, is only where that
+  // byte's lock lives: on the first page it is the file's own header.
+  const int64_t shifted = int64_t{position} + kInternalFileHeaderSize;
+  const int32_t data_size = manager_.DataSize();
+  Place place{static_cast<int32_t>(shifted / data_size),
+              static_cast<int32_t>(kDiskPageHeaderSize + shifted % data_size)};
   int32_t done = 0;
   for (int32_t index = place.chain_index; done < count; ++index) {
     if (index >= static_cast<int32_t>(chain_pages_.size())) {

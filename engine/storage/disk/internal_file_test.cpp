@@ -1,5 +1,6 @@
 #include "engine/storage/disk/internal_file.h"
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -206,6 +207,31 @@ TEST_F(InternalFileTest, DirectFileReadsWritesAndChecksItsBounds) {
 
   TRZInternalDBDirectAccessFile wrong_type(*store, 5);
   EXPECT_EQ(NativeErrorOf([&] { wrong_type.Open(one_page); }), 20155);
+}
+
+// Writes that start on the last byte of a page land where a write that
+// runs across it puts that byte, and leave the file's header alone.
+TEST_F(InternalFileTest, DirectWritesStartingOnAPagesLastByteKeepTheLayout) {
+  auto store = Create();
+  TRZInternalDBDirectAccessFile file(*store, 7);
+  const int32_t start = file.CreateFile(3 * kDataSize - 10);
+  store->ApplyChanges(-2);
+  file.Open(start);
+  const int32_t size = file.GetSize();
+  auto whole = Pattern(size);
+  file.DirectWriteBuffer(whole.data(), size, 0);
+  for (int32_t last : {kDataSize - 10, 2 * kDataSize - 10}) {
+    const uint8_t marks[3] = {1, 2, 3};
+    file.DirectWriteBuffer(marks, 3, last);
+    std::copy(marks, marks + 3, whole.begin() + last);
+  }
+  EXPECT_EQ(file.GetSize(), size);
+  std::vector<uint8_t> read(static_cast<size_t>(size));
+  file.DirectReadBuffer(read.data(), size, 0);
+  EXPECT_EQ(read, whole);
+  uint8_t one = 0;
+  file.DirectReadBuffer(&one, 1, 2 * kDataSize - 10);
+  EXPECT_EQ(one, 1);
 }
 
 TEST_F(InternalFileTest, DirectLockBytesAreSeenByAnotherProcess) {
