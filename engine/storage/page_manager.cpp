@@ -1,5 +1,6 @@
 #include "engine/storage/page_manager.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,25 @@
 
 namespace rz {
 
+namespace {
+
+// The number of this process, asked of the system once per process: a
+// forked child forgets its parent's.
+uint32_t ProcessNumber() {
+  static std::atomic<uint32_t> number{0};
+  static const bool forgotten_in_children = [] {
+    return ::pthread_atfork(nullptr, nullptr, [] { number = 0; }) == 0;
+  }();
+  uint32_t known = number.load(std::memory_order_relaxed);
+  if (known == 0 || !forgotten_in_children) {
+    known = static_cast<uint32_t>(::getpid());
+    number.store(known, std::memory_order_relaxed);
+  }
+  return known;
+}
+
+}  // namespace
+
 uint32_t NextVersionSeed() {
   static const uint32_t base = std::random_device{}();
   static std::atomic<uint32_t> count{0};
@@ -17,7 +37,7 @@ uint32_t NextVersionSeed() {
   // the seed it would give its added pages the same versions as its parent
   // and its siblings, and another process would take a page added anew for
   // the copy it has cached.
-  const uint32_t process = static_cast<uint32_t>(::getpid()) * 0x85EBCA6Bu;
+  const uint32_t process = ProcessNumber() * 0x85EBCA6Bu;
   return (base ^ process) + 0x9E3779B9u * ++count;
 }
 
