@@ -360,6 +360,10 @@ void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
     // process commits while it is held (a commit holds it throughout), so
     // a page's version read once stays valid until it is let go.
     TRZHeaderLock header_lock(Store(), 20236);
+    // Versions known from reads under holds that have ended since prove
+    // nothing now: other processes may have committed meanwhile, even a
+    // table of this name made anew on pages this one freed.
+    Store().ForgetStableVersions();
     TRZStableReads stable(Store());
     const TRZTableListEntry entry = disk_database_.FindTableInList(cursor.TableName());
     SetTableName(entry.name);

@@ -557,6 +557,24 @@ TEST_F(DiskTableTest, AReopenedTableShowsWhatOtherProcessesCommitted) {
   cursor->CloseTable();
 }
 
+// Versions of pages read under a hold of the session's own outlive it; a
+// catalog opened after another process made the table anew, on pages the
+// old one freed, must still be read from the file.
+TEST_F(DiskTableTest, ACatalogOpenedAfterReadsUnderAHoldIsReadFromTheFile) {
+  auto session = Session();
+  auto cursor = CreateRowTable(*session, "SHELF");
+  ASSERT_EQ(Insert(*cursor, Row{1, "a", 0.0}), 0);
+  Hold(*cursor);
+  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{1});
+  Release(*cursor);
+  cursor->CloseTable();
+  ASSERT_EQ(RecreateInChild("SHELF", 7), 0);
+  cursor->OpenTable();
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{7});
+  cursor->CloseTable();
+}
+
 // A single-user table keeps its catalog after the last cursor: what the
 // next open sees must be what reading the file again would give.
 TEST_F(DiskTableTest, AReopenedTableShowsWhatTheFileHolds) {
