@@ -536,7 +536,8 @@ TEST_F(DiskTableTest, AnUncommittedBlobIsReadByItsOwnSession) {
 
 // A multi-user table keeps its catalog after the last cursor while no
 // process commits; another process's row, drop and new table are seen at
-// the next open.
+// the next open, also where the new table lies on pages the old one freed
+// and versions of pages read under a hold of this session outlived it.
 TEST_F(DiskTableTest, AReopenedTableShowsWhatOtherProcessesCommitted) {
   auto session = Session();
   auto cursor = CreateRowTable(*session, "SHELF");
@@ -548,24 +549,8 @@ TEST_F(DiskTableTest, AReopenedTableShowsWhatOtherProcessesCommitted) {
   ASSERT_EQ(InsertInChild("SHELF", 2), 0);
   cursor->OpenTable();
   EXPECT_EQ(cursor->GetRecordCount(), 2);
-  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
-  cursor->CloseTable();
-  ASSERT_EQ(RecreateInChild("SHELF", 7), 0);
-  cursor->OpenTable();
-  EXPECT_EQ(cursor->GetRecordCount(), 1);
-  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{7});
-  cursor->CloseTable();
-}
-
-// Versions of pages read under a hold of the session's own outlive it; a
-// catalog opened after another process made the table anew, on pages the
-// old one freed, must still be read from the file.
-TEST_F(DiskTableTest, ACatalogOpenedAfterReadsUnderAHoldIsReadFromTheFile) {
-  auto session = Session();
-  auto cursor = CreateRowTable(*session, "SHELF");
-  ASSERT_EQ(Insert(*cursor, Row{1, "a", 0.0}), 0);
   Hold(*cursor);
-  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{1});
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
   Release(*cursor);
   cursor->CloseTable();
   ASSERT_EQ(RecreateInChild("SHELF", 7), 0);
