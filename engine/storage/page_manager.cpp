@@ -240,6 +240,7 @@ void TRZPageManager::RollbackSession(int32_t session_id) {
     ApplyChanges(session_id);
     return;
   }
+  if (before_rollback_) before_rollback_(session_id);
   SessionPages* session = FindSession(session_id);
   if (session == nullptr) return;
   session->dirty.ForEach([](const TRZPage& page) {

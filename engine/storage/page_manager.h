@@ -38,6 +38,7 @@
 // The manager has no lock: callers hold the owning database's lock.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -105,6 +106,11 @@ class TRZPageManager {
   // raises 20087 and 20088 for a dirty-list page that is clean or in use.
   // On a store that is not transactional this applies the changes instead.
   void RollbackSession(int32_t session_id);
+  // Runs at every rollback of a session's pages, before they are dropped,
+  // so that an owner forgets what it meant to add to them.
+  void SetBeforeRollback(std::function<void(int32_t session_id)> before) {
+    before_rollback_ = std::move(before);
+  }
   // Frees every cached page; no page may be in use. Raises 20097, freeing
   // nothing, while a session has uncommitted pages.
   void Close();
@@ -172,6 +178,7 @@ class TRZPageManager {
   TRZSortedPageList shared_cache_;
   std::vector<std::unique_ptr<SessionPages>> sessions_;
   std::vector<std::unique_ptr<TRZPage>> detached_;
+  std::function<void(int32_t)> before_rollback_;
   uint16_t page_size_;
   uint16_t header_size_;
   int32_t page_count_ = 0;

@@ -61,6 +61,9 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
   disk_->SetBeforeCommit([this](int32_t session_id) {
     for (TRZDiskTableData* table : unwritten_counters_) table->WriteUnwrittenCounters(session_id);
   });
+  disk_->SetBeforeRollback([this](int32_t session_id) {
+    for (TRZDiskTableData* table : unwritten_counters_) table->DiscardUnwrittenCounters(session_id);
+  });
   SetPageManager(std::move(store));
   try {
     SetMultiUser(open.multi_user);
@@ -239,17 +242,12 @@ void TRZDiskDatabaseData::NoteUnwrittenCounters(TRZDiskTableData& table) {
   }
 }
 
-void TRZDiskDatabaseData::DiscardUnwrittenCounters(int32_t session_id) {
-  for (TRZDiskTableData* table : unwritten_counters_) table->DiscardUnwrittenCounters(session_id);
-}
-
 void TRZDiskDatabaseData::ForgetTable(TRZDiskTableData& table) {
   std::erase(unwritten_counters_, &table);
 }
 
 void TRZDiskDatabaseData::RollbackSession(int32_t session_id) {
   Guard guard(DatabaseLock());
-  DiscardUnwrittenCounters(session_id);
   if (MultiUser() && session_id >= 0) lock_manager_->ReleaseTransactionLocks(session_id);
   TRZDatabaseData::RollbackSession(session_id);
 }

@@ -116,7 +116,6 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   // commit (disk_table_data.h): every commit of the file writes those of
   // its session first, and every rollback of a session's pages drops them.
   void NoteUnwrittenCounters(TRZDiskTableData& table);
-  void DiscardUnwrittenCounters(int32_t session_id);
   // Before a dropped table's object goes.
   void ForgetTable(TRZDiskTableData& table);
 

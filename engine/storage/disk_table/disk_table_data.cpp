@@ -135,7 +135,6 @@ void TRZDiskTableData::CommitSession(int32_t session_id, bool in_transaction) {
 }
 
 void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) {
-  if (!in_transaction) disk_database_.DiscardUnwrittenCounters(session_id);
   ForgetCounters();
   catalog_current_ = false;
   TRZTableData::RollbackSession(session_id, in_transaction);
@@ -152,7 +151,6 @@ void TRZDiskTableData::RollBackChange(int32_t session_id) {
   ForgetCounters();
   catalog_current_ = false;
   try {
-    disk_database_.DiscardUnwrittenCounters(session_id);
     Store().RollbackSession(session_id);
     ReloadAfterRollback(session_id);
   } catch (...) {
@@ -310,7 +308,6 @@ void TRZDiskTableData::CreateTable(TRZCursor& cursor, const TRZFieldDefs& field_
   } catch (...) {
     creating_ = false;
     Store().RollbackSession(kSystemSessionId);
-    disk_database_.DiscardUnwrittenCounters(cursor.SessionId());
     Store().RollbackSession(cursor.SessionId());
     CloseCatalogFiles();
     FreeManagers();
@@ -468,7 +465,6 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
       // Nothing of a drop cut short may be committed later: the table
       // stays as it was.
       Store().RollbackSession(kSystemSessionId);
-      disk_database_.DiscardUnwrittenCounters(session_id);
       Store().RollbackSession(session_id);
       if (CursorCount() > 0) RemoveCursor(*cursor);
       dropping_ = false;
