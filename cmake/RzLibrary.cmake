@@ -1,4 +1,4 @@
-# rz_library(<target> [SUBDIRS <folders>...] [DEPS <targets or libraries>...]
+# rz_library(<target> [QT] [SUBDIRS <folders>...] [DEPS <targets or libraries>...]
 #            [TEST_DEPS <...>])
 #
 # One library per folder: every .cpp of the folder (and of the sub-folders
@@ -7,8 +7,16 @@
 # the folder make up one GoogleTest executable named <target>_test, those of
 # each sub-folder one named <target>_<sub-folder>_test, run under CTest with
 # the folder's testdata/ beside them.
+#
+# QT runs moc and uic over the library and its tests (forms/<name>.ui is found
+# by the include of ui_<name>.h) and runs the tests without a display.
+function(rz_use_qt target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON
+                        AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
+endfunction()
+
 function(rz_library target)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
   set(sources)
   foreach(dir . ${ARG_SUBDIRS})
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -18,6 +26,9 @@ function(rz_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  if(ARG_QT)
+    rz_use_qt(${target})
+  endif()
   if(NOT RZ_TESTS)
     return()
   endif()
@@ -40,5 +51,9 @@ function(rz_library target)
     # would cost more than the tests themselves.
     add_test(NAME ${test_target} COMMAND ${test_target}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(ARG_QT)
+      rz_use_qt(${test_target})
+      set_tests_properties(${test_target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
   endforeach()
 endfunction()

@@ -7,8 +7,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev bzip2 libjpeg62-turbo-dev libicu-dev
   python3
+  # desktop and printouts
+  qt6-base-dev qt6-base-dev-tools libgl-dev fontconfig fonts-thai-tlwg fonts-liberation2
   # test-only references
-  libcrypto++-dev libzxing-dev libsqlite3-dev
+  libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils
 )
 
 missing=()
