@@ -7,7 +7,9 @@
 // SQLite file that fsyncs every commit, as the engine flushes every
 // auto-committed change. Before a mode's timings every reading statement is
 // run once on both sides and must give the same rows. At the end one table
-// gives each operation's time on both sides, the ratio and the peak RSS.
+// gives each operation's time on both sides, the ratio and the peak RSS. On
+// a file, the rental counter's actions are also timed run by run, for a
+// second table of their p50, p95 and slowest run on both sides.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shop_bench_counter.h"
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"
 
@@ -193,9 +196,18 @@ struct Row {
   Timing engine, peer;
 };
 
+// One counter action of one size and mode on both sides.
+struct CounterRow {
+  std::string action;
+  int lines;
+  std::string mode;
+  shop::Latencies engine, peer;
+};
+
 struct Results {
   // In the order they ran; a deque keeps the rows in place for the timings.
   std::deque<Row> rows;
+  std::vector<CounterRow> counter_rows;
   bool peak_reset = true;
   std::vector<std::string> loads;
 };
@@ -274,6 +286,15 @@ void RunMode(shop::Side& engine, shop::Side& peer, const Sizes& sizes, const std
                                                  ? benchmark::ConsoleReporter::OO_Defaults
                                                  : benchmark::ConsoleReporter::OO_Tabular);
   CheckSameRows(engine, peer, sizes, mode);
+  if (mode != "memory") {
+    for (const shop::CounterAction& action : shop::CounterActions()) {
+      results.counter_rows.push_back(CounterRow{action.name, sizes.lines, mode,
+                                                shop::TimeCounterAction(engine, action, sizes),
+                                                shop::TimeCounterAction(peer, action, sizes)});
+      std::fprintf(stderr, "counter %s, %d lines, %s: timed\n", action.name, sizes.lines,
+                   mode.c_str());
+    }
+  }
   for (const Operation& op : Operations()) {
     if (op.kind == Kind::kCheck || (op.kind == Kind::kConnect && mode == "memory")) continue;
     Row& row = results.rows.emplace_back(Row{op.name, sizes.lines, mode, {}, {}});
@@ -331,6 +352,25 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// The counter's actions: p50, p95 and the slowest run of each side, and the
+// ratio of the p95s.
+void PrintCounterTable(const Results& results) {
+  if (results.counter_rows.empty()) return;
+  std::printf("\n%-22s %8s %-12s %10s %10s %10s %10s %10s %10s %7s %5s\n", "counter action",
+              "lines", "mode", "engine p50", "p95", "max", "SQLite p50", "p95", "max",
+              "p95 x", "runs");
+  for (const CounterRow& row : results.counter_rows) {
+    const double engine_p95 = row.engine.Percentile(0.95);
+    const double peer_p95 = row.peer.Percentile(0.95);
+    std::printf("%-22s %8d %-12s %10s %10s %10s %10s %10s %10s %7.2f %5zu\n", row.action.c_str(),
+                row.lines, row.mode.c_str(), Duration(row.engine.Percentile(0.5)).c_str(),
+                Duration(engine_p95).c_str(), Duration(row.engine.Max()).c_str(),
+                Duration(row.peer.Percentile(0.5)).c_str(), Duration(peer_p95).c_str(),
+                Duration(row.peer.Max()).c_str(), peer_p95 > 0 ? engine_p95 / peer_p95 : 0.0,
+                row.engine.runs.size());
+  }
+}
+
 void PrintTable(const Results& results) {
   std::printf("\n%-26s %8s %-12s %11s %11s %7s %16s %16s\n", "operation", "lines", "mode", "engine",
               "SQLite", "ratio", "engine peak MB", "SQLite peak MB");
@@ -350,6 +390,7 @@ void PrintTable(const Results& results) {
   }
   std::printf("\n");
   for (const std::string& load : results.loads) std::printf("%s\n", load.c_str());
+  PrintCounterTable(results);
 }
 
 std::vector<int> LineCounts() {

@@ -200,8 +200,10 @@ class EngineSide : public Side {
   std::map<std::string, std::unique_ptr<rz::TRZQuery>> queries_;
 };
 
-// SQLite in memory (":memory:") or on a new file in rollback-journal mode,
-// fsyncing every commit.
+// SQLite in memory (":memory:", without a journal, as MEMORY tables keep no
+// undo) or on a new file in rollback-journal mode, fsyncing every commit;
+// with a page cache as large as the engine's and LIKE as case-sensitive as
+// the engine's, so that it may use an index for a prefix.
 class PeerSide : public Side {
  public:
   PeerSide(const std::string& script_file, const std::string& file, const Sizes& sizes)
@@ -225,7 +227,10 @@ class PeerSide : public Side {
 
   void Connect() override {
     if (sqlite3_open(file_.c_str(), &handle_) != SQLITE_OK) Fail("open");
-    Run("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", {}, false);
+    Run(file_ == ":memory:" ? "PRAGMA journal_mode=OFF"
+                            : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL",
+        {}, false);
+    Run("PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-262144", {}, false);
   }
   void Disconnect() override {
     sqlite3_close(handle_);
