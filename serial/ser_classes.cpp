@@ -99,12 +99,11 @@ void TSerBaseIO::SetLog(TSerCustomLogFile* log) {
 }
 
 void TSerBaseIO::SetDataProcessor(TSerCustomDataProcessor* processor) {
-  if (processor == nullptr) {
-    if (data_processor_ != nullptr) data_processor_->SetIO(nullptr);
-    data_processor_ = nullptr;
-    return;
-  }
+  // The processor replaced is detached too, so it no longer hears of this
+  // component's opening and closing.
+  if (data_processor_ != nullptr && data_processor_ != processor) data_processor_->SetIO(nullptr);
   data_processor_ = processor;
+  if (processor == nullptr) return;
   processor->SetIO(this);
   processor->FreeNotification(this);
 }

@@ -130,7 +130,7 @@ class TSerBaseIO : public plat::TComponent {
   TSerCustomLogFile* Log() const { return log_; }
   void SetLog(TSerCustomLogFile* log);
   TSerCustomDataProcessor* DataProcessor() const { return data_processor_; }
-  // nullptr detaches the current processor; another is attached.
+  // Detaches the current processor and attaches the new one (nullptr: none).
   void SetDataProcessor(TSerCustomDataProcessor* processor);
 
   virtual bool IsOpen() const { return handle_ != -1; }

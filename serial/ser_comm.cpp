@@ -41,13 +41,12 @@ void TSerCustomSerialComm::SetConfigFolder(std::filesystem::path folder) {
 }
 
 void TSerCustomSerialComm::SetDeviceMap(ComDeviceMap map) {
-  device_map_ = std::move(map);
+  injected_map_ = std::move(map);
   devices_.clear();
 }
 
-const ComDeviceMap& TSerCustomSerialComm::DeviceMap() {
-  if (!device_map_) device_map_ = ComDeviceMap::FromSystem(config_folder_);
-  return *device_map_;
+ComDeviceMap TSerCustomSerialComm::DeviceMap() const {
+  return injected_map_ ? *injected_map_ : ComDeviceMap::FromSystem(config_folder_);
 }
 
 std::string TSerCustomSerialComm::DeviceName() const {

@@ -30,6 +30,8 @@ class TSerCustomSerialComm : public TSerCustomComm {
   const std::filesystem::path& ConfigFolder() const { return config_folder_; }
   void SetConfigFolder(std::filesystem::path folder);
   // Replaces the map read from the system (and forgets the device list).
+  // Without one the system is read again at every open and enumeration, so
+  // an adapter plugged in meanwhile is found.
   void SetDeviceMap(ComDeviceMap map);
 
   std::string DeviceName() const override;
@@ -60,13 +62,13 @@ class TSerCustomSerialComm : public TSerCustomComm {
   virtual void TestConnection();
 
  private:
-  const ComDeviceMap& DeviceMap();
+  ComDeviceMap DeviceMap() const;
   bool DsrAnswers();
   void ToggleLines(bool pause_between);
 
   uint16_t com_port_no_ = 1;
   std::filesystem::path config_folder_;
-  std::optional<ComDeviceMap> device_map_;
+  std::optional<ComDeviceMap> injected_map_;
 };
 
 class TSerComm : public TSerCustomSerialComm {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "serial/test_folder.h"
@@ -179,6 +180,8 @@ class SerCommPtyTest : public ::testing::Test {
 TEST_F(SerCommPtyTest, CashDrawerByteAtCounterSettingsThenThreadsAndDeviceAreGone) {
   const size_t threads_before = SettledThreadCount();
   const size_t descriptors_before = DescriptorCount();
+  FakeLog log;
+  comm_.SetLog(&log);
   int sent = 0;
   comm_.OnAfterSend = [&](plat::TComponent* com) {
     EXPECT_EQ(com, &comm_);
@@ -210,6 +213,58 @@ TEST_F(SerCommPtyTest, CashDrawerByteAtCounterSettingsThenThreadsAndDeviceAreGon
   EXPECT_TRUE(ThreadCountSettlesTo(threads_before));
   EXPECT_EQ(DescriptorCount(), descriptors_before);
   EXPECT_EQ(ReadMaster(200ms), "0");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"SerComm: The port COM2 succesful opened",
+                                                   "SerComm: Try to send char 30h ...",
+                                                   "SerComm: The port succesful closed"}));
+  comm_.SetLog(nullptr);
+}
+
+TEST_F(SerCommPtyTest, StringsWaitForTheLineAndDataDoesNot) {
+  int sent = 0;
+  comm_.OnAfterSend = [&](plat::TComponent*) { ++sent; };
+  comm_.SendString("closed");  // nothing while closed
+  comm_.SetActive(true);
+  comm_.SendString("");
+  EXPECT_EQ(sent, 0);
+  comm_.SendString("AT\r");
+  EXPECT_EQ(sent, 1);
+  const uint8_t data[] = {1, 2, 0x30};
+  comm_.SendData(data, sizeof data);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(ReadMaster(200ms), std::string("AT\r\x01\x02\x30"));
+}
+
+class RecordingDialogs : public plat::DialogService {
+ public:
+  plat::TModalResult MessageDlg(const std::string& text, plat::TMsgDlgType type,
+                                plat::TMsgDlgButtons) override {
+    shown.push_back(text);
+    EXPECT_EQ(type, plat::TMsgDlgType::mtError);
+    return plat::mrOk;
+  }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+  std::vector<std::string> shown;
+};
+
+TEST_F(SerCommPtyTest, ActiveFromTheFormOpensAfterLoadingOrShowsTheFailure) {
+  RecordingDialogs dialogs;
+  plat::DialogService* previous = plat::SetDialogs(&dialogs);
+  comm_.BeginLoading();
+  comm_.SetActive(true);
+  EXPECT_TRUE(comm_.Active());  // remembered only
+  comm_.EndLoading();
+  EXPECT_TRUE(comm_.Active());
+  comm_.SetActive(false);
+
+  comm_.SetDeviceMap(ComDeviceMap({{2, (folder_.Path() / "gone").string()}}));
+  comm_.BeginLoading();
+  comm_.SetActive(true);
+  comm_.EndLoading();
+  EXPECT_FALSE(comm_.Active());
+  plat::SetDialogs(previous);
+  EXPECT_EQ(
+      dialogs.shown,
+      (std::vector<std::string>{"Device \"COM2\" Open Error !!!\rNo such file or directory"}));
 }
 
 TEST_F(SerCommPtyTest, BaudRateChangesTheOpenPortAndTheDeviceIsExclusive) {
@@ -338,8 +393,15 @@ TEST_F(SerCommPtyTest, NotificationsAndDataProcessorSeeOpenCloseAndReceivedBytes
   comm_.SetActive(false);
   EXPECT_EQ(processor.events, "open close ");
   EXPECT_FALSE(after_receive);
-  comm_.SetDataProcessor(nullptr);
+  Processor replacement(recorder_);
+  comm_.SetDataProcessor(&replacement);
   EXPECT_EQ(processor.IO(), nullptr);
+  comm_.SetActive(true);
+  comm_.SetActive(false);
+  EXPECT_EQ(processor.events, "open close ");
+  EXPECT_EQ(replacement.events, "open close ");
+  comm_.SetDataProcessor(nullptr);
+  EXPECT_EQ(replacement.IO(), nullptr);
 }
 
 TEST(SerCommSettingsTest, PropertyLimitsAndPortNumbers) {

@@ -96,10 +96,16 @@ void TSerCustomComm::Open() {
   }
   port_ = std::make_unique<PortState>(handle_, QueueCapacity());
   port_->event_char = dcb_.EvtChar;
-  SetupDevice();
-  receive_buffer_.assign(QueueCapacity(), 0);
-  WriteLogFmt(0, "The port %s succesful opened", {DeviceName()});
-  StartThreads();
+  try {
+    SetupDevice();
+    receive_buffer_.assign(QueueCapacity(), 0);
+    WriteLogFmt(0, "The port %s succesful opened", {DeviceName()});
+    StartThreads();
+  } catch (...) {
+    // A handler or log sink that raises leaves no half-open port behind.
+    Close();
+    throw;
+  }
   SetTraceStates(TraceStates());
   TraceReport(tsTxEmpty);
   NotifyAll(kNotifyAfterOpen);
@@ -145,7 +151,7 @@ bool TSerCustomComm::SendBytes(const uint8_t* data, size_t count, bool drain) {
     return false;
   }
   port_->tx_pending = true;
-  comm_thread_->Wake();
+  if (comm_thread_) comm_thread_->Wake();
   return true;
 }
 
