@@ -164,10 +164,14 @@ TEST(SampleSlipTest, RenderedPageHasInkWhereTheLayoutPutsIt) {
   int last_line = ItemsNamed(page, "V_NAME").back()->box.bottom();
   int footer = ItemsNamed(page, "QRShape3")[0]->box.top();
   EXPECT_FALSE(HasInk(image, QRect(114, last_line + 5, 2000, footer - last_line - 10), kDpi));
-  // Thai marks above and below stay whole: the title's ink reaches above its
-  // own line box top is not required, but below-marks must not be cut off, so
-  // the rendered name box grows no clip edge at its bottom.
-  EXPECT_TRUE(HasInk(image, ItemsNamed(page, "QRLabel14")[0]->box, kDpi));
+  // Text is never cut to its box: a caption in a box lower than its line
+  // still prints its vowels below the box.
+  slip.Report().Element<TQRLabel>("QRLabel14").SetHeight(Length::Mm(1));
+  PageModel squeezed = slip.Report().Prepare();
+  QImage squeezed_image = RenderPage(squeezed, 0, kDpi);
+  QRect box = ItemsNamed(squeezed.pages[0], "QRLabel14")[0]->box;
+  EXPECT_EQ(box.height(), 10);
+  EXPECT_TRUE(HasInk(squeezed_image, QRect(box.left(), box.bottom() + 1, box.width(), 60), kDpi));
 }
 
 TEST(SampleSlipTest, PrinterPathWritesTheSamePages) {
