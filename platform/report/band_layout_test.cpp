@@ -203,5 +203,32 @@ TEST(BandLayoutTest, DetailWithoutDatasetPrintsOnce) {
   EXPECT_TRUE(TextsNamed(model, "Amount").empty());
 }
 
+TEST(BandLayoutTest, AutoSizeKeepsTheEdgeItsAlignmentNames) {
+  EnsureApplication();
+  TQuickRep report(kGrouped);
+  TQRLabel& title = report.Element<TQRLabel>("TitleText");  // 0 to 195 mm
+  title.SetAutoSize(true);
+  struct AlignCase {
+    Qt::Alignment alignment;
+    int left, right;  // -1: follows the text's width
+  };
+  for (AlignCase c : {AlignCase{Qt::AlignLeft, 100, -1}, AlignCase{Qt::AlignRight, -1, 2049},
+                      AlignCase{Qt::AlignHCenter, -1, -1}}) {
+    title.SetAlignment(c.alignment);
+    QRect box = ItemsNamed(report.Prepare().pages[0], "TitleText")[0]->box;
+    EXPECT_GT(box.width(), 300);
+    EXPECT_LT(box.width(), 1000);
+    if (c.left >= 0) {
+      EXPECT_EQ(box.left(), c.left);
+    }
+    if (c.right >= 0) {
+      EXPECT_EQ(box.right(), c.right);
+    }
+    if (c.alignment == Qt::AlignHCenter) {
+      EXPECT_NEAR(box.center().x(), 100 + 975, 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plat::report

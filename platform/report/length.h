@@ -22,9 +22,6 @@ class Length {
   constexpr double Tenths() const { return tenths_; }
   constexpr double Mm() const { return tenths_ / 10.0; }
 
-  constexpr Length operator+(Length other) const { return Length(tenths_ + other.tenths_); }
-  constexpr Length operator-(Length other) const { return Length(tenths_ - other.tenths_); }
-  constexpr bool operator==(const Length&) const = default;
 
  private:
   constexpr explicit Length(double tenths) : tenths_(tenths) {}
