@@ -29,8 +29,8 @@ std::vector<Sale> Sales() {
   for (int i = 0; i < 250; ++i) {
     int region = i < 40 ? 0 : i < 130 ? 1 : i < 131 ? 2 : 3;
     int city = (i / 7) % 3 + region * 3;
-    sales.push_back({"R" + std::to_string(region), "C" + std::to_string(city),
-                     (i * 37 % 1000) / 4.0});
+    sales.push_back(
+        {"R" + std::to_string(region), "C" + std::to_string(city), (i * 37 % 1000) / 4.0});
   }
   return sales;
 }
@@ -38,8 +38,8 @@ std::vector<Sale> Sales() {
 std::unique_ptr<plat::testing::ArrayDataSet> SalesData(const std::vector<Sale>& sales) {
   std::vector<std::vector<Variant>> rows;
   for (const Sale& sale : sales) {
-    rows.push_back({VarFromString(sale.region), VarFromString(sale.city),
-                    VarFromFloat(sale.amount)});
+    rows.push_back(
+        {VarFromString(sale.region), VarFromString(sale.city), VarFromFloat(sale.amount)});
   }
   return MakeDataSet({{"REGION", TFieldType::ftString, 10},
                       {"CITY", TFieldType::ftString, 10},
@@ -100,8 +100,7 @@ TEST(BandLayoutTest, TwoLevelGroupsBreakPagesAndSumPerGroup) {
   EXPECT_EQ(TextsNamed(model, "CitySum"), RunSums(sales, true));
   EXPECT_EQ(TextsNamed(model, "RegionSum"), RunSums(sales, false));
   // A footer prints with its group's last record current.
-  EXPECT_EQ(TextsNamed(model, "RegionOfFooter"),
-            (std::vector<QString>{"R0", "R1", "R2", "R3"}));
+  EXPECT_EQ(TextsNamed(model, "RegionOfFooter"), (std::vector<QString>{"R0", "R1", "R2", "R3"}));
   EXPECT_EQ(TextsNamed(model, "RegionName").size(), 4u);
   EXPECT_EQ(TextsNamed(model, "CityName").size(), RunSums(sales, true).size());
   double total = 0;

@@ -10,8 +10,9 @@
 namespace plat::report {
 
 void TQRExpr::SetExpression(const QString& expression) {
-  static const QRegularExpression kSum(QStringLiteral(R"(^\s*SUM\s*\(\s*([A-Za-z_][\w.]*)\s*\)\s*$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression kSum(
+      QStringLiteral(R"(^\s*SUM\s*\(\s*([A-Za-z_][\w.]*)\s*\)\s*$)"),
+      QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression kCount(QStringLiteral(R"(^\s*COUNT\s*(\(\s*\))?\s*$)"),
                                          QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression kField(QStringLiteral(R"(^\s*([A-Za-z_][\w.]*)\s*$)"));
@@ -41,13 +42,13 @@ void TQRExpr::Accumulate() {
 }
 
 QString TQRExpr::PrintText(const PrintContext&) {
-  if (kind_ != Kind::kField) return QString::fromStdString(FormatFloat(mask_.toStdString(), value_));
+  if (kind_ != Kind::kField)
+    return QString::fromStdString(FormatFloat(mask_.toStdString(), value_));
   if (data_set_ == nullptr || !data_set_->Active() || data_set_->IsEmpty()) return {};
   return FieldPrintText(*data_set_->FieldByName(field_), mask_);
 }
 
-void TQRExpr::Place(const PrintContext& context, QPoint band_origin,
-                    std::vector<PlacedItem>& out) {
+void TQRExpr::Place(const PrintContext& context, QPoint band_origin, std::vector<PlacedItem>& out) {
   TQRTextElement::Place(context, band_origin, out);
   if (reset_after_print_) Reset();
 }

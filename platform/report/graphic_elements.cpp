@@ -10,8 +10,8 @@ namespace plat::report {
 void TQRShape::Place(const PrintContext&, QPoint band_origin, std::vector<PlacedItem>& out) {
   PlacedItem item;
   item.box = BoxAt(band_origin);
-  item.kind = shape_ == ShapeKind::kRectangle ? PlacedItem::Kind::kRectangle
-                                              : PlacedItem::Kind::kLine;
+  item.kind =
+      shape_ == ShapeKind::kRectangle ? PlacedItem::Kind::kRectangle : PlacedItem::Kind::kLine;
   item.vertical = shape_ == ShapeKind::kVerticalLine;
   item.color = pen_color_;
   item.pen_width = std::max(1, static_cast<int>(std::lround(pen_width_.Tenths())));

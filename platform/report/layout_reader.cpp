@@ -22,7 +22,8 @@ struct LayoutError {
 
 // A name of the layout's vocabulary, looked up in `names`.
 template <class T>
-T Choice(const QJsonObject& object, const char* key, const std::map<QString, T>& names, T fallback) {
+T Choice(const QJsonObject& object, const char* key, const std::map<QString, T>& names,
+         T fallback) {
   QJsonValue value = object.value(QLatin1String(key));
   if (value.isUndefined()) return fallback;
   auto found = names.find(value.toString());
@@ -36,7 +37,8 @@ QColor ColorOf(const QJsonObject& object, const char* key, QColor fallback) {
   QJsonValue value = object.value(QLatin1String(key));
   if (value.isUndefined()) return fallback;
   QColor color(value.toString());
-  if (!color.isValid()) throw LayoutError{QStringLiteral("invalid colour \"%1\"").arg(value.toString())};
+  if (!color.isValid())
+    throw LayoutError{QStringLiteral("invalid colour \"%1\"").arg(value.toString())};
   return color;
 }
 
@@ -60,18 +62,18 @@ class Reader {
     std::map<TQRBand*, QString> footers;
     for (const QJsonValue& entry : root.value("bands").toArray()) {
       QJsonObject object = entry.toObject();
-      TQRBand& band = report_.AddBand(std::make_unique<TQRBand>(
-          object.value("name").toString(),
-          Choice<BandType>(object, "type",
-                           {{"title", BandType::kTitle},
-                            {"pageHeader", BandType::kPageHeader},
-                            {"columnHeader", BandType::kColumnHeader},
-                            {"detail", BandType::kDetail},
-                            {"groupHeader", BandType::kGroupHeader},
-                            {"groupFooter", BandType::kGroupFooter},
-                            {"summary", BandType::kSummary},
-                            {"pageFooter", BandType::kPageFooter}},
-                           BandType::kDetail)));
+      TQRBand& band = report_.AddBand(
+          std::make_unique<TQRBand>(object.value("name").toString(),
+                                    Choice<BandType>(object, "type",
+                                                     {{"title", BandType::kTitle},
+                                                      {"pageHeader", BandType::kPageHeader},
+                                                      {"columnHeader", BandType::kColumnHeader},
+                                                      {"detail", BandType::kDetail},
+                                                      {"groupHeader", BandType::kGroupHeader},
+                                                      {"groupFooter", BandType::kGroupFooter},
+                                                      {"summary", BandType::kSummary},
+                                                      {"pageFooter", BandType::kPageFooter}},
+                                                     BandType::kDetail)));
       band.SetHeight(LengthOf(object, "height"));
       band.SetColor(ColorOf(object, "color", QColor()));
       band.SetEnabled(object.value("enabled").toBool(true));

@@ -55,7 +55,10 @@ TEST(LayoutReaderTest, LengthsInTheLayoutsUnits) {
   for (UnitCase c : {UnitCase{"mm", 25.4, 25.4}, UnitCase{"inch", 8.5, 215.9},
                      UnitCase{"native", 2794, 279.4}}) {
     auto other = Read(dir, QStringLiteral(R"({"units": "%1", "paper": {"size": "Custom",
-        "width": %2, "height": %2}})").arg(c.units).arg(c.value).toUtf8());
+        "width": %2, "height": %2}})")
+                               .arg(c.units)
+                               .arg(c.value)
+                               .toUtf8());
     EXPECT_NEAR(other->Page().Width().Mm(), c.mm, 1e-9) << c.units;
   }
   auto letter = Read(dir, R"({"paper": {"size": "letter"}})");

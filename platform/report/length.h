@@ -22,7 +22,6 @@ class Length {
   constexpr double Tenths() const { return tenths_; }
   constexpr double Mm() const { return tenths_ / 10.0; }
 
-
  private:
   constexpr explicit Length(double tenths) : tenths_(tenths) {}
   static constexpr double TenthsPer(ReportUnit unit) {

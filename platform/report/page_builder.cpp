@@ -8,8 +8,7 @@
 
 namespace plat::report {
 
-PageBuilder::PageBuilder(TQuickRep& report, bool final_pass, QDateTime started)
-    : report_(report) {
+PageBuilder::PageBuilder(TQuickRep& report, bool final_pass, QDateTime started) : report_(report) {
   context_.report = &report;
   context_.final_pass = final_pass;
   context_.started = std::move(started);
@@ -81,7 +80,8 @@ std::vector<std::string> PageBuilder::GroupValues() const {
 }
 
 void PageBuilder::PrintFooters(size_t from_level) {
-  for (size_t level = groups_.size(); level-- > from_level;) PrintBand(groups_[level]->FooterBand());
+  for (size_t level = groups_.size(); level-- > from_level;)
+    PrintBand(groups_[level]->FooterBand());
 }
 
 void PageBuilder::PrintHeaders(size_t from_level) {
@@ -106,8 +106,8 @@ void PageBuilder::EndPage(bool last) {
   bool print = footer->Enabled();
   if (print && footer->BeforePrint) footer->BeforePrint(*footer, print);
   if (!print) return;
-  PlaceBand(*footer, model_.height - Tenths(report_.Page().BottomMargin()) -
-                         Tenths(footer->Height()));
+  PlaceBand(*footer,
+            model_.height - Tenths(report_.Page().BottomMargin()) - Tenths(footer->Height()));
 }
 
 void PageBuilder::PrintBand(TQRBand* band, bool at_fixed_place) {
@@ -130,10 +130,9 @@ void PageBuilder::PlaceBand(TQRBand& band, int top) {
   if (band.Color().isValid()) {
     PlacedItem fill;
     fill.kind = PlacedItem::Kind::kFill;
-    fill.box = QRect(origin.x(),
-                     top,
-                     model_.width - origin.x() - Tenths(report_.Page().RightMargin()),
-                     Tenths(band.Height()));
+    fill.box =
+        QRect(origin.x(), top, model_.width - origin.x() - Tenths(report_.Page().RightMargin()),
+              Tenths(band.Height()));
     fill.color = band.Color();
     fill.name = band.Name();
     items.push_back(std::move(fill));

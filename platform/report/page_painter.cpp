@@ -49,9 +49,11 @@ void PaintItem(QPainter& painter, const PlacedItem& item, const DeviceMap& map,
     case PlacedItem::Kind::kLine:
       painter.setPen(PenOf(item, map));
       if (item.vertical) {
-        painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+        painter.drawLine(QPointF(box.center().x(), box.top()),
+                         QPointF(box.center().x(), box.bottom()));
       } else {
-        painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+        painter.drawLine(QPointF(box.left(), box.center().y()),
+                         QPointF(box.right(), box.center().y()));
       }
       break;
     case PlacedItem::Kind::kRectangle: {

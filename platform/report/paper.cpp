@@ -18,13 +18,9 @@ void TQRPage::SetCustomSize(Length width, Length height) {
   width_ = width, height_ = height;
 }
 
-Length TQRPage::Width() const {
-  return orientation_ == Orientation::kPortrait ? width_ : height_;
-}
+Length TQRPage::Width() const { return orientation_ == Orientation::kPortrait ? width_ : height_; }
 
-Length TQRPage::Height() const {
-  return orientation_ == Orientation::kPortrait ? height_ : width_;
-}
+Length TQRPage::Height() const { return orientation_ == Orientation::kPortrait ? height_ : width_; }
 
 bool PaperSizeFromName(std::string_view name, PaperSize& size) {
   QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

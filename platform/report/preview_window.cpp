@@ -88,8 +88,8 @@ void TQRPreview::Detach() {
 }
 
 void TQRPreview::Render() {
-  page_label_->setText(QStringLiteral("หน้า %1 / %2").arg(PageCount() == 0 ? 0 : page_index_ + 1)
-                           .arg(PageCount()));
+  page_label_->setText(
+      QStringLiteral("หน้า %1 / %2").arg(PageCount() == 0 ? 0 : page_index_ + 1).arg(PageCount()));
   zoom_label_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
   if (PageCount() == 0) {
     page_view_->setPixmap(QPixmap());

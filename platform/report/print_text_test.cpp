@@ -63,12 +63,12 @@ TEST(PrintTextTest, EditMasksLayTextIntoTheirLiterals) {
 }
 
 TEST(PrintTextTest, FieldsPrintByTheirKind) {
-  auto data = MakeDataSet({{"INV_NO", TFieldType::ftString, 11},
-                           {"NAME", TFieldType::ftString, 40},
-                           {"QTY", TFieldType::ftInteger},
-                           {"NOTE", TFieldType::ftString, 10}},
-                          {{VarFromString("ABCD2000123"), VarFromString(Cp874("ปู่ย่า")),
-                            VarFromInt(7), VarNull()}});
+  auto data = MakeDataSet(
+      {{"INV_NO", TFieldType::ftString, 11},
+       {"NAME", TFieldType::ftString, 40},
+       {"QTY", TFieldType::ftInteger},
+       {"NOTE", TFieldType::ftString, 10}},
+      {{VarFromString("ABCD2000123"), VarFromString(Cp874("ปู่ย่า")), VarFromInt(7), VarNull()}});
   EXPECT_EQ(FieldPrintText(*data->FieldByName("INV_NO"), "####-#-######"), "ABCD-2-000123");
   EXPECT_EQ(FieldPrintText(*data->FieldByName("NAME"), ""), "ปู่ย่า");
   EXPECT_EQ(FieldPrintText(*data->FieldByName("QTY"), "0.00"), "7.00");

@@ -21,9 +21,8 @@ inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "plat_report_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* application = QApplication::instance()
-                                         ? nullptr
-                                         : new QApplication(argc, argv);
+  static QApplication* application =
+      QApplication::instance() ? nullptr : new QApplication(argc, argv);
   (void)application;
 }
 

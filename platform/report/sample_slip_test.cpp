@@ -26,19 +26,22 @@ const QString kSample = QStringLiteral(RZ_FORMS_DIR "/sample.report");
 
 std::unique_ptr<plat::testing::ArrayDataSet> SlipLines() {
   auto line = [](const char* code, const char* name, int qty, double price) {
-    return std::vector<Variant>{VarFromString("RENT1000042"), VarFromString(code),
-                                VarFromString(Cp874(QString::fromUtf8(name))), VarFromInt(qty),
-                                VarFromFloat(price), VarFromFloat(qty * price)};
+    return std::vector<Variant>{VarFromString("RENT1000042"),
+                                VarFromString(code),
+                                VarFromString(Cp874(QString::fromUtf8(name))),
+                                VarFromInt(qty),
+                                VarFromFloat(price),
+                                VarFromFloat(qty * price)};
   };
-  return MakeDataSet({{"V_BILL", TFieldType::ftString, 11},
-                      {"V_CODE", TFieldType::ftString, 13},
-                      {"V_NAME", TFieldType::ftString, 80},
-                      {"QTY", TFieldType::ftInteger},
-                      {"PRICE", TFieldType::ftFloat},
-                      {"TOTAL", TFieldType::ftFloat}},
-                     {line("B0001", "แฮร์รี่ พอตเตอร์ เล่ม ๑", 1, 25),
-                      line("B0002", "ปู่ย่าเล่านิทาน", 2, 12.5),
-                      line("B0003", "กฎหมายแพ่งฉบับปรับปรุง", 1, 1234.5)});
+  return MakeDataSet(
+      {{"V_BILL", TFieldType::ftString, 11},
+       {"V_CODE", TFieldType::ftString, 13},
+       {"V_NAME", TFieldType::ftString, 80},
+       {"QTY", TFieldType::ftInteger},
+       {"PRICE", TFieldType::ftFloat},
+       {"TOTAL", TFieldType::ftFloat}},
+      {line("B0001", "แฮร์รี่ พอตเตอร์ เล่ม ๑", 1, 25), line("B0002", "ปู่ย่าเล่านิทาน", 2, 12.5),
+       line("B0003", "กฎหมายแพ่งฉบับปรับปรุง", 1, 1234.5)});
 }
 
 // The slip as the rental counter's printout prepares it.
@@ -76,10 +79,10 @@ QString WriteLogo(const QTemporaryDir& dir) {
 // their characters, and the text compared in compatibility form with its
 // marks in canonical order (also sara am is taken apart there).
 QString ThaiOfPdfText(QString text) {
-  static constexpr char16_t kForms[] = {
-      0x0E10, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B,
-      0x0E4C, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E0D, 0x0E31, 0x0E4D,
-      0x0E47, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E38, 0x0E39, 0x0E3A};
+  static constexpr char16_t kForms[] = {0x0E10, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E48, 0x0E49,
+                                        0x0E4A, 0x0E4B, 0x0E4C, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B,
+                                        0x0E4C, 0x0E0D, 0x0E31, 0x0E4D, 0x0E47, 0x0E48, 0x0E49,
+                                        0x0E4A, 0x0E4B, 0x0E4C, 0x0E38, 0x0E39, 0x0E3A};
   for (QChar& c : text) {
     if (c.unicode() >= 0xF700 && c.unicode() <= 0xF71A) c = QChar(kForms[c.unicode() - 0xF700]);
   }
@@ -107,10 +110,10 @@ TEST(SampleSlipTest, PdfReadsBackTheThaiTextsAndAmountsInOrder) {
   slip.Report().ExportToPdf(pdf);
 
   QString text = ThaiOfPdfText(RunTool("pdftotext", {"-raw", pdf, "-"}));
-  QStringList expected{"ใบเช่าหนังสือ", "ร้านหนังสือรุ่งอรุณ", "RENT-1-000042", "นายสมชาย ใจดี",
-                       "แฮร์รี่ พอตเตอร์ เล่ม ๑", "25.00", "ปู่ย่าเล่านิทาน", "12.50",
-                       "กฎหมายแพ่งฉบับปรับปรุง", "1,234.50", "มัดจำ", "รวมเงิน", "1,284.50",
-                       "ผู้เช่า", "เจ้าหน้าที่", "หน้า 1"};
+  QStringList expected{"ใบเช่าหนังสือ",         "ร้านหนังสือรุ่งอรุณ", "RENT-1-000042", "นายสมชาย ใจดี",
+                       "แฮร์รี่ พอตเตอร์ เล่ม ๑", "25.00",         "ปู่ย่าเล่านิทาน",    "12.50",
+                       "กฎหมายแพ่งฉบับปรับปรุง", "1,234.50",      "มัดจำ",          "รวมเงิน",
+                       "1,284.50",           "ผู้เช่า",          "เจ้าหน้าที่",       "หน้า 1"};
   qsizetype at = 0;
   for (const QString& part : expected) {
     qsizetype found = text.indexOf(part.normalized(QString::NormalizationForm_KC), at);
