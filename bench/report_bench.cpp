@@ -39,6 +39,14 @@ void EnsureApplication() {
   }
 }
 
+// The group key `prefix` and `number`, built by appending: GCC 12 warns
+// falsely (-Wrestrict) on a literal plus a temporary string.
+std::string Key(const char* prefix, int number) {
+  std::string key = prefix;
+  key += std::to_string(number);
+  return key;
+}
+
 std::unique_ptr<plat::testing::ArrayDataSet> Rows() {
   auto data = std::make_unique<plat::testing::ArrayDataSet>();
   data->FieldDefs().Add("REGION", plat::TFieldType::ftString, 10);
@@ -46,8 +54,8 @@ std::unique_ptr<plat::testing::ArrayDataSet> Rows() {
   data->FieldDefs().Add("AMOUNT", plat::TFieldType::ftFloat);
   data->Open();
   for (int i = 0; i < kRows; ++i) {
-    data->AppendRecord({plat::VarFromString("R" + std::to_string(i / 200)),
-                        plat::VarFromString("C" + std::to_string(i / 25)),
+    data->AppendRecord({plat::VarFromString(Key("R", i / 200)),
+                        plat::VarFromString(Key("C", i / 25)),
                         plat::VarFromFloat(i * 1.25)});
   }
   return data;
