@@ -96,6 +96,11 @@ TEST(BandLayoutTest, TwoLevelGroupsBreakPagesAndSumPerGroup) {
   }
   EXPECT_EQ(details, 250);
   EXPECT_EQ(TextsNamed(model, "LineNo").back(), "250");
+  QString date = TextsNamed(model, "PrintDate")[0];
+  EXPECT_TRUE(date.endsWith(QString::number(QDate::currentDate().year() + 543)) ||
+              date.endsWith(QString::number(QDate::currentDate().year() + 542)))  // New Year's Eve
+      << date.toStdString();
+  EXPECT_EQ(date.size(), 10);
 
   EXPECT_EQ(TextsNamed(model, "CitySum"), RunSums(sales, true));
   EXPECT_EQ(TextsNamed(model, "RegionSum"), RunSums(sales, false));

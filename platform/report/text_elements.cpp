@@ -52,20 +52,33 @@ QString TQRDBText::PrintText(const PrintContext&) {
   return FieldPrintText(*data_set_->FieldByName(data_field_), mask_);
 }
 
+namespace {
+
+// Dates on paper are dd/mm/yyyy with the Buddhist-era year.
+QString ThaiDate(const QDate& date) {
+  return QStringLiteral("%1/%2/%3")
+      .arg(date.day(), 2, 10, QLatin1Char('0'))
+      .arg(date.month(), 2, 10, QLatin1Char('0'))
+      .arg(date.year() + 543);
+}
+
+}  // namespace
+
 QString TQRSysData::PrintText(const PrintContext& context) {
   QString fact;
+  QString time = context.started.toString(QStringLiteral("HH:mm:ss"));
   switch (data_) {
     case SystemData::kPageNumber:
       fact = QString::number(context.page_number);
       break;
     case SystemData::kDate:
-      fact = context.started.toString(QStringLiteral("dd/MM/yyyy"));
+      fact = ThaiDate(context.started.date());
       break;
     case SystemData::kTime:
-      fact = context.started.toString(QStringLiteral("HH:mm:ss"));
+      fact = time;
       break;
     case SystemData::kDateTime:
-      fact = context.started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+      fact = ThaiDate(context.started.date()) + QLatin1Char(' ') + time;
       break;
     case SystemData::kDetailNumber:
       fact = QString::number(context.detail_number);

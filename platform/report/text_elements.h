@@ -87,7 +87,8 @@ class TQRDBText : public TQRTextElement {
   QString data_set_name_;
 };
 
-// Facts of the run: page number, date, time, detail number.
+// Facts of the run: page number, the date (dd/mm/yyyy, Buddhist era) and time
+// (hh:mm:ss) the run started, the detail number.
 enum class SystemData { kPageNumber, kDate, kTime, kDateTime, kDetailNumber };
 
 // A fact of the run, after an optional leading text.
