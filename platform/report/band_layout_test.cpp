@@ -198,6 +198,17 @@ TEST(BandLayoutTest, EventsStopBandsAndRuns) {
   EXPECT_TRUE(report.Prepare().pages.empty());
 }
 
+TEST(BandLayoutTest, DatasetSetByCodeFeedsGroupsAndSums) {
+  EnsureApplication();
+  std::vector<Sale> sales = Sales();
+  auto data = SalesData(sales);
+  TQuickRep report(kGrouped);
+  report.SetDataSet(data.get());
+  PageModel model = report.Prepare();
+  EXPECT_EQ(TextsNamed(model, "RegionSum"), RunSums(sales, false));
+  EXPECT_TRUE(TextsNamed(model, "Amount").empty());  // its dataset is bound by name only
+}
+
 TEST(BandLayoutTest, DetailWithoutDatasetPrintsOnce) {
   EnsureApplication();
   TQuickRep report(kGrouped);

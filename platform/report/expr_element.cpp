@@ -4,6 +4,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/report/report.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format_float.h"
 
@@ -32,20 +33,21 @@ void TQRExpr::SetExpression(const QString& expression) {
   value_ = 0;
 }
 
-void TQRExpr::Accumulate() {
+void TQRExpr::Accumulate(TDataSet& data) {
   if (kind_ == Kind::kCount) {
     value_ += 1;
-  } else if (kind_ == Kind::kSum && data_set_ != nullptr) {
-    TField* field = data_set_->FieldByName(field_);
+  } else if (kind_ == Kind::kSum) {
+    TField* field = data.FieldByName(field_);
     if (!field->IsNull()) value_ += field->AsFloat();
   }
 }
 
-QString TQRExpr::PrintText(const PrintContext&) {
+QString TQRExpr::PrintText(const PrintContext& context) {
   if (kind_ != Kind::kField)
     return QString::fromStdString(FormatFloat(mask_.toStdString(), value_));
-  if (data_set_ == nullptr || !data_set_->Active() || data_set_->IsEmpty()) return {};
-  return FieldPrintText(*data_set_->FieldByName(field_), mask_);
+  TDataSet* data = context.report != nullptr ? context.report->DataSet() : nullptr;
+  if (data == nullptr || !data->Active() || data->IsEmpty()) return {};
+  return FieldPrintText(*data->FieldByName(field_), mask_);
 }
 
 void TQRExpr::Place(const PrintContext& context, QPoint band_origin, std::vector<PlacedItem>& out) {

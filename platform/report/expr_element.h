@@ -6,11 +6,11 @@
 
 namespace plat::report {
 
-// A calculated value: "SUM(FIELD)" adds the field over the records the run
-// reaches (Null adds nothing), "COUNT" counts them, and a bare field name
-// prints the field. The aggregates print through Mask as a number format
-// pattern. With ResetAfterPrint the aggregate starts again from zero each
-// time its band has printed, so a group footer sums its own group.
+// A calculated value over the report's own dataset: "SUM(FIELD)" adds the
+// field over the records the run reaches (Null adds nothing), "COUNT" counts
+// them, and a bare field name prints the field. The aggregates print through Mask as a number
+// format pattern. With ResetAfterPrint the aggregate starts again from zero each time its band has
+// printed, so a group footer sums its own group.
 class TQRExpr : public TQRTextElement {
  public:
   using TQRTextElement::TQRTextElement;
@@ -23,11 +23,9 @@ class TQRExpr : public TQRTextElement {
   void SetMask(const QString& mask) { mask_ = mask; }
   bool ResetAfterPrint() const { return reset_after_print_; }
   void SetResetAfterPrint(bool value) { reset_after_print_ = value; }
-  TDataSet* DataSet() const { return data_set_; }
-  void SetDataSet(TDataSet* data_set) { data_set_ = data_set; }
-
-  // The run calls these: once per record reached, and at the start of a pass.
-  void Accumulate();
+  // The run calls these: once per record reached, with the dataset on it,
+  // and at the start of a pass.
+  void Accumulate(TDataSet& data);
   void Reset() { value_ = 0; }
   double Value() const { return value_; }
 
@@ -42,7 +40,6 @@ class TQRExpr : public TQRTextElement {
   std::string field_;
   QString mask_;
   bool reset_after_print_ = false;
-  TDataSet* data_set_ = nullptr;
   double value_ = 0;
 };
 

@@ -51,7 +51,7 @@ void PageBuilder::WalkRecords() {
   std::vector<std::string> values = GroupValues();
   PrintHeaders(0);
   while (true) {
-    for (TQRExpr* expression : expressions_) expression->Accumulate();
+    for (TQRExpr* expression : expressions_) expression->Accumulate(data);
     context_.detail_number = ++report_.record_number_;
     PrintBand(First(BandType::kDetail));
     data.Next();

@@ -82,9 +82,8 @@ TEST(PrintTextTest, ExpressionsAggregateAndRefuseWhatTheyCannotRead) {
   TQRExpr sum("Sum"), count("Count");
   sum.SetExpression("sum( Query1.PRICE )");
   sum.SetMask("##,##0.00");
-  sum.SetDataSet(data.get());
   count.SetExpression("COUNT");
-  for (data->First(); !data->Eof(); data->Next()) sum.Accumulate(), count.Accumulate();
+  for (data->First(); !data->Eof(); data->Next()) sum.Accumulate(*data), count.Accumulate(*data);
   PrintContext context;
   EXPECT_EQ(sum.PrintText(context), "15.25");
   EXPECT_EQ(count.PrintText(context), "3");

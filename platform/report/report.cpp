@@ -4,7 +4,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "platform/report/expr_element.h"
 #include "platform/report/layout_reader.h"
 #include "platform/report/page_builder.h"
 #include "platform/report/page_output.h"
@@ -29,12 +28,8 @@ void TQuickRep::BindDataSet(const QString& name, TDataSet* data_set) {
   if (name == data_set_name_) data_set_ = data_set;
   for (const auto& band : bands_) {
     for (const auto& element : band->Elements()) {
-      if (auto* text = dynamic_cast<TQRDBText*>(element.get())) {
-        if (text->DataSetName() == name) text->SetDataSet(data_set);
-      } else if (auto* expression = dynamic_cast<TQRExpr*>(element.get())) {
-        // Expressions read the report's own dataset.
-        if (name == data_set_name_) expression->SetDataSet(data_set);
-      }
+      auto* text = dynamic_cast<TQRDBText*>(element.get());
+      if (text != nullptr && text->DataSetName() == name) text->SetDataSet(data_set);
     }
   }
 }

@@ -66,7 +66,7 @@ class TQuickRep {
   TDataSet* DataSet() const { return data_set_; }
   void SetDataSet(TDataSet* data_set) { data_set_ = data_set; }
   // Binds `data_set` (borrowed) wherever the layout names `name`: the
-  // report's own dataset, data texts and expressions.
+  // report's own dataset (which expressions read) and data texts.
   void BindDataSet(const QString& name, TDataSet* data_set);
   const QString& DataSetName() const { return data_set_name_; }
   void SetDataSetName(const QString& name) { data_set_name_ = name; }
