@@ -1,0 +1,133 @@
+#include "platform/report/preview_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/report/page_painter.h"
+
+namespace plat::report {
+namespace {
+
+constexpr double kScreenDpi = 96;
+constexpr double kMinZoom = 0.25, kMaxZoom = 4.0, kZoomStep = 1.25;
+
+}  // namespace
+
+TQRPreview::TQRPreview(PageModel model, std::function<void(QWidget*)> print,
+                       std::function<void()> closed)
+    : model_(std::move(model)), print_(std::move(print)), closed_(std::move(closed)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("ตัวอย่างก่อนพิมพ์"));
+  auto* layout = new QVBoxLayout(this);
+  toolbar_ = new QWidget(this);
+  auto* tools = new QHBoxLayout(toolbar_);
+  tools->setContentsMargins(0, 0, 0, 0);
+  connect(AddButton("first", "|<", "หน้าแรก"), &QToolButton::clicked, this, [this] { ShowPage(0); });
+  connect(AddButton("prior", "<", "หน้าก่อน"), &QToolButton::clicked, this,
+          [this] { ShowPage(page_index_ - 1); });
+  page_label_ = new QLabel(toolbar_);
+  page_label_->setObjectName("pageLabel");
+  tools->addWidget(page_label_);
+  connect(AddButton("next", ">", "หน้าถัดไป"), &QToolButton::clicked, this,
+          [this] { ShowPage(page_index_ + 1); });
+  connect(AddButton("last", ">|", "หน้าสุดท้าย"), &QToolButton::clicked, this,
+          [this] { ShowPage(PageCount() - 1); });
+  connect(AddButton("zoomOut", "-", "ย่อ"), &QToolButton::clicked, this,
+          [this] { SetZoom(zoom_ / kZoomStep); });
+  zoom_label_ = new QLabel(toolbar_);
+  zoom_label_->setObjectName("zoomLabel");
+  tools->addWidget(zoom_label_);
+  connect(AddButton("zoomIn", "+", "ขยาย"), &QToolButton::clicked, this,
+          [this] { SetZoom(zoom_ * kZoomStep); });
+  connect(AddButton("print", "พิมพ์", "พิมพ์"), &QToolButton::clicked, this, [this] {
+    if (print_) print_(this);
+  });
+  connect(AddButton("close", "ปิด", "ปิด"), &QToolButton::clicked, this, &QWidget::close);
+  tools->addStretch();
+  layout->addWidget(toolbar_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setAlignment(Qt::AlignHCenter);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  page_view_ = new QLabel;
+  page_view_->setObjectName("page");
+  scroll_->setWidget(page_view_);
+  layout->addWidget(scroll_);
+  resize(900, 700);
+  Render();
+}
+
+QToolButton* TQRPreview::AddButton(const QString& name, const QString& text, const QString& tip) {
+  auto* button = new QToolButton(toolbar_);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setToolTip(tip);
+  toolbar_->layout()->addWidget(button);
+  return button;
+}
+
+void TQRPreview::ShowPage(int index) {
+  page_index_ = std::clamp(index, 0, std::max(0, PageCount() - 1));
+  Render();
+}
+
+void TQRPreview::SetZoom(double zoom) {
+  zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  Render();
+}
+
+void TQRPreview::Detach() {
+  print_ = nullptr;
+  closed_ = nullptr;
+}
+
+void TQRPreview::Render() {
+  page_label_->setText(
+      QStringLiteral("หน้า %1 / %2").arg(PageCount() == 0 ? 0 : page_index_ + 1).arg(PageCount()));
+  zoom_label_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
+  if (PageCount() == 0) {
+    page_view_->setPixmap(QPixmap());
+    page_view_->resize(0, 0);
+    return;
+  }
+  double dpi = kScreenDpi * zoom_ * devicePixelRatioF();
+  QImage image = RenderPage(model_, page_index_, dpi);
+  image.setDevicePixelRatio(devicePixelRatioF());
+  page_view_->setPixmap(QPixmap::fromImage(image));
+  page_view_->adjustSize();
+}
+
+void TQRPreview::closeEvent(QCloseEvent* event) {
+  event->accept();
+  std::function<void()> closed = std::move(closed_);
+  closed_ = nullptr;
+  print_ = nullptr;
+  if (closed) closed();
+}
+
+void TQRPreview::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageDown:
+      ShowPage(page_index_ + 1);
+      break;
+    case Qt::Key_PageUp:
+      ShowPage(page_index_ - 1);
+      break;
+    case Qt::Key_Home:
+      ShowPage(0);
+      break;
+    case Qt::Key_End:
+      ShowPage(PageCount() - 1);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+}  // namespace plat::report

@@ -1,0 +1,110 @@
+#include "platform/report/text_elements.h"
+
+#include <cmath>
+
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/report/edit_mask.h"
+#include "platform/report/text_measure.h"
+#include "platform/rtl/format_float.h"
+#include "platform/text/code_page_874.h"
+
+namespace plat::report {
+
+void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
+                           std::vector<PlacedItem>& out) {
+  QRect box = BoxAt(band_origin);
+  QString text = PrintText(context);
+  if (auto_size_ && !word_wrap_) {
+    int width = static_cast<int>(std::ceil(TextWidth(font_, text)));
+    if (alignment_ & Qt::AlignRight) {
+      box.setLeft(box.right() + 1 - width);
+    } else if (alignment_ & Qt::AlignHCenter) {
+      box = QRect(box.center().x() - width / 2, box.top(), width, box.height());
+    } else {
+      box.setWidth(width);
+    }
+  }
+  if (color_.isValid()) {
+    PlacedItem fill;
+    fill.kind = PlacedItem::Kind::kFill;
+    fill.box = box;
+    fill.color = color_;
+    out.push_back(std::move(fill));
+  }
+  if (text.isEmpty()) return;
+  PlacedItem item;
+  item.kind = PlacedItem::Kind::kText;
+  item.box = box;
+  item.text = std::move(text);
+  item.font = font_;
+  item.color = font_color_;
+  item.alignment = alignment_;
+  item.word_wrap = word_wrap_;
+  item.name = Name();
+  out.push_back(std::move(item));
+}
+
+void TQRLabel::SetCaptionCp874(std::string_view caption) { caption_ = FromCp874(caption); }
+
+QString TQRDBText::PrintText(const PrintContext&) {
+  if (data_set_ == nullptr || !data_set_->Active() || data_set_->IsEmpty()) return {};
+  return FieldPrintText(*data_set_->FieldByName(data_field_), mask_);
+}
+
+namespace {
+
+// Dates on paper are dd/mm/yyyy with the Buddhist-era year.
+QString ThaiDate(const QDate& date) {
+  return QStringLiteral("%1/%2/%3")
+      .arg(date.day(), 2, 10, QLatin1Char('0'))
+      .arg(date.month(), 2, 10, QLatin1Char('0'))
+      .arg(date.year() + 543);
+}
+
+}  // namespace
+
+QString TQRSysData::PrintText(const PrintContext& context) {
+  QString fact;
+  QString time = context.started.toString(QStringLiteral("HH:mm:ss"));
+  switch (data_) {
+    case SystemData::kPageNumber:
+      fact = QString::number(context.page_number);
+      break;
+    case SystemData::kDate:
+      fact = ThaiDate(context.started.date());
+      break;
+    case SystemData::kTime:
+      fact = time;
+      break;
+    case SystemData::kDateTime:
+      fact = ThaiDate(context.started.date()) + QLatin1Char(' ') + time;
+      break;
+    case SystemData::kDetailNumber:
+      fact = QString::number(context.detail_number);
+      break;
+  }
+  return text_ + fact;
+}
+
+QString FieldPrintText(TField& field, const QString& mask) {
+  if (field.IsNull()) return {};
+  if (mask.isEmpty()) return FromCp874(field.DisplayText());
+  switch (field.DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+      return QString::fromStdString(FormatFloat(mask.toStdString(), field.AsFloat()));
+    default:
+      return FormatMaskText(mask, FromCp874(field.DisplayText()));
+  }
+}
+
+QString FromCp874(std::string_view text) { return QString::fromStdU16String(Cp874ToUtf16(text)); }
+
+}  // namespace plat::report

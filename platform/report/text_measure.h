@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include "platform/report/page_model.h"
+
+namespace plat::report {
+
+// The installed font that prints `spec`: the original family mapped through
+// the desktop's substitution table. Its point size follows the logical
+// resolution of the device it draws on, so the painters draw on devices whose
+// logical and physical resolutions agree.
+QFont DeviceFont(const FontSpec& spec);
+
+// The width of `text` in `spec`, in tenths of a millimetre.
+double TextWidth(const FontSpec& spec, const QString& text);
+
+}  // namespace plat::report
