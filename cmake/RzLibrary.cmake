@@ -9,7 +9,8 @@
 # the folder's testdata/ beside them.
 #
 # QT runs moc and uic over the library and its tests (forms/<name>.ui is found
-# by the include of ui_<name>.h) and runs the tests without a display.
+# by the include of ui_<name>.h) and runs the tests without a display, where
+# what system libraries keep until the process ends is not taken for a leak.
 function(rz_use_qt target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON
                         AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
@@ -53,7 +54,8 @@ function(rz_library target)
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     if(ARG_QT)
       rz_use_qt(${test_target})
-      set_tests_properties(${test_target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      set_tests_properties(${test_target} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt_lsan.supp")
     endif()
   endforeach()
 endfunction()
