@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "app/shell/thai_date.h"
 #include "platform/dialogs/headless_dialogs.h"
@@ -65,6 +66,8 @@ TEST_F(DatePickerTest, CalendarChoiceSetsTheDateAndClosesUpDoubleClickIsReported
   picker_.SetDate(plat::EncodeDate(2024, 1, 10));
   picker_.DropDown();
   auto& calendar = driver::Find<QCalendarWidget>(picker_, QString());
+  EXPECT_EQ(driver::Find<QToolButton>(calendar, "qt_calendar_yearbutton").text(), "2567");
+  EXPECT_TRUE(driver::SavePicture(calendar, testing::PictureDir() + "/ui_calendar.png"));
   emit calendar.clicked(QDate(2024, 1, 31));
   EXPECT_EQ(picker_.Text(), "31/01/2567");
   EXPECT_FALSE(calendar.isVisible());
