@@ -7,6 +7,8 @@ namespace plat::ui {
 
 EnterOrder::EnterOrder(QWidget& window, std::vector<QWidget*> fields) : QObject(&window) {
   for (QWidget* field : fields) {
+    // A compound control (a date picker) takes its keys in its inner edit.
+    while (field->focusProxy() != nullptr) field = field->focusProxy();
     fields_.emplace_back(field);
     field->installEventFilter(this);
   }

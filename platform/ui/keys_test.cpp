@@ -17,7 +17,7 @@ TEST(EnterOrderTest, EnterWalksTheGivenOrderSkippingDisabledFieldsAndStopsAtTheL
   DemoWindow window;
   window.show();
   auto& f = window.form;
-  new EnterOrder(window, {f.Edit2, f.Edit1, f.Edit3, &f.Picker1->Edit()});
+  new EnterOrder(window, {f.Edit2, f.Edit1, f.Edit3, f.Picker1});
   f.Edit3->setEnabled(false);
 
   driver::PressKey(*f.Edit2, Qt::Key_Return);
