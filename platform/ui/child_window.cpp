@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
+#include "platform/ui/text_fit.h"
 #include "platform/ui/window_registry.h"
 
 namespace plat::ui {
@@ -27,6 +28,12 @@ void ChildWindow::closeEvent(QCloseEvent* event) {
   // Closed by its own code (a close button), the window takes its frame
   // with it; closed by the frame, the frame is already closing.
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
+}
+
+void ChildWindow::showEvent(QShowEvent* event) {
+  if (!shown_) FitTextHeights(*this);
+  shown_ = true;
+  QWidget::showEvent(event);
 }
 
 }  // namespace plat::ui

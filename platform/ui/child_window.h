@@ -6,6 +6,7 @@
 #include <string>
 
 class QCloseEvent;
+class QShowEvent;
 
 namespace plat::ui {
 
@@ -13,7 +14,8 @@ namespace plat::ui {
 // multi-document child style). A subclass lays itself out (uic's setupUi),
 // and does its creation work in its constructor; the window's class is
 // registered on creation, which sets the class's first-activation flag.
-// Closing a window frees it, with everything it owns.
+// Closing a window frees it, with everything it owns. When it first shows,
+// its labels and edits grow to the height their font needs (FitTextHeights).
 class ChildWindow : public QWidget {
   Q_OBJECT
 
@@ -53,6 +55,7 @@ class ChildWindow : public QWidget {
   virtual void FormClose() {}
 
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::string window_class_;
@@ -60,6 +63,7 @@ class ChildWindow : public QWidget {
   bool start_maximized_ = false;
   bool start_centered_ = false;
   std::optional<QPoint> start_position_;
+  bool shown_ = false;
 };
 
 }  // namespace plat::ui

@@ -104,11 +104,16 @@ TEST_F(MainFrameTest, FrameWithAChildWindowRendersToPng) {
   frame_.ApplyMenuEnableTable({{"m_ref", false}});
   auto* window = new DemoWindow;
   window->form.Edit1->setText("M000000000001");
+  const int label_height = window->form.Label5->height();
   window->form.Edit2->setText(QString::fromUtf8("นางสาวปิ่นแก้ว ผู้ใช้ฤทธิ์ ที่นี่"));
   window->form.RadioGroup1->SetItemIndex(1);
   window->form.Shape1->SetBrushColor(Qt::blue);
   window->form.BGColor->AddColor("Maroon", QColor(0x80, 0, 0));
   frame_.ShowChild(window);
+  // Laid out 13 pixels high for its original font, the label now takes a
+  // whole line of its Thai substitute.
+  EXPECT_GT(window->form.Label5->height(), label_height);
+  EXPECT_GE(window->form.Label5->height(), window->form.Label5->sizeHint().height());
   const QString path = testing::PictureDir() + "/ui_frame.png";
   ASSERT_TRUE(driver::SavePicture(frame_, path));
   EXPECT_GT(QFileInfo(path).size(), 1000);
