@@ -1,8 +1,8 @@
 #include "platform/ui/color_combo_box.h"
 
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace plat::ui {
 namespace {
@@ -17,9 +17,9 @@ void PaintEntry(QPainter& painter, const QRect& area, const QString& name, const
   painter.setPen(text_color);
   painter.setBrush(color);
   painter.drawRect(swatch);
-  painter.drawText(QRect(area.left() + kNameLeft, area.top(), area.width() - kNameLeft,
-                         area.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, name);
+  painter.drawText(
+      QRect(area.left() + kNameLeft, area.top(), area.width() - kNameLeft, area.height()),
+      Qt::AlignLeft | Qt::AlignVCenter, name);
   painter.restore();
 }
 
@@ -30,8 +30,8 @@ class ColorEntryDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
-    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight
-                                                                 : QPalette::Base));
+    painter->fillRect(option.rect,
+                      option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
     PaintEntry(*painter, option.rect, index.data(Qt::DisplayRole).toString(),
                index.data(Qt::UserRole).value<QColor>(),
                option.palette.color(selected ? QPalette::HighlightedText : QPalette::WindowText));
@@ -60,8 +60,8 @@ void ColorComboBox::paintEvent(QPaintEvent*) {
   option.currentText.clear();
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   if (currentIndex() < 0) return;
-  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                              QStyle::SC_ComboBoxEditField, this);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   PaintEntry(painter, field, currentText(), Color(currentIndex()),
              palette().color(QPalette::WindowText));
 }

@@ -46,8 +46,7 @@ QMdiSubWindow* MainFrame::ShowChild(ChildWindow* window) {
     frame->show();
     // After the show: the area places a new window where it likes.
     if (window->StartCentered()) {
-      frame->move(QRect(QPoint(), mdi_area_->viewport()->size()).center() -
-                  frame->rect().center());
+      frame->move(QRect(QPoint(), mdi_area_->viewport()->size()).center() - frame->rect().center());
     } else if (window->StartPosition()) {
       frame->move(*window->StartPosition());
     }

@@ -71,8 +71,10 @@ TEST_F(MainFrameTest, EachNewWindowOfAClassLoadsOnItsFirstActivation) {
 TEST_F(MainFrameTest, MenuIsBuiltFromItsTreeAndEnabledByTable) {
   int opened = 0;
   MenuItem login{"login", "Password", {{"N21", QString::fromUtf8("เข้าใช้งาน"), [&] { ++opened; }}}};
-  MenuItem major{"major", QString::fromUtf8("รายการ"),
-                 {{"m_instock", QString::fromUtf8("นำเข้า")}, MenuItem::Separator(),
+  MenuItem major{"major",
+                 QString::fromUtf8("รายการ"),
+                 {{"m_instock", QString::fromUtf8("นำเข้า")},
+                  MenuItem::Separator(),
                   {"m_exit", QString::fromUtf8("เ&ลิกการทำงาน ( EXIT )")}}};
   MenuItem hidden{"m_hidden", "hidden"};
   hidden.visible = false;
@@ -96,7 +98,8 @@ TEST_F(MainFrameTest, MenuIsBuiltFromItsTreeAndEnabledByTable) {
 }
 
 TEST_F(MainFrameTest, FrameWithAChildWindowRendersToPng) {
-  frame_.setWindowTitle(QString::fromUtf8(" Corvi Shelfwise 3.0   <โปรแกรมบริหารห้องสมุดและร้านเช่าหนังสือ>"));
+  frame_.setWindowTitle(
+      QString::fromUtf8(" Corvi Shelfwise 3.0   <โปรแกรมบริหารห้องสมุดและร้านเช่าหนังสือ>"));
   frame_.SetMenu({{"login", "Password", {{"N21", QString::fromUtf8("เข้าใช้งาน")}}},
                   {"major", QString::fromUtf8("รายการ"), {{"N57", QString::fromUtf8("ค้นหา")}}},
                   {"m_ref", QString::fromUtf8("ข้อมูลอ้างอิง"), {{"N5", "x"}}},

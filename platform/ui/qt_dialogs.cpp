@@ -28,35 +28,52 @@ constexpr std::array<std::pair<TMsgDlgBtn, TModalResult>, 7> kButtons{{
 
 QMessageBox::StandardButton QtButton(TMsgDlgBtn button) {
   switch (button) {
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
+    case mbYes:
+      return QMessageBox::Yes;
+    case mbNo:
+      return QMessageBox::No;
+    case mbOK:
+      return QMessageBox::Ok;
+    case mbCancel:
+      return QMessageBox::Cancel;
+    case mbAbort:
+      return QMessageBox::Abort;
+    case mbRetry:
+      return QMessageBox::Retry;
+    case mbIgnore:
+      return QMessageBox::Ignore;
   }
   return QMessageBox::NoButton;
 }
 
 QMessageBox::Icon BoxIcon(TMsgDlgType type) {
   switch (type) {
-    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
-    case TMsgDlgType::mtError: return QMessageBox::Critical;
-    case TMsgDlgType::mtInformation: return QMessageBox::Information;
-    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
-    case TMsgDlgType::mtCustom: return QMessageBox::NoIcon;
+    case TMsgDlgType::mtWarning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+      return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+      return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+      return QMessageBox::Question;
+    case TMsgDlgType::mtCustom:
+      return QMessageBox::NoIcon;
   }
   return QMessageBox::NoIcon;
 }
 
 QString BoxCaption(TMsgDlgType type) {
   switch (type) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
-    case TMsgDlgType::mtError: return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      return QStringLiteral("Warning");
+    case TMsgDlgType::mtError:
+      return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation:
+      return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation:
+      return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom:
+      break;
   }
   return QApplication::applicationDisplayName();
 }
@@ -75,9 +92,8 @@ QString QtFilter(const std::string& filter) {
 bool AskText(const std::string& caption, const std::string& prompt, std::string& value,
              QLineEdit::EchoMode echo) {
   bool ok = false;
-  const QString typed =
-      QInputDialog::getText(QApplication::activeWindow(), ToQString(caption), ToQString(prompt),
-                            echo, ToQString(value), &ok);
+  const QString typed = QInputDialog::getText(QApplication::activeWindow(), ToQString(caption),
+                                              ToQString(prompt), echo, ToQString(value), &ok);
   if (ok) value = ToCp874(typed);
   return ok;
 }
@@ -132,8 +148,8 @@ bool QtDialogs::FontDialog(TFontChoice& font) {
   const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), QString(),
                                             QFontDialog::DontUseNativeDialog);
   if (!ok) return false;
-  font = {ToCp874(chosen.family()), chosen.pointSize(), chosen.bold(), chosen.italic(),
-          chosen.underline(), chosen.strikeOut()};
+  font = {ToCp874(chosen.family()), chosen.pointSize(), chosen.bold(),
+          chosen.italic(),          chosen.underline(), chosen.strikeOut()};
   return true;
 }
 

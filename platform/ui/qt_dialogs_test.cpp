@@ -33,9 +33,10 @@ void AnswerQtBox(const Answer& answer, const QString& picture) {
     driver::SavePicture(dialog, testing::PictureDir() + "/" + picture);
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       const TModalResult result = std::get<TModalResult>(answer.value);
-      box->button(result == mrYes ? QMessageBox::Yes
+      box->button(result == mrYes  ? QMessageBox::Yes
                   : result == mrNo ? QMessageBox::No
-                                   : QMessageBox::Ok)->click();
+                                   : QMessageBox::Ok)
+          ->click();
       return;
     }
     const std::optional<std::string> text = std::get<std::optional<std::string>>(answer.value);
@@ -56,7 +57,8 @@ TEST(QtDialogsTest, QtAndHeadlessServicesAnswerTheSameCallsAlike) {
   driver::Application();
   const std::string dir = QDir::tempPath().toStdString();
   // "ต้องการลบข้อมูลนี้ ?" and "กำหนดเลขที่ใบสำคัญครั้งแรก"
-  const std::string kDelete = "\xb5\xe9\xcd\xa7\xa1\xd2\xc3\xc5\xba\xa2\xe9\xcd\xc1\xd9\xc5\xb9\xd5\xe9 ?";
+  const std::string kDelete =
+      "\xb5\xe9\xcd\xa7\xa1\xd2\xc3\xc5\xba\xa2\xe9\xcd\xc1\xd9\xc5\xb9\xd5\xe9 ?";
   const std::string kFirstNumber =
       "\xa1\xd3\xcb\xb9\xb4\xe0\xc5\xa2\xb7\xd5\xe8\xe3\xba\xca\xd3\xa4\xd1\xad\xa4\xc3\xd1\xe9\xa7"
       "\xe1\xc3\xa1";
@@ -68,11 +70,18 @@ TEST(QtDialogsTest, QtAndHeadlessServicesAnswerTheSameCallsAlike) {
   const std::vector<Call> calls = {
       {{mrYes}, [&] { return std::to_string(AskYesNo(kDelete)); }, "ui_confirm.png"},
       {{mrNo}, [&] { return std::to_string(AskYesNo(kDelete)); }, "ui_confirm_no.png"},
-      {{mrOk}, [&] { ShowInformation(kFirstNumber); return std::string(); }, "ui_information.png"},
+      {{mrOk},
+       [&] {
+         ShowInformation(kFirstNumber);
+         return std::string();
+       },
+       "ui_information.png"},
       {{std::optional<std::string>("001007")},
-       [&] { return InputBox("Shelfwise", kFirstNumber, "000001"); }, "ui_input.png"},
+       [&] { return InputBox("Shelfwise", kFirstNumber, "000001"); },
+       "ui_input.png"},
       {{std::optional<std::string>()},
-       [&] { return InputBox("Shelfwise", kFirstNumber, "000001"); }, "ui_input_cancel.png"},
+       [&] { return InputBox("Shelfwise", kFirstNumber, "000001"); },
+       "ui_input_cancel.png"},
       {{std::optional<std::string>("secret")},
        [&] {
          std::string password = "old";

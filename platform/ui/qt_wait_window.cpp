@@ -22,8 +22,8 @@ constexpr int kShowDelayMs = 500;
 
 QtWaitWindow::QtWaitWindow(QWidget* application)
     : application_(application),
-      form_(std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint |
-                                                   Qt::WindowTitleHint)),
+      form_(std::make_unique<QDialog>(nullptr,
+                                      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)),
       message_label_(new QLabel(form_.get())),
       progress_(new QProgressBar(form_.get())),
       show_timer_(new QTimer(this)),
@@ -89,7 +89,8 @@ void QtWaitWindow::MinimizeApplication() {
 void QtWaitWindow::RestoreApplication() {
   // The restore handler runs from the state change, as it does when the
   // user restores the application.
-  if (application_) application_->setWindowState(application_->windowState() & ~Qt::WindowMinimized);
+  if (application_)
+    application_->setWindowState(application_->windowState() & ~Qt::WindowMinimized);
 }
 
 bool QtWaitWindow::eventFilter(QObject* watched, QEvent* event) {

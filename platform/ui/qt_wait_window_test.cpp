@@ -15,9 +15,7 @@ namespace {
 
 class QtWaitWindowTest : public testing::WithApplication {
  protected:
-  void SetUp() override {
-    application_.show();
-  }
+  void SetUp() override { application_.show(); }
 
   // Lets the user interface run as the engine does between steps, for a
   // little more than the window's delay.

@@ -7,11 +7,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
-#include <QLayout>
 #include <memory>
 
 #include "platform/ui/font_substitution.h"

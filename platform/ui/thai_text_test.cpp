@@ -26,8 +26,8 @@ TEST(ThaiTextTest, TypedThaiReachesAFieldAsCodePage874AndComesBackUnchanged) {
   testing::DemoWindow window;
   window.show();
   QLineEdit& name = *window.form.Edit2;
-  driver::Type(name, kThai.left(6));           // as the Thai keyboard layout types it
-  driver::CommitInput(name, kThai.mid(6));     // as an input method commits it
+  driver::Type(name, kThai.left(6));        // as the Thai keyboard layout types it
+  driver::CommitInput(name, kThai.mid(6));  // as an input method commits it
   ASSERT_EQ(name.text(), kThai);
 
   Exec("CREATE TABLE ui_thai_text (CUST_NO VARCHAR(5), CUST_NAME VARCHAR(50))");
