@@ -55,7 +55,7 @@ void AnswerQtBox(const Answer& answer, const QString& picture) {
 
 TEST(QtDialogsTest, QtAndHeadlessServicesAnswerTheSameCallsAlike) {
   driver::Application();
-  const std::string dir = QDir::tempPath().toStdString();
+  const std::string dir = testing::PictureDir().toStdString();
   // "ต้องการลบข้อมูลนี้ ?" and "กำหนดเลขที่ใบสำคัญครั้งแรก"
   const std::string kDelete =
       "\xb5\xe9\xcd\xa7\xa1\xd2\xc3\xc5\xba\xa2\xe9\xcd\xc1\xd9\xc5\xb9\xd5\xe9 ?";
@@ -134,7 +134,7 @@ TEST(QtDialogsTest, PasswordPromptHidesWhatIsTypedAndSaveDialogAddsTheDefaultExt
   EXPECT_FALSE(rz::AskDatabasePassword(password, ""));
   EXPECT_EQ(password, "kept");
 
-  const QString dir = QDir::tempPath();
+  const QString dir = testing::PictureDir();
   driver::WhenModal([dir](QWidget& dialog) {
     auto& files = static_cast<QFileDialog&>(dialog);
     EXPECT_EQ(files.nameFilters(), QStringList{"HTML file (*.htm *.html)"});

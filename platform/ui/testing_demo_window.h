@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QTemporaryDir>
 #include <QString>
 #include <cstdlib>
 
@@ -43,10 +43,11 @@ class DemoWindow : public ChildWindow {
 };
 
 // The folder the tests write their pictures to: RZ_UI_PICTURES when set (to
-// look at them), else the system's temporary folder.
+// look at them), else a temporary folder of this process, removed at exit.
 inline QString PictureDir() {
-  const char* dir = std::getenv("RZ_UI_PICTURES");
-  return dir != nullptr ? QString::fromLocal8Bit(dir) : QDir::tempPath();
+  if (const char* dir = std::getenv("RZ_UI_PICTURES")) return QString::fromLocal8Bit(dir);
+  static const QTemporaryDir temporary;
+  return temporary.path();
 }
 
 }  // namespace plat::ui::testing
