@@ -7,7 +7,7 @@ namespace rz {
 bool AskDatabasePassword(std::string& password, const std::string& name_line) {
   const std::string prompt = name_line.empty() ? "Password:" : name_line + "\nPassword:";
   std::string typed;
-  if (!plat::Dialogs().InputQuery("Database authentication", prompt, typed)) return false;
+  if (!plat::Dialogs().PasswordQuery("Database authentication", prompt, typed)) return false;
   password = std::move(typed);
   return true;
 }

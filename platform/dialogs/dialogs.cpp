@@ -17,6 +17,9 @@ class StandardErrorDialogs : public DialogService {
     std::cerr << prompt << '\n';
     return false;
   }
+  bool SaveDialog(TSaveDialog&) override { return false; }
+  bool FontDialog(TFontChoice&) override { return false; }
+  bool ColorDialog(TColorRgb&) override { return false; }
 };
 
 StandardErrorDialogs standard_error_dialogs;

@@ -35,6 +35,33 @@ enum TModalResult : int32_t {
   mrNo = 7,
 };
 
+// What a save dialog shows and, on OK, the file chosen.
+struct TSaveDialog {
+  std::string title;
+  // Pairs of description and patterns, all separated by "|":
+  // "HTML file|*.htm;*.html".
+  std::string filter;
+  // Added, after a dot, to a name chosen without an extension ("html").
+  std::string default_ext;
+  // Proposed on entry; the chosen path on OK.
+  std::string file_name;
+  // Asks before an existing file is chosen.
+  bool overwrite_prompt = false;
+};
+
+// A font as the font dialog offers and answers it.
+struct TFontChoice {
+  std::string name;
+  int32_t size = 8;  // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike_out = false;
+};
+
+// A colour as 0xRRGGBB.
+using TColorRgb = uint32_t;
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -46,6 +73,18 @@ class DialogService {
   // true (OK) it holds what was typed, on false (Cancel) it is unchanged.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& value) = 0;
+  // As InputQuery, but the typed characters are not shown.
+  virtual bool PasswordQuery(const std::string& caption, const std::string& prompt,
+                             std::string& value) {
+    return InputQuery(caption, prompt, value);
+  }
+  // The save dialog: true (OK) with `dialog.file_name` set, false (Cancel)
+  // leaving it unchanged.
+  virtual bool SaveDialog(TSaveDialog& dialog) = 0;
+  // The font and colour dialogs open on the given value and change it only
+  // on true (OK).
+  virtual bool FontDialog(TFontChoice& font) = 0;
+  virtual bool ColorDialog(TColorRgb& color) = 0;
 };
 
 // What a box answers when it is closed without a choice: Cancel when it has

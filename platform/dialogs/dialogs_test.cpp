@@ -36,6 +36,30 @@ TEST(DialogsTest, InputBoxGivesTypedTextOrTheDefaultOnCancel) {
   EXPECT_EQ(dialogs.Texts().size(), 3u);
 }
 
+TEST(DialogsTest, SaveFontAndColourDialogsChangeTheirValueOnlyOnOk) {
+  HeadlessDialogs dialogs;
+  TSaveDialog save{"Export", "HTML file|*.htm;*.html", "html", "old.html", true};
+  dialogs.QueueInput("types.html");
+  EXPECT_TRUE(dialogs.SaveDialog(save));
+  EXPECT_EQ(save.file_name, "types.html");
+  EXPECT_FALSE(dialogs.SaveDialog(save));  // none queued: cancelled
+  EXPECT_EQ(save.file_name, "types.html");
+
+  TFontChoice font{"Tahoma", 10};
+  dialogs.QueueFont(TFontChoice{"Arial", 12, true});
+  EXPECT_TRUE(dialogs.FontDialog(font));
+  EXPECT_EQ(font.name, "Arial");
+  EXPECT_TRUE(font.bold);
+
+  TColorRgb color = 0x000000;
+  dialogs.QueueColor(std::nullopt);
+  EXPECT_FALSE(dialogs.ColorDialog(color));
+  dialogs.QueueColor(0x800000);
+  EXPECT_TRUE(dialogs.ColorDialog(color));
+  EXPECT_EQ(color, 0x800000u);
+  EXPECT_EQ(dialogs.Texts().front(), "Export");
+}
+
 TEST(DialogsTest, NestedServicesRestoreTheOuterOne) {
   HeadlessDialogs outer;
   {

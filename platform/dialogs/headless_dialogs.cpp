@@ -1,6 +1,23 @@
 #include "platform/dialogs/headless_dialogs.h"
 
 namespace plat {
+namespace {
+
+// Records a dialog and takes its scripted answer: true with `value` set when
+// the next queued answer is a value, false when it is nullopt or none is left.
+template <typename T>
+bool Answer(std::vector<HeadlessDialogs::Shown>& boxes, const std::string& text,
+            std::deque<std::optional<T>>& answers, T& value) {
+  boxes.push_back({text, TMsgDlgType::mtCustom, 0});
+  if (answers.empty()) return false;
+  std::optional<T> answer = std::move(answers.front());
+  answers.pop_front();
+  if (!answer) return false;
+  value = std::move(*answer);
+  return true;
+}
+
+}  // namespace
 
 TModalResult HeadlessDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
                                          TMsgDlgButtons buttons) {
@@ -13,13 +30,19 @@ TModalResult HeadlessDialogs::MessageDlg(const std::string& text, TMsgDlgType ty
 
 bool HeadlessDialogs::InputQuery(const std::string&, const std::string& prompt,
                                  std::string& value) {
-  boxes_.push_back({prompt, TMsgDlgType::mtCustom, 0});
-  if (inputs_.empty()) return false;
-  std::optional<std::string> input = std::move(inputs_.front());
-  inputs_.pop_front();
-  if (!input) return false;
-  value = std::move(*input);
-  return true;
+  return Answer(boxes_, prompt, inputs_, value);
+}
+
+bool HeadlessDialogs::SaveDialog(TSaveDialog& dialog) {
+  return Answer(boxes_, dialog.title, inputs_, dialog.file_name);
+}
+
+bool HeadlessDialogs::FontDialog(TFontChoice& font) {
+  return Answer(boxes_, font.name, fonts_, font);
+}
+
+bool HeadlessDialogs::ColorDialog(TColorRgb& color) {
+  return Answer(boxes_, std::string(), colors_, color);
 }
 
 std::vector<std::string> HeadlessDialogs::Texts() const {

@@ -1,0 +1,72 @@
+#include "platform/ui/main_frame.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include "platform/ui/child_window.h"
+#include "platform/ui/window_registry.h"
+
+namespace plat::ui {
+
+MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent), mdi_area_(new QMdiArea(this)) {
+  mdi_area_->setObjectName(QStringLiteral("MdiArea"));
+  mdi_area_->setBackground(palette().brush(QPalette::Dark));
+  setCentralWidget(mdi_area_);
+  menuBar()->setNativeMenuBar(false);
+  connect(mdi_area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* frame) {
+    if (frame == nullptr) return;
+    if (auto* window = qobject_cast<ChildWindow*>(frame->widget())) window->Activate();
+  });
+}
+
+void MainFrame::SetMenu(const std::vector<MenuItem>& items) { BuildMenuBar(*menuBar(), items); }
+
+void MainFrame::ApplyMenuEnableTable(const MenuEnableTable& table) {
+  plat::ui::ApplyMenuEnableTable(*menuBar(), table);
+}
+
+QAction* MainFrame::MenuAction(const QString& name) const {
+  return FindMenuAction(*menuBar(), name);
+}
+
+QMdiSubWindow* MainFrame::ShowChild(ChildWindow* window) {
+  const QSize laid_out = window->size();
+  QMdiSubWindow* frame = mdi_area_->addSubWindow(window);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  if (window->BorderStyle() == ChildWindow::Border::kFixed) {
+    frame->setWindowFlags(frame->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    window->setFixedSize(laid_out);
+  }
+  frame->adjustSize();
+  if (window->BorderStyle() == ChildWindow::Border::kFixed) frame->setFixedSize(frame->size());
+  if (window->StartMaximized()) {
+    frame->showMaximized();
+  } else {
+    frame->show();
+    // After the show: the area places a new window where it likes.
+    if (window->StartCentered()) {
+      frame->move(QRect(QPoint(), mdi_area_->viewport()->size()).center() - frame->rect().center());
+    } else if (window->StartPosition()) {
+      frame->move(*window->StartPosition());
+    }
+  }
+  mdi_area_->setActiveSubWindow(frame);
+  return frame;
+}
+
+ChildWindow* MainFrame::RestoreOpen(const std::string& window_class) {
+  ChildWindow* window = Windows().Find(window_class);
+  if (window == nullptr) return nullptr;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+    frame->showNormal();
+    mdi_area_->setActiveSubWindow(frame);
+    frame->raise();
+  } else {
+    window->showNormal();
+    window->raise();
+  }
+  return window;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,164 @@
+#include "platform/ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <array>
+#include <utility>
+
+#include "platform/ui/qt_text.h"
+
+namespace plat::ui {
+namespace {
+
+// The box buttons and the answers they give, in the order they are offered.
+constexpr std::array<std::pair<TMsgDlgBtn, TModalResult>, 7> kButtons{{
+    {mbYes, mrYes},
+    {mbNo, mrNo},
+    {mbOK, mrOk},
+    {mbCancel, mrCancel},
+    {mbAbort, mrAbort},
+    {mbRetry, mrRetry},
+    {mbIgnore, mrIgnore},
+}};
+
+QMessageBox::StandardButton QtButton(TMsgDlgBtn button) {
+  switch (button) {
+    case mbYes:
+      return QMessageBox::Yes;
+    case mbNo:
+      return QMessageBox::No;
+    case mbOK:
+      return QMessageBox::Ok;
+    case mbCancel:
+      return QMessageBox::Cancel;
+    case mbAbort:
+      return QMessageBox::Abort;
+    case mbRetry:
+      return QMessageBox::Retry;
+    case mbIgnore:
+      return QMessageBox::Ignore;
+  }
+  return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon BoxIcon(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::mtWarning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+      return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+      return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+      return QMessageBox::Question;
+    case TMsgDlgType::mtCustom:
+      return QMessageBox::NoIcon;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString BoxCaption(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::mtWarning:
+      return QStringLiteral("Warning");
+    case TMsgDlgType::mtError:
+      return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation:
+      return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation:
+      return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom:
+      break;
+  }
+  return QApplication::applicationDisplayName();
+}
+
+// "HTML file|*.htm;*.html|All|*" as Qt writes it: "HTML file (*.htm *.html);;All (*)".
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = ToQString(filter).split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    filters += parts[i] + " (" + patterns.replace(u';', u' ') + ")";
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+bool AskText(const std::string& caption, const std::string& prompt, std::string& value,
+             QLineEdit::EchoMode echo) {
+  bool ok = false;
+  const QString typed = QInputDialog::getText(QApplication::activeWindow(), ToQString(caption),
+                                              ToQString(prompt), echo, ToQString(value), &ok);
+  if (ok) value = ToCp874(typed);
+  return ok;
+}
+
+}  // namespace
+
+TModalResult QtDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
+                                   TMsgDlgButtons buttons) {
+  QMessageBox box(BoxIcon(type), BoxCaption(type), ToQString(text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  for (const auto& [button, answer] : kButtons) {
+    if (buttons & button) box.addButton(QtButton(button));
+  }
+  if (box.buttons().isEmpty()) box.addButton(QMessageBox::Ok);
+  box.exec();
+  const QAbstractButton* pressed = box.clickedButton();
+  for (const auto& [button, answer] : kButtons) {
+    if (pressed != nullptr && pressed == box.button(QtButton(button))) return answer;
+  }
+  return ClosedAnswer(buttons);
+}
+
+bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt,
+                           std::string& value) {
+  return AskText(caption, prompt, value, QLineEdit::Normal);
+}
+
+bool QtDialogs::PasswordQuery(const std::string& caption, const std::string& prompt,
+                              std::string& value) {
+  return AskText(caption, prompt, value, QLineEdit::Password);
+}
+
+bool QtDialogs::SaveDialog(TSaveDialog& dialog) {
+  QFileDialog box(QApplication::activeWindow(), ToQString(dialog.title));
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwrite_prompt);
+  box.setAcceptMode(QFileDialog::AcceptSave);
+  box.setNameFilter(QtFilter(dialog.filter));
+  box.setDefaultSuffix(ToQString(dialog.default_ext));
+  if (!dialog.file_name.empty()) box.selectFile(QFile::decodeName(dialog.file_name.c_str()));
+  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+  dialog.file_name = QFile::encodeName(box.selectedFiles().front()).toStdString();
+  return true;
+}
+
+bool QtDialogs::FontDialog(TFontChoice& font) {
+  QFont initial(ToQString(font.name), font.size, font.bold ? QFont::Bold : QFont::Normal,
+                font.italic);
+  initial.setUnderline(font.underline);
+  initial.setStrikeOut(font.strike_out);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), QString(),
+                                            QFontDialog::DontUseNativeDialog);
+  if (!ok) return false;
+  font = {ToCp874(chosen.family()), chosen.pointSize(), chosen.bold(),
+          chosen.italic(),          chosen.underline(), chosen.strikeOut()};
+  return true;
+}
+
+bool QtDialogs::ColorDialog(TColorRgb& color) {
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(color), QApplication::activeWindow(),
+                                               QString(), QColorDialog::DontUseNativeDialog);
+  if (!chosen.isValid()) return false;
+  color = chosen.rgb() & 0xFFFFFFu;
+  return true;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,177 @@
+#include "platform/ui/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+#include <variant>
+
+#include "engine/components/password_dialog.h"
+#include "platform/dialogs/headless_dialogs.h"
+#include "platform/ui/testing_demo_window.h"
+
+namespace plat::ui {
+namespace {
+
+// One user's answer, given to the Qt boxes through their buttons and to the
+// headless service through its queues.
+struct Answer {
+  std::variant<TModalResult, std::optional<std::string>> value;
+};
+
+// Answers the next Qt box or dialog as `answer` says, and takes its picture.
+void AnswerQtBox(const Answer& answer, const QString& picture) {
+  driver::WhenModal([answer, picture](QWidget& dialog) {
+    driver::SavePicture(dialog, testing::PictureDir() + "/" + picture);
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+      const TModalResult result = std::get<TModalResult>(answer.value);
+      box->button(result == mrYes  ? QMessageBox::Yes
+                  : result == mrNo ? QMessageBox::No
+                                   : QMessageBox::Ok)
+          ->click();
+      return;
+    }
+    const std::optional<std::string> text = std::get<std::optional<std::string>>(answer.value);
+    if (!text) {
+      static_cast<QDialog&>(dialog).reject();
+      return;
+    }
+    if (auto* input = qobject_cast<QInputDialog*>(&dialog)) {
+      input->setTextValue(QString::fromStdString(*text));
+    } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+      files->selectFile(QString::fromStdString(*text));
+    }
+    static_cast<QDialog&>(dialog).accept();
+  });
+}
+
+TEST(QtDialogsTest, QtAndHeadlessServicesAnswerTheSameCallsAlike) {
+  driver::Application();
+  const std::string dir = testing::PictureDir().toStdString();
+  // "ต้องการลบข้อมูลนี้ ?" and "กำหนดเลขที่ใบสำคัญครั้งแรก"
+  const std::string kDelete =
+      "\xb5\xe9\xcd\xa7\xa1\xd2\xc3\xc5\xba\xa2\xe9\xcd\xc1\xd9\xc5\xb9\xd5\xe9 ?";
+  const std::string kFirstNumber =
+      "\xa1\xd3\xcb\xb9\xb4\xe0\xc5\xa2\xb7\xd5\xe8\xe3\xba\xca\xd3\xa4\xd1\xad\xa4\xc3\xd1\xe9\xa7"
+      "\xe1\xc3\xa1";
+  struct Call {
+    Answer answer;
+    std::function<std::string()> run;  // the call and what it gave, as text
+    const char* picture;
+  };
+  const std::vector<Call> calls = {
+      {{mrYes}, [&] { return std::to_string(AskYesNo(kDelete)); }, "ui_confirm.png"},
+      {{mrNo}, [&] { return std::to_string(AskYesNo(kDelete)); }, "ui_confirm_no.png"},
+      {{mrOk},
+       [&] {
+         ShowInformation(kFirstNumber);
+         return std::string();
+       },
+       "ui_information.png"},
+      {{std::optional<std::string>("001007")},
+       [&] { return InputBox("Shelfwise", kFirstNumber, "000001"); },
+       "ui_input.png"},
+      {{std::optional<std::string>()},
+       [&] { return InputBox("Shelfwise", kFirstNumber, "000001"); },
+       "ui_input_cancel.png"},
+      {{std::optional<std::string>("secret")},
+       [&] {
+         std::string password = "old";
+         return std::to_string(rz::AskDatabasePassword(password, "dat_rent.abs")) + password;
+       },
+       "ui_password.png"},
+      {{std::optional<std::string>(dir + "/ui_types.html")},
+       [&] {
+         TSaveDialog save{"Export", "HTML file|*.htm;*.html", "html", "", false};
+         return std::to_string(Dialogs().SaveDialog(save)) + save.file_name;
+       },
+       "ui_save.png"},
+  };
+  std::vector<std::string> qt_results, headless_results;
+  {
+    QtDialogs qt;
+    for (const Call& call : calls) {
+      AnswerQtBox(call.answer, call.picture);
+      qt_results.push_back(call.run());
+    }
+  }
+  {
+    HeadlessDialogs headless;
+    for (const Call& call : calls) {
+      if (auto* result = std::get_if<TModalResult>(&call.answer.value)) {
+        headless.QueueAnswer(*result);
+      } else {
+        headless.QueueInput(std::get<std::optional<std::string>>(call.answer.value));
+      }
+      headless_results.push_back(call.run());
+    }
+  }
+  EXPECT_EQ(qt_results, headless_results);
+  EXPECT_EQ(qt_results[3], "001007");
+  EXPECT_EQ(qt_results[4], "000001");
+  EXPECT_EQ(qt_results[5], "1secret");
+  EXPECT_EQ(qt_results[6], "1" + dir + "/ui_types.html");
+}
+
+TEST(QtDialogsTest, PasswordPromptHidesWhatIsTypedAndSaveDialogAddsTheDefaultExtension) {
+  driver::Application();
+  QtDialogs qt;
+  driver::WhenModal([](QWidget& dialog) {
+    auto& input = static_cast<QInputDialog&>(dialog);
+    EXPECT_EQ(input.windowTitle(), "Database authentication");
+    EXPECT_EQ(input.textEchoMode(), QLineEdit::Password);
+    input.reject();
+  });
+  std::string password = "kept";
+  EXPECT_FALSE(rz::AskDatabasePassword(password, ""));
+  EXPECT_EQ(password, "kept");
+
+  const QString dir = testing::PictureDir();
+  driver::WhenModal([dir](QWidget& dialog) {
+    auto& files = static_cast<QFileDialog&>(dialog);
+    EXPECT_EQ(files.nameFilters(), QStringList{"HTML file (*.htm *.html)"});
+    files.selectFile(dir + "/ui_export");
+    static_cast<QDialog&>(files).accept();
+  });
+  TSaveDialog save{"Export", "HTML file|*.htm;*.html", "html", "", true};
+  ASSERT_TRUE(Dialogs().SaveDialog(save));
+  EXPECT_EQ(save.file_name, (dir + "/ui_export.html").toStdString());
+}
+
+TEST(QtDialogsTest, FontAndColourDialogsAnswerWhatWasChosen) {
+  driver::Application();
+  QtDialogs qt;
+  driver::WhenModal([](QWidget& dialog) {
+    auto& fonts = static_cast<QFontDialog&>(dialog);
+    EXPECT_EQ(fonts.currentFont().family(), "Liberation Sans");
+    fonts.setCurrentFont(QFont("Loma", 14));
+    static_cast<QDialog&>(fonts).accept();
+  });
+  TFontChoice font{"Liberation Sans", 12};
+  ASSERT_TRUE(Dialogs().FontDialog(font));
+  EXPECT_EQ(font.name, "Loma");
+  EXPECT_EQ(font.size, 14);
+
+  driver::WhenModal([](QWidget& dialog) {
+    auto& colors = static_cast<QColorDialog&>(dialog);
+    colors.setCurrentColor(QColor(0x80, 0, 0));
+    colors.accept();
+  });
+  TColorRgb color = 0;
+  ASSERT_TRUE(Dialogs().ColorDialog(color));
+  EXPECT_EQ(color, 0x800000u);
+  driver::WhenModal([](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+  EXPECT_FALSE(Dialogs().ColorDialog(color));
+  EXPECT_EQ(color, 0x800000u);
+}
+
+}  // namespace
+}  // namespace plat::ui

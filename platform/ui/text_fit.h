@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace plat::ui {
+
+// The forms were laid out for fonts whose lines are lower than those of the
+// Thai substitutes, and their labels and edits sized themselves to their
+// font (they were auto-sized). So that Thai marks above and below the line
+// are never cut off, each label and one-line edit of `window` that is
+// placed by position (not by a layout) and is lower than one line of its
+// font grows to that height around its middle.
+void FitTextHeights(QWidget& window);
+
+}  // namespace plat::ui

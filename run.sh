@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing), builds the program in
+# Release into build/release and starts it. Without a data folder (no
+# app_path.txt here) it first makes one, ./data, with an empty shop database.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRZ_TESTS=OFF -DRZ_BENCH=OFF >/dev/null
+cmake --build build/release --target shelfwise shelfwise_make_database
+
+if [[ ! -f app_path.txt ]]; then
+  data="$PWD/data"
+  mkdir -p "$data"
+  if [[ ! -f "$data/dat_rent.abs" ]]; then
+    build/release/app/shelfwise_make_database "$data/dat_rent.abs" app/schema/dat_rent.sql
+    echo "Made an empty database: $data/dat_rent.abs"
+  fi
+  # The whole text is the data folder, ending with the separator, no line break.
+  printf '%s/' "$data" > app_path.txt
+fi
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "No display: DISPLAY and WAYLAND_DISPLAY are not set, so the program cannot show its window." >&2
+  echo "Run it inside a desktop session, or under a virtual display:" >&2
+  echo "  sudo apt-get install xvfb && xvfb-run -a ./run.sh" >&2
+  exit 1
+fi
+exec build/release/app/shelfwise "$@"
