@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "serial/test_folder.h"
@@ -234,21 +234,8 @@ TEST_F(SerCommPtyTest, StringsWaitForTheLineAndDataDoesNot) {
   EXPECT_EQ(ReadMaster(200ms), std::string("AT\r\x01\x02\x30"));
 }
 
-class RecordingDialogs : public plat::DialogService {
- public:
-  plat::TModalResult MessageDlg(const std::string& text, plat::TMsgDlgType type,
-                                plat::TMsgDlgButtons) override {
-    shown.push_back(text);
-    EXPECT_EQ(type, plat::TMsgDlgType::mtError);
-    return plat::mrOk;
-  }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-  std::vector<std::string> shown;
-};
-
 TEST_F(SerCommPtyTest, ActiveFromTheFormOpensAfterLoadingOrShowsTheFailure) {
-  RecordingDialogs dialogs;
-  plat::DialogService* previous = plat::SetDialogs(&dialogs);
+  plat::HeadlessDialogs dialogs;
   comm_.BeginLoading();
   comm_.SetActive(true);
   EXPECT_TRUE(comm_.Active());  // remembered only
@@ -261,10 +248,9 @@ TEST_F(SerCommPtyTest, ActiveFromTheFormOpensAfterLoadingOrShowsTheFailure) {
   comm_.SetActive(true);
   comm_.EndLoading();
   EXPECT_FALSE(comm_.Active());
-  plat::SetDialogs(previous);
-  EXPECT_EQ(
-      dialogs.shown,
-      (std::vector<std::string>{"Device \"COM2\" Open Error !!!\rNo such file or directory"}));
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Device \"COM2\" Open Error !!!\rNo such file or directory");
+  EXPECT_EQ(dialogs.Boxes()[0].type, plat::TMsgDlgType::mtError);
 }
 
 TEST_F(SerCommPtyTest, BaudRateChangesTheOpenPortAndTheDeviceIsExclusive) {
