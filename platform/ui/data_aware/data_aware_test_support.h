@@ -4,6 +4,8 @@
 // need and a result of 100 000 rows in the engine's MEMORY database.
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <string>
 
 #include "engine/components/rz_table.h"
@@ -21,6 +23,24 @@ inline QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* application = new QApplication(argc, argv);
   return *application;
+}
+
+// Types `text` into `widget` as a keyboard layout of its script does: one
+// key press with the character's text each (no key code of Qt's own).
+inline void TypeText(QWidget& widget, const QString& text) {
+  for (const QChar character : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(&widget, &release);
+  }
+}
+
+// Commits `text` into `widget` as an input method does.
+inline void CommitText(QWidget& widget, const QString& text) {
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(&widget, &event);
 }
 
 // Runs a statement that returns no rows on the MEMORY database.
