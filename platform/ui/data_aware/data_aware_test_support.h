@@ -4,6 +4,8 @@
 // need and a result of 100 000 rows in the engine's MEMORY database.
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <string>
@@ -23,6 +25,15 @@ inline QApplication& TestApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* application = new QApplication(argc, argv);
   return *application;
+}
+
+// A picture of `widget`, saved as `name`.png into the folder that
+// PLAT_UI_PICTURES names, when it names one, for a person to look at.
+inline QImage Picture(QWidget& widget, const QString& name) {
+  const QImage picture = widget.grab().toImage();
+  const QString folder = qEnvironmentVariable("PLAT_UI_PICTURES");
+  if (!folder.isEmpty()) picture.save(QDir(folder).filePath(name + ".png"));
+  return picture;
 }
 
 // Types `text` into `widget` as a keyboard layout of its script does: one

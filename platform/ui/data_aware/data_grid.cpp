@@ -205,8 +205,9 @@ int DataGrid::DefaultColumnWidth(int column) const {
   TField* field = model_.ColumnField(column);
   const int characters = field != nullptr ? field->DisplayWidth() : 10;
   const QString title = model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-  return std::max(characters * metrics.averageCharWidth(), metrics.horizontalAdvance(title)) +
-         2 * kCellPadding;
+  // Digits and Latin capitals are wider than the font's average character.
+  const int character = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance('0'));
+  return std::max(characters * character, metrics.horizontalAdvance(title)) + 2 * kCellPadding;
 }
 
 void DataGrid::ApplyColumnWidths() {

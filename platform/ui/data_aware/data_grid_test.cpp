@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
@@ -204,6 +203,7 @@ TEST_F(DataGridTest, ListedColumnsWithCaptionsWidthsFormatsAndACalculatedField) 
   EXPECT_FALSE(model.flags(model.index(row, 2)) & Qt::ItemIsEditable);
   EXPECT_FALSE(model.flags(model.index(row == 0 ? 1 : 0, 0)) & Qt::ItemIsEditable);
 
+  EXPECT_FALSE(testing::Picture(grid_, "data_grid_columns").isNull());
   grid_.SetReadOnly(true);
   EXPECT_EQ(grid_.editTriggers(), QAbstractItemView::NoEditTriggers);
   query_.Close();
@@ -231,11 +231,7 @@ TEST_F(DataGridTest, RowsHoldThaiMarksAboveAndBelow) {
   const QString stacked = QString::fromUtf8("ปั๊ญู");
   EXPECT_GE(grid_.rowHeight(0), metrics.boundingRect(stacked).height());
   EXPECT_EQ(grid_.model()->rowCount(), grid_.VisibleRowCount());
-  const QImage picture = grid_.grab().toImage();
-  EXPECT_FALSE(picture.isNull());
-  // A folder named by PLAT_UI_PICTURES receives the picture to look at.
-  const QString folder = qEnvironmentVariable("PLAT_UI_PICTURES");
-  if (!folder.isEmpty()) picture.save(QDir(folder).filePath("data_grid.png"));
+  EXPECT_FALSE(testing::Picture(grid_, "data_grid").isNull());
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ TEST_F(DataNavigatorTest, ButtonsMoveAndEditOnlyWhereTheyCan) {
   Click(NB::kRefresh);
   EXPECT_EQ(table_.RecordCount(), 2);
 
+  navigator_.resize(300, 28);
+  EXPECT_FALSE(testing::Picture(navigator_, "data_navigator").isNull());
   table_.Close();
   EXPECT_TRUE(Enabled().empty());
 }
