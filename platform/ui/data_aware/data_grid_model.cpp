@@ -21,6 +21,13 @@ void DataGridLink::EditingChanged() { model_.CellsChanged(); }
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void DataGridModel::SetDataSource(TDataSource* source) {
+  link_.SetDataSource(source);
+  // An open dataset reads the records of the new link's window after the
+  // link became active, without telling it.
+  RowsChanged();
+}
+
 void DataGridModel::SetRowCapacity(int rows) {
   if (rows == link_.BufferCount()) return;
   link_.SetBufferCount(rows);

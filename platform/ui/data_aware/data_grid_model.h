@@ -46,7 +46,7 @@ class DataGridModel : public QAbstractTableModel {
   explicit DataGridModel(QObject* parent = nullptr);
 
   TDataSource* DataSource() const { return link_.DataSource(); }
-  void SetDataSource(TDataSource* source) { link_.SetDataSource(source); }
+  void SetDataSource(TDataSource* source);
   TDataSet* DataSet() const { return link_.Active() ? link_.DataSet() : nullptr; }
   // Record buffers asked of the dataset (the rows the grid can show).
   void SetRowCapacity(int rows);

@@ -89,6 +89,16 @@ TEST_F(DataGridTest, ShowsTheFirstScreenAndTheLastReadingOnlyWhatItShows) {
   EXPECT_EQ(grid_.verticalScrollBar()->value(), kRows - 1);
 }
 
+TEST_F(DataGridTest, AGridJoiningAnOpenDataSetShowsAFullScreen) {
+  grid_.SetDataSource(nullptr);
+  grid_.show();
+  query_.Open();
+  query_.MoveBy(10);
+  grid_.SetDataSource(&source_);
+  EXPECT_EQ(grid_.model()->rowCount(), grid_.VisibleRowCount());
+  EXPECT_EQ(CurrentRowN(), 11);
+}
+
 TEST_F(DataGridTest, CurrentRowFollowsFirstNextAndLocate) {
   Open();
   query_.Next();
