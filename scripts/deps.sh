@@ -10,7 +10,7 @@ packages=(
   # desktop and printouts
   qt6-base-dev qt6-base-dev-tools libgl-dev fontconfig fonts-thai-tlwg fonts-liberation2
   # test-only references
-  libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils
+  libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils libqt6sql6-sqlite
 )
 
 missing=()

@@ -7,7 +7,7 @@
 #include "platform/report/edit_mask.h"
 #include "platform/report/text_measure.h"
 #include "platform/rtl/format_float.h"
-#include "platform/text/code_page_874.h"
+#include "platform/ui/qt_text.h"
 
 namespace plat::report {
 
@@ -45,7 +45,7 @@ void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
   out.push_back(std::move(item));
 }
 
-void TQRLabel::SetCaptionCp874(std::string_view caption) { caption_ = FromCp874(caption); }
+void TQRLabel::SetCaptionCp874(std::string_view caption) { caption_ = plat::ui::ToQString(caption); }
 
 QString TQRDBText::PrintText(const PrintContext&) {
   if (data_set_ == nullptr || !data_set_->Active() || data_set_->IsEmpty()) return {};
@@ -89,7 +89,7 @@ QString TQRSysData::PrintText(const PrintContext& context) {
 
 QString FieldPrintText(TField& field, const QString& mask) {
   if (field.IsNull()) return {};
-  if (mask.isEmpty()) return FromCp874(field.DisplayText());
+  if (mask.isEmpty()) return plat::ui::ToQString(field.DisplayText());
   switch (field.DataType()) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
@@ -101,10 +101,9 @@ QString FieldPrintText(TField& field, const QString& mask) {
     case TFieldType::ftLargeint:
       return QString::fromStdString(FormatFloat(mask.toStdString(), field.AsFloat()));
     default:
-      return FormatMaskText(mask, FromCp874(field.DisplayText()));
+      return FormatMaskText(mask, plat::ui::ToQString(field.DisplayText()));
   }
 }
 
-QString FromCp874(std::string_view text) { return QString::fromStdU16String(Cp874ToUtf16(text)); }
 
 }  // namespace plat::report

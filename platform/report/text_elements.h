@@ -111,7 +111,4 @@ class TQRSysData : public TQRTextElement {
 // converted from code page 874.
 QString FieldPrintText(TField& field, const QString& mask);
 
-// Engine text (code page 874) as Unicode.
-QString FromCp874(std::string_view text);
-
 }  // namespace plat::report
