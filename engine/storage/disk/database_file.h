@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/file.h"
+
 namespace rz {
 
 // The signature that starts the database header, and the header's size.
@@ -63,9 +65,10 @@ class TRZDatabaseFile {
   // otherwise the first place the signature and its header size appear.
   bool FindSignature(int64_t& offset);
 
-  // Makes one WriteBuffer fail with an I/O error once writes more writes
-  // have succeeded; -1 turns it off. For tests of failures part-way through.
-  void FailWritesAfter(int32_t writes) { writes_before_failure_ = writes; }
+  // Makes one write of this process, to any file, fail with an I/O error
+  // once writes more writes have succeeded (plat::FailWritesAfter); -1
+  // turns it off. For tests of failures part-way through.
+  void FailWritesAfter(int32_t writes) { plat::FailWritesAfter(writes); }
 
   bool Opened() const { return handle_ >= 0; }
   bool NoLocks() const { return no_locks_; }
@@ -87,7 +90,6 @@ class TRZDatabaseFile {
   uint8_t share_mode_ = 0;
   int handle_ = -1;
   bool no_locks_ = false;
-  int32_t writes_before_failure_ = -1;
 };
 
 }  // namespace rz
