@@ -90,8 +90,10 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
   try {
     // A journal left beside an earlier file of this name belongs to that file.
     journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
-    ::unlink(journal_->Name().c_str());
+    plat::FileDelete(journal_->Name());
     header_ = TRZDatabaseHeader();
+    std::random_device id_source;
+    header_.SetFileId((uint64_t{id_source()} << 32 | id_source()) | 1);
     header_.SetPageSize(PageSize());
     header_.SetPagesPerExtent(std::max<uint16_t>(1, pages_per_extent));
     header_.SetEncrypted(!password.password.empty());
@@ -243,7 +245,7 @@ void TRZDiskPageManager::CheckFileFits() {
 }
 
 void TRZDiskPageManager::RecoverJournal() {
-  if (!journal_->Recover(*file_)) return;
+  if (!journal_->Recover(*file_, header_offset_)) return;
   header_current_ = false;
   // Versions read before the file went back are not the file's any more.
   known_versions_.Clear();
@@ -507,7 +509,7 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   TRZHeaderLock lock(*this, 20213);
   known_versions_.Clear();
   RefreshHeader();
-  journal_->Begin(file_->GetSize());
+  journal_->Begin(file_->GetSize(), header_);
   committed_pages_.clear();
   committed_removals_.clear();
   committed_additions_.clear();
