@@ -127,5 +127,31 @@ TEST_F(CommitJournalTest, AJournalOfTheFirstLayoutIsRolledBackIntoItsFileOnly) {
   }
 }
 
+// A name the folder never got to the disk is lost with a power loss, and
+// with the journal's name the commit it could undo.
+TEST_F(CommitJournalTest, ANewFileAndANewJournalReachTheirFolderBeforeUse) {
+  struct Recorder : plat::FileObserver {
+    std::vector<std::string> events;
+    bool Allow(const plat::FileEvent& event) override {
+      if (event.kind == plat::FileEvent::Kind::kCreate) events.push_back(std::string(event.name));
+      if (event.kind == plat::FileEvent::Kind::kFlushFolder) events.push_back("flush folder");
+      if (event.kind == plat::FileEvent::Kind::kWrite && !events.empty() &&
+          events.back() != "write") {
+        events.push_back("write");
+      }
+      return true;
+    }
+  } recorder;
+  plat::SetFileObserver(&recorder);
+  {
+    auto store = Create();
+    AddFilled(*store, 1);
+    store->ApplyChanges(0);
+  }
+  plat::SetFileObserver(nullptr);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{name_, "flush folder", "write", Journal(),
+                                                       "flush folder", "write"}));
+}
+
 }  // namespace
 }  // namespace rz
