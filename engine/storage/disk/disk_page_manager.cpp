@@ -579,6 +579,8 @@ void TRZDiskPageManager::ExtendFile(int32_t pages) {
   int64_t count = int64_t{header_.PageCount()} + pages;
   if (count > INT32_MAX) RaiseInvalidFormat();
   SetFileSize(page0_offset_ + count * PageSize());
+  // A header that counts pages a power loss took away would not open.
+  FlushOutsideCommit();
   header_.SetPageCount(static_cast<int32_t>(count));
   WriteHeader();
 }
@@ -587,7 +589,13 @@ void TRZDiskPageManager::CutPages(int32_t pages) {
   int32_t count = std::max(0, header_.PageCount() - pages);
   header_.SetPageCount(count);
   WriteHeader();
+  FlushOutsideCommit();
   SetFileSize(page0_offset_ + int64_t{count} * PageSize());
+}
+
+void TRZDiskPageManager::FlushOutsideCommit() {
+  // A commit's journal restores header and size together.
+  if (journal_ == nullptr || !journal_->Active()) file_->FlushFileBuffers();
 }
 
 void TRZDiskPageManager::TruncateFile() {

@@ -160,7 +160,10 @@ class TRZDiskPageManager : public TRZPageManager {
   int32_t GetNextObjectId();
 
   // Adds pages at the end of the file; removes them; cuts the pages past
-  // the last used page.
+  // the last used page. Outside a commit the file is flushed between the
+  // size and the header, so that after a power loss the header never counts
+  // pages the file lacks: what is written to the new pages before
+  // ExtendFile reaches the disk with them.
   void ExtendFile(int32_t pages);
   void CutPages(int32_t pages);
   void TruncateFile();
@@ -196,6 +199,7 @@ class TRZDiskPageManager : public TRZPageManager {
   void ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count);
   void WriteRegion(const void* buffer, int32_t code, int64_t offset, int32_t count);
   void SetFileSize(int64_t size);
+  void FlushOutsideCommit();
   // The page count of the header, and a cache capacity to suit it.
   void SetStoredPageCount(int32_t count);
   void RequireOpen(int32_t code) const;
