@@ -182,6 +182,19 @@ bool FileTruncate(int handle, int64_t size) {
          ::ftruncate(handle, size) == 0;
 }
 
+bool FileSetSize(int handle, int64_t size) {
+  const int64_t old_size = FileSize(handle);
+  if (old_size < 0 || size <= old_size) return FileTruncate(handle, size);
+  if (!Allowed(FileEvent::Kind::kSetSize, handle, size)) return false;
+  const int error = ::posix_fallocate(handle, old_size, size - old_size);
+  if (error == 0) return true;
+  if (error != EOPNOTSUPP && error != EINVAL) {
+    errno = error;
+    return false;
+  }
+  return ::ftruncate(handle, size) == 0;
+}
+
 bool FileFlush(int handle) {
   return Allowed(FileEvent::Kind::kFlush, handle) && ::fsync(handle) == 0;
 }

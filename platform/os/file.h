@@ -36,6 +36,10 @@ int64_t FileSeek(int handle, int64_t offset, SeekOrigin origin);
 // -1 on failure.
 int64_t FileSize(int handle);
 bool FileTruncate(int handle, int64_t size);
+// Sets the size; a growth gets its disk space at once where the file
+// system allows, so that no later write into it fails for want of space
+// (a full disk fails the growth instead).
+bool FileSetSize(int handle, int64_t size);
 // Contents and size reach the disk; FileFlush also the rest of the
 // file's metadata.
 bool FileFlush(int handle);

@@ -103,7 +103,7 @@ void TRZDatabaseFile::CloseFile() {
 
 void TRZDatabaseFile::SetSize(int64_t size) {
   RequireOpen("SetSize");
-  if (!plat::FileTruncate(handle_, size)) {
+  if (!plat::FileSetSize(handle_, size)) {
     int error = errno;
     throw ERZException::CreateFmt(
         30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",

@@ -39,7 +39,8 @@ class TRZDatabaseFile {
   // Raises 30376 when closed, 30365 when the system refuses.
   void CloseFile();
 
-  // Sets the size; raises 30370.
+  // Sets the size, a growth with its disk space (plat::FileSetSize);
+  // raises 30370.
   void SetSize(int64_t size);
   // Raises 30371.
   int64_t GetSize();
