@@ -189,6 +189,11 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
   regions_.clear();
 }
 
+bool TRZCommitJournal::HoldsCommit(bool writable) {
+  int fd = Descriptor(writable, false);
+  return fd >= 0 && plat::FileSize(fd) > 0;
+}
+
 bool TRZCommitJournal::BelongsTo(TRZDatabaseFile& file, int64_t header_offset, uint64_t file_id,
                                  int32_t commit_counter) {
   TRZDatabaseHeader header;

@@ -106,6 +106,9 @@ class TRZCommitJournal {
   // file then holding its contents from before the commit (Discard then).
   void Commit(TRZDatabaseFile& file, bool flush);
 
+  // Whether the journal file holds anything: a commit is writing in place,
+  // or was when its writer died.
+  bool HoldsCommit(bool writable);
   // Rolls back a valid journal of the file, whose header is at
   // header_offset, left by a writer that is gone; true when it did. Raises
   // when the file cannot be written.

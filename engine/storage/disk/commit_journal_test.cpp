@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -151,6 +153,43 @@ TEST_F(CommitJournalTest, ANewFileAndANewJournalReachTheirFolderBeforeUse) {
   plat::SetFileObserver(nullptr);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{name_, "flush folder", "write", Journal(),
                                                        "flush folder", "write"}));
+}
+
+// A writer killed while its commit overwrote pages in place leaves pages no
+// commit made until its journal is rolled back: a reader that takes no
+// header lock (a page read under a table's lock) must not see them.
+TEST_F(CommitJournalTest, AKilledWritersHalfWrittenPagesAreNeverRead) {
+  std::vector<int32_t> pages;
+  {
+    auto store = Create();
+    for (int32_t i = 0; i < kPages; ++i) pages.push_back(AddFilled(*store, 5));
+    store->ApplyChanges(0);
+  }
+  auto reader = Open({.multi_user = true});
+  EXPECT_EQ(ValueOf(*reader, pages[0]), 5);
+  plat::ChildProcess child([&](plat::ChildProcess&) {
+    // Dies at the second write after the journal reached the disk: one
+    // page is in place, the header not.
+    struct KillMidCommit : plat::FileObserver {
+      bool flushed = false;
+      int32_t writes = 0;
+      bool Allow(const plat::FileEvent& event) override {
+        if (event.kind == plat::FileEvent::Kind::kFlush) flushed = true;
+        if (event.kind == plat::FileEvent::Kind::kWrite && flushed && ++writes == 2) {
+          ::kill(::getpid(), SIGKILL);
+        }
+        return true;
+      }
+    } kill_mid_commit;
+    auto writer = Open({.multi_user = true});
+    for (int32_t page : pages) SetValue(*writer, page, 6);
+    plat::SetFileObserver(&kill_mid_commit);
+    writer->ApplyChanges(0, true);
+    return 1;
+  });
+  EXPECT_EQ(child.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(ValueOf(*reader, pages[0]), 5);
+  EXPECT_EQ(ValueOf(*reader, pages[kPages - 1]), 5);
 }
 
 }  // namespace

@@ -256,6 +256,14 @@ void TRZDiskPageManager::RecoverJournal() {
   file_->FlushFileBuffers();
 }
 
+void TRZDiskPageManager::AwaitCommitInPlace() {
+  if (!MultiUser() || header_lock_count_ > 0 || journal_ == nullptr ||
+      !journal_->HoldsCommit(file_->AccessMode() == 1)) {
+    return;
+  }
+  TRZHeaderLock lock(*this, 20236);
+}
+
 // --- Header, check block, lock block ----------------------------------------
 
 void TRZDiskPageManager::ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count) {
@@ -385,6 +393,7 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
   int32_t page_number = page.PageNumber();
   int64_t offset = GetPageOffset(page_number);
   if (journal_ == nullptr || !journal_->Active() || !journal_->Read(buffer, offset, PageSize())) {
+    AwaitCommitInPlace();
     int32_t done = 0;
     if (!file_->ReadBuffer(buffer, offset, PageSize(), done) || done < PageSize()) {
       // A page the file must hold is damage; past the end it is a page
@@ -463,6 +472,7 @@ int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
   uint8_t bytes[4];
   int64_t offset = GetPageOffset(page_number) + kPageVersionOffset;
   if (journal_->Active() && journal_->Read(bytes, offset, 4)) return LoadValue<int32_t>(bytes);
+  AwaitCommitInPlace();
   int32_t done = 0;
   if (!file_->ReadBuffer(bytes, offset, 4, done) || done < 4) return kFreedPageVersion;
   return LoadValue<int32_t>(bytes);

@@ -208,6 +208,11 @@ class TRZDiskPageManager : public TRZPageManager {
   // Puts a failed commit's pages back into the session as uncommitted.
   void RestoreSession(int32_t session_id, bool removals_done);
   void RecoverJournal();
+  // Before a read from the file without the header lock by a store shared
+  // with other writers: while the journal holds a commit, waits for the
+  // header lock, whose first holder rolls back a dead writer's commit, so
+  // that no page a commit left half written is read. Raises 20236.
+  void AwaitCommitInPlace();
 
   std::unique_ptr<TRZDatabaseFreeSpaceManager> free_space_;
   std::unique_ptr<TRZDatabaseFile> file_;
