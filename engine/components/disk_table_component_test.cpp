@@ -353,6 +353,46 @@ TEST_P(TwoProcessTest, RowOfAnotherProcessIsSeenAfterItsCommit) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
+// A read-only connection sees other processes' commits, as a read-write
+// one does.
+TEST_P(TwoProcessTest, AReadOnlyConnectionSeesAnotherProcesssCommits) {
+  TRZTable table;
+  DefineItems(table);
+  table.CreateTable();
+  table.Open();
+  AppendItem(table, 1, "mine");
+  database_.Close();
+  GoSignal go;
+  plat::ChildProcess child([&](plat::ChildProcess& self) {
+    TRZDatabase database;
+    TRZTable theirs;
+    OpenAsAnotherProcess(database, theirs, false);
+    self.SignalReady();
+    if (!go.WaitGo()) return 1;
+    theirs.First();
+    theirs.Edit();
+    theirs.FieldByName("NAME")->SetAsString("theirs");
+    theirs.Post();
+    AppendItem(theirs, 2, "new");
+    self.SignalReady();
+    return go.WaitGo() ? 0 : 2;
+  });
+  ASSERT_TRUE(child.WaitReady());
+  database_.SetReadOnly(true);
+  database_.Open();
+  table.Open();
+  EXPECT_EQ(Rows(table), std::vector<std::string>{"1:mine"});
+  go.Go();
+  ASSERT_TRUE(child.WaitReady());
+  table.Refresh();
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1:theirs", "2:new"}));
+  go.Go();
+  EXPECT_EQ(child.Wait(), 0);
+  table.Close();
+  database_.Close();
+  database_.SetReadOnly(false);
+}
+
 // An exclusive open refused because another process has the table open,
 // and a shared open refused because another process has it exclusively.
 TEST_P(TwoProcessTest, OpenLocksOfAnotherProcessAreRespected) {

@@ -212,7 +212,9 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     page0_offset_ = object_id_offset_ + 4;
     CheckFileFits();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
-    SetMultiUser(options.multi_user);
+    // Writers may change the file under a reader whatever its sessions do:
+    // its store checks cached pages and the header as a shared one does.
+    SetMultiUser(options.multi_user || (options.read_only && !file_->NoLocks()));
     // Read before the sharing was known: the next holder of the lock reads
     // it again.
     header_current_ = false;

@@ -68,7 +68,8 @@ class TRZDiskPageManager : public TRZPageManager {
                           uint16_t pages_per_extent = 8);
   // Opens an existing file. options may come back changed (read-only when
   // the file cannot be written; multi-user off when read-only or
-  // exclusive). Raises 10462 (already open), 30364 (cannot open, or its
+  // exclusive). A read-only store is still shared (MultiUser): other
+  // processes may write the file meanwhile. Raises 10462 (already open), 30364 (cannot open, or its
   // share mode conflicts, or multi-user asked on a file system without byte
   // locks), 20230 (header lock), 10470 (signature), 20237 (sizes that do not
   // fit the file), 30445 (wrong password). needs_repair is set when the

@@ -110,6 +110,32 @@ TEST_F(DiskPageManagerTest, TheFileGrowsWithItsDiskSpaceNotWithHoles) {
   EXPECT_GE(int64_t{st.st_blocks} * 512, int64_t{st.st_size} / 4096 * 4096);
 }
 
+// A read-only open lets other processes write the file: it sees their
+// commits as a read-write connection does, whether or not it asked to
+// share the file.
+TEST_F(DiskPageManagerTest, AReadOnlyOpenSeesOtherProcessesCommits) {
+  int32_t page = 0;
+  {
+    auto store = Create();
+    page = AddFilled(*store, 0);
+    store->ApplyChanges(0);
+  }
+  int32_t value = 0;
+  for (const bool multi_user : {false, true}) {
+    auto reader = Open({.multi_user = multi_user, .read_only = true});
+    EXPECT_EQ(ValueOf(*reader, page), value);
+    ++value;
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      auto writer = Open({.multi_user = true});
+      SetValue(*writer, page, value);
+      writer->ApplyChanges(0, true);
+      return 0;
+    });
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(ValueOf(*reader, page), value) << multi_user;
+  }
+}
+
 TEST_F(DiskPageManagerTest, FreeSpaceMapRefusesWhatWouldCorruptIt) {
   auto store = Create();
   for (int32_t i = 0; i < 5; ++i) AddFilled(*store, i);  // pages 2..6
