@@ -13,6 +13,7 @@
 #include "engine/components/rz_table.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
+#include "platform/os/file_observer.h"
 
 namespace rz {
 namespace {
@@ -275,6 +276,34 @@ TEST_F(WholeDatabaseCopyTest, AFailedRenameLeavesTheOriginalInPlace) {
     EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
     EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
   }
+}
+
+// A swap of names that a power loss can undo would leave the backup under
+// the database's name: each rename's folder reaches the disk before the
+// next step.
+TEST_F(WholeDatabaseCopyTest, EveryRenameOfTheSwapIsFlushedToTheFolder) {
+  struct Recorder : plat::FileObserver {
+    std::vector<plat::FileEvent::Kind> kinds;
+    bool Allow(const plat::FileEvent& event) override {
+      if (event.kind == plat::FileEvent::Kind::kRename ||
+          event.kind == plat::FileEvent::Kind::kFlushFolder) {
+        kinds.push_back(event.kind);
+      }
+      return true;
+    }
+  } recorder;
+  plat::SetFileObserver(&recorder);
+  database_.CompactDatabase();
+  plat::SetFileObserver(nullptr);
+  int32_t renames = 0;
+  for (size_t i = 0; i < recorder.kinds.size(); ++i) {
+    if (recorder.kinds[i] != plat::FileEvent::Kind::kRename) continue;
+    ++renames;
+    ASSERT_LT(i + 1, recorder.kinds.size());
+    EXPECT_EQ(recorder.kinds[i + 1], plat::FileEvent::Kind::kFlushFolder);
+  }
+  EXPECT_EQ(renames, 2);
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
 }
 
 }  // namespace

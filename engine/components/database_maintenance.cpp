@@ -4,6 +4,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "platform/data/database_error.h"
+#include "platform/os/file.h"
 #include "platform/rtl/format.h"
 
 namespace rz {
@@ -64,10 +65,7 @@ void TRZDatabase::RefuseSharedFile() {
 void TRZDatabase::SwapInCopy(const std::string& copy_file_name, const std::string& backup_file_name,
                              const char* operation) {
   auto rename = [this](const std::string& from, const std::string& to) {
-    if (rename_file_) return rename_file_(from, to);
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    return !error;
+    return rename_file_ ? rename_file_(from, to) : plat::FileRename(from, to);
   };
   auto fail = [&](const std::string& why) {
     throw ERZException::CreateFmt(30456, "Operation %s failed: %s", {operation, why});

@@ -9,7 +9,9 @@
 
 #include "engine/base/test_helpers.h"
 #include "engine/components/database_error_test_support.h"
+#include "engine/components/rz_table.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/os/file_observer.h"
 
 namespace rz {
 namespace {
@@ -146,6 +148,44 @@ TEST(DatabaseTest, CreatesAndOpensADiskDatabase) {
   database.GetTableNames(names);
   EXPECT_TRUE(names.empty());
   EXPECT_FALSE(database.Connected());
+}
+
+// On a full disk the rollback itself may fail; the transaction still
+// ends, since its changes never reached the file but through the journal.
+TEST(DatabaseTest, AFailedRollbackEndsTheTransaction) {
+  struct DiskFull : plat::FileObserver {
+    bool Allow(const plat::FileEvent&) override {
+      errno = ENOSPC;
+      return false;
+    }
+  } disk_full;
+  for (const bool multi_user : {false, true}) {
+    SCOPED_TRACE(multi_user ? "multi-user" : "single-user");
+    TempFolder folder;
+    TRZDatabase database;
+    database.SetDatabaseName(multi_user ? "FullDiskShared" : "FullDisk");
+    database.SetDatabaseFileName(folder.File("full.rzd"));
+    database.SetMultiUser(multi_user);
+    database.CreateDatabase();
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("T");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.CreateTable();
+    table.Open();
+    database.StartTransaction();
+    table.Append();
+    table.FieldByName("ID")->SetAsInteger(1);
+    table.Post();
+    plat::SetFileObserver(&disk_full);
+    const int32_t code = NativeErrorOf([&] { database.Rollback(); });
+    plat::SetFileObserver(nullptr);
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(database.InTransaction());
+    database.StartTransaction();
+    database.Rollback();
+    EXPECT_EQ(table.RecordCount(), 0);
+  }
 }
 
 TEST(DatabaseTest, OneAliasOnTwoWindowsServesTheFirstJoined) {

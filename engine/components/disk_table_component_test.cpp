@@ -320,37 +320,50 @@ class TwoProcessTest : public DiskTableComponentTest {
 };
 INSTANTIATE_TEST_SUITE_P(MultiUser, TwoProcessTest, ::testing::Values(true));
 
+// A read-only connection sees the commit too, as a read-write one does.
 TEST_P(TwoProcessTest, RowOfAnotherProcessIsSeenAfterItsCommit) {
   TRZTable table;
   DefineItems(table);
   table.CreateTable();
-  table.Open();
-  AppendItem(table, 1, "mine");
-  database_.Close();
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "read-write");
+    const std::string theirs_name = read_only ? "again" : "theirs";
+    table.Open();
+    if (!read_only) AppendItem(table, 1, "mine");
+    database_.Close();
 
-  GoSignal go;
-  plat::ChildProcess child([&](plat::ChildProcess& self) {
-    TRZDatabase database;
-    TRZTable theirs;
-    OpenAsAnotherProcess(database, theirs, false);
-    database.StartTransaction();
-    AppendItem(theirs, 2, "theirs");
-    self.SignalReady();
-    if (!go.WaitGo()) return 1;
-    database.Commit(true);
-    self.SignalReady();
-    return go.WaitGo() ? 0 : 2;
-  });
-  ASSERT_TRUE(child.WaitReady());
-  database_.Open();
-  table.Open();
-  EXPECT_EQ(Rows(table), std::vector<std::string>{"1:mine"});
-  go.Go();
-  ASSERT_TRUE(child.WaitReady());
-  table.Refresh();
-  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1:mine", "2:theirs"}));
-  go.Go();
-  EXPECT_EQ(child.Wait(), 0);
+    GoSignal go;
+    plat::ChildProcess child([&](plat::ChildProcess& self) {
+      TRZDatabase database;
+      TRZTable theirs;
+      OpenAsAnotherProcess(database, theirs, false);
+      database.StartTransaction();
+      AppendItem(theirs, read_only ? 3 : 2, theirs_name);
+      self.SignalReady();
+      if (!go.WaitGo()) return 1;
+      database.Commit(true);
+      self.SignalReady();
+      return go.WaitGo() ? 0 : 2;
+    });
+    ASSERT_TRUE(child.WaitReady());
+    database_.SetReadOnly(read_only);
+    database_.Open();
+    table.Open();
+    std::vector<std::string> rows = {"1:mine"};
+    if (read_only) rows.push_back("2:theirs");
+    EXPECT_EQ(Rows(table), rows);
+    go.Go();
+    ASSERT_TRUE(child.WaitReady());
+    table.Refresh();
+    rows.push_back(read_only ? "3:again" : "2:theirs");
+    EXPECT_EQ(Rows(table), rows);
+    go.Go();
+    EXPECT_EQ(child.Wait(), 0);
+    table.Close();
+    database_.Close();
+    database_.SetReadOnly(false);
+    database_.Open();
+  }
 }
 
 // An exclusive open refused because another process has the table open,

@@ -4,14 +4,86 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/os/file_observer.h"
+
 namespace plat {
+namespace {
+
+FileObserver* observer = nullptr;
+std::atomic<int32_t> writes_before_failure{-1};
+
+// Shows the change to the observer and counts writes down to an injected
+// failure; false (errno EIO) when the change must fail.
+bool Allowed(const FileEvent& event) {
+  if (event.kind == FileEvent::Kind::kWrite) {
+    int32_t left = writes_before_failure.load();
+    while (left >= 0 && !writes_before_failure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) {
+      errno = EIO;
+      return false;
+    }
+  }
+  if (observer != nullptr && !observer->Allow(event)) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+bool Allowed(FileEvent::Kind kind, int handle, int64_t offset = 0, const void* data = nullptr,
+             int32_t count = 0) {
+  FileEvent event;
+  event.kind = kind;
+  event.handle = handle;
+  event.offset = offset;
+  event.data = data;
+  event.count = count;
+  return Allowed(event);
+}
+
+bool Allowed(FileEvent::Kind kind, std::string_view name, std::string_view new_name = {}) {
+  FileEvent event;
+  event.kind = kind;
+  event.name = name;
+  event.new_name = new_name;
+  return Allowed(event);
+}
+
+std::string FolderOf(const std::string& file_name) {
+  size_t slash = file_name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file_name.substr(0, slash);
+}
+
+}  // namespace
+
+void SetFileObserver(FileObserver* new_observer) { observer = new_observer; }
+
+void FailWritesAfter(int32_t writes) { writes_before_failure = writes; }
 
 int FileCreate(const std::string& name) {
+  if (!Allowed(FileEvent::Kind::kCreate, name)) return -1;
   return ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int FileCreateNew(const std::string& name) {
+  if (!Allowed(FileEvent::Kind::kCreate, name)) return -1;
+  int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (handle >= 0 && !FlushFolderOf(name)) {
+    int error = errno;
+    ::close(handle);
+    ::unlink(name.c_str());
+    errno = error;
+    return -1;
+  }
+  return handle;
 }
 
 int FileOpen(const std::string& name, FileAccess access) {
@@ -21,9 +93,7 @@ int FileOpen(const std::string& name, FileAccess access) {
   return ::open(name.c_str(), flags | O_CLOEXEC);
 }
 
-void FileClose(int handle) {
-  if (handle >= 0) ::close(handle);
-}
+bool FileClose(int handle) { return handle >= 0 && ::close(handle) == 0; }
 
 int32_t FileRead(int handle, void* buffer, int32_t count) {
   if (count <= 0) return 0;
@@ -40,6 +110,9 @@ int32_t FileRead(int handle, void* buffer, int32_t count) {
 
 int32_t FileWrite(int handle, const void* buffer, int32_t count) {
   if (count <= 0) return 0;
+  if (!Allowed(FileEvent::Kind::kWrite, handle, ::lseek(handle, 0, SEEK_CUR), buffer, count)) {
+    return 0;
+  }
   int32_t done = 0;
   while (done < count) {
     ssize_t n =
@@ -51,6 +124,43 @@ int32_t FileWrite(int handle, const void* buffer, int32_t count) {
   return done;
 }
 
+int32_t FileReadAt(int handle, void* buffer, int64_t offset, int32_t count) {
+  if (offset < 0 || count < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(handle, static_cast<char*>(buffer) + done,
+                        static_cast<size_t>(count - done), offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return done;
+}
+
+bool FileWriteAt(int handle, const void* buffer, int64_t offset, int32_t count) {
+  if (offset < 0 || count < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!Allowed(FileEvent::Kind::kWrite, handle, offset, buffer, count)) return false;
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(handle, static_cast<const char*>(buffer) + done,
+                         static_cast<size_t>(count - done), offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<int32_t>(n);
+  }
+  return true;
+}
+
 int64_t FileSeek(int handle, int64_t offset, SeekOrigin origin) {
   int whence = origin == SeekOrigin::kBeginning ? SEEK_SET
                : origin == SeekOrigin::kCurrent ? SEEK_CUR
@@ -58,11 +168,64 @@ int64_t FileSeek(int handle, int64_t offset, SeekOrigin origin) {
   return ::lseek(handle, offset, whence);
 }
 
-bool FileTruncate(int handle, int64_t size) { return ::ftruncate(handle, size) == 0; }
+int64_t FileSize(int handle) {
+  struct stat st;
+  return ::fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
 
-bool FileFlush(int handle) { return ::fsync(handle) == 0; }
+bool FileTruncate(int handle, int64_t size) {
+  if (size < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  return Allowed(FileEvent::Kind::kSetSize, handle, size) &&
+         ::ftruncate(handle, size) == 0;
+}
 
-bool FileDelete(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+bool FileSetSize(int handle, int64_t size) {
+  const int64_t old_size = FileSize(handle);
+  if (old_size < 0 || size <= old_size) return FileTruncate(handle, size);
+  if (!Allowed(FileEvent::Kind::kSetSize, handle, size)) return false;
+  const int error = ::posix_fallocate(handle, old_size, size - old_size);
+  if (error == 0) return true;
+  if (error != EOPNOTSUPP && error != EINVAL) {
+    errno = error;
+    return false;
+  }
+  return ::ftruncate(handle, size) == 0;
+}
+
+bool FileFlush(int handle) {
+  return Allowed(FileEvent::Kind::kFlush, handle) && ::fsync(handle) == 0;
+}
+
+bool FileFlushData(int handle) {
+  return Allowed(FileEvent::Kind::kFlush, handle) && ::fdatasync(handle) == 0;
+}
+
+bool FileDelete(const std::string& name) {
+  return Allowed(FileEvent::Kind::kDelete, name) && ::unlink(name.c_str()) == 0;
+}
+
+bool FileRename(const std::string& from, const std::string& to) {
+  if (!Allowed(FileEvent::Kind::kRename, from, to) ||
+      std::rename(from.c_str(), to.c_str()) != 0) {
+    return false;
+  }
+  return FlushFolderOf(to) && (FolderOf(from) == FolderOf(to) || FlushFolderOf(from));
+}
+
+bool FlushFolderOf(const std::string& file_name) {
+  const std::string folder = FolderOf(file_name);
+  if (!Allowed(FileEvent::Kind::kFlushFolder, folder)) return false;
+  int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  bool flushed = ::fsync(handle) == 0;
+  int error = errno;
+  ::close(handle);
+  errno = error;
+  return flushed;
+}
 
 bool FileExists(const std::string& name) {
   struct stat st;

@@ -138,7 +138,15 @@ void TRZLocalSession::Commit(bool flush) {
 
 void TRZLocalSession::Rollback() {
   RequireTransaction(*this);
-  if (database_ != nullptr) database_->RollbackSession(SessionId());
+  // The transaction ends even when undoing it fails (a full disk): its
+  // changes reached the file only through a commit's journal, which
+  // undoes them.
+  try {
+    if (database_ != nullptr) database_->RollbackSession(SessionId());
+  } catch (...) {
+    SetInTransaction(false);
+    throw;
+  }
   SetInTransaction(false);
 }
 

@@ -1,10 +1,7 @@
 #include "engine/storage/disk/commit_journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -12,14 +9,19 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "engine/compression/crc32.h"
+#include "platform/os/file.h"
 
 namespace rz {
 namespace {
 
-// Journal header: magic, region count, reserved, file size, body length,
-// body checksum, header checksum (of the 36 bytes before it).
-constexpr char kMagic[8] = {'R', 'Z', 'J', 'O', 'U', 'R', 'N', '1'};
-constexpr int32_t kHeaderSize = 40;
+// Journal header: magic, region count, the file's commit counter, file
+// size, body length, body checksum, the file's ID, header checksum (of the
+// bytes before it). Journals of the first layout ("RZJOURN1") have no ID
+// and no counter (reserved bytes there) and end with their checksum at 36.
+constexpr char kMagic[8] = {'R', 'Z', 'J', 'O', 'U', 'R', 'N', '2'};
+constexpr char kFirstMagic[8] = {'R', 'Z', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr int32_t kHeaderSize = 48;
+constexpr int32_t kFirstHeaderSize = 40;
 constexpr int32_t kEntryHead = 12;  // int64 offset, int32 length
 // A region is the header area or one page; anything larger is damage.
 constexpr int32_t kMaxRegionSize = 1 << 16;
@@ -32,47 +34,26 @@ constexpr int32_t kMaxRegionSize = 1 << 16;
                                 {name, error, std::string(what) + ": " + std::strerror(error)});
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 uint32_t Checksum(const uint8_t* data, size_t size) {
   return CalcCRC32(0, data, static_cast<int32_t>(size));
 }
 
 }  // namespace
 
-TRZCommitJournal::~TRZCommitJournal() {
-  if (fd_ >= 0) ::close(fd_);
-}
+TRZCommitJournal::~TRZCommitJournal() { plat::FileClose(fd_); }
 
-int TRZCommitJournal::Descriptor(bool create) {
+int TRZCommitJournal::Descriptor(bool writable, bool create) {
   if (fd_ < 0) {
-    fd_ = ::open(name_.c_str(), create ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
+    fd_ = plat::FileOpen(name_, writable ? plat::FileAccess::kReadWrite : plat::FileAccess::kRead);
+    if (fd_ < 0 && create && errno == ENOENT) fd_ = plat::FileCreateNew(name_);
   }
   return fd_;
 }
 
-void TRZCommitJournal::Begin(int64_t file_size) {
+void TRZCommitJournal::Begin(int64_t file_size, const TRZDatabaseHeader& header) {
   regions_.clear();
+  file_id_ = header.FileId();
+  commit_counter_ = header.CommitCounter();
   original_size_ = pending_size_ = file_size;
   active_ = true;
 }
@@ -145,21 +126,25 @@ void TRZCommitJournal::WriteJournal(bool flush) {
   uint8_t* head = image.data();
   std::memcpy(head, kMagic, sizeof kMagic);
   StoreValue<int32_t>(static_cast<int32_t>(regions_.size()), head + 8);
+  StoreValue<int32_t>(commit_counter_, head + 12);
   StoreValue<int64_t>(original_size_, head + 16);
   StoreValue<int64_t>(static_cast<int64_t>(image.size()) - kHeaderSize, head + 24);
   StoreValue<uint32_t>(Checksum(head + kHeaderSize, image.size() - kHeaderSize), head + 32);
-  StoreValue<uint32_t>(Checksum(head, 36), head + 36);
-  int fd = Descriptor(true);
-  if (fd < 0 || !WriteAll(fd, image)) RaiseJournalError(name_, "cannot write the journal");
-  if (flush && ::fdatasync(fd) != 0) RaiseJournalError(name_, "cannot flush the journal");
+  StoreValue<uint64_t>(file_id_, head + 36);
+  StoreValue<uint32_t>(Checksum(head, kHeaderSize - 4), head + kHeaderSize - 4);
+  int fd = Descriptor(true, true);
+  if (fd < 0 || !plat::FileWriteAt(fd, image.data(), 0, static_cast<int32_t>(image.size()))) {
+    RaiseJournalError(name_, "cannot write the journal");
+  }
+  if (flush && !plat::FileFlushData(fd)) RaiseJournalError(name_, "cannot flush the journal");
 }
 
 void TRZCommitJournal::Invalidate(bool flush) {
   if (fd_ < 0) return;
-  if (::ftruncate(fd_, 0) != 0) RaiseJournalError(name_, "cannot reset the journal");
+  if (!plat::FileTruncate(fd_, 0)) RaiseJournalError(name_, "cannot reset the journal");
   // A truncation still in the cache could come back after a power loss and
   // undo a commit that was reported durable.
-  if (flush && ::fsync(fd_) != 0) RaiseJournalError(name_, "cannot flush the journal");
+  if (flush && !plat::FileFlush(fd_)) RaiseJournalError(name_, "cannot flush the journal");
 }
 
 void TRZCommitJournal::RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,
@@ -204,39 +189,80 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
   regions_.clear();
 }
 
-bool TRZCommitJournal::Recover(TRZDatabaseFile& file) {
-  int fd = Descriptor(file.AccessMode() == 1);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < kHeaderSize) return false;
-  std::vector<uint8_t> image(static_cast<size_t>(st.st_size));
-  if (!ReadAll(fd, image)) return false;
-  const uint8_t* head = image.data();
-  int64_t body_length = LoadValue<int64_t>(head + 24);
-  if (std::memcmp(head, kMagic, sizeof kMagic) != 0 ||
-      LoadValue<uint32_t>(head + 36) != Checksum(head, 36) ||
-      body_length != st.st_size - kHeaderSize ||
-      LoadValue<uint32_t>(head + 32) != Checksum(head + kHeaderSize, image.size() - kHeaderSize)) {
+bool TRZCommitJournal::HoldsCommit(bool writable) {
+  int fd = Descriptor(writable, false);
+  return fd >= 0 && plat::FileSize(fd) > 0;
+}
+
+bool TRZCommitJournal::BelongsTo(TRZDatabaseFile& file, int64_t header_offset, uint64_t file_id,
+                                 int32_t commit_counter) {
+  TRZDatabaseHeader header;
+  int32_t done = 0;
+  if (!file.ReadBuffer(header.Bytes(), header_offset, kDatabaseHeaderSize, done) ||
+      done != kDatabaseHeaderSize) {
+    return false;
+  }
+  // Unsigned: the counter may have wrapped.
+  return header.FileId() == file_id && static_cast<uint32_t>(header.CommitCounter()) -
+                                               static_cast<uint32_t>(commit_counter) <=
+                                           1u;
+}
+
+bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
+  const bool writable = file.AccessMode() == 1;
+  int fd = Descriptor(writable, false);
+  const int64_t length = fd < 0 ? -1 : plat::FileSize(fd);
+  if (length < kFirstHeaderSize) return false;
+  uint8_t head[kHeaderSize];
+  const int32_t head_read = plat::FileReadAt(fd, head, 0, kHeaderSize);
+  const bool first_layout = std::memcmp(head, kFirstMagic, sizeof kFirstMagic) == 0;
+  const int32_t head_size = first_layout ? kFirstHeaderSize : kHeaderSize;
+  if ((!first_layout && std::memcmp(head, kMagic, sizeof kMagic) != 0) || head_read < head_size ||
+      LoadValue<uint32_t>(head + head_size - 4) != Checksum(head, head_size - 4)) {
+    return false;
+  }
+  const int64_t body_length = LoadValue<int64_t>(head + 24);
+  if (body_length < 0 || body_length > length - head_size || body_length > INT32_MAX) return false;
+  std::vector<uint8_t> body(static_cast<size_t>(body_length));
+  if (plat::FileReadAt(fd, body.data(), head_size, static_cast<int32_t>(body_length)) !=
+          body_length ||
+      LoadValue<uint32_t>(head + 32) != Checksum(body.data(), body.size())) {
     return false;
   }
   int32_t count = LoadValue<int32_t>(head + 8);
   int64_t size = LoadValue<int64_t>(head + 16);
   std::map<int64_t, Region> regions;
-  size_t at = kHeaderSize;
+  size_t at = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (image.size() - at < kEntryHead) return false;
-    int64_t offset = LoadValue<int64_t>(image.data() + at);
-    int32_t length = LoadValue<int32_t>(image.data() + at + 8);
+    if (body.size() - at < kEntryHead) return false;
+    int64_t offset = LoadValue<int64_t>(body.data() + at);
+    int32_t region_length = LoadValue<int32_t>(body.data() + at + 8);
     at += kEntryHead;
-    if (offset < 0 || length <= 0 || length > kMaxRegionSize ||
-        image.size() - at < static_cast<size_t>(length)) {
+    if (offset < 0 || region_length <= 0 || region_length > kMaxRegionSize ||
+        body.size() - at < static_cast<size_t>(region_length)) {
       return false;
     }
-    regions[offset].before.assign(image.begin() + static_cast<ptrdiff_t>(at),
-                                  image.begin() + static_cast<ptrdiff_t>(at + length));
-    at += static_cast<size_t>(length);
+    regions[offset].before.assign(body.begin() + static_cast<ptrdiff_t>(at),
+                                  body.begin() + static_cast<ptrdiff_t>(at + region_length));
+    at += static_cast<size_t>(region_length);
   }
-  if (size < 0 || at != image.size()) return false;
-  if (file.AccessMode() != 1) throw ERZException(20230, "Database is locked");
+  if (size < 0 || at != body.size()) return false;
+  uint64_t file_id = 0;
+  int32_t commit_counter = 0;
+  if (first_layout) {
+    auto header = regions.find(header_offset);
+    if (header == regions.end() ||
+        header->second.before.size() < TRZDatabaseHeader::kCommitCounterOffset + 4u) {
+      return false;
+    }
+    commit_counter = LoadValue<int32_t>(header->second.before.data() +
+                                        TRZDatabaseHeader::kCommitCounterOffset);
+  } else {
+    commit_counter = LoadValue<int32_t>(head + 12);
+    file_id = LoadValue<uint64_t>(head + 36);
+  }
+  if (!BelongsTo(file, header_offset, file_id, commit_counter)) return false;
+  if (!writable) throw ERZException(20230, "Database is locked");
   RollBack(file, regions, size);
   file.FlushFileBuffers();
   Invalidate(true);

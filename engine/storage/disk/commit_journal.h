@@ -12,7 +12,10 @@
 // too. Commit then:
 //   1. writes every before-image and the file's size into the journal file
 //      beside the database ("<file>-journal") in one write, behind a header
-//      that carries a checksum of the header and one of the images;
+//      that names the file (its file ID and its commit counter before the
+//      commit), gives the length of the images and carries a checksum of
+//      the header and one of the images; a new journal's folder is flushed
+//      so that the journal is found after a power loss;
 //   2. with the flush flag, fsyncs the journal;
 //   3. writes the new contents in place, the header area last, then sets
 //      the new size;
@@ -36,7 +39,18 @@
 // knows the writer is gone. Rolling back writes the before-images, restores
 // the size, fsyncs the file and invalidates the journal; the caller then
 // sets the header's state to consistent. A journal that fails its checks
-// was torn in steps 1-2, before anything was overwritten, and is ignored.
+// was torn in steps 1-2, before anything was overwritten, and is ignored;
+// bytes past the length its header gives are a stale tail and ignored too.
+//
+// A journal is rolled back only into the file it names: the file's header
+// has the journal's file ID and its commit counter is the journal's (the
+// header, written last in step 3, not yet in place) or one more. Any other
+// journal beside the file (left by a file that another took the name of,
+// say by compaction) is ignored and overwritten by the next commit. A
+// journal written before journals named their file carries no ID: its
+// header's before-image (always among its images, since every commit
+// writes the header) gives the commit counter, and it belongs to a file
+// whose header has no file ID either.
 //
 // Pages the free-space map hands out outside a commit are not journaled: a
 // crash may leave them allocated and unused (wasted space, never shared by
@@ -48,6 +62,7 @@
 #include <vector>
 
 #include "engine/storage/disk/database_file.h"
+#include "engine/storage/disk/database_header.h"
 
 namespace rz {
 
@@ -65,8 +80,9 @@ class TRZCommitJournal {
 
   const std::string& Name() const { return name_; }
 
-  // Starts collecting the writes of one commit to a file of that size.
-  void Begin(int64_t file_size);
+  // Starts collecting the writes of one commit to a file of that size,
+  // whose header reads as header (before the commit).
+  void Begin(int64_t file_size, const TRZDatabaseHeader& header);
   bool Active() const { return active_; }
   // Forgets the collected writes; nothing reaches the file.
   void Discard();
@@ -90,9 +106,13 @@ class TRZCommitJournal {
   // file then holding its contents from before the commit (Discard then).
   void Commit(TRZDatabaseFile& file, bool flush);
 
-  // Rolls back a valid journal left by a writer that is gone; true when it
-  // did. Raises when the file cannot be written.
-  bool Recover(TRZDatabaseFile& file);
+  // Whether the journal file holds anything: a commit is writing in place,
+  // or was when its writer died.
+  bool HoldsCommit(bool writable);
+  // Rolls back a valid journal of the file, whose header is at
+  // header_offset, left by a writer that is gone; true when it did. Raises
+  // when the file cannot be written.
+  bool Recover(TRZDatabaseFile& file, int64_t header_offset);
 
  private:
   struct Region {
@@ -103,9 +123,13 @@ class TRZCommitJournal {
   // count bytes of the file at offset as they were before the commit,
   // zeros past its end then.
   std::vector<uint8_t> ReadBefore(TRZDatabaseFile& file, int64_t offset, int32_t count) const;
-  // The journal's descriptor; opened (created when create is set) on first
-  // use. -1 when there is none.
-  int Descriptor(bool create);
+  // The journal's descriptor, opened on first use (for writing when the
+  // file is, created when create is set); -1 when there is none.
+  int Descriptor(bool writable, bool create);
+  // Whether a journal naming that file ID and commit counter belongs to
+  // the file whose header is at header_offset.
+  static bool BelongsTo(TRZDatabaseFile& file, int64_t header_offset, uint64_t file_id,
+                        int32_t commit_counter);
   void WriteJournal(bool flush);
   void Invalidate(bool flush);
   // Writes the before-images back and restores the size.
@@ -118,6 +142,8 @@ class TRZCommitJournal {
   std::map<int64_t, Region> regions_;
   int64_t original_size_ = 0;
   int64_t pending_size_ = 0;
+  uint64_t file_id_ = 0;
+  int32_t commit_counter_ = 0;
 };
 
 }  // namespace rz

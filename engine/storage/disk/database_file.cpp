@@ -1,9 +1,5 @@
 #include "engine/storage/disk/database_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,23 +9,19 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "platform/os/byte_lock.h"
+#include "platform/os/file.h"
 
 namespace rz {
 namespace {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-int64_t SizeOf(int handle) {
-  struct stat st;
-  return ::fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
-
 }  // namespace
 
 TRZDatabaseFile::~TRZDatabaseFile() {
   if (handle_ < 0) return;
   plat::ForgetLocks(handle_);
-  ::close(handle_);
+  plat::FileClose(handle_);
 }
 
 void TRZDatabaseFile::RequireOpen(const char* operation) const {
@@ -49,8 +41,8 @@ void TRZDatabaseFile::RequireClosed(const char* operation) const {
 void TRZDatabaseFile::CreateFile(const std::string& file_name) {
   RequireClosed("CreateFile");
   if (file_name.empty()) throw ERZException(30374, "Cannot create file with blank FileName");
-  ::unlink(file_name.c_str());
-  handle_ = ::open(file_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  plat::FileDelete(file_name);
+  handle_ = plat::FileCreateNew(file_name);
   if (handle_ < 0) {
     int error = errno;
     throw ERZException::CreateFmt(30361,
@@ -71,7 +63,8 @@ void TRZDatabaseFile::OpenFile(const std::string& file_name, uint8_t access_mode
   if (share_mode > 2) {
     throw ERZException::CreateFmt(30367, "Unknown Share mode: '%d'", {int32_t{share_mode}});
   }
-  handle_ = ::open(file_name.c_str(), (access_mode == 0 ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  handle_ = plat::FileOpen(file_name,
+                           access_mode == 0 ? plat::FileAccess::kRead : plat::FileAccess::kReadWrite);
   if (handle_ < 0) {
     int error = errno;
     throw ERZException::CreateFmt(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
@@ -88,7 +81,7 @@ void TRZDatabaseFile::TakeShareMode(uint8_t access_mode, uint8_t share_mode) {
       plat::TakeShareMode(handle_, access_mode == 1, share_mode != 0, share_mode == 1);
   if (result == plat::ByteLockResult::kUnsupported) no_locks_ = true;
   if (result != plat::ByteLockResult::kHeld) return;
-  ::close(handle_);
+  plat::FileClose(handle_);
   handle_ = -1;
   throw ERZException::CreateFmt(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
                                 {file_name_, int32_t{EBUSY},
@@ -99,10 +92,10 @@ void TRZDatabaseFile::TakeShareMode(uint8_t access_mode, uint8_t share_mode) {
 void TRZDatabaseFile::CloseFile() {
   RequireOpen("CloseFile");
   plat::ForgetLocks(handle_);
-  int result = ::close(handle_);
+  bool closed = plat::FileClose(handle_);
   int error = errno;
   handle_ = -1;
-  if (result != 0) {
+  if (!closed) {
     throw ERZException::CreateFmt(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s",
                                   {file_name_, error, ErrorText(error)});
   }
@@ -110,8 +103,8 @@ void TRZDatabaseFile::CloseFile() {
 
 void TRZDatabaseFile::SetSize(int64_t size) {
   RequireOpen("SetSize");
-  if (size < 0 || ::ftruncate(handle_, size) != 0) {
-    int error = size < 0 ? EINVAL : errno;
+  if (!plat::FileSetSize(handle_, size)) {
+    int error = errno;
     throw ERZException::CreateFmt(
         30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",
         {file_name_, size, error, ErrorText(error)});
@@ -120,7 +113,7 @@ void TRZDatabaseFile::SetSize(int64_t size) {
 
 int64_t TRZDatabaseFile::GetSize() {
   RequireOpen("GetSize");
-  int64_t size = SizeOf(handle_);
+  int64_t size = plat::FileSize(handle_);
   if (size < 0) {
     int error = errno;
     throw ERZException::CreateFmt(
@@ -132,20 +125,10 @@ int64_t TRZDatabaseFile::GetSize() {
 
 bool TRZDatabaseFile::ReadBuffer(void* buffer, int64_t offset, int32_t count, int32_t& done) {
   RequireOpen("ReadBuffer");
+  done = plat::FileReadAt(handle_, buffer, offset, count);
+  if (done >= 0) return true;
   done = 0;
-  if (offset < 0 || count < 0) {
-    errno = EINVAL;
-    return false;
-  }
-  while (done < count) {
-    ssize_t n = ::pread(handle_, static_cast<char*>(buffer) + done,
-                        static_cast<size_t>(count - done), offset + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    done += static_cast<int32_t>(n);
-  }
-  return true;
+  return false;
 }
 
 void TRZDatabaseFile::ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count) {
@@ -158,18 +141,8 @@ void TRZDatabaseFile::ReadBufferChecked(void* buffer, int32_t code, int64_t offs
 
 void TRZDatabaseFile::WriteBuffer(const void* buffer, int32_t code, int64_t offset, int32_t count) {
   RequireOpen("WriteBuffer");
-  if (writes_before_failure_ == 0) {
-    writes_before_failure_ = -1;
-    RaiseIoError(code, "Write to", offset, count, EIO);
-  }
-  if (writes_before_failure_ > 0) --writes_before_failure_;
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(handle_, static_cast<const char*>(buffer) + done,
-                         static_cast<size_t>(count - done), offset + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RaiseIoError(code, "Write to", offset, count, n == 0 ? ENOSPC : errno);
-    done += static_cast<int32_t>(n);
+  if (!plat::FileWriteAt(handle_, buffer, offset, count)) {
+    RaiseIoError(code, "Write to", offset, count, errno);
   }
 }
 
@@ -179,12 +152,12 @@ void TRZDatabaseFile::RaiseIoError(int32_t code, const char* verb, int64_t offse
                        " file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
                        "ErrorCode:%d. ErrorMessage: %s";
   throw ERZException::CreateFmt(
-      code, format, {file_name_, offset, count, offset, SizeOf(handle_), error, ErrorText(error)});
+      code, format, {file_name_, offset, count, offset, plat::FileSize(handle_), error, ErrorText(error)});
 }
 
 void TRZDatabaseFile::FlushFileBuffers() {
   RequireOpen("FlushFileBuffers");
-  if (::fdatasync(handle_) != 0) {
+  if (!plat::FileFlushData(handle_)) {
     int error = errno;
     throw ERZException::CreateFmt(
         30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",

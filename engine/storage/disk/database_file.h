@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/file.h"
+
 namespace rz {
 
 // The signature that starts the database header, and the header's size.
@@ -37,7 +39,8 @@ class TRZDatabaseFile {
   // Raises 30376 when closed, 30365 when the system refuses.
   void CloseFile();
 
-  // Sets the size; raises 30370.
+  // Sets the size, a growth with its disk space (plat::FileSetSize);
+  // raises 30370.
   void SetSize(int64_t size);
   // Raises 30371.
   int64_t GetSize();
@@ -63,9 +66,10 @@ class TRZDatabaseFile {
   // otherwise the first place the signature and its header size appear.
   bool FindSignature(int64_t& offset);
 
-  // Makes one WriteBuffer fail with an I/O error once writes more writes
-  // have succeeded; -1 turns it off. For tests of failures part-way through.
-  void FailWritesAfter(int32_t writes) { writes_before_failure_ = writes; }
+  // Makes one write of this process, to any file, fail with an I/O error
+  // once writes more writes have succeeded (plat::FailWritesAfter); -1
+  // turns it off. For tests of failures part-way through.
+  void FailWritesAfter(int32_t writes) { plat::FailWritesAfter(writes); }
 
   bool Opened() const { return handle_ >= 0; }
   bool NoLocks() const { return no_locks_; }
@@ -87,7 +91,6 @@ class TRZDatabaseFile {
   uint8_t share_mode_ = 0;
   int handle_ = -1;
   bool no_locks_ = false;
-  int32_t writes_before_failure_ = -1;
 };
 
 }  // namespace rz

@@ -14,6 +14,8 @@ class TRZDatabaseHeader {
   static constexpr uint8_t kStateCommitting = 1;
   static constexpr uint8_t kStateConsistent = 2;
   static constexpr double kFormatVersion = 4.81;
+  static constexpr int kCommitCounterOffset = 38;
+  static constexpr int kFileIdOffset = 44;
 
   // Signature, size 76, format version 4.81, page size 4096, 8 pages per
   // extent, no page, last used page -1, commit counter 0, state 2.
@@ -32,12 +34,16 @@ class TRZDatabaseHeader {
   void SetPageCount(int32_t v) { Set(v, 30); }
   int32_t LastUsedPage() const { return Get<int32_t>(34); }
   void SetLastUsedPage(int32_t v) { Set(v, 34); }
-  int32_t CommitCounter() const { return Get<int32_t>(38); }
-  void SetCommitCounter(int32_t v) { Set(v, 38); }
+  int32_t CommitCounter() const { return Get<int32_t>(kCommitCounterOffset); }
+  void SetCommitCounter(int32_t v) { Set(v, kCommitCounterOffset); }
   uint8_t State() const { return bytes_[42]; }
   void SetState(uint8_t v) { bytes_[42] = v; }
   bool Encrypted() const { return bytes_[43] != 0; }
   void SetEncrypted(bool v) { bytes_[43] = v ? 0xFF : 0; }
+  // A random number a new file gets in bytes that older files keep at 0:
+  // it tells a journal which file it belongs to (commit_journal.h).
+  uint64_t FileId() const { return Get<uint64_t>(kFileIdOffset); }
+  void SetFileId(uint64_t v) { Set(v, kFileIdOffset); }
 
  private:
   template <typename T>

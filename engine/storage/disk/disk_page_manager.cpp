@@ -90,8 +90,10 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
   try {
     // A journal left beside an earlier file of this name belongs to that file.
     journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
-    ::unlink(journal_->Name().c_str());
+    plat::FileDelete(journal_->Name());
     header_ = TRZDatabaseHeader();
+    std::random_device id_source;
+    header_.SetFileId((uint64_t{id_source()} << 32 | id_source()) | 1);
     header_.SetPageSize(PageSize());
     header_.SetPagesPerExtent(std::max<uint16_t>(1, pages_per_extent));
     header_.SetEncrypted(!password.password.empty());
@@ -210,7 +212,9 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     page0_offset_ = object_id_offset_ + 4;
     CheckFileFits();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
-    SetMultiUser(options.multi_user);
+    // Writers may change the file under a reader whatever its sessions do:
+    // its store checks cached pages and the header as a shared one does.
+    SetMultiUser(options.multi_user || (options.read_only && !file_->NoLocks()));
     // Read before the sharing was known: the next holder of the lock reads
     // it again.
     header_current_ = false;
@@ -243,7 +247,7 @@ void TRZDiskPageManager::CheckFileFits() {
 }
 
 void TRZDiskPageManager::RecoverJournal() {
-  if (!journal_->Recover(*file_)) return;
+  if (!journal_->Recover(*file_, header_offset_)) return;
   header_current_ = false;
   // Versions read before the file went back are not the file's any more.
   known_versions_.Clear();
@@ -252,6 +256,14 @@ void TRZDiskPageManager::RecoverJournal() {
   header_.SetState(TRZDatabaseHeader::kStateConsistent);
   file_->WriteBuffer(header_.Bytes(), 10462, header_offset_, kDatabaseHeaderSize);
   file_->FlushFileBuffers();
+}
+
+void TRZDiskPageManager::AwaitCommitInPlace() {
+  if (!MultiUser() || header_lock_count_ > 0 || journal_ == nullptr ||
+      !journal_->HoldsCommit(file_->AccessMode() == 1)) {
+    return;
+  }
+  TRZHeaderLock lock(*this, 20236);
 }
 
 // --- Header, check block, lock block ----------------------------------------
@@ -383,6 +395,7 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
   int32_t page_number = page.PageNumber();
   int64_t offset = GetPageOffset(page_number);
   if (journal_ == nullptr || !journal_->Active() || !journal_->Read(buffer, offset, PageSize())) {
+    AwaitCommitInPlace();
     int32_t done = 0;
     if (!file_->ReadBuffer(buffer, offset, PageSize(), done) || done < PageSize()) {
       // A page the file must hold is damage; past the end it is a page
@@ -461,6 +474,7 @@ int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
   uint8_t bytes[4];
   int64_t offset = GetPageOffset(page_number) + kPageVersionOffset;
   if (journal_->Active() && journal_->Read(bytes, offset, 4)) return LoadValue<int32_t>(bytes);
+  AwaitCommitInPlace();
   int32_t done = 0;
   if (!file_->ReadBuffer(bytes, offset, 4, done) || done < 4) return kFreedPageVersion;
   return LoadValue<int32_t>(bytes);
@@ -507,7 +521,7 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   TRZHeaderLock lock(*this, 20213);
   known_versions_.Clear();
   RefreshHeader();
-  journal_->Begin(file_->GetSize());
+  journal_->Begin(file_->GetSize(), header_);
   committed_pages_.clear();
   committed_removals_.clear();
   committed_additions_.clear();
@@ -577,6 +591,8 @@ void TRZDiskPageManager::ExtendFile(int32_t pages) {
   int64_t count = int64_t{header_.PageCount()} + pages;
   if (count > INT32_MAX) RaiseInvalidFormat();
   SetFileSize(page0_offset_ + count * PageSize());
+  // A header that counts pages a power loss took away would not open.
+  FlushOutsideCommit();
   header_.SetPageCount(static_cast<int32_t>(count));
   WriteHeader();
 }
@@ -585,7 +601,13 @@ void TRZDiskPageManager::CutPages(int32_t pages) {
   int32_t count = std::max(0, header_.PageCount() - pages);
   header_.SetPageCount(count);
   WriteHeader();
+  FlushOutsideCommit();
   SetFileSize(page0_offset_ + int64_t{count} * PageSize());
+}
+
+void TRZDiskPageManager::FlushOutsideCommit() {
+  // A commit's journal restores header and size together.
+  if (journal_ == nullptr || !journal_->Active()) file_->FlushFileBuffers();
 }
 
 void TRZDiskPageManager::TruncateFile() {

@@ -68,7 +68,8 @@ class TRZDiskPageManager : public TRZPageManager {
                           uint16_t pages_per_extent = 8);
   // Opens an existing file. options may come back changed (read-only when
   // the file cannot be written; multi-user off when read-only or
-  // exclusive). Raises 10462 (already open), 30364 (cannot open, or its
+  // exclusive). A read-only store is still shared (MultiUser): other
+  // processes may write the file meanwhile. Raises 10462 (already open), 30364 (cannot open, or its
   // share mode conflicts, or multi-user asked on a file system without byte
   // locks), 20230 (header lock), 10470 (signature), 20237 (sizes that do not
   // fit the file), 30445 (wrong password). needs_repair is set when the
@@ -160,7 +161,10 @@ class TRZDiskPageManager : public TRZPageManager {
   int32_t GetNextObjectId();
 
   // Adds pages at the end of the file; removes them; cuts the pages past
-  // the last used page.
+  // the last used page. Outside a commit the file is flushed between the
+  // size and the header, so that after a power loss the header never counts
+  // pages the file lacks: what is written to the new pages before
+  // ExtendFile reaches the disk with them.
   void ExtendFile(int32_t pages);
   void CutPages(int32_t pages);
   void TruncateFile();
@@ -196,6 +200,7 @@ class TRZDiskPageManager : public TRZPageManager {
   void ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count);
   void WriteRegion(const void* buffer, int32_t code, int64_t offset, int32_t count);
   void SetFileSize(int64_t size);
+  void FlushOutsideCommit();
   // The page count of the header, and a cache capacity to suit it.
   void SetStoredPageCount(int32_t count);
   void RequireOpen(int32_t code) const;
@@ -204,6 +209,11 @@ class TRZDiskPageManager : public TRZPageManager {
   // Puts a failed commit's pages back into the session as uncommitted.
   void RestoreSession(int32_t session_id, bool removals_done);
   void RecoverJournal();
+  // Before a read from the file without the header lock by a store shared
+  // with other writers: while the journal holds a commit, waits for the
+  // header lock, whose first holder rolls back a dead writer's commit, so
+  // that no page a commit left half written is read. Raises 20236.
+  void AwaitCommitInPlace();
 
   std::unique_ptr<TRZDatabaseFreeSpaceManager> free_space_;
   std::unique_ptr<TRZDatabaseFile> file_;

@@ -1,6 +1,7 @@
 #include "engine/storage/disk/disk_page_manager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,45 @@ TEST_F(DiskPageManagerTest, CacheGrowsWithTheFileAndHoldsAllOfIt) {
   for (int32_t page = 2; page < pages; ++page)
     reopened->PutPage(reopened->GetPage(0, page, kAnyPageType));
   EXPECT_EQ(reopened->CachedPageCount(), pages - 2) << "no page of the file was evicted";
+}
+
+// A page that is still a hole of a sparse file needs disk space at its
+// first write: on a full disk even an open, which writes its session's
+// slot, would fail. Growth takes the space at once.
+TEST_F(DiskPageManagerTest, TheFileGrowsWithItsDiskSpaceNotWithHoles) {
+  auto store = Create();
+  for (int32_t i = 0; i < 40; ++i) AddFilled(*store, i);
+  store->ApplyChanges(0);
+  struct stat st;
+  ASSERT_EQ(::stat(name_.c_str(), &st), 0);
+  EXPECT_GT(st.st_size, 40 * 4096);
+  EXPECT_GE(int64_t{st.st_blocks} * 512, int64_t{st.st_size} / 4096 * 4096);
+}
+
+// A read-only open lets other processes write the file: it sees their
+// commits as a read-write connection does, whether or not it asked to
+// share the file.
+TEST_F(DiskPageManagerTest, AReadOnlyOpenSeesOtherProcessesCommits) {
+  int32_t page = 0;
+  {
+    auto store = Create();
+    page = AddFilled(*store, 0);
+    store->ApplyChanges(0);
+  }
+  int32_t value = 0;
+  for (const bool multi_user : {false, true}) {
+    auto reader = Open({.multi_user = multi_user, .read_only = true});
+    EXPECT_EQ(ValueOf(*reader, page), value);
+    ++value;
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      auto writer = Open({.multi_user = true});
+      SetValue(*writer, page, value);
+      writer->ApplyChanges(0, true);
+      return 0;
+    });
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(ValueOf(*reader, page), value) << multi_user;
+  }
 }
 
 TEST_F(DiskPageManagerTest, FreeSpaceMapRefusesWhatWouldCorruptIt) {

@@ -187,16 +187,18 @@ int32_t TRZDatabaseFreeSpaceManager::AppendPage() {
   int32_t old_eam_group = last_used_page_ < 0 ? -1 : last_used_page_ / pages_per_eam_;
   int32_t page = last_used_page_ + 1;
   while (IsMapPage(page)) ++page;
-  manager_.ExtendFile(GrowthIncrement());
-  page_count_ = manager_.GetDatabaseHeader().PageCount();
   int32_t new_pfs_group = page / pages_per_pfs_;
   int32_t new_eam_group = page / pages_per_eam_;
+  // The new groups' map pages lie in the growth: written first, they reach
+  // the disk before a header that counts them.
   for (int32_t g = old_pfs_group + 1; g <= new_pfs_group; ++g) {
     WriteMapPage(PfsPageOf(g), NewMapPage(kPfsPageType));
   }
   for (int32_t g = old_eam_group + 1; g <= new_eam_group; ++g) {
     WriteMapPage(EamPageOf(g), NewMapPage(kEamPageType));
   }
+  manager_.ExtendFile(GrowthIncrement());
+  page_count_ = manager_.GetDatabaseHeader().PageCount();
   last_used_page_ = page;
   // Pages past the header's last used page may already be marked: the map
   // reaches the file before the header does, so a process killed inside an

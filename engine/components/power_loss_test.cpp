@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/base/rz_exception.h"
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
+#include "platform/data/variant_convert.h"
+#include "platform/os/file_observer.h"
+
+namespace rz {
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t FromEnvironment(const char* name, int32_t fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::atoi(value) : fallback;
+}
+
+// What the files of one folder went through: writes, size changes,
+// creations and flushes, and the points where a transaction had committed.
+class ChangeRecorder : public plat::FileObserver {
+ public:
+  enum class Kind { kWrite, kSetSize, kCreate, kFlush, kFlushFolder, kCommitted };
+  struct Change {
+    Kind kind;
+    std::string file;  // the name inside the folder
+    int64_t offset = 0;
+    std::vector<uint8_t> data = {};
+  };
+
+  explicit ChangeRecorder(std::string folder) : folder_(std::move(folder)) {
+    plat::SetFileObserver(this);
+  }
+  ~ChangeRecorder() override { Stop(); }
+  void Stop() { plat::SetFileObserver(nullptr); }
+
+  bool Allow(const plat::FileEvent& event) override {
+    std::string path(event.name);
+    if (event.handle >= 0) {
+      char link[4096];
+      const ssize_t n =
+          ::readlink(("/proc/self/fd/" + std::to_string(event.handle)).c_str(), link, sizeof link);
+      path.assign(link, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    using K = plat::FileEvent::Kind;
+    if (event.kind == K::kFlushFolder) {
+      if (path == folder_) changes_.push_back({Kind::kFlushFolder, ""});
+      return true;
+    }
+    if (!path.starts_with(folder_ + "/")) return true;
+    Change change{Kind::kWrite, path.substr(folder_.size() + 1), event.offset};
+    switch (event.kind) {
+      case K::kWrite: {
+        const auto* bytes = static_cast<const uint8_t*>(event.data);
+        change.data.assign(bytes, bytes + event.count);
+        break;
+      }
+      case K::kSetSize: change.kind = Kind::kSetSize; break;
+      case K::kCreate: change.kind = Kind::kCreate; break;
+      case K::kFlush: change.kind = Kind::kFlush; break;
+      default: ADD_FAILURE() << "unexpected change of " << path; return true;
+    }
+    changes_.push_back(std::move(change));
+    return true;
+  }
+  void Committed(int32_t transactions) {
+    changes_.push_back({Kind::kCommitted, "", transactions});
+  }
+  const std::vector<Change>& Changes() const { return changes_; }
+
+ private:
+  std::string folder_;
+  std::vector<Change> changes_;
+};
+
+// The files of a folder as a power loss may leave them: what was flushed,
+// and of what was not, any subset in order (a name the folder was not
+// flushed for may be gone).
+class DiskModel {
+ public:
+  struct Image {
+    bool exists = true;
+    bool name_durable = true;
+    std::vector<uint8_t> bytes = {};
+    std::vector<const ChangeRecorder::Change*> pending = {};
+  };
+
+  void Load(const std::string& file, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    files_[file].bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  void Apply(const ChangeRecorder::Change& change) {
+    using K = ChangeRecorder::Kind;
+    if (change.kind == K::kFlushFolder) {
+      for (auto& [name, image] : files_) image.name_durable = true;
+      return;
+    }
+    Image& image = files_[change.file];
+    if (change.kind == K::kFlush) {
+      for (const ChangeRecorder::Change* pending : image.pending) Put(image.bytes, *pending);
+      image.pending.clear();
+    } else if (change.kind == K::kCreate && !image.exists) {
+      image = Image{true, false};
+    } else {
+      image.pending.push_back(&change);
+    }
+  }
+  // Writes a crash state under prefix (a file f as prefix + f); keep
+  // picks the unflushed changes that reached the disk.
+  template <typename Keep>
+  void WriteState(const std::string& prefix, Keep keep) const {
+    for (const auto& [name, image] : files_) {
+      if (!image.name_durable && !keep()) continue;
+      std::vector<uint8_t> bytes = image.bytes;
+      for (const ChangeRecorder::Change* pending : image.pending) {
+        if (keep()) Put(bytes, *pending);
+      }
+      std::ofstream(prefix + name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+
+ private:
+  static void Put(std::vector<uint8_t>& bytes, const ChangeRecorder::Change& change) {
+    using K = ChangeRecorder::Kind;
+    if (change.kind == K::kCreate) {
+      bytes.clear();
+    } else if (change.kind == K::kSetSize) {
+      bytes.resize(static_cast<size_t>(change.offset));
+    } else {
+      const size_t end = static_cast<size_t>(change.offset) + change.data.size();
+      if (bytes.size() < end) bytes.resize(end);
+      std::copy(change.data.begin(), change.data.end(), bytes.begin() + change.offset);
+    }
+  }
+
+  std::map<std::string, Image> files_;
+};
+
+using Rows = std::map<int32_t, std::string>;
+
+// A shop file's table of titles changed by transactions that commit with
+// the flush flag; every write, size change and flush is recorded. Crash
+// states are then rebuilt at and just before every flush, and each must
+// open and hold the rows of the last committed transaction or of the one
+// then committing, and repair must read it.
+class PowerLossTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Memory-backed when the system has it: the states are opened,
+    // recovered and repaired by the hundred, each with its flushes.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                       : fs::temp_directory_path();
+    folder_ = (base / ("rz_power_loss_" + std::to_string(::getpid()))).string();
+    fs::create_directories(folder_);
+    file_ = folder_ + "/dat_rent.abs";
+    states_ = folder_ + "/states";
+    fs::create_directories(states_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string Title(std::minstd_rand& random, int32_t transaction) {
+    return std::to_string(transaction) + std::string(20 + random() % 400, 'a' + random() % 26);
+  }
+
+  // One transaction of inserts, updates and deletes; rows follows it.
+  static void Change(TRZDatabase& database, TRZTable& table, std::minstd_rand& random,
+                     int32_t transaction, int32_t& next_id, Rows& rows) {
+    database.StartTransaction();
+    for (int32_t n = 3 + random() % 8; n > 0; --n) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(next_id);
+      table.FieldByName("TITLE")->SetAsString(rows[next_id] = Title(random, transaction));
+      table.Post();
+      ++next_id;
+    }
+    for (int32_t n = random() % 4; n > 0 && !rows.empty(); --n) {
+      auto row = std::next(rows.begin(), random() % rows.size());
+      ASSERT_TRUE(table.FindKey({plat::VarFromInt(row->first)}));
+      if (random() % 2 == 0) {
+        table.Delete();
+        rows.erase(row);
+      } else {
+        table.Edit();
+        table.FieldByName("TITLE")->SetAsString(row->second = Title(random, transaction));
+        table.Post();
+      }
+    }
+    database.Commit(true);
+  }
+
+  static TRZDatabase& Connect(TRZDatabase& database, const std::string& file) {
+    static int32_t aliases = 0;
+    database.SetDatabaseName("PowerLoss" + std::to_string(++aliases));
+    database.SetDatabaseFileName(file);
+    database.SetSilentMode(true);
+    return database;
+  }
+
+  static Rows Read(const std::string& file) {
+    TRZDatabase database;
+    Connect(database, file);
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("TITLES");
+    table.Open();
+    Rows rows;
+    for (table.First(); !table.Eof(); table.Next()) {
+      rows[table.FieldByName("ID")->AsInteger()] = table.FieldByName("TITLE")->AsString();
+    }
+    return rows;
+  }
+
+  std::string folder_;
+  std::string file_;
+  std::string states_;
+};
+
+TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
+  const int32_t transactions = FromEnvironment("RZ_POWER_LOSS_TRANSACTIONS", 8);
+  const int32_t subsets = FromEnvironment("RZ_POWER_LOSS_SUBSETS", 2);
+  std::minstd_rand random(static_cast<uint32_t>(FromEnvironment("RZ_POWER_LOSS_SEED", 1)));
+  std::vector<Rows> committed(1);
+  DiskModel disk;
+  std::unique_ptr<ChangeRecorder> recorder;
+  {
+    TRZDatabase database;
+    Connect(database, file_).CreateDatabase();
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("TITLES");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("TITLE", plat::TFieldType::ftString, 500);
+    table.IndexDefs().Add("PK_TITLES", "ID", plat::ixPrimary);
+    table.CreateTable();
+    table.SetIndexName("PK_TITLES");
+    table.Open();
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.is_regular_file()) {
+        disk.Load(entry.path().filename().string(), entry.path().string());
+      }
+    }
+    recorder = std::make_unique<ChangeRecorder>(folder_);
+    int32_t next_id = 1;
+    Rows rows;
+    for (int32_t t = 1; t <= transactions && !HasFatalFailure(); ++t) {
+      Change(database, table, random, t, next_id, rows);
+      committed.push_back(rows);
+      recorder->Committed(t);
+    }
+    table.Close();
+    database.Close();
+  }
+  recorder->Stop();
+  ASSERT_FALSE(HasFatalFailure());
+
+  const int32_t repair_every = FromEnvironment("RZ_POWER_LOSS_REPAIR_EVERY", 10);
+  int32_t done = 0, states = 0, in_flight = 0;
+  auto check = [&](size_t point) {
+    // Nothing unflushed arrived, all of it, then random subsets.
+    for (int32_t s = 0; s < subsets + 2 && !HasFailure(); ++s) {
+      const std::string prefix = states_ + "/" + std::to_string(++states) + "_";
+      disk.WriteState(prefix, [&] { return s == 1 || (s > 1 && random() % 2 == 0); });
+      const std::string file = prefix + "dat_rent.abs";
+      const std::string where = "change " + std::to_string(point) + " of " +
+                                std::to_string(recorder->Changes().size()) + ", subset " +
+                                std::to_string(s) + ", " + std::to_string(done) + " committed";
+      Rows rows;
+      try {
+        rows = Read(file);
+      } catch (const ERZException& error) {
+        ADD_FAILURE() << where << ": " << error.NativeError() << " " << error.what();
+      }
+      const bool at_last = rows == committed[static_cast<size_t>(done)];
+      const bool at_next = static_cast<size_t>(done) + 1 < committed.size() &&
+                           rows == committed[static_cast<size_t>(done) + 1];
+      EXPECT_TRUE(at_last || at_next) << where << ": " << rows.size() << " rows";
+      if (at_next && !at_last) ++in_flight;
+      if (states % repair_every == 0) {
+        std::string log;
+        try {
+          TRZDatabase database;
+          Connect(database, file).RepairDatabaseTo(prefix + "repaired.abs", log);
+        } catch (const ERZException& error) {
+          EXPECT_NE(error.NativeError(), 20237) << where << ": " << error.what();
+        }
+      }
+      fs::remove_all(states_);
+      fs::create_directories(states_);
+    }
+  };
+  const std::vector<ChangeRecorder::Change>& changes = recorder->Changes();
+  for (size_t i = 0; i < changes.size() && !HasFailure(); ++i) {
+    const ChangeRecorder::Change& change = changes[i];
+    if (change.kind == ChangeRecorder::Kind::kCommitted) {
+      done = static_cast<int32_t>(change.offset);
+      continue;
+    }
+    const bool flush = change.kind == ChangeRecorder::Kind::kFlush ||
+                       change.kind == ChangeRecorder::Kind::kFlushFolder;
+    if (flush) check(i);
+    disk.Apply(change);
+    if (flush) check(i + 1);
+  }
+  EXPECT_EQ(done, transactions);
+  RecordProperty("crash_states", states);
+  RecordProperty("states_with_the_commit_in_flight", in_flight);
+  std::printf("%d changes, %d crash states, %d with the commit in flight\n",
+              static_cast<int>(changes.size()), states, in_flight);
+}
+
+}  // namespace
+}  // namespace rz

@@ -1,0 +1,196 @@
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/test_helpers.h"
+#include "engine/compression/crc32.h"
+#include "engine/storage/disk/disk_test_support.h"
+#include "platform/os/file_observer.h"
+
+namespace rz {
+namespace {
+
+// Lets the first writes through and refuses every change after them, as a
+// power loss would: a commit stopped so leaves its journal behind.
+class StopAfterWrites : public plat::FileObserver {
+ public:
+  explicit StopAfterWrites(int32_t writes) : writes_left_(writes) {
+    plat::SetFileObserver(this);
+  }
+  ~StopAfterWrites() override { plat::SetFileObserver(nullptr); }
+  bool Allow(const plat::FileEvent& event) override {
+    if (event.kind != plat::FileEvent::Kind::kWrite) return writes_left_ > 0;
+    return writes_left_-- > 0;
+  }
+
+ private:
+  int32_t writes_left_;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class CommitJournalTest : public DiskTest {
+ protected:
+  static constexpr int32_t kPages = 4;
+
+  // A file of kPages pages holding value, then a commit of value + 1 that
+  // stops after the journal and one page reached the file.
+  std::vector<int32_t> LeaveHotJournal(int32_t value) {
+    std::vector<int32_t> pages;
+    {
+      auto store = Create();
+      for (int32_t i = 0; i < kPages; ++i) pages.push_back(AddFilled(*store, value));
+      store->ApplyChanges(0);
+    }
+    auto store = Open();
+    for (int32_t page : pages) SetValue(*store, page, value + 1);
+    {
+      StopAfterWrites stop(2);
+      EXPECT_NE(NativeErrorOf([&] { store->ApplyChanges(0, true); }), 0);
+    }
+    return pages;
+  }
+
+  std::vector<int32_t> Values(const std::vector<int32_t>& pages) {
+    auto store = Open();
+    std::vector<int32_t> values;
+    for (int32_t page : pages) values.push_back(ValueOf(*store, page));
+    return values;
+  }
+
+  std::string Journal() const { return CommitJournalName(name_); }
+};
+
+TEST_F(CommitJournalTest, AStoppedCommitIsRolledBackEvenWithAStaleTailBehindItsJournal) {
+  std::vector<int32_t> pages = LeaveHotJournal(5);
+  // What an earlier, longer journal of the file may leave past the end.
+  std::vector<uint8_t> journal = ReadAll(Journal());
+  journal.resize(journal.size() + 5000, 0xA5);
+  WriteAll(Journal(), journal);
+  EXPECT_EQ(Values(pages), std::vector<int32_t>(kPages, 5));
+}
+
+TEST_F(CommitJournalTest, AJournalIsNeverRolledIntoAnotherFileOfItsName) {
+  LeaveHotJournal(5);
+  std::vector<uint8_t> journal = ReadAll(Journal());
+  // A new file takes the name, as compaction's copy does, and finds the
+  // old file's journal beside it.
+  std::vector<int32_t> pages;
+  {
+    auto store = Create();
+    for (int32_t i = 0; i < kPages; ++i) pages.push_back(AddFilled(*store, 9));
+    store->ApplyChanges(0);
+  }
+  WriteAll(Journal(), journal);
+  EXPECT_EQ(Values(pages), std::vector<int32_t>(kPages, 9));
+}
+
+// A journal of the first layout (no file ID, no counter in its header) as
+// an older engine left it beside its file, which has no file ID either.
+TEST_F(CommitJournalTest, AJournalOfTheFirstLayoutIsRolledBackIntoItsFileOnly) {
+  constexpr int64_t kFileIdOffset = TRZDatabaseHeader::kFileIdOffset;
+  struct Case {
+    int32_t counter_shift;  // added to the file's commit counter
+    int32_t expected;
+  } cases[] = {{0, 5}, {1, 5}, {2, 6}, {-1, 6}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> pages = LeaveHotJournal(5);
+    std::vector<uint8_t> journal = ReadAll(Journal());
+    std::vector<uint8_t> file = ReadAll(name_);
+    // The header region's before-image is the first entry of the body.
+    std::vector<uint8_t> old(journal.begin(), journal.begin() + 40);
+    std::memcpy(old.data(), "RZJOURN1", 8);
+    std::memset(old.data() + 12, 0, 4);
+    std::vector<uint8_t> body(journal.begin() + 48, journal.end());
+    std::memset(body.data() + 12 + kFileIdOffset, 0, 8);
+    StoreValue<uint32_t>(CalcCRC32(0, body.data(), static_cast<int32_t>(body.size())),
+                         old.data() + 32);
+    StoreValue<uint32_t>(CalcCRC32(0, old.data(), 36), old.data() + 36);
+    old.insert(old.end(), body.begin(), body.end());
+    WriteAll(Journal(), old);
+    std::memset(file.data() + kFileIdOffset, 0, 8);
+    int32_t counter = LoadValue<int32_t>(file.data() + TRZDatabaseHeader::kCommitCounterOffset);
+    StoreValue<int32_t>(counter + c.counter_shift,
+                        file.data() + TRZDatabaseHeader::kCommitCounterOffset);
+    WriteAll(name_, file);
+    std::vector<int32_t> values = Values(pages);
+    EXPECT_EQ(values[0], c.expected) << c.counter_shift;
+    EXPECT_EQ(values[kPages - 1], 5) << c.counter_shift;
+    plat::FileDelete(Journal());
+  }
+}
+
+// A name the folder never got to the disk is lost with a power loss, and
+// with the journal's name the commit it could undo.
+TEST_F(CommitJournalTest, ANewFileAndANewJournalReachTheirFolderBeforeUse) {
+  struct Recorder : plat::FileObserver {
+    std::vector<std::string> events;
+    bool Allow(const plat::FileEvent& event) override {
+      if (event.kind == plat::FileEvent::Kind::kCreate) events.push_back(std::string(event.name));
+      if (event.kind == plat::FileEvent::Kind::kFlushFolder) events.push_back("flush folder");
+      if (event.kind == plat::FileEvent::Kind::kWrite && !events.empty() &&
+          events.back() != "write") {
+        events.push_back("write");
+      }
+      return true;
+    }
+  } recorder;
+  plat::SetFileObserver(&recorder);
+  {
+    auto store = Create();
+    AddFilled(*store, 1);
+    store->ApplyChanges(0);
+  }
+  plat::SetFileObserver(nullptr);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{name_, "flush folder", "write", Journal(),
+                                                       "flush folder", "write"}));
+}
+
+// A writer killed while its commit overwrote pages in place leaves pages no
+// commit made until its journal is rolled back: a reader that takes no
+// header lock (a page read under a table's lock) must not see them.
+TEST_F(CommitJournalTest, AKilledWritersHalfWrittenPagesAreNeverRead) {
+  std::vector<int32_t> pages;
+  {
+    auto store = Create();
+    for (int32_t i = 0; i < kPages; ++i) pages.push_back(AddFilled(*store, 5));
+    store->ApplyChanges(0);
+  }
+  auto reader = Open({.multi_user = true});
+  EXPECT_EQ(ValueOf(*reader, pages[0]), 5);
+  plat::ChildProcess child([&](plat::ChildProcess&) {
+    // Dies at the second write after the journal reached the disk: one
+    // page is in place, the header not.
+    struct KillMidCommit : plat::FileObserver {
+      bool flushed = false;
+      int32_t writes = 0;
+      bool Allow(const plat::FileEvent& event) override {
+        if (event.kind == plat::FileEvent::Kind::kFlush) flushed = true;
+        if (event.kind == plat::FileEvent::Kind::kWrite && flushed && ++writes == 2) {
+          ::kill(::getpid(), SIGKILL);
+        }
+        return true;
+      }
+    } kill_mid_commit;
+    auto writer = Open({.multi_user = true});
+    for (int32_t page : pages) SetValue(*writer, page, 6);
+    plat::SetFileObserver(&kill_mid_commit);
+    writer->ApplyChanges(0, true);
+    return 1;
+  });
+  EXPECT_EQ(child.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(ValueOf(*reader, pages[0]), 5);
+  EXPECT_EQ(ValueOf(*reader, pages[kPages - 1]), 5);
+}
+
+}  // namespace
+}  // namespace rz
