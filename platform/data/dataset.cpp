@@ -52,7 +52,6 @@ void TDataSet::CloseCursor() { DoInternalClose(); }
 void TDataSet::DoInternalOpen() {
   default_fields_ = fields_.Count() == 0;
   InternalOpen();
-  bof_ = true;
   UpdateBufferCount();
   SetState(TDataSetState::dsBrowse);
   ClearBuffers();
@@ -60,6 +59,8 @@ void TDataSet::DoInternalOpen() {
     InternalFirst();
     GetNextRecords();
   }
+  // Set after the first records are read, which clear it as a move would.
+  bof_ = true;
   eof_ = buffered_count_ == 0;
   DataEvent(TDataEvent::deDataSetChange, 0);
 }

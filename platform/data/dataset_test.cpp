@@ -56,6 +56,10 @@ TEST(DataSetTest, NavigatesMoreRowsThanBuffers) {
   grid.SetBufferCount(3);
   grid.SetDataSource(&source);
   EXPECT_EQ(ds->BufferCount(), 3);
+  ds->Close();
+  ds->Open();
+  EXPECT_TRUE(ds->Bof());  // as opened, on the first row
+  EXPECT_FALSE(ds->Eof());
 
   std::vector<int32_t> seen;
   for (ds->First(); !ds->Eof(); ds->Next()) {
