@@ -11,6 +11,8 @@
 #include "engine/base/test_helpers.h"
 #include "engine/components/database_error_test_support.h"
 #include "engine/components/rz_table.h"
+#include "engine/storage/cursor/local_session.h"
+#include "engine/storage/disk/database_header.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
 
@@ -274,6 +276,61 @@ TEST_F(WholeDatabaseCopyTest, AFailedRenameLeavesTheOriginalInPlace) {
     EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
     EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
     EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  }
+}
+
+// An encrypted file made below the component, which knows no cipher of its
+// own: a component learns the file's from the file.
+void CreateEncrypted(const std::string& file, uint8_t crypto_code) {
+  TRZLocalSession session;
+  session.SetDatabaseName(file);
+  session.SetDatabaseFileName(file);
+  session.GetPassword() = TRZPassword{"secret", crypto_code};
+  session.SetPageSize(4096);
+  session.SetPagesPerExtent(8);
+  session.SetMaxConnections(5);
+  session.CreateDatabase();
+}
+
+uint8_t StoredCryptoCode(const std::string& file) {
+  constexpr int64_t kCheckBlockOffset = 76;
+  std::ifstream stream(file, std::ios::binary);
+  stream.seekg(kCheckBlockOffset + kCheckBlockCryptoOffset);
+  return static_cast<uint8_t>(stream.get());
+}
+
+TEST_F(WholeDatabaseCopyTest, EncryptedFilesKeepTheirCipher) {
+  for (uint8_t code = 1; code <= 7; ++code) {
+    SCOPED_TRACE(int{code});
+    const std::string file = (folder_ / ("secret" + std::to_string(code) + ".abs")).string();
+    CreateEncrypted(file, code);
+    TRZDatabase database;
+    database.SetDatabaseName("Secret" + std::to_string(code));
+    database.SetDatabaseFileName(file);
+    database.SetPassword("secret");
+    database.SetSilentMode(true);
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("BOOKS");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.CreateTable();
+    table.Open();
+    table.Append();
+    table.FieldByName("ID")->SetAsInteger(code);
+    table.Post();
+    table.Close();
+    EXPECT_EQ(database.CryptoCode(), code);
+    database.Close();
+
+    EXPECT_TRUE(database.CompactDatabase());
+    EXPECT_EQ(StoredCryptoCode(file), code) << "compacted";
+    std::string log;
+    EXPECT_TRUE(database.RepairDatabase(log)) << log;
+    EXPECT_EQ(StoredCryptoCode(file), code) << "repaired";
+    table.Open();
+    EXPECT_EQ(table.FieldByName("ID")->AsInteger(), code);
+    table.Close();
+    database.Close();
   }
 }
 

@@ -77,6 +77,13 @@ void TRZLocalSession::SetConnected(bool connected) {
     }
     database_ = &database;
     if (database.ReadOnly()) SetReadOnly(true);
+    // The values stored in the file win over those the component asked for.
+    if (auto* disk = dynamic_cast<TRZDiskDatabaseData*>(&database)) {
+      password_ = disk->GetPassword();
+      page_size_ = disk->PageSize();
+      pages_per_extent_ = disk->PagesPerExtent();
+      SetMaxConnections(disk->SlotCount());
+    }
     return;
   }
   TRZDatabaseData& database = *database_;
