@@ -113,7 +113,8 @@ bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& 
 }
 
 TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& new_file_name,
-                                                            std::string& log, bool repair_mode) {
+                                                            std::string& log, bool repair_mode,
+                                                            const TRZWholeCopyDone& done) {
   CheckNameAndAttach();
   RequireDisconnected();
   RefuseSharedFile();
@@ -163,17 +164,18 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
       Close();
       plat::DatabaseError("Cannot perform this operation on an open database", this);
     }
+    // The file stays open, and so exclusively held, until the copy is done
+    // with: another process that opened it before the swap would commit
+    // to a file about to become the backup.
     session_object_->SetSkipPageCheck(true);
     bool finished = false;
     try {
       finished = CopyEveryTable(new_file_name, steps, log, repair_mode, outcome);
     } catch (...) {
       session_object_->SetSkipPageCheck(false);
-      Close();
       throw;
     }
     session_object_->SetSkipPageCheck(false);
-    Close();
     if (!finished) return false;
     bool proceed = true;
     if (steps.progress) steps.progress(this, 100, proceed);
@@ -189,7 +191,9 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
                           {new_file_name});
       return false;
     }
-    return repair_mode || log.empty();
+    if (!repair_mode && !log.empty()) return false;
+    if (done) done();
+    return true;
   };
   auto finish = [&] {
     target.reset();
@@ -198,6 +202,7 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     silent_mode_ = silent;
     read_only_ = read_only;
     steps.after();
+    Close();
   };
   outcome.made = RunThenFinish<bool>(body, finish);
   return outcome;

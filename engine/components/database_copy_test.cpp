@@ -257,6 +257,42 @@ TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
   EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
 }
 
+// Another process that opens the file while the copy takes its place finds
+// it held: were it let in, its commit would go to the original, which then
+// becomes the backup and is deleted. The other process reaches the file by
+// a link of its own, as a separate program would by its name.
+TEST_F(WholeDatabaseCopyTest, TheFileIsHeldUntilTheCopyHasTakenItsPlace) {
+  const std::string link = (folder_ / "link.abs").string();
+  fs::create_symlink(file_, link);
+  int other_process = -1;
+  database_.SetFileRenamer([&](const std::string& from, const std::string& to) {
+    if (from == file_ && other_process < 0) {
+      plat::ChildProcess child([&](plat::ChildProcess&) {
+        TRZDatabase other;
+        other.SetDatabaseName("OtherProcess");
+        other.SetDatabaseFileName(link);
+        other.SetSilentMode(true);
+        TRZTable table;
+        table.SetDatabaseName("OtherProcess");
+        table.SetTableName("MEMBERS");
+        table.Open();
+        table.Append();
+        table.FieldByName("ID")->SetAsInteger(11);
+        table.FieldByName("TITLE")->SetAsString(Title(11));
+        table.Post();
+        return 0;
+      });
+      other_process = child.Wait();
+    }
+    std::error_code error;
+    fs::rename(from, to, error);
+    return !error;
+  });
+  EXPECT_TRUE(database_.CompactDatabase());
+  EXPECT_NE(other_process, 0) << "the other process committed to the original";
+  EXPECT_EQ(Ids("MEMBERS"), other_process == 0 ? Range(1, 11) : Range(1, 10));
+}
+
 TEST_F(WholeDatabaseCopyTest, AFailedRenameLeavesTheOriginalInPlace) {
   struct Case {
     const char* what;
