@@ -136,9 +136,10 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // Compaction raises 30456 with the log when a table could not be copied.
   bool CompactDatabase();
   bool CompactDatabaseTo(const std::string& new_file_name);
-  // A repair copies what it can. When a table could not be copied the
-  // original file is kept under its backup name, the log names it and the
-  // lost tables, and the result is false; otherwise true.
+  // A repair copies what it can. When its log reports anything (a table
+  // that could not be copied, a value copied as NULL) the original file is
+  // kept under its backup name, the log names it, and the result is false;
+  // otherwise true.
   bool RepairDatabase(std::string& log);
   bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
   // Opens the database, cuts the unused pages off the end of its file and

@@ -222,6 +222,63 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   EXPECT_EQ(names, std::vector<std::string>{"BOOKS"});
 }
 
+// Sets the type of the first page holding the bytes to another one, so
+// that reading what lies there fails.
+void DamagePageHolding(const std::string& file, const std::string& bytes) {
+  constexpr int64_t kFirstPage = 380;
+  constexpr int64_t kPageSize = 4096;
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  const int64_t size = static_cast<int64_t>(fs::file_size(file));
+  std::string page(kPageSize, '\0');
+  for (int64_t at = kFirstPage; at + kPageSize <= size; at += kPageSize) {
+    stream.seekg(at);
+    stream.read(page.data(), kPageSize);
+    if (page.find(bytes) == std::string::npos) continue;
+    const uint16_t wrong_type = 1;
+    stream.seekp(at + 8);
+    stream.write(reinterpret_cast<const char*>(&wrong_type), 2);
+    return;
+  }
+  ADD_FAILURE() << "no page holds the bytes";
+}
+
+// A value the repair cannot read is copied as NULL: the original, where the
+// value still lies, stays under its backup name and the result says so.
+TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenAValueIsDropped) {
+  {
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName("PICTURES");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("PICT", plat::TFieldType::ftBlob);
+    table.CreateTable();
+    table.Open();
+    for (int32_t id = 1; id <= 3; ++id) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(id);
+      std::string picture;
+      while (picture.size() < 10000) picture += "picture #" + std::to_string(id) + " ";
+      table.FieldByName("PICT")->SetAsString(picture);
+      table.Post();
+    }
+    database_.Close();
+  }
+  DamagePageHolding(file_, "picture #2 picture #2");
+  const auto damaged_size = fs::file_size(file_);
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabase(log));
+  EXPECT_NE(log.find("Record #2, field 'PICT' was copied with Null value"), std::string::npos)
+      << log;
+  const std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[1].starts_with("dat_rent.abs.bak")) << files[1];
+  const std::string backup = (folder_ / files[1]).string();
+  EXPECT_NE(log.find("The original database is kept as '" + backup + "'."), std::string::npos)
+      << log;
+  EXPECT_EQ(fs::file_size(backup), damaged_size);
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+}
+
 TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
   const auto size_before = fs::file_size(file_);
   std::string log;

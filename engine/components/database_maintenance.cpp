@@ -159,11 +159,12 @@ bool TRZDatabase::RepairDatabase(std::string& log) {
     RemoveFile(new_file_name);
     return false;
   }
-  if (outcome.lost_tables.empty()) {
+  if (log.empty()) {
     RemoveFile(backup_file_name);
     return true;
   }
-  // What could not be copied still lies in the original.
+  // Whatever the log reports (a lost table, a value copied as NULL) still
+  // lies in the original.
   log += plat::Format("The original database is kept as '%s'.\r\n", {backup_file_name});
   return false;
 }
