@@ -146,6 +146,9 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     try {
       target->CreateDatabase();
       target->Open();
+      // The copy counts only once complete and checked: it is flushed once,
+      // at its end, not at each of its commits.
+      target->SessionObject()->SetFlushCommits(false);
     } catch (const std::exception& e) {
       log += plat::Format("Create database error: '%s'", {std::string(e.what())});
       if (!repair_mode) {
@@ -179,8 +182,8 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     if (!finished) return false;
     bool proceed = true;
     if (steps.progress) steps.progress(this, 100, proceed);
+    target->SessionObject()->TruncateFile();
     target->Close();
-    target->TruncateFile();
     for (const std::string& lost : outcome.lost_tables) {
       log += plat::Format(
           "\r\nTable '%s' could not be copied and is missing from the repaired database.\r\n",

@@ -279,6 +279,29 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenAValueIsDropped) {
   EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
 }
 
+int32_t CommitCounter(const std::string& file) {
+  constexpr int64_t kCommitCounterOffset = 38;
+  std::ifstream stream(file, std::ios::binary);
+  stream.seekg(kCommitCounterOffset);
+  int32_t counter = 0;
+  stream.read(reinterpret_cast<char*>(&counter), sizeof counter);
+  return counter;
+}
+
+// The copy is a new file that counts only once complete: compaction and
+// repair alike fill it in large transactions, not a commit per record.
+TEST_F(WholeDatabaseCopyTest, CopiesCommitInLargeTransactions) {
+  MakeTable("LINES", 1500);
+  database_.Close();
+  EXPECT_TRUE(database_.CompactDatabase());
+  const int32_t compacted = CommitCounter(file_);
+  EXPECT_LT(compacted, 100);
+  std::string log;
+  EXPECT_TRUE(database_.RepairDatabase(log)) << log;
+  EXPECT_EQ(CommitCounter(file_), compacted) << "a repair commits as often as a compaction";
+  EXPECT_EQ(Ids("LINES"), Range(1, 1500));
+}
+
 TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
   const auto size_before = fs::file_size(file_);
   std::string log;

@@ -531,7 +531,7 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
         static_cast<int32_t>(static_cast<uint32_t>(header_.CommitCounter()) + 1));
     header_.SetState(TRZDatabaseHeader::kStateConsistent);
     WriteHeader();
-    journal_->Commit(*file_, flush);
+    journal_->Commit(*file_, flush && flush_commits_);
   } catch (...) {
     RestoreSession(session_id, removals_done_);
     journal_->Discard();
