@@ -12,6 +12,7 @@
 // alias, and the component that joined the session first serves both.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,13 +130,16 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   //
   // In place, the copy then takes the file's name by renames that are each
   // checked, the original waiting under a backup name until the copy is in
-  // place; a failed rename puts the original back and raises 30456.
+  // place; a failed rename puts the original back and raises 30456. The
+  // file stays open exclusively from the copy through the renames, so no
+  // other process commits to the original meanwhile.
   // Compaction raises 30456 with the log when a table could not be copied.
   bool CompactDatabase();
   bool CompactDatabaseTo(const std::string& new_file_name);
-  // A repair copies what it can. When a table could not be copied the
-  // original file is kept under its backup name, the log names it and the
-  // lost tables, and the result is false; otherwise true.
+  // A repair copies what it can. When its log reports anything (a table
+  // that could not be copied, a value copied as NULL) the original file is
+  // kept under its backup name, the log names it, and the result is false;
+  // otherwise true.
   bool RepairDatabase(std::string& log);
   bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
   // Opens the database, cuts the unused pages off the end of its file and
@@ -225,8 +229,18 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
     std::vector<std::pair<std::string, int64_t>> copied_tables;
     std::vector<std::string> lost_tables;
   };
+  // Runs on a made copy while the file is still held exclusively.
+  using TRZWholeCopyDone = std::function<void()>;
   TRZWholeCopy RunWholeDatabaseCopy(const std::string& new_file_name, std::string& log,
-                                    bool repair_mode);
+                                    bool repair_mode, const TRZWholeCopyDone& done);
+  // Compacts into the new file; done (when given) runs on the made copy.
+  bool CompactInto(const std::string& new_file_name, const TRZWholeCopyDone& done);
+  // Swaps the made copy in (SwapInCopy) under a backup name it picks. A
+  // failure is kept in `failure` for the caller to raise once the copy has
+  // ended: the files are then as SwapInCopy left them, and the copy's own
+  // clean-up must not remove the new file.
+  TRZWholeCopyDone SwapStep(const std::string& copy_file_name, const char* operation,
+                            std::string& backup_file_name, std::exception_ptr& failure);
   // Copies every table of this (exclusively opened) database into the new
   // file. False when the user stopped.
   bool CopyEveryTable(const std::string& new_file_name, const TRZOperationSteps& steps,

@@ -113,7 +113,8 @@ bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& 
 }
 
 TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& new_file_name,
-                                                            std::string& log, bool repair_mode) {
+                                                            std::string& log, bool repair_mode,
+                                                            const TRZWholeCopyDone& done) {
   CheckNameAndAttach();
   RequireDisconnected();
   RefuseSharedFile();
@@ -145,6 +146,9 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     try {
       target->CreateDatabase();
       target->Open();
+      // The copy counts only once complete and checked: it is flushed once,
+      // at its end, not at each of its commits.
+      target->SessionObject()->SetFlushCommits(false);
     } catch (const std::exception& e) {
       log += plat::Format("Create database error: '%s'", {std::string(e.what())});
       if (!repair_mode) {
@@ -163,22 +167,23 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
       Close();
       plat::DatabaseError("Cannot perform this operation on an open database", this);
     }
+    // The file stays open, and so exclusively held, until the copy is done
+    // with: another process that opened it before the swap would commit
+    // to a file about to become the backup.
     session_object_->SetSkipPageCheck(true);
     bool finished = false;
     try {
       finished = CopyEveryTable(new_file_name, steps, log, repair_mode, outcome);
     } catch (...) {
       session_object_->SetSkipPageCheck(false);
-      Close();
       throw;
     }
     session_object_->SetSkipPageCheck(false);
-    Close();
     if (!finished) return false;
     bool proceed = true;
     if (steps.progress) steps.progress(this, 100, proceed);
+    target->SessionObject()->TruncateFile();
     target->Close();
-    target->TruncateFile();
     for (const std::string& lost : outcome.lost_tables) {
       log += plat::Format(
           "\r\nTable '%s' could not be copied and is missing from the repaired database.\r\n",
@@ -189,7 +194,9 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
                           {new_file_name});
       return false;
     }
-    return repair_mode || log.empty();
+    if (!repair_mode && !log.empty()) return false;
+    if (done) done();
+    return true;
   };
   auto finish = [&] {
     target.reset();
@@ -198,6 +205,7 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     silent_mode_ = silent;
     read_only_ = read_only;
     steps.after();
+    Close();
   };
   outcome.made = RunThenFinish<bool>(body, finish);
   return outcome;

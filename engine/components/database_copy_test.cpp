@@ -11,6 +11,8 @@
 #include "engine/base/test_helpers.h"
 #include "engine/components/database_error_test_support.h"
 #include "engine/components/rz_table.h"
+#include "engine/storage/cursor/local_session.h"
+#include "engine/storage/disk/database_header.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
 #include "platform/os/file_observer.h"
@@ -221,6 +223,86 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   EXPECT_EQ(names, std::vector<std::string>{"BOOKS"});
 }
 
+// Sets the type of the first page holding the bytes to another one, so
+// that reading what lies there fails.
+void DamagePageHolding(const std::string& file, const std::string& bytes) {
+  constexpr int64_t kFirstPage = 380;
+  constexpr int64_t kPageSize = 4096;
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  const int64_t size = static_cast<int64_t>(fs::file_size(file));
+  std::string page(kPageSize, '\0');
+  for (int64_t at = kFirstPage; at + kPageSize <= size; at += kPageSize) {
+    stream.seekg(at);
+    stream.read(page.data(), kPageSize);
+    if (page.find(bytes) == std::string::npos) continue;
+    const uint16_t wrong_type = 1;
+    stream.seekp(at + 8);
+    stream.write(reinterpret_cast<const char*>(&wrong_type), 2);
+    return;
+  }
+  ADD_FAILURE() << "no page holds the bytes";
+}
+
+// A value the repair cannot read is copied as NULL: the original, where the
+// value still lies, stays under its backup name and the result says so.
+TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenAValueIsDropped) {
+  {
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName("PICTURES");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("PICT", plat::TFieldType::ftBlob);
+    table.CreateTable();
+    table.Open();
+    for (int32_t id = 1; id <= 3; ++id) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(id);
+      std::string picture;
+      while (picture.size() < 10000) picture += "picture #" + std::to_string(id) + " ";
+      table.FieldByName("PICT")->SetAsString(picture);
+      table.Post();
+    }
+    database_.Close();
+  }
+  DamagePageHolding(file_, "picture #2 picture #2");
+  const auto damaged_size = fs::file_size(file_);
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabase(log));
+  EXPECT_NE(log.find("Record #2, field 'PICT' was copied with Null value"), std::string::npos)
+      << log;
+  const std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[1].starts_with("dat_rent.abs.bak")) << files[1];
+  const std::string backup = (folder_ / files[1]).string();
+  EXPECT_NE(log.find("The original database is kept as '" + backup + "'."), std::string::npos)
+      << log;
+  EXPECT_EQ(fs::file_size(backup), damaged_size);
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+}
+
+int32_t CommitCounter(const std::string& file) {
+  constexpr int64_t kCommitCounterOffset = 38;
+  std::ifstream stream(file, std::ios::binary);
+  stream.seekg(kCommitCounterOffset);
+  int32_t counter = 0;
+  stream.read(reinterpret_cast<char*>(&counter), sizeof counter);
+  return counter;
+}
+
+// The copy is a new file that counts only once complete: compaction and
+// repair alike fill it in large transactions, not a commit per record.
+TEST_F(WholeDatabaseCopyTest, CopiesCommitInLargeTransactions) {
+  MakeTable("LINES", 1500);
+  database_.Close();
+  EXPECT_TRUE(database_.CompactDatabase());
+  const int32_t compacted = CommitCounter(file_);
+  EXPECT_LT(compacted, 100);
+  std::string log;
+  EXPECT_TRUE(database_.RepairDatabase(log)) << log;
+  EXPECT_EQ(CommitCounter(file_), compacted) << "a repair commits as often as a compaction";
+  EXPECT_EQ(Ids("LINES"), Range(1, 1500));
+}
+
 TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
   const auto size_before = fs::file_size(file_);
   std::string log;
@@ -254,6 +336,42 @@ TEST_F(WholeDatabaseCopyTest, AFileOpenElsewhereIsRefused) {
   EXPECT_EQ(fs::file_size(file_), size_before);
   EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
   EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
+}
+
+// Another process that opens the file while the copy takes its place finds
+// it held: were it let in, its commit would go to the original, which then
+// becomes the backup and is deleted. The other process reaches the file by
+// a link of its own, as a separate program would by its name.
+TEST_F(WholeDatabaseCopyTest, TheFileIsHeldUntilTheCopyHasTakenItsPlace) {
+  const std::string link = (folder_ / "link.abs").string();
+  fs::create_symlink(file_, link);
+  int other_process = -1;
+  database_.SetFileRenamer([&](const std::string& from, const std::string& to) {
+    if (from == file_ && other_process < 0) {
+      plat::ChildProcess child([&](plat::ChildProcess&) {
+        TRZDatabase other;
+        other.SetDatabaseName("OtherProcess");
+        other.SetDatabaseFileName(link);
+        other.SetSilentMode(true);
+        TRZTable table;
+        table.SetDatabaseName("OtherProcess");
+        table.SetTableName("MEMBERS");
+        table.Open();
+        table.Append();
+        table.FieldByName("ID")->SetAsInteger(11);
+        table.FieldByName("TITLE")->SetAsString(Title(11));
+        table.Post();
+        return 0;
+      });
+      other_process = child.Wait();
+    }
+    std::error_code error;
+    fs::rename(from, to, error);
+    return !error;
+  });
+  EXPECT_TRUE(database_.CompactDatabase());
+  EXPECT_NE(other_process, 0) << "the other process committed to the original";
+  EXPECT_EQ(Ids("MEMBERS"), other_process == 0 ? Range(1, 11) : Range(1, 10));
 }
 
 TEST_F(WholeDatabaseCopyTest, AFailedRenameLeavesTheOriginalInPlace) {
@@ -304,6 +422,61 @@ TEST_F(WholeDatabaseCopyTest, EveryRenameOfTheSwapIsFlushedToTheFolder) {
   }
   EXPECT_EQ(renames, 2);
   EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+}
+
+// An encrypted file made below the component, which knows no cipher of its
+// own: a component learns the file's from the file.
+void CreateEncrypted(const std::string& file, uint8_t crypto_code) {
+  TRZLocalSession session;
+  session.SetDatabaseName(file);
+  session.SetDatabaseFileName(file);
+  session.GetPassword() = TRZPassword{"secret", crypto_code};
+  session.SetPageSize(4096);
+  session.SetPagesPerExtent(8);
+  session.SetMaxConnections(5);
+  session.CreateDatabase();
+}
+
+uint8_t StoredCryptoCode(const std::string& file) {
+  constexpr int64_t kCheckBlockOffset = 76;
+  std::ifstream stream(file, std::ios::binary);
+  stream.seekg(kCheckBlockOffset + kCheckBlockCryptoOffset);
+  return static_cast<uint8_t>(stream.get());
+}
+
+TEST_F(WholeDatabaseCopyTest, EncryptedFilesKeepTheirCipher) {
+  for (uint8_t code = 1; code <= 7; ++code) {
+    SCOPED_TRACE(int{code});
+    const std::string file = (folder_ / ("secret" + std::to_string(code) + ".abs")).string();
+    CreateEncrypted(file, code);
+    TRZDatabase database;
+    database.SetDatabaseName("Secret" + std::to_string(code));
+    database.SetDatabaseFileName(file);
+    database.SetPassword("secret");
+    database.SetSilentMode(true);
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("BOOKS");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.CreateTable();
+    table.Open();
+    table.Append();
+    table.FieldByName("ID")->SetAsInteger(code);
+    table.Post();
+    table.Close();
+    EXPECT_EQ(database.CryptoCode(), code);
+    database.Close();
+
+    EXPECT_TRUE(database.CompactDatabase());
+    EXPECT_EQ(StoredCryptoCode(file), code) << "compacted";
+    std::string log;
+    EXPECT_TRUE(database.RepairDatabase(log)) << log;
+    EXPECT_EQ(StoredCryptoCode(file), code) << "repaired";
+    table.Open();
+    EXPECT_EQ(table.FieldByName("ID")->AsInteger(), code);
+    table.Close();
+    database.Close();
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <exception>
 #include <filesystem>
 
 #include "engine/base/containers.h"
@@ -86,11 +87,25 @@ void TRZDatabase::SwapInCopy(const std::string& copy_file_name, const std::strin
   }
 }
 
-bool TRZDatabase::CompactDatabaseTo(const std::string& new_file_name) {
+TRZDatabase::TRZWholeCopyDone TRZDatabase::SwapStep(const std::string& copy_file_name,
+                                                    const char* operation,
+                                                    std::string& backup_file_name,
+                                                    std::exception_ptr& failure) {
+  return [=, this, &backup_file_name, &failure] {
+    try {
+      backup_file_name = FreeBackupName(database_file_name_);
+      SwapInCopy(copy_file_name, backup_file_name, operation);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+}
+
+bool TRZDatabase::CompactInto(const std::string& new_file_name, const TRZWholeCopyDone& done) {
   std::string log;
   TRZWholeCopy outcome;
   try {
-    outcome = RunWholeDatabaseCopy(new_file_name, log, false);
+    outcome = RunWholeDatabaseCopy(new_file_name, log, false, done);
   } catch (...) {
     RemoveFile(new_file_name);
     throw;
@@ -102,42 +117,52 @@ bool TRZDatabase::CompactDatabaseTo(const std::string& new_file_name) {
   return true;
 }
 
+bool TRZDatabase::CompactDatabaseTo(const std::string& new_file_name) {
+  return CompactInto(new_file_name, nullptr);
+}
+
 bool TRZDatabase::CompactDatabase() {
   const std::string new_file_name = database_file_name_ + ".tmp";
-  CompactDatabaseTo(new_file_name);
-  const std::string backup_file_name = FreeBackupName(database_file_name_);
-  SwapInCopy(new_file_name, backup_file_name, "CompactDatabase");
+  std::string backup_file_name;
+  std::exception_ptr swap_failure;
+  CompactInto(new_file_name,
+              SwapStep(new_file_name, "CompactDatabase", backup_file_name, swap_failure));
+  if (swap_failure) std::rethrow_exception(swap_failure);
   RemoveFile(backup_file_name);
   return true;
 }
 
 bool TRZDatabase::RepairDatabaseTo(const std::string& new_file_name, std::string& log) {
-  const TRZWholeCopy outcome = RunWholeDatabaseCopy(new_file_name, log, true);
+  const TRZWholeCopy outcome = RunWholeDatabaseCopy(new_file_name, log, true, nullptr);
   return outcome.made && outcome.lost_tables.empty();
 }
 
 bool TRZDatabase::RepairDatabase(std::string& log) {
   log.clear();
   const std::string new_file_name = database_file_name_ + ".tmp";
+  std::string backup_file_name;
+  std::exception_ptr swap_failure;
   TRZWholeCopy outcome;
   try {
-    outcome = RunWholeDatabaseCopy(new_file_name, log, true);
+    outcome = RunWholeDatabaseCopy(
+        new_file_name, log, true,
+        SwapStep(new_file_name, "RepairDatabase", backup_file_name, swap_failure));
   } catch (...) {
     RemoveFile(new_file_name);
     throw;
   }
+  if (swap_failure) std::rethrow_exception(swap_failure);
   if (!outcome.made) {
     if (log.empty()) log = "Unknown error";
     RemoveFile(new_file_name);
     return false;
   }
-  const std::string backup_file_name = FreeBackupName(database_file_name_);
-  SwapInCopy(new_file_name, backup_file_name, "RepairDatabase");
-  if (outcome.lost_tables.empty()) {
+  if (log.empty()) {
     RemoveFile(backup_file_name);
     return true;
   }
-  // What could not be copied still lies in the original.
+  // Whatever the log reports (a lost table, a value copied as NULL) still
+  // lies in the original.
   log += plat::Format("The original database is kept as '%s'.\r\n", {backup_file_name});
   return false;
 }

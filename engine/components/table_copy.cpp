@@ -122,10 +122,43 @@ class AutoincValuesWritable {
 
 }  // namespace
 
+TRZBatchedCommits::TRZBatchedCommits(TRZDatabase* database, int32_t batch_size)
+    : database_(database), batch_size_(batch_size) {
+  if (database_ != nullptr) database_->StartTransaction();
+}
+
+TRZBatchedCommits::~TRZBatchedCommits() {
+  if (database_ == nullptr || !database_->InTransaction()) return;
+  try {
+    database_->Rollback();
+  } catch (...) {
+    // The copy's own failure is the one to report.
+  }
+}
+
+void TRZBatchedCommits::RecordPosted() {
+  if (database_ == nullptr || (++pending_ < batch_size_ && !one_by_one_)) return;
+  database_->Commit(false);
+  pending_ = 0;
+  database_->StartTransaction();
+}
+
+void TRZBatchedCommits::DropBatch() {
+  if (database_ == nullptr) return;
+  database_->Rollback();
+  pending_ = 0;
+  one_by_one_ = true;
+  database_->StartTransaction();
+}
+
+void TRZBatchedCommits::Finish() {
+  if (database_ != nullptr) database_->Commit(true);
+}
+
 bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t highest,
                  int32_t lowest, const TRZProgressEvent& progress, bool match_by_id,
                  bool ignore_errors, bool& continue_copy, std::string& log,
-                 const std::function<void()>& record_posted) {
+                 TRZBatchedCommits* commits) {
   source.CheckBrowseMode();
   int64_t counter = 1;
   const int64_t record_count = source.RecordCount();
@@ -139,7 +172,19 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
   auto copy = [&]() -> bool {
     const std::vector<plat::TField*> targets = MatchFields(source, destination, match_by_id);
     const AutoincValuesWritable writable(targets);
+    // Where the batch not yet committed began, and what the copy had said
+    // by then: a batch a refusal took is copied again from there.
+    struct BatchStart {
+      plat::TBookmark record;
+      int64_t counter;
+      size_t log_size;
+      bool result;
+    } batch;
+    int64_t last_of_dropped_batch = 0;
     for (source.First(); !source.Eof();) {
+      if (commits != nullptr && commits->Pending() == 0) {
+        batch = {source.GetBookmark(), counter, log.size(), result};
+      }
       destination.Insert();
       for (size_t i = 0; i < targets.size(); ++i) {
         if (targets[i] == nullptr) continue;
@@ -174,9 +219,19 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
         result = false;
         // A refused record must not come back with the next one's insert.
         destination.Cancel();
+        if (commits != nullptr && commits->Pending() > 0 && ignore_errors) {
+          commits->DropBatch();
+          last_of_dropped_batch = counter;
+          source.GotoBookmark(batch.record);
+          counter = batch.counter;
+          log.resize(batch.log_size);
+          result = batch.result;
+          continue;
+        }
         if (!ignore_errors) throw;
       }
-      if (posted && record_posted) record_posted();
+      if (posted && commits != nullptr) commits->RecordPosted();
+      if (commits != nullptr && counter == last_of_dropped_batch) commits->ResumeBatches();
       ++counter;
       source.Next();
       if (progress && (counter - 2) % step == 0) {

@@ -22,43 +22,6 @@ bool Refuse(bool ignore_errors, std::string& log, int32_t code, const std::strin
   return false;
 }
 
-// Records copied into a file opened for the copy alone are committed in
-// batches, without a flush each, since nothing else writes there; the last
-// commit flushes. A record the file refuses rolls back its whole batch, so
-// a copy that goes on past refusals keeps a commit per record.
-class BatchedCommits {
- public:
-  // No batches without a database.
-  explicit BatchedCommits(TRZDatabase* database) : database_(database) {
-    if (database_ != nullptr) database_->StartTransaction();
-  }
-  ~BatchedCommits() {
-    if (database_ == nullptr || !database_->InTransaction()) return;
-    try {
-      database_->Rollback();
-    } catch (...) {
-      // The copy's own failure is the one to report.
-    }
-  }
-  BatchedCommits(const BatchedCommits&) = delete;
-  BatchedCommits& operator=(const BatchedCommits&) = delete;
-
-  void RecordPosted() {
-    if (database_ == nullptr || ++pending_ < kBatchSize) return;
-    database_->Commit(false);
-    pending_ = 0;
-    database_->StartTransaction();
-  }
-  void Finish() {
-    if (database_ != nullptr) database_->Commit(true);
-  }
-
- private:
-  static constexpr int32_t kBatchSize = 1000;
-  TRZDatabase* database_;
-  int32_t pending_ = 0;
-};
-
 }  // namespace
 
 TRZOperationSteps TRZTable::OperationSteps(const TDataSetNotifyEvent& before,
@@ -148,10 +111,9 @@ bool TRZTable::CopyTable(const std::string& destination_name, std::string& log, 
                                  {destination_file, destination_name, std::string(e.what())}));
     }
     destination.Open();
-    BatchedCommits commits(
-        other_file != nullptr && !own_database && !ignore_errors ? other_file.get() : nullptr);
+    TRZBatchedCommits commits(other_file != nullptr && !own_database ? other_file.get() : nullptr);
     CopyRecords(*this, destination, highest, lowest, steps.progress, false, ignore_errors, go_on,
-                log, [&commits] { commits.RecordPosted(); });
+                log, &commits);
     commits.Finish();
     destination.Close();
     return true;

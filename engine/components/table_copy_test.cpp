@@ -197,18 +197,33 @@ TEST_P(TableCopyTest, IgnoredRecordErrorsAreLoggedAndTheCopyGoesOn) {
            {"10", "kiwi"}, {"eleven", "lime"}, {"12", "pear"}, {"13", "date"}}) {
     source.AppendRecord({plat::VarFromString(id), plat::VarFromString(name)});
   }
-  items_.Open();
+  const std::vector<Row> items = Rows("ITEMS");
   bool proceed = true;
   std::string log;
-  EXPECT_FALSE(CopyRecords(source, items_, 100, 0, nullptr, false, true, proceed, log));
   const std::string field_line =
       "Error copying table. Record #2, field 'ID' was copied with Null value due to error: ";
   const std::string record_line = "Error copying table. Record #3 was not imported due to error: ";
-  ASSERT_TRUE(log.starts_with(field_line)) << log;
-  const size_t record_at = log.find(record_line);
-  ASSERT_NE(record_at, std::string::npos) << log;
-  EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
-  EXPECT_EQ(Rows("ITEMS").size(), 6u);
+  // In a batch of a file the refusal takes the records before it with it:
+  // they are copied again, and the log tells each problem once.
+  for (bool batched : {false, true}) {
+    if (batched && !OnDisk()) continue;
+    SCOPED_TRACE(batched ? "in a batch" : "a commit each");
+    log.clear();
+    items_.Open();
+    TRZBatchedCommits commits(batched ? &database_ : nullptr, 100);
+    EXPECT_FALSE(CopyRecords(source, items_, 100, 0, nullptr, false, true, proceed, log, &commits));
+    commits.Finish();
+    ASSERT_TRUE(log.starts_with(field_line)) << log;
+    EXPECT_EQ(log.find(field_line, 1), std::string::npos) << log;
+    const size_t record_at = log.find(record_line);
+    ASSERT_NE(record_at, std::string::npos) << log;
+    EXPECT_EQ(log.find(record_line, record_at + 1), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("\r\n\r\n")) << log;
+    EXPECT_EQ(Rows("ITEMS").size(), 6u);
+    items_.Close();
+    items_.EmptyTable();
+    Fill(items_, items);
+  }
 
   // Not ignored, the first failure is raised with its line logged.
   log.clear();

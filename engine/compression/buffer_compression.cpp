@@ -59,13 +59,29 @@ constexpr PpmParameters kPpmParameters[kMaxMode + 1] = {
 size_t RoundUp256(size_t size) { return (size + 255) / 256 * 256; }
 
 // The output block while a coder fills it: ordinary heap, grown in place.
-class OutputBuffer {
+// It grows by at least growth and at least doubles (highly compressed data
+// would otherwise be copied over and over in small steps), never beyond
+// limit.
+class OutputBuffer : public PpmOutput {
  public:
   void Allocate(size_t size, bool zero_filled) {
     void* block = zero_filled ? std::calloc(size, 1) : std::malloc(size);
     if (block == nullptr) throw std::bad_alloc();
     block_.reset(static_cast<uint8_t*>(block));
     capacity_ = size;
+  }
+
+  // A first block of initial bytes (at most limit) that Grow enlarges.
+  void Start(size_t initial, size_t growth, size_t limit) {
+    growth_ = growth;
+    limit_ = limit;
+    Allocate(std::min(initial, limit), false);
+  }
+
+  bool Grow() override {
+    if (capacity_ >= limit_) return false;
+    Resize(std::min(capacity_ + std::max(growth_, capacity_), limit_));
+    return true;
   }
 
   void Resize(size_t size) {
@@ -76,13 +92,15 @@ class OutputBuffer {
     capacity_ = size;
   }
 
-  uint8_t* Data() { return block_.get(); }
-  size_t Capacity() const { return capacity_; }
+  uint8_t* Data() override { return block_.get(); }
+  size_t Capacity() const override { return capacity_; }
   HeapBlock Release() { return std::move(block_); }
 
  private:
   HeapBlock block_;
   size_t capacity_ = 0;
+  size_t growth_ = 0;
+  size_t limit_ = 0;
 };
 
 // Adapters giving zlib's and bzip2's stream calls one shape for RunCoder:
@@ -159,14 +177,12 @@ class BzCoder {
 };
 
 // Drives a coder to its stream end, starting with initial bytes of output
-// and growing whenever the output is full, never beyond limit. The output
-// grows by at least growth and at least doubles: highly compressed data
-// would otherwise be copied over and over in small steps.
+// and growing whenever the output is full, never beyond limit.
 // Returns the bytes produced, or 0 when the coder stops making progress
 // (truncated input) or would need more than limit.
 template <typename Coder>
 size_t RunCoder(Coder& coder, OutputBuffer& output, size_t initial, size_t growth, size_t limit) {
-  output.Allocate(std::min(initial, limit), false);
+  output.Start(initial, growth, limit);
   for (;;) {
     const uint64_t before = coder.Progress();
     const size_t produced = coder.TotalOut();
@@ -174,10 +190,7 @@ size_t RunCoder(Coder& coder, OutputBuffer& output, size_t initial, size_t growt
       return coder.TotalOut();
     }
     if (coder.Progress() == before) return 0;
-    if (coder.TotalOut() == output.Capacity()) {
-      if (output.Capacity() >= limit) return 0;
-      output.Resize(std::min(output.Capacity() + std::max(growth, output.Capacity()), limit));
-    }
+    if (coder.TotalOut() == output.Capacity() && !output.Grow()) return 0;
   }
 }
 
@@ -213,7 +226,8 @@ size_t Compress(uint8_t algorithm, uint8_t mode, const void* input, size_t input
 
 // The first output block of a decompression. The expected size comes from
 // a stored header, which a damaged file can make huge: beyond a small block,
-// the output starts near the input's size and grows only as bytes come out.
+// the output starts near the input's size and grows only as bytes come out,
+// with every codec.
 size_t InitialOutput(size_t expected, size_t rounded_input) {
   constexpr size_t kTrustedExpected = 10000;
   if (expected == 0) return rounded_input;
@@ -235,10 +249,9 @@ size_t Decompress(uint8_t algorithm, const void* input, size_t input_size, size_
     }
     default:
       if (expected == 0) return 0;
-      output.Allocate(expected, true);
-      return PpmDecompressBuffer(static_cast<const uint8_t*>(input),
-                                 static_cast<int32_t>(input_size), output.Data(),
-                                 static_cast<int32_t>(expected));
+      output.Start(InitialOutput(expected, rounded_input), rounded_input, limit);
+      return static_cast<size_t>(PpmDecompressBuffer(static_cast<const uint8_t*>(input),
+                                                     static_cast<int32_t>(input_size), output));
   }
 }
 

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/os/memory_ceiling.h"
 #include "platform/rtl/exception.h"
 
 extern "C" void BZ2_bz__AssertH__fail(int errcode);
@@ -210,6 +212,23 @@ TEST(BufferCompressionTest, OutputNeverExceedsTheExpectedSize) {
     const Bytes packed = Compress(algorithm, 9, data).data;
     EXPECT_FALSE(Decompress(algorithm, packed, 20000).ok);
     EXPECT_TRUE(Decompress(algorithm, packed, 2000000).ok);
+  }
+}
+
+// The expected size comes from a stored header that damage can set to
+// anything: whatever it says, the output grows only with the bytes that
+// actually come out, so a small value decodes under a small memory ceiling.
+TEST(BufferCompressionTest, AHugeExpectedSizeAllocatesOnlyWhatDecodes) {
+  const Bytes data = Sample(4033);
+  for (uint8_t algorithm : {kCompressionZlib, kCompressionBzip, kCompressionPpm}) {
+    SCOPED_TRACE(int{algorithm});
+    const Bytes packed = Compress(algorithm, 1, data).data;
+    ASSERT_FALSE(packed.empty());
+    const int status = plat::RunUnderMemoryCeiling(64, [&] {
+      const Result restored = Decompress(algorithm, packed, std::numeric_limits<int32_t>::max());
+      return restored.ok && restored.data == data ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
   }
 }
 

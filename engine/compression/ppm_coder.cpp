@@ -37,9 +37,8 @@ int32_t PpmCompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* out
   }
 }
 
-int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* output,
-                            int32_t output_size) {
-  if (input_size < kHeaderSize || output_size < 0) return 0;
+int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, PpmOutput& output) {
+  if (input_size < kHeaderSize) return 0;
   const uint32_t header = LoadValue<uint32_t>(input);
   if ((header >> 12) != kVariantG) return 0;
   const int32_t order = static_cast<int32_t>(header & 0x0F) + 1;
@@ -50,10 +49,30 @@ int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* o
   try {
     PpmModel model(memory, order);
     PpmRangeDecoder coder(input + kHeaderSize, static_cast<size_t>(input_size - kHeaderSize));
-    return static_cast<int32_t>(model.Decode(coder, output, static_cast<size_t>(output_size)));
+    const size_t produced = model.Decode(coder, output);
+    if (produced > size_t{std::numeric_limits<int32_t>::max()}) return 0;
+    return static_cast<int32_t>(produced);
   } catch (const EPpmCoderStop&) {
     return 0;
   }
+}
+
+int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* output,
+                            int32_t output_size) {
+  class FixedOutput : public PpmOutput {
+   public:
+    FixedOutput(uint8_t* data, size_t capacity) : data_(data), capacity_(capacity) {}
+    uint8_t* Data() override { return data_; }
+    size_t Capacity() const override { return capacity_; }
+    bool Grow() override { return false; }
+
+   private:
+    uint8_t* data_;
+    size_t capacity_;
+  };
+  if (output_size < 0) return 0;
+  FixedOutput fixed(output, static_cast<size_t>(output_size));
+  return PpmDecompressBuffer(input, input_size, fixed);
 }
 
 }  // namespace rz

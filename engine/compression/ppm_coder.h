@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rz {
@@ -20,9 +21,23 @@ inline constexpr int32_t kPpmMaxMemoryMb = 100;
 int32_t PpmCompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* output,
                           int32_t output_size, int32_t order, int32_t memory_mb);
 
+// The block the decoder writes into, which may grow as the bytes come.
+class PpmOutput {
+ public:
+  virtual uint8_t* Data() = 0;
+  virtual size_t Capacity() const = 0;
+  // Enlarges the block, keeping its bytes; false when it may not grow.
+  virtual bool Grow() = 0;
+
+ protected:
+  ~PpmOutput() = default;
+};
+
 // Decodes into output and returns the bytes produced; 0 when the header is
 // short, not variant G or asks for more than kPpmMaxMemoryMb, the model
-// memory cannot be had, or the data holds more than output_size bytes.
+// memory cannot be had, or the data holds more than output can grow to.
+int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, PpmOutput& output);
+// The same into a fixed block of output_size bytes.
 int32_t PpmDecompressBuffer(const uint8_t* input, int32_t input_size, uint8_t* output,
                             int32_t output_size);
 

@@ -556,7 +556,9 @@ void PpmModel::Encode(PpmRangeEncoder& coder, const uint8_t* input, size_t size)
   }
 }
 
-size_t PpmModel::Decode(PpmRangeDecoder& coder, uint8_t* output, size_t capacity) {
+size_t PpmModel::Decode(PpmRangeDecoder& coder, PpmOutput& output) {
+  uint8_t* data = output.Data();
+  size_t capacity = output.Capacity();
   size_t produced = 0;
   for (;;) {
     if (NumStats(min_context_) != 1) {
@@ -571,8 +573,12 @@ size_t PpmModel::Decode(PpmRangeDecoder& coder, uint8_t* output, size_t capacity
       DecodeSymbol2(coder);
       coder.Remove(sub_);
     }
-    if (produced == capacity) throw EPpmCoderStop();
-    output[produced++] = Symbol(found_state_);
+    if (produced == capacity) {
+      if (!output.Grow() || output.Capacity() <= capacity) throw EPpmCoderStop();
+      data = output.Data();
+      capacity = output.Capacity();
+    }
+    data[produced++] = Symbol(found_state_);
     NextContext();
     coder.Normalize();
   }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/compression/ppm_coder.h"
 #include "engine/compression/ppm_range_coder.h"
 #include "engine/compression/ppm_sub_allocator.h"
 
@@ -21,8 +22,8 @@ class PpmModel {
   // Codes the input followed by the end mark (an escape out of every context).
   void Encode(PpmRangeEncoder& coder, const uint8_t* input, size_t size);
   // Decodes up to the end mark and returns the bytes produced. Raises
-  // EPpmCoderStop when the data runs on past capacity bytes.
-  size_t Decode(PpmRangeDecoder& coder, uint8_t* output, size_t capacity);
+  // EPpmCoderStop when the data runs on past what the output can grow to.
+  size_t Decode(PpmRangeDecoder& coder, PpmOutput& output);
 
  private:
   // A state: symbol, frequency, successor (a context or a text position).

@@ -77,6 +77,13 @@ void TRZLocalSession::SetConnected(bool connected) {
     }
     database_ = &database;
     if (database.ReadOnly()) SetReadOnly(true);
+    // The values stored in the file win over those the component asked for.
+    if (TRZDiskDatabaseData* disk = AsDiskDatabase(&database)) {
+      password_ = disk->GetPassword();
+      page_size_ = disk->PageSize();
+      pages_per_extent_ = disk->PagesPerExtent();
+      SetMaxConnections(disk->SlotCount());
+    }
     return;
   }
   TRZDatabaseData& database = *database_;
@@ -153,6 +160,10 @@ void TRZLocalSession::Rollback() {
 bool TRZLocalSession::GetSkipPageCheck() const {
   TRZDiskDatabaseData* disk = AsDiskDatabase(database_);
   return disk != nullptr && disk->GetSkipPageCheck();
+}
+
+void TRZLocalSession::SetFlushCommits(bool flush) {
+  if (TRZDiskDatabaseData* disk = AsDiskDatabase(database_)) disk->SetFlushCommits(flush);
 }
 
 void TRZLocalSession::SetSkipPageCheck(bool skip) {

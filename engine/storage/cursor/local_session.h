@@ -66,6 +66,10 @@ class TRZLocalSession : public TRZBaseSession {
   // otherwise false, and setting does nothing.
   bool GetSkipPageCheck() const;
   void SetSkipPageCheck(bool skip);
+  // Connected to a disk database: whether its commits flush while it stays
+  // open (off while a copy is made, flushed once when complete); otherwise
+  // nothing.
+  void SetFlushCommits(bool flush);
   // Raises 20092 when the database is open in the process.
   void CreateDatabase();
   void GetTableNames(std::vector<std::string>& names);

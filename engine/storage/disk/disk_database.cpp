@@ -319,6 +319,11 @@ bool TRZDiskDatabaseData::GetSkipPageCheck() const {
   return disk_ != nullptr && disk_->FreeSpace().SkipPageCheck();
 }
 
+void TRZDiskDatabaseData::SetFlushCommits(bool flush) {
+  Guard guard(DatabaseLock());
+  if (disk_ != nullptr) disk_->SetFlushCommits(flush);
+}
+
 void TRZDiskDatabaseData::SetSkipPageCheck(bool skip) {
   Guard guard(DatabaseLock());
   if (disk_ != nullptr) disk_->FreeSpace().SetSkipPageCheck(skip);

@@ -97,6 +97,8 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   void TruncateFile();
   bool GetSkipPageCheck() const;
   void SetSkipPageCheck(bool skip);
+  // Whether commits flush while the file is open (TRZDiskPageManager).
+  void SetFlushCommits(bool flush);
 
   // Null while closed.
   TRZDiskPageManager* DiskPageManager() const { return disk_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "engine/base/byte_order.h"
@@ -539,10 +540,12 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
       ReadHeader();
       return;
     }
-    header_.SetCommitCounter(header_.CommitCounter() + 1);
+    // Readers only compare the counter for equality: it wraps.
+    header_.SetCommitCounter(
+        static_cast<int32_t>(static_cast<uint32_t>(header_.CommitCounter()) + 1));
     header_.SetState(TRZDatabaseHeader::kStateConsistent);
     WriteHeader();
-    journal_->Commit(*file_, flush);
+    journal_->Commit(*file_, flush && flush_commits_);
   } catch (...) {
     RestoreSession(session_id, removals_done_);
     journal_->Discard();
@@ -683,13 +686,18 @@ int32_t TRZDiskPageManager::GetNextObjectId() {
   try {
     uint8_t bytes[4];
     file_->ReadBufferChecked(bytes, 30400, object_id_offset_, 4);
-    value = LoadValue<int32_t>(bytes) + 1;
+    int64_t next = int64_t{LoadValue<int32_t>(bytes)} + 1;
+    if (file_->AccessMode() != 1) {
+      std::random_device seed;
+      next += seed() % 10000;
+    }
+    // IDs are unique and positive: a counter at its end is damage, since
+    // no file hands out two thousand million of them.
+    if (next > std::numeric_limits<int32_t>::max()) RaiseInvalidFormat();
+    value = static_cast<int32_t>(next);
     if (file_->AccessMode() == 1) {
       StoreValue(value, bytes);
       file_->WriteBuffer(bytes, 30404, object_id_offset_, 4);
-    } else {
-      std::random_device seed;
-      value += static_cast<int32_t>(seed() % 10000);
     }
   } catch (...) {
     UnlockObjectIdCounter();

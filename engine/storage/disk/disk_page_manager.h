@@ -108,6 +108,10 @@ class TRZDiskPageManager : public TRZPageManager {
   // journal before the first in-place write and the file before the
   // journal is invalidated. Raises 20213 when the header lock cannot be had.
   void ApplyChanges(int32_t session_id, bool flush);
+  // Whether a commit asked to flush does (the default). Off for a file
+  // nobody relies on before it is complete, a copy being made, which is
+  // flushed once at its end instead of at every commit.
+  void SetFlushCommits(bool flush) { flush_commits_ = flush; }
   // Runs before every commit of a session, to add pages whose writing its
   // owner put off until then; what it raises fails the commit.
   void SetBeforeCommit(std::function<void(int32_t session_id)> before) {
@@ -233,6 +237,7 @@ class TRZDiskPageManager : public TRZPageManager {
   int32_t stable_reads_ = 0;
   TRZKnownPageVersions known_versions_;
   bool exclusive_ = false;
+  bool flush_commits_ = true;
   int64_t header_offset_ = 0;
   int64_t check_block_offset_ = 76;
   int64_t lock_block_offset_ = 356;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -407,6 +408,45 @@ TEST_F(DiskPageManagerTest, ObjectIdsCountUp) {
   EXPECT_GE(id, 3);
   EXPECT_LT(id, 3 + 10000);
   EXPECT_EQ(Open()->GetNextObjectId(), 3) << "a read-only file is not changed";
+}
+
+// Header counters read from a damaged file may stand at their end: the
+// commit counter wraps (it is only compared for equality), the object-id
+// counter refuses to hand out an ID past it, read-only or not.
+TEST_F(DiskPageManagerTest, CountersAtTheirLimits) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int64_t kCommitCounterOffset = 38;
+  constexpr int64_t kObjectIdOffset = 376;
+  int32_t page;
+  {
+    auto store = Create();
+    page = AddFilled(*store, 1);
+    store->ApplyChanges(0);
+  }
+  Patch(name_, kCommitCounterOffset, &kMax, 4);
+  {
+    auto store = Open();
+    SetValue(*store, page, 2);
+    store->ApplyChanges(0);
+    EXPECT_EQ(store->GetDatabaseHeader().CommitCounter(), std::numeric_limits<int32_t>::min());
+  }
+  EXPECT_EQ(ValueOf(*Open(), page), 2);
+
+  const struct {
+    int32_t stored;
+    bool read_only;
+    int32_t code;
+  } cases[] = {{kMax - 1, false, 0}, {kMax, false, 20237}, {kMax, true, 20237}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << (c.read_only ? " read-only" : ""));
+    Patch(name_, kObjectIdOffset, &c.stored, 4);
+    auto store = Open({.read_only = c.read_only});
+    int32_t id = 0;
+    EXPECT_EQ(NativeErrorOf([&] { id = store->GetNextObjectId(); }), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(id, kMax);
+    }
+  }
 }
 
 TEST_F(DiskPageManagerTest, ShareModesOfOpens) {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/memory_manager.h"
 #include "engine/base/rz_exception.h"
 #include "engine/compression/buffer_compression.h"
 #include "engine/storage/page.h"
@@ -71,13 +70,6 @@ void WriteHeader(uint8_t* data, int32_t stored, int32_t uncompressed, uint8_t al
   StoreValue(uncompressed, data + kUncompressedSizeOffset);
   data[kAlgorithmOffset] = algorithm;
 }
-
-struct EngineBlockFree {
-  void operator()(uint8_t* block) const {
-    void* pointer = block;
-    EngineMemoryManager().FreeAndNillMem(pointer);
-  }
-};
 
 [[noreturn]] void RaiseShortChain(int32_t stored, int32_t read, int32_t count) {
   throw ERZException::CreateFmt(
@@ -250,25 +242,35 @@ void TRZInternalDBTransactedAccessFile::ReadFile(int32_t session, void* buffer, 
     }
     return;
   }
-  std::unique_ptr<uint8_t, EngineBlockFree> stored(
-      static_cast<uint8_t*>(EngineMemoryManager().GetMem(std::max(size.stored, 1))));
-  if (!CopyAlongChain(session, stored.get(), size.stored, false)) {
-    RaiseShortChain(size.stored, size.stored, count);
+  const std::vector<uint8_t> plain = Restore(session, size);
+  std::memcpy(buffer, plain.data(), static_cast<size_t>(count));
+}
+
+std::vector<uint8_t> TRZInternalDBTransactedAccessFile::Restore(int32_t session,
+                                                                const FileSize& size) {
+  std::vector<uint8_t> stored(static_cast<size_t>(size.stored));
+  if (!CopyAlongChain(session, stored.data(), size.stored, false)) {
+    RaiseShortChain(size.stored, size.stored, size.uncompressed);
   }
+  if (size.algorithm == 0) return stored;
   HeapBlock plain;
   int32_t plain_size = size.uncompressed;
-  if (!DecompressBuffer(size.algorithm, stored.get(), size.stored, plain, plain_size) ||
-      plain_size < count) {
+  if (!DecompressBuffer(size.algorithm, stored.data(), size.stored, plain, plain_size) ||
+      plain_size != size.uncompressed) {
     throw ERZException(20189, "Table file decompression error. Probably table is corrupted");
   }
-  std::memcpy(buffer, plain.get(), static_cast<size_t>(count));
+  return std::vector<uint8_t>(plain.get(), plain.get() + plain_size);
+}
+
+std::vector<uint8_t> TRZInternalDBTransactedAccessFile::ReadContents(int32_t session) {
+  RequireOpen("ReadFile");
+  return Restore(session, GetSize(session));
 }
 
 std::vector<uint8_t> TRZInternalDBTransactedAccessFile::ReadEntries(int32_t session,
                                                                     int32_t entry_size) {
-  int32_t count = GetUncompressedSize(session) / entry_size;
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * static_cast<size_t>(entry_size));
-  ReadFile(session, bytes.data(), static_cast<int32_t>(bytes.size()));
+  std::vector<uint8_t> bytes = ReadContents(session);
+  bytes.resize(bytes.size() / static_cast<size_t>(entry_size) * static_cast<size_t>(entry_size));
   return bytes;
 }
 

@@ -58,6 +58,10 @@ class TRZInternalDBTransactedAccessFile {
   // count passes the uncompressed size, 30388 on a chain shorter than its
   // size, 20189 when decompression fails.
   void ReadFile(int32_t session, void* buffer, int32_t count);
+  // The whole decompressed contents. Memory is taken for the stored bytes,
+  // which the chain holds, and for the bytes decompression gives, never
+  // for what a damaged header claims: raises 30388 and 20189 as ReadFile.
+  std::vector<uint8_t> ReadContents(int32_t session);
   // The contents cut to a whole number of entries of entry_size bytes.
   std::vector<uint8_t> ReadEntries(int32_t session, int32_t entry_size);
   // Replaces the whole contents, compressed with the algorithm (0 none) at
@@ -76,6 +80,8 @@ class TRZInternalDBTransactedAccessFile {
   // Copies stored bytes between the chain and buffer; false when the chain
   // ends first.
   bool CopyAlongChain(int32_t session, uint8_t* buffer, int32_t count, bool write);
+  // The contents of a file of that (checked) size.
+  std::vector<uint8_t> Restore(int32_t session, const FileSize& size);
 
   TRZPageManager& manager_;
   int32_t start_page_ = -1;

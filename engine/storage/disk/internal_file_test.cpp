@@ -1,6 +1,7 @@
 #include "engine/storage/disk/internal_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/storage/disk/disk_test_support.h"
 #include "engine/storage/page.h"
 #include "platform/os/child_process.h"
+#include "platform/os/memory_ceiling.h"
 
 namespace rz {
 namespace {
@@ -152,6 +154,32 @@ TEST_F(InternalFileTest, DamagedChainsRaiseInsteadOfHangingOrReadingShort) {
     first->SetDirty(true);
     store->PutPage(first);
     EXPECT_EQ(NativeErrorOf([&] { file.GetSize(0); }), 30388) << h.uncompressed;
+  }
+}
+
+// A compressed file's uncompressed size has no bound in its stored bytes
+// for every codec: a damaged one claiming up to 2^31 - 1 bytes must end in
+// a clean error, without memory taken for what it claims.
+TEST_F(InternalFileTest, HugeUncompressedSizesAllocateNothingTheyClaim) {
+  const auto data = Pattern(5000);
+  for (uint8_t algorithm : {uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
+    for (int32_t claimed : {5001, 1 << 30, std::numeric_limits<int32_t>::max()}) {
+      SCOPED_TRACE(testing::Message() << "algorithm " << int{algorithm} << ", " << claimed);
+      auto store = Create();
+      TRZInternalDBTransactedAccessFile file(*store, kType);
+      file.CreateFile(0);
+      file.WriteFile(0, data.data(), 1, algorithm, 5000);
+      TRZPage* first = store->GetPage(0, file.StartPage(), kType);
+      StoreValue<int32_t>(claimed, first->GetData() + 5);
+      first->SetDirty(true);
+      store->PutPage(first);
+      const int status = plat::RunUnderMemoryCeiling(64, [&] {
+        const int32_t code = NativeErrorOf([&] { file.ReadEntries(0, 1); });
+        return code == 20189 || code == 30388 ? 0 : 1;
+      });
+      EXPECT_EQ(status, 0);
+      store->RollbackSession(0);
+    }
   }
 }
 

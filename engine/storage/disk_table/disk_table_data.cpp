@@ -1,5 +1,6 @@
 #include "engine/storage/disk_table/disk_table_data.h"
 
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -206,10 +207,10 @@ void TRZDiskTableData::WriteMetadata(int32_t session_id) {
 }
 
 void TRZDiskTableData::ReadMetadata(int32_t session_id) {
-  const int32_t size = metadata_file_->GetUncompressedSize(session_id);
+  const std::vector<uint8_t> contents = metadata_file_->ReadContents(session_id);
   TRZMemoryStream stream;
-  stream.SetSize(size);
-  if (size > 0) metadata_file_->ReadFile(session_id, stream.Memory(), size);
+  stream.SetSize(static_cast<int64_t>(contents.size()));
+  if (!contents.empty()) std::memcpy(stream.Memory(), contents.data(), contents.size());
   stream.SetPosition(0);
   FieldManager().LoadFieldDefsFromStream(stream);
   FieldManager().CalcOffsets();
@@ -255,9 +256,7 @@ void TRZDiskTableData::ReadMostUpdated(int32_t session_id) {
   // One hold of the header lock for the whole read, so the header is read
   // once rather than at each size check along the file.
   TRZHeaderLock header_lock(Store(), 20236);
-  const int32_t size = most_updated_file_->GetUncompressedSize(session_id);
-  std::vector<uint8_t> buffer(static_cast<size_t>(size));
-  if (size > 0) most_updated_file_->ReadFile(session_id, buffer.data(), size);
+  const std::vector<uint8_t> buffer = most_updated_file_->ReadContents(session_id);
   int32_t offset = 0;
   FieldManager().LoadAutoincValues(buffer, offset);
   DiskRecords()->LoadCounters(buffer, offset);
