@@ -10,10 +10,16 @@ namespace barcode {
 void PaintBarCode(QPainter& painter, const QRect& rect, TCustomEAN& control, PaintTarget target) {
   if (control.BarCode().empty()) return;
   const QRect symbol_rect = FitSymbolRect(rect, control.Angle());
+  const QTransform turn = SymbolTurn(rect, control.Angle());
   if (control.TypBarCode() == bcPDF417) {
+    // Turned like the linear symbols: unturned, a sideways symbol would
+    // spill out of its rectangle.
+    painter.save();
+    painter.setTransform(turn, true);
     PaintPDF417(painter, symbol_rect, control);
+    painter.restore();
   } else {
-    PaintLinear(painter, symbol_rect, SymbolTurn(rect, control.Angle()), control, target);
+    PaintLinear(painter, symbol_rect, turn, control, target);
   }
   if (control.OnPaint) control.OnPaint(&control, rect, control.BarCode());
 }

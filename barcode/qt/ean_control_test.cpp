@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
+#include "barcode/qt/qt_test_app.h"
 #include "platform/rtl/exception.h"
 
 namespace barcode {
@@ -11,12 +10,7 @@ namespace {
 
 class EanControlTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "barcode_qt_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { testing::EnsureQtApplication(); }
   TEan ean_;
 };
 
