@@ -10,7 +10,6 @@ namespace {
 
 class EanControlTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::EnsureQtApplication(); }
   TEan ean_;
 };
 

@@ -29,7 +29,6 @@ struct PaintedCase {
 class PaintedSymbol {
  public:
   PaintedSymbol(TTypBarCode type, int angle) {
-    testing::EnsureQtApplication();
     ean_.SetTypBarCode(type);
     ean_.SetSecurity(true);
     ean_.SetAngle(angle);

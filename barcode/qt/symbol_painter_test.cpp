@@ -1,0 +1,114 @@
+// Fitting, scaling and the marks of a code that cannot be drawn.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "barcode/qt/barcode_painter.h"
+#include "barcode/qt/qt_test_app.h"
+#include "barcode/qt/symbol_geometry.h"
+
+namespace barcode {
+namespace {
+
+class SymbolPainterTest : public ::testing::Test {
+ protected:
+
+  QImage Paint(const QRect& rect, PaintTarget target = PaintTarget::kScreen) {
+    QImage image(rect.width(), rect.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintBarCode(painter, rect, ean_, target);
+    return image;
+  }
+
+  static int Count(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+    }
+    return n;
+  }
+
+  TEan ean_;
+};
+
+TEST_F(SymbolPainterTest, QuarterTurnSwapsTheSidesAndFillsTheRectangle) {
+  const QRect rect(0, 0, 200, 80);
+  EXPECT_EQ(FitSymbolRect(rect, 90), QRect(60, -60, 80, 200));
+  EXPECT_EQ(FitSymbolRect(rect, 180), rect);
+  EXPECT_EQ(SymbolTurn(rect, 90).mapRect(FitSymbolRect(rect, 90)), rect);
+  EXPECT_EQ(SymbolTurn(rect, -90).mapRect(FitSymbolRect(rect, -90)), rect);
+
+  // Turned, the bars run across the short side: a row crosses one bar or
+  // space all along, a column crosses the modules.
+  ean_.SetAngle(90);
+  ean_.SetBounds(0, 0, 80, 200);
+  const QImage image = Paint(QRect(0, 0, 80, 200));
+  EXPECT_EQ(ean_.LastPaintError(), erOK);
+  EXPECT_EQ(ean_.PaintedModules().size(), 200u);
+  const QRgb first = image.pixel(0, 100);
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(image.pixel(x, 100), first) << x;
+}
+
+TEST_F(SymbolPainterTest, Ean13InThreeHundredPixelsWithAndWithoutSecurity) {
+  LinearSymbol symbol;
+  PaintErrorState state;
+  symbol = EncodeBarCode({bcEan13, ean_.BarCode(), true, true}, state);
+  ASSERT_EQ(symbol.Length(), 103);
+  const LinearSymbol secure = ScaleModules(symbol, 300, true);
+  EXPECT_EQ(secure.Length(), 206);
+  EXPECT_EQ(secure.labels.l1, 2 * symbol.labels.l1);
+  EXPECT_EQ(secure.labels.l4, 2 * symbol.labels.l4);
+  const LinearSymbol stretched = ScaleModules(symbol, 300, false);
+  EXPECT_EQ(stretched.Length(), 300);
+  // Stretched, a module takes two or three pixels: the label positions
+  // land within a pixel of 300/103 times the module index.
+  EXPECT_NEAR(stretched.labels.l3, symbol.labels.l3 * 300.0 / 103, 1.0);
+  EXPECT_TRUE(ScaleModules(symbol, 102, true).modules.empty());
+
+  ean_.SetSecurity(true);
+  Paint(QRect(0, 0, 300, 80));
+  EXPECT_EQ(ean_.PaintedModules().size(), 206u);
+  ean_.SetSecurity(false);
+  Paint(QRect(0, 0, 300, 80));
+  EXPECT_EQ(ean_.PaintedModules().size(), 300u);
+}
+
+TEST_F(SymbolPainterTest, TooNarrowIsHatchedButSecurePdf417DrawsNothing) {
+  const QImage narrow = Paint(QRect(0, 0, 102, 60));
+  EXPECT_EQ(ean_.LastPaintError(), erSmallPaintBox);
+  EXPECT_GT(Count(narrow, qRgb(255, 0, 0)), 0);
+
+  ean_.SetTypBarCode(bcPDF417);
+  ean_.SetSecurity(true);
+  const QImage secure = Paint(QRect(0, 0, 200, 60));
+  EXPECT_EQ(ean_.LastPaintError(), erSmallPaintBox);
+  EXPECT_EQ(Count(secure, qRgb(255, 255, 255)), 200 * 60);
+}
+
+TEST_F(SymbolPainterTest, InvalidCodeIsHatchedRedExceptOnThePrinter) {
+  ean_.SetBarCode("12345A");
+  const QImage screen = Paint(QRect(0, 0, 239, 80));
+  EXPECT_EQ(ean_.LastPaintError(), erBarcodeLengthInvalid);
+  EXPECT_GT(Count(screen, qRgb(255, 0, 0)), 1000);
+  const QImage printer = Paint(QRect(0, 0, 239, 80), PaintTarget::kPrinter);
+  EXPECT_EQ(Count(printer, qRgb(255, 255, 255)), 239 * 80);
+}
+
+TEST_F(SymbolPainterTest, Pdf417TooSmallShowsItsErrorText) {
+  ean_.SetTypBarCode(bcPDF417);
+  ean_.PDF417().SetPaintIfSmall(false);
+  const QImage image = Paint(QRect(0, 0, 200, 80));
+  EXPECT_EQ(ean_.LastPaintError(), erSmallPaintBox);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  }
+  EXPECT_GT(dark, 20);      // the text is there
+  EXPECT_LT(dark, 200 * 8);  // and no bars
+}
+
+}  // namespace
+}  // namespace barcode
