@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "barcode/qt/qt_test_app.h"
 #include "platform/rtl/exception.h"
 
 namespace barcode {

@@ -1,7 +1,6 @@
 // Symbols painted into pictures, read back by a real reader where it knows
 // the type, and checked module by module along their middle line for all.
 
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,7 +9,7 @@
 #include "barcode/linear_encoder.h"
 #include "barcode/pdf417_encoder.h"
 #include "barcode/qt/barcode_painter.h"
-#include "barcode/qt/qt_test_app.h"
+#include "barcode/qt/picture_reader.h"
 
 namespace barcode {
 namespace {
@@ -60,15 +59,10 @@ class PaintedSymbol {
 
   std::string Read(BarcodeFormat format) const {
     ZXing::DecodeHints hints;
-    hints.setFormats(format);
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
     hints.setTryCode39ExtendedMode(ean_.TypBarCode() == bcCode39Full);
     hints.setReturnCodabarStartEnd(true);
-    const ZXing::Result result = ZXing::ReadBarcode(
-        ZXing::ImageView(image_.constBits(), image_.width(), image_.height(),
-                         ZXing::ImageFormat::Lum, image_.bytesPerLine()),
-        hints);
-    return result.isValid() ? result.text() : "<unread>";
+    return testing::ReadPicture(image_, format, hints);
   }
 
   // Bar ("1") or space ("0") of every pixel along the symbol's middle line,

@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include "barcode/qt/barcode_painter.h"
-#include "barcode/qt/qt_test_app.h"
 #include "barcode/qt/symbol_geometry.h"
 
 namespace barcode {
