@@ -45,7 +45,10 @@ class MetafileRecorder : public QPaintDevice {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::vector<MetaRecord>& Records() const { return records_; }
-  void Add(MetaRecord record) { records_.push_back(std::move(record)); }
+  template <typename Primitive>
+  void Add(Primitive primitive) {
+    records_.emplace_back(std::in_place_type<Primitive>, std::move(primitive));
+  }
 
   QPaintEngine* paintEngine() const override;
 
