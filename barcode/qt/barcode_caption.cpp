@@ -25,7 +25,10 @@ void TBarcodeCaption::SetAutoCaption(bool value, const std::string& code, int ty
 
 void TBarcodeCaption::UpdateAutoCaption(const std::string& code, int type) {
   if (!auto_caption_) return;
-  const char* prefix = type == bcISBN ? "ISBN " : type == bcISSN ? "ISSN " : type == bcISMN ? "ISMN " : nullptr;
+  const char* prefix = type == bcISBN   ? "ISBN "
+                       : type == bcISSN ? "ISSN "
+                       : type == bcISMN ? "ISMN "
+                                        : nullptr;
   if (prefix != nullptr) text_ = prefix + code.substr(0, 13);
   visible_ = !text_.empty();
   Repaint();

@@ -39,8 +39,8 @@ TEST_F(EanControlTest, CodeTakesItsCheckDigitAndTypeTakesItsExample) {
 }
 
 TEST_F(EanControlTest, AngleKeepsQuarterTurnsTowardZero) {
-  for (auto [given, kept] : {std::pair{100, 90}, {450, 90}, {-100, -90}, {180, 180}, {270, 270},
-                             {360, 0}, {89, 0}}) {
+  for (auto [given, kept] :
+       {std::pair{100, 90}, {450, 90}, {-100, -90}, {180, 180}, {270, 270}, {360, 0}, {89, 0}}) {
     ean_.SetAngle(given);
     EXPECT_EQ(ean_.Angle(), kept) << given;
   }

@@ -77,8 +77,7 @@ void AddFill(EmfRecords& out, const MetaFill& fill) {
 
 void AddLine(EmfRecords& out, const MetaLine& line) {
   out.Record(kCreatePen, {kHandle, line.pen.style() == Qt::SolidLine ? 0u : 2u,
-                          static_cast<uint32_t>(line.pen.width()), 0u,
-                          ColorRef(line.pen.color())});
+                          static_cast<uint32_t>(line.pen.width()), 0u, ColorRef(line.pen.color())});
   out.Record(kSelectObject, {kHandle});
   out.Record(kMoveToEx,
              {static_cast<uint32_t>(line.from.x()), static_cast<uint32_t>(line.from.y())});
@@ -134,7 +133,7 @@ void AddText(EmfRecords& out, const MetaText& text) {
 
 std::string EncodeEmf(const MetafileRecorder& picture) {
   EmfRecords records;
-  records.Record(kSetBkMode, {1});  // transparent
+  records.Record(kSetBkMode, {1});      // transparent
   records.Record(kSetTextAlign, {24});  // baseline
   records.Record(kSelectObject, {kNullPen});
   for (const MetaRecord& record : picture.Records()) {

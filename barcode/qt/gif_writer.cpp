@@ -43,8 +43,7 @@ void WriteGif(const QImage& image, const std::string& path) {
   GifFileType* out = gif.get();
   if (EGifPutScreenDesc(out, indexed.width(), indexed.height(), kColourBits, 0, map.get()) ==
           GIF_ERROR ||
-      EGifPutImageDesc(out, 0, 0, indexed.width(), indexed.height(), false, nullptr) ==
-          GIF_ERROR) {
+      EGifPutImageDesc(out, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_ERROR) {
     Fail(path, out->Error);
   }
   for (int y = 0; y < indexed.height(); ++y) {

@@ -38,8 +38,7 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string Fact(const std::string& label, const std::string& value) {
-  return plat::Format("<TR><TD><B>%s</B></TD><TD colspan=2>%s</TD></TR>",
-                      {label, Escaped(value)});
+  return plat::Format("<TR><TD><B>%s</B></TD><TD colspan=2>%s</TD></TR>", {label, Escaped(value)});
 }
 
 class TypeListPage {
@@ -57,15 +56,15 @@ class TypeListPage {
       }
       keywords += "," + name;
     }
-    lines_ = {"<HTML>",
-              "<HEAD>",
-              plat::Format("<META NAME=DESCRIPTION CONTENT=\"%s\">", {std::string(kTitle)}),
-              plat::Format("<META NAME=KEYWORDS CONTENT=\"%s\">", {Escaped(keywords)}),
-              std::string("<TITLE>") + kTitle + "</TITLE>",
-              "</HEAD>",
-              std::string("<BODY><H2 align=center>") + kTitle + "</H2><HR><BR>",
-              std::string("<P align=center><A href=\"") + kMakerPage + "\">" + kMakerPage +
-                  "</A></P>"};
+    lines_ = {
+        "<HTML>",
+        "<HEAD>",
+        plat::Format("<META NAME=DESCRIPTION CONTENT=\"%s\">", {std::string(kTitle)}),
+        plat::Format("<META NAME=KEYWORDS CONTENT=\"%s\">", {Escaped(keywords)}),
+        std::string("<TITLE>") + kTitle + "</TITLE>",
+        "</HEAD>",
+        std::string("<BODY><H2 align=center>") + kTitle + "</H2><HR><BR>",
+        std::string("<P align=center><A href=\"") + kMakerPage + "\">" + kMakerPage + "</A></P>"};
   }
 
   void Type(TEan& scratch, TTypBarCode type) {
@@ -94,7 +93,8 @@ class TypeListPage {
       Add("</TR>");
     } else {
       const std::string picture = Picture(scratch, identifier);
-      Add(plat::Format("<TR><TD colspan=3 align=center><BR><IMG src=\"%s\" width=%d height=%d "
+      Add(
+          plat::Format("<TR><TD colspan=3 align=center><BR><IMG src=\"%s\" width=%d height=%d "
                        "alt=\"%s\" border=0></TD></TR>",
                        {picture, scratch.width(), scratch.height(), Escaped(info.Description)}));
     }

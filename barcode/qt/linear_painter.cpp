@@ -170,8 +170,8 @@ class LinearDrawing {
       case bcUPCE1: {
         centred(Chars(text, 2, 7), l.l1, l.l2);
         at(Chars(text, 10, 14), l.l5, supplement_y);
-        const QFont small = Resized(p_.font(), static_cast<int>(
-                                                   std::lround(0.75 * p_.font().pointSizeF())));
+        const QFont small =
+            Resized(p_.font(), static_cast<int>(std::lround(0.75 * p_.font().pointSizeF())));
         p_.setFont(small);
         const int small_y = Bottom(r_) - TextHeight(p_);
         at(Chars(text, 1, 1), 0, small_y);

@@ -58,8 +58,8 @@ class RecordingEngine : public QPaintEngine {
     text.baseline = transform_.map(p).toPoint();
     text.text = item.text();
     text.font = item.font();
-    text.pixel_height = static_cast<int>(
-        std::lround(text.font.pointSizeF() * MetafileRecorder::kDpi / 72.0));
+    text.pixel_height =
+        static_cast<int>(std::lround(text.font.pointSizeF() * MetafileRecorder::kDpi / 72.0));
     // The turn of the x axis, counter-clockwise on screen (y grows down).
     const QPointF axis = transform_.map(QPointF(1, 0)) - transform_.map(QPointF(0, 0));
     text.escapement = static_cast<int>(std::lround(std::atan2(-axis.y(), axis.x()) * 1800 / M_PI));

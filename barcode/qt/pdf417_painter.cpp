@@ -38,9 +38,9 @@ void PaintPDF417(QPainter& painter, const QRect& rect, TCustomEAN& control) {
         }
         const size_t start = i;
         while (i < modules.size() && modules[i] == '1') ++i;
-        painter.fillRect(QRect(rect.left() + static_cast<int>(start), y,
-                               static_cast<int>(i - start), next - y),
-                         control.LinesColor());
+        painter.fillRect(
+            QRect(rect.left() + static_cast<int>(start), y, static_cast<int>(i - start), next - y),
+            control.LinesColor());
       }
       y = next;
     }

@@ -34,7 +34,8 @@ void SaveMetafile(TCustomEAN& control, const std::string& file_name) {
     QPainter painter(&picture);
     PaintBarCode(painter, QRect(0, 0, control.width(), control.height()), control);
   }
-  const std::string bytes = UpperSuffix(file_name) == ".EMF" ? EncodeEmf(picture) : EncodeWmf(picture);
+  const std::string bytes =
+      UpperSuffix(file_name) == ".EMF" ? EncodeEmf(picture) : EncodeWmf(picture);
   QFile file(QString::fromStdString(file_name));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=

@@ -165,11 +165,16 @@ ParsedEmf ParseEmf(const QByteArray& emf) {
 TEST_F(PictureExportTest, EmfReadsBackUpright) {
   SaveBarCodeEmf(ean_, Path("a.emf"));
   const ParsedEmf emf = ParseEmf(Contents(Path("a.emf")));
-  EXPECT_EQ(testing::ReadPicture(FillPolygons(emf.black_polygons, {400, 120}),
-                                 BarcodeFormat::EAN13),
-            "9771210107001");
+  EXPECT_EQ(
+      testing::ReadPicture(FillPolygons(emf.black_polygons, {400, 120}), BarcodeFormat::EAN13),
+      "9771210107001");
   EXPECT_EQ(emf.text, "9771210107001");
   for (int e : emf.escapements) EXPECT_EQ(e, 0);
+
+  // A mask character other than "_" stands in for the label's character.
+  ean_.SetLabelMask("__*__#");
+  SaveBarCodeEmf(ean_, Path("b.emf"));
+  EXPECT_EQ(ParseEmf(Contents(Path("b.emf"))).text, "97*12#0107001");
 }
 
 TEST_F(PictureExportTest, EmfReadsBackTurnedWithTurnedLabels) {
@@ -185,9 +190,9 @@ TEST_F(PictureExportTest, EmfReadsBackTurnedWithTurnedLabels) {
   ean_.SetBarCode("VADUZ");
   ExportBarCodePicture(ean_, Path("b.emf"));
   const ParsedEmf turned = ParseEmf(Contents(Path("b.emf")));
-  EXPECT_EQ(testing::ReadPicture(FillPolygons(turned.black_polygons, {120, 400}),
-                                 BarcodeFormat::Code128),
-            "VADUZ");
+  EXPECT_EQ(
+      testing::ReadPicture(FillPolygons(turned.black_polygons, {120, 400}), BarcodeFormat::Code128),
+      "VADUZ");
   EXPECT_EQ(turned.text, "VADUZ");
   ASSERT_FALSE(turned.escapements.empty());
   for (int e : turned.escapements) EXPECT_EQ(e, 900);

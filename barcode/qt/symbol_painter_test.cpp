@@ -13,7 +13,6 @@ namespace {
 
 class SymbolPainterTest : public ::testing::Test {
  protected:
-
   QImage Paint(const QRect& rect, PaintTarget target = PaintTarget::kScreen) {
     QImage image(rect.width(), rect.height(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -105,8 +104,59 @@ TEST_F(SymbolPainterTest, Pdf417TooSmallShowsItsErrorText) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
   }
-  EXPECT_GT(dark, 20);      // the text is there
+  EXPECT_GT(dark, 20);       // the text is there
   EXPECT_LT(dark, 200 * 8);  // and no bars
+}
+
+TEST_F(SymbolPainterTest, EmptyCodePaintsNothingAndTellsNoOne) {
+  int paints = 0;
+  ean_.OnPaint = [&](TCustomEAN*, const QRect&, const std::string&) { ++paints; };
+  Paint(QRect(0, 0, 239, 80));
+  EXPECT_EQ(paints, 1);
+  ean_.SetBarCode("");
+  const QImage image = Paint(QRect(0, 0, 239, 80));
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(Count(image, qRgb(255, 255, 255)), 239 * 80);
+}
+
+// A row that is dark from the left edge to the right one.
+bool DarkRow(const QImage& image, int y) {
+  for (int x = 0; x < image.width(); ++x) {
+    if (qGray(image.pixel(x, y)) >= 128) return false;
+  }
+  return true;
+}
+
+TEST_F(SymbolPainterTest, BearerBarsCaptionAndHorizontalLines) {
+  ean_.SetTypBarCode(bcITF);
+  const QImage itf = Paint(QRect(0, 0, 300, 80));
+  EXPECT_TRUE(DarkRow(itf, 0));    // top bearer bar
+  EXPECT_FALSE(DarkRow(itf, 20));  // bars and spaces between
+
+  ean_.SetTypBarCode(bcCode128);
+  ean_.SetShowLabels(false);
+  const QImage plain = Paint(QRect(0, 0, 300, 80));
+  ean_.Caption().SetText("Shelf 12");
+  ean_.Caption().SetAutoSize(false);
+  const QImage captioned = Paint(QRect(0, 0, 300, 80));
+  // The caption takes its room off the top of the bars.
+  auto first_bar_row = [](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (qGray(image.pixel(image.width() / 2, y)) < 128 ||
+          qGray(image.pixel(image.width() / 2 + 1, y)) < 128) {
+        return y;
+      }
+    }
+    return -1;
+  };
+  EXPECT_EQ(first_bar_row(plain), 0);
+  EXPECT_GT(first_bar_row(captioned), 10);
+
+  ean_.Caption().SetVisible(false);
+  ean_.HorzLines().SetLinesCount(3);
+  ean_.HorzLines().SetPen(QPen(Qt::blue, 1));
+  const QImage lined = Paint(QRect(0, 0, 300, 80));
+  for (int y : {20, 40, 60}) EXPECT_EQ(lined.pixel(150, y), qRgb(0, 0, 255)) << y;
 }
 
 }  // namespace
