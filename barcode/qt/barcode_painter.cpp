@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "barcode/qt/painter_text.h"
+#include "barcode/qt/painter_support.h"
 #include "barcode/qt/symbol_geometry.h"
 
 namespace barcode {
@@ -14,10 +14,9 @@ void PaintBarCode(QPainter& painter, const QRect& rect, TCustomEAN& control, Pai
   if (control.TypBarCode() == bcPDF417) {
     // Turned like the linear symbols: unturned, a sideways symbol would
     // spill out of its rectangle.
-    painter.save();
+    SavedPainterState saved(painter);
     painter.setTransform(turn, true);
     PaintPDF417(painter, symbol_rect, control);
-    painter.restore();
   } else {
     PaintLinear(painter, symbol_rect, turn, control, target);
   }

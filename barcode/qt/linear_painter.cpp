@@ -7,7 +7,7 @@
 
 #include "barcode/code_validation.h"
 #include "barcode/qt/barcode_painter.h"
-#include "barcode/qt/painter_text.h"
+#include "barcode/qt/painter_support.h"
 #include "barcode/qt/symbol_geometry.h"
 
 namespace barcode {
@@ -212,14 +212,13 @@ class LinearDrawing {
 void DrawHorzLines(QPainter& painter, const QRect& rect, const TBarCodeHorzLines& lines) {
   const int count = lines.LinesCount();
   if (count <= 0) return;
-  painter.save();
+  SavedPainterState saved(painter);
   painter.setPen(lines.Pen());
   const int step = rect.height() / (count + 1);
   for (int k = 1; k <= count; ++k) {
     const int y = rect.top() + k * step;
     painter.drawLine(rect.left(), y, rect.left() + rect.width(), y);
   }
-  painter.restore();
 }
 
 }  // namespace
@@ -243,26 +242,26 @@ void PaintLinear(QPainter& painter, const QRect& symbol_rect, const QTransform& 
       return;
     }
   }
-  painter.save();
-  painter.setTransform(turn, true);
-  if (scaled.Length() == 0) {
-    if (target != PaintTarget::kPrinter) {
-      painter.fillRect(symbol_rect, control.BackgroundColor());
-      painter.fillRect(symbol_rect, QBrush(Qt::red, Qt::DiagCrossPattern));
-    }
-    painter.restore();
-    return;
-  }
-  if (!control.Transparent()) painter.fillRect(symbol_rect, control.BackgroundColor());
-  control.SetPaintedModules(scaled.modules);
   QRect rect = symbol_rect;
-  PaintCaption(painter, rect, control.Caption(), control, CaptionPlace::kTop);
-  PaintCaption(painter, rect, control.CaptionBottom(), control, CaptionPlace::kBottom);
-  LinearDrawing drawing(painter, rect, control, scaled);
-  drawing.FitFont();
-  drawing.DrawBars();
-  if (control.ShowLabels()) drawing.DrawLabels();
-  painter.restore();
+  {
+    SavedPainterState saved(painter);
+    painter.setTransform(turn, true);
+    if (scaled.Length() == 0) {
+      if (target != PaintTarget::kPrinter) {
+        painter.fillRect(symbol_rect, control.BackgroundColor());
+        painter.fillRect(symbol_rect, QBrush(Qt::red, Qt::DiagCrossPattern));
+      }
+      return;
+    }
+    if (!control.Transparent()) painter.fillRect(symbol_rect, control.BackgroundColor());
+    control.SetPaintedModules(scaled.modules);
+    PaintCaption(painter, rect, control.Caption(), control, CaptionPlace::kTop);
+    PaintCaption(painter, rect, control.CaptionBottom(), control, CaptionPlace::kBottom);
+    LinearDrawing drawing(painter, rect, control, scaled);
+    drawing.FitFont();
+    drawing.DrawBars();
+    if (control.ShowLabels()) drawing.DrawLabels();
+  }
   DrawHorzLines(painter, rect, control.HorzLines());
   error = {};
 }

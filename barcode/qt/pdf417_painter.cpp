@@ -4,7 +4,7 @@
 
 #include "barcode/pdf417_encoder.h"
 #include "barcode/qt/barcode_painter.h"
-#include "barcode/qt/painter_text.h"
+#include "barcode/qt/painter_support.h"
 #include "barcode/qt/symbol_geometry.h"
 
 namespace barcode {
@@ -21,7 +21,7 @@ void PaintPDF417(QPainter& painter, const QRect& rect, TCustomEAN& control) {
   if (!lines.empty() && static_cast<int>(lines.front().size()) > rect.width()) {
     error = {erSmallPaintBox, 0, 0};
   }
-  painter.save();
+  SavedPainterState saved(painter);
   if (error.error == erOK || options.PaintIfSmall()) {
     // A running error shares the height out so that the rows fill it exactly.
     const int count = static_cast<int>(lines.size());
@@ -30,6 +30,7 @@ void PaintPDF417(QPainter& painter, const QRect& rect, TCustomEAN& control) {
       const int next = rect.top() + rect.height() * (r + 1) / count;
       const LinearSymbol row =
           ScaleModules(LinearSymbol{lines[r], {}}, rect.width(), control.Security());
+      if (row.modules.empty()) error = {erOutOfSecurityBox, 0, 0};
       const std::string& modules = row.modules;
       for (size_t i = 0; i < modules.size();) {
         if (modules[i] != '1') {
@@ -51,7 +52,6 @@ void PaintPDF417(QPainter& painter, const QRect& rect, TCustomEAN& control) {
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap,
                      ToQString(control.LastPaintErrorText()));
   }
-  painter.restore();
 }
 
 }  // namespace barcode

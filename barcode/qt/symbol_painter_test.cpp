@@ -7,6 +7,7 @@
 
 #include "barcode/qt/barcode_painter.h"
 #include "barcode/qt/symbol_geometry.h"
+#include "platform/rtl/exception.h"
 
 namespace barcode {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(SymbolPainterTest, TooNarrowIsHatchedButSecurePdf417DrawsNothing) {
   ean_.SetTypBarCode(bcPDF417);
   ean_.SetSecurity(true);
   const QImage secure = Paint(QRect(0, 0, 200, 60));
-  EXPECT_EQ(ean_.LastPaintError(), erSmallPaintBox);
+  EXPECT_EQ(ean_.LastPaintError(), erOutOfSecurityBox);
   EXPECT_EQ(Count(secure, qRgb(255, 255, 255)), 200 * 60);
 }
 
@@ -106,6 +107,17 @@ TEST_F(SymbolPainterTest, Pdf417TooSmallShowsItsErrorText) {
   }
   EXPECT_GT(dark, 20);       // the text is there
   EXPECT_LT(dark, 200 * 8);  // and no bars
+}
+
+TEST_F(SymbolPainterTest, Pdf417CharacterErrorPassesWithThePainterIntact) {
+  ean_.SetTypBarCode(bcPDF417);
+  ean_.PDF417().SetMode(psPDF417Numeric);
+  ean_.SetBarCode("12A");
+  QImage image(300, 100, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.translate(5, 5);
+  EXPECT_THROW(PaintBarCode(painter, QRect(0, 0, 290, 90), ean_), plat::Exception);
+  EXPECT_EQ(painter.transform(), QTransform::fromTranslate(5, 5));
 }
 
 TEST_F(SymbolPainterTest, EmptyCodePaintsNothingAndTellsNoOne) {

@@ -1,4 +1,4 @@
-#include "barcode/qt/painter_text.h"
+#include "barcode/qt/painter_support.h"
 
 #include <QFontMetrics>
 
