@@ -111,6 +111,7 @@ struct ParsedEmf {
   std::vector<QPolygonF> black_polygons;
   QString text;
   std::vector<int> escapements;
+  std::vector<int> font_heights;  // negative: of the em
   int records = 0;
 };
 
@@ -137,7 +138,10 @@ ParsedEmf ParseEmf(const QByteArray& emf) {
     ++parsed.records;
     if (type == 39) brush_color = U32(emf, at + 16);
     if (type == 37) selected = brush_color;
-    if (type == 82) parsed.escapements.push_back(static_cast<int32_t>(U32(emf, at + 20)));
+    if (type == 82) {
+      parsed.font_heights.push_back(static_cast<int32_t>(U32(emf, at + 12)));
+      parsed.escapements.push_back(static_cast<int32_t>(U32(emf, at + 20)));
+    }
     if (type == 86 && selected == 0) {
       QPolygonF polygon;
       const uint32_t count = U32(emf, at + 24);
@@ -170,6 +174,18 @@ TEST_F(PictureExportTest, EmfReadsBackUpright) {
       "9771210107001");
   EXPECT_EQ(emf.text, "9771210107001");
   for (int e : emf.escapements) EXPECT_EQ(e, 0);
+
+  // Fitted, the label font grows with the symbol's width; unfitted it keeps its 16
+  // points, 21 pixels at 96 to the inch.
+  ean_.resize(239, 120);
+  SaveBarCodeEmf(ean_, Path("narrow.emf"));
+  EXPECT_NEAR(ParseEmf(Contents(Path("narrow.emf"))).font_heights[1] * 400.0 / 239,
+              emf.font_heights[1], 3);
+  ean_.SetFontAutoSize(false);
+  SaveBarCodeEmf(ean_, Path("fixed.emf"));
+  EXPECT_EQ(ParseEmf(Contents(Path("fixed.emf"))).font_heights[1], -21);
+  ean_.resize(400, 120);
+  ean_.SetFontAutoSize(true);
 
   // A mask character other than "_" stands in for the label's character.
   ean_.SetLabelMask("__*__#");
