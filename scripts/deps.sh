@@ -8,9 +8,9 @@ packages=(
   zlib1g-dev libbz2-dev bzip2 libjpeg62-turbo-dev libicu-dev
   python3
   # desktop and printouts
-  qt6-base-dev qt6-base-dev-tools libgl-dev fontconfig fonts-thai-tlwg fonts-liberation2
+  qt6-base-dev qt6-base-dev-tools libgl-dev fontconfig fonts-thai-tlwg fonts-liberation2 libgif-dev
   # test-only references
-  libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils libqt6sql6-sqlite
+  libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils libqt6sql6-sqlite libwmf-bin
 )
 
 missing=()
