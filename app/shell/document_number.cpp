@@ -52,9 +52,10 @@ constexpr char kNoVatKind[] =
 constexpr size_t kHeadLength = 5;
 constexpr size_t kSerialLength = 6;
 constexpr int32_t kLastSerial = 999999;
-// As long as a commit waits for its write locks.
-constexpr int32_t kLockTries = 900;
-constexpr int32_t kLockDelayMs = 100;
+// As long as the file-level locks wait (90 s), in short pauses: numbering
+// holds the table only for one read and one insert.
+constexpr int32_t kLockTries = 4500;
+constexpr int32_t kLockDelayMs = 20;
 
 struct NumberedColumn {
   const char* table;
