@@ -143,6 +143,10 @@ class NumberingLock {
 
 std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& head,
                                         const std::string& type_vat) {
+  if (head.size() != kHeadLength - 1) {
+    plat::ShowInformation(kHeadOfFourCharacters);
+    return std::nullopt;
+  }
   if (type_vat != "0" && type_vat != "1") {
     plat::ShowInformation(kNoVatKind);
     return std::nullopt;

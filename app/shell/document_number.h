@@ -24,11 +24,20 @@ namespace app {
 // v_rent.R_BILL, invoice.INV_NO, order0.INV_NO).
 enum class DocumentKind { kRentalSlip, kReturnSlip, kSale, kIntake };
 
+// Why a settings head cannot number: it must have 4 characters, digits or
+// letters (the settings window shows the same text).
+// "รหัส ต้องมีจำนวน 4 หลัก เป็นตัวเลขหรือตัวอักษร รวมกันก็ได้"
+inline constexpr char kHeadOfFourCharacters[] =
+    "\xc3\xcb\xd1\xca \xb5\xe9\xcd\xa7\xc1\xd5\xa8\xd3\xb9\xc7\xb9 4 \xcb\xc5\xd1\xa1 "
+    "\xe0\xbb\xe7\xb9\xb5\xd1\xc7\xe0\xc5\xa2\xcb\xc3\xd7\xcd\xb5\xd1\xc7\xcd\xd1\xa1\xc9\xc3 "
+    "\xc3\xc7\xc1\xa1\xd1\xb9\xa1\xe7\xe4\xb4\xe9";
+
 // The 5-character head: `head` (rent_sys.PREFIX1 to PREFIX4) and the kind
 // digit that veltosys.TYPE_VAT gives ("0" without VAT, "1" with VAT): "1" or
 // "2" on rental and return slips and sales, "3" or "4" on intakes. With any
-// other TYPE_VAT no number can be made: the message says so and the result
-// is empty.
+// other TYPE_VAT, or a head that is not 4 characters long (its numbers
+// would never be found again, and every one would be a first number), no
+// number can be made: the message says why and the result is empty.
 std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& head,
                                         const std::string& type_vat);
 

@@ -82,6 +82,9 @@ TEST_F(DocumentNumberTest, HeadTakesItsKindDigitFromTheVatSetting) {
     EXPECT_EQ(DocumentHead(DocumentKind::kRentalSlip, "RENT", type_vat), std::nullopt);
   }
   EXPECT_EQ(dialogs_.Texts().size(), 3u);
+  // A short head would number every slip as a first one.
+  EXPECT_EQ(DocumentHead(DocumentKind::kRentalSlip, "REN", "1"), std::nullopt);
+  EXPECT_EQ(dialogs_.Texts().back(), kHeadOfFourCharacters);
 }
 
 TEST_F(DocumentNumberTest, FirstNumberIsAskedUntilItHasSixDigits) {

@@ -123,9 +123,8 @@ const TableCase kTables[] = {
      {"INSERT INTO rent_sys (OF_NO, PREFIX1, PREFIX2) VALUES ('1', 'RENT', 'RETN')"}},
     {"market",
      34,
-     {"USRNAME STRING(16) NOT NULL", "PASSWD STRING(16)", "NAME STRING(40)",
-      "POSITION STRING(20)", "AC1 SMALLINT", "AC30 SMALLINT",
-      "INDEX idxPrimaryKey (USRNAME) PRIMARY"},
+     {"USRNAME STRING(16) NOT NULL", "PASSWD STRING(16)", "NAME STRING(40)", "POSITION STRING(20)",
+      "AC1 SMALLINT", "AC30 SMALLINT", "INDEX idxPrimaryKey (USRNAME) PRIMARY"},
      {"INSERT INTO market (USRNAME, PASSWD, NAME, AC1) VALUES ('admin', '6538', 'admin', 1)"}},
 };
 
