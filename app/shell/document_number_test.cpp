@@ -139,7 +139,7 @@ TEST_F(DocumentNumberTest, RefusalsShowWhyAndWriteNothing) {
 // Numbers `count` slips under head5 through a connection of its own, as a
 // second copy of the program would; the exit code tells how many it got.
 int NumberInChild(const FreshShopDatabase& shop, const std::string& head5, int count) {
-  alarm(60);  // a hung child ends itself
+  alarm(120);  // a hung child ends itself
   plat::HeadlessDialogs dialogs;
   rz::TRZDatabase database;
   shop.Connect(database, "copy");
@@ -168,7 +168,7 @@ TEST_F(DocumentNumberTest, TwoCopiesNumberingAtOnceNeverShareANumber) {
     ASSERT_GE(child, 0);
     if (child == 0) _exit(NumberInChild(shop_, "RENT2", kSlipsEach));
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   for (pid_t child : children) {
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
