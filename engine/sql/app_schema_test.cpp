@@ -70,13 +70,14 @@ const TableCase kTables[] = {
     {"invoice",
      39,
      {"INV_NO STRING(11) NOT NULL", "CUST_NO STRING(5)", "SALE_NO STRING(13)", "FG_BILL SMALLINT",
-      "FG_OK SMALLINT", "FG_BYE STRING(1)", "INDEX C_PK$INV_NO (INV_NO) PRIMARY"},
+      "FG_OK SMALLINT", "FG_BYE STRING(1)", "INDEX C_PK$INV_NO (INV_NO) PRIMARY",
+      "INDEX i$CUST_NO (CUST_NO)", "INDEX i$SALE_NO (SALE_NO)"},
      {"INSERT INTO invoice (INV_NO, INV_TYPE, CUST_NO, SUM_TOTAL, FG_OK) VALUES ('INV11000001', "
       "'1', '00017', 107, 0)"}},
     {"order0",
      39,
      {"INV_NO STRING(11) NOT NULL", "P_BILL STRING(11)", "FG_OK SMALLINT",
-      "INDEX C_PK$INV_NO (INV_NO) PRIMARY"},
+      "INDEX C_PK$INV_NO (INV_NO) PRIMARY", "INDEX i$SALE_NO (SALE_NO)"},
      {"INSERT INTO order0 (INV_NO, INV_TYPE, CUST_NO) VALUES ('ORD13000001', '3', '00001')"}},
     {"invoice1",
      22,
@@ -109,6 +110,22 @@ const TableCase kTables[] = {
      {"AUTO INTEGER", "P_BILL STRING(11)", "P_COUNT SMALLINT", "CHE_NO STRING(7)",
       "INDEX i$P_BILL (P_BILL)"},
      {"INSERT INTO pbill (AUTO, P_BILL, P_SUMTOTAL) VALUES (1, '06703100017', 107)"}},
+    {"veltosys",
+     54,
+     {"OF_NO STRING(5)", "OF_NAME STRING(80) NOT NULL", "OF_EMAIL STRING(50)", "OF_LOGO GRAPHIC",
+      "PREFIX9 STRING(4)", "LINE6 STRING(1)", "PRN_TOP FLOAT", "TYPE_VAT STRING(1)",
+      "APP_PATH STRING(100)", "INDEX idxPrimaryKey (OF_NAME) PRIMARY"},
+     {"INSERT INTO veltosys (OF_NO, OF_NAME, TYPE_VAT) VALUES ('1', 'shop', '1')"}},
+    {"rent_sys",
+     57,
+     {"OF_NO STRING(5)", "OF_NAME STRING(120)", "BUSI_NAME STRING(10)", "PREFIX10 STRING(4)",
+      "LINE10 STRING(1)", "FOOT4 STRING(80)", "CASH_DRAWER STRING(1)", "PAPER_SALE STRING(1)"},
+     {"INSERT INTO rent_sys (OF_NO, PREFIX1, PREFIX2) VALUES ('1', 'RENT', 'RETN')"}},
+    {"market",
+     34,
+     {"USRNAME STRING(16) NOT NULL", "PASSWD STRING(16)", "NAME STRING(40)", "POSITION STRING(20)",
+      "AC1 SMALLINT", "AC30 SMALLINT", "INDEX idxPrimaryKey (USRNAME) PRIMARY"},
+     {"INSERT INTO market (USRNAME, PASSWD, NAME, AC1) VALUES ('admin', '6538', 'admin', 1)"}},
 };
 
 class AppSchemaTest : public ::testing::Test {
@@ -138,6 +155,8 @@ TEST_F(AppSchemaTest, EveryTableHasItsColumnsAndKeysAndTakesRows) {
   // Keys refuse a second row of a code; assigned columns count up.
   EXPECT_NE(db_.ErrorOf("INSERT INTO product (PRO_NO) VALUES ('A1')"), 0);
   EXPECT_NE(db_.ErrorOf("INSERT INTO grade (GRADE) VALUES ('A')"), 0);
+  EXPECT_NE(db_.ErrorOf("INSERT INTO invoice (INV_NO) VALUES ('INV11000001')"), 0);
+  EXPECT_NE(db_.ErrorOf("INSERT INTO market (USRNAME) VALUES ('admin')"), 0);
   EXPECT_EQ(db_.Rows("SELECT TYPE_NO FROM type ORDER BY TYPE_AUTO"), (Lines{"01", "02"}));
   // Stock on hand of the item: 10 entered + 5 taken in - 3 sold - 2 out.
   const Lines intake = db_.Rows(

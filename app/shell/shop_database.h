@@ -1,0 +1,18 @@
+#pragma once
+
+// A new shop database file made from the schema script.
+
+#include <string>
+
+namespace app {
+
+// Creates the database file `file_name` (which must not exist) and runs the
+// script text in it, giving the shop's tables, empty. Engine errors pass to
+// the caller; the file may then be left half made.
+void CreateShopDatabase(const std::string& file_name, const std::string& script);
+
+// The whole text of the script file; raises plat::Exception when it cannot
+// be read.
+std::string ReadSchemaScript(const std::string& script_file);
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+
+// Stock on hand of an item. No running figure is stored: it is always
+//   PRO_TOTAL + intake - sold - out
+// where intake sums order1.PRO_QTY of the item's lines with STK_POST 2,
+// sold sums invoice1.PRO_QTY of its lines with STK_POST 1 and out sums
+// v_rent.QTY of its rental lines with STK_POST 1 (not yet returned). Free-text
+// trade lines (STK_POST 0) and returned rental lines never count. Every
+// window that shows or tests stock, the rental counter's test included,
+// takes the figure from here.
+
+#include <string>
+
+namespace app {
+
+struct ItemStock {
+  double pro_total = 0;  // product.PRO_TOTAL; 0 for an unknown item
+  double intake = 0;
+  double sold = 0;
+  double out = 0;
+
+  // Before the items out on rent are taken off ("จำนวนทั้งหมดที่มี").
+  double BeforeRental() const { return pro_total + intake - sold; }
+  // The stock on hand ("จำนวนคงเหลือหลังเช่า").
+  double OnHand() const { return BeforeRental() - out; }
+  // Whether a line of `quantity` may be rented or sold from the stock.
+  bool Covers(double quantity) const { return OnHand() >= quantity; }
+};
+
+// Reads the item's figures through the database component of `alias`
+// (connecting it when needed). A sum over no rows is 0. Errors of the
+// engine (a missing table or column, a lock) pass to the caller.
+ItemStock StockOfItem(const std::string& alias, const std::string& pro_no);
+
+}  // namespace app
