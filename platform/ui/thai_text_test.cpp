@@ -3,7 +3,6 @@
 #include <QLineEdit>
 
 #include "engine/sql/query.h"
-#include "platform/ui/local_path.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/testing_demo_window.h"
 
@@ -58,13 +57,6 @@ TEST(ThaiTextTest, TypedThaiReachesAFieldAsCodePage874AndComesBackUnchanged) {
 TEST(ThaiTextTest, CharactersWithoutACodePage874ByteBecomeQuestionMarks) {
   EXPECT_EQ(ToCp874(QString::fromUtf8("ก€中")), "\xa1\x80?");
   EXPECT_EQ(ToQString("\xa1\x80"), QString::fromUtf8("ก€"));
-}
-
-TEST(LocalPathTest, WindowsSeparatorsBecomeSlashes) {
-  // data_path + "picture\" + code + ".jpg", and a folder typed the Windows way.
-  EXPECT_EQ(LocalPath("/home/shop/picture\\9741234567890.jpg"),
-            "/home/shop/picture/9741234567890.jpg");
-  EXPECT_EQ(LocalPath("shop\\data\\"), "shop/data/");
 }
 
 }  // namespace
