@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -111,6 +113,36 @@ class DiskQueryTest : public ::testing::TestWithParam<bool> {
     database_.Commit(true);
   }
 
+  // Every kind of statement a transaction may run after its first change:
+  // reads that sort, group or pick distinct rows build temporary indexes on
+  // the way, and a refused DROP TABLE gives up its own work.
+  void RunEveryStatementKind() {
+    for (const char* sql : {
+             "SELECT ID FROM ITEMS ORDER BY NAME",
+             "SELECT ID FROM ITEMS ORDER BY PRICE DESC, NAME",
+             "SELECT PRICE, COUNT(*) FROM ITEMS GROUP BY PRICE",
+             "SELECT DISTINCT NAME FROM ITEMS",
+             "SELECT TOP 2 NAME FROM ITEMS ORDER BY NAME",
+             "SELECT NAME FROM ITEMS UNION SELECT NAME FROM ITEMS WHERE ID < 3",
+             "SELECT NAME, DAYS FROM ITEMS, RENTALS WHERE ID = ITEM_ID ORDER BY DAYS",
+             "SELECT ID FROM ITEMS WHERE PRICE IN (SELECT DISTINCT DAYS FROM RENTALS)",
+             "SELECT COUNT(*), SUM(PRICE) FROM ITEMS WHERE PRICE = 1",
+         }) {
+      Select(sql);
+    }
+    for (const char* sql : {
+             "INSERT INTO RENTALS (ITEM_ID, DAYS) SELECT ID, PRICE FROM ITEMS ORDER BY NAME",
+             "UPDATE ITEMS SET PRICE = PRICE + 1 WHERE NAME = 'n3'",
+             "DELETE FROM RENTALS WHERE DAYS = 0",
+             "TRUNCATE TABLE RENTALS",
+         }) {
+      Exec(sql);
+    }
+    EXPECT_ANY_THROW(Exec("DROP TABLE RENTALS"));
+    EXPECT_ANY_THROW(Exec("CREATE INDEX BY_PRICE ON ITEMS (PRICE)"));
+    Select("SELECT ID FROM ITEMS ORDER BY NAME DESC");
+  }
+
   std::string folder_;
   std::string file_;
   TRZDatabase database_;
@@ -201,6 +233,59 @@ TEST_P(DiskQueryTest, MultiRowStatementCommitsOnce) {
   Reopen();
   EXPECT_EQ(Select("SELECT COUNT(*) FROM ITEMS"), std::vector<std::string>{"0"});
   EXPECT_EQ(Select("SELECT COUNT(*), MIN(DAYS) FROM RENTALS"), std::vector<std::string>{"1000|1"});
+}
+
+TEST_P(DiskQueryTest, EveryStatementLeavesATransactionPrivateUntilCommit) {
+  FillItems(20);
+  Exec("INSERT INTO RENTALS (ITEM_ID, DAYS) VALUES (1, 4)");
+  const std::vector<std::string> before = Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS");
+  const std::string rentals = "SELECT COUNT(*), SUM(DAYS) FROM RENTALS";
+  for (const bool rollback : {true, false}) {
+    database_.StartTransaction();
+    Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (21, 'new', 100)");
+    RunEveryStatementKind();
+    EXPECT_EQ(Select(rentals), std::vector<std::string>{"0|"});
+    if (rollback) {
+      database_.Rollback();
+    } else {
+      database_.Commit(true);
+    }
+    Reopen();
+    if (rollback) {
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), before);
+      EXPECT_EQ(Select(rentals), std::vector<std::string>{"1|4"});
+    } else {
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"),
+                std::vector<std::string>{"21|165"});
+      EXPECT_EQ(Select(rentals), std::vector<std::string>{"0|"});
+    }
+  }
+}
+
+// A process killed before its Commit leaves the file as the last commit
+// made it, whatever the transaction ran.
+TEST_P(DiskQueryTest, EveryStatementOfAKilledTransactionLeavesTheFileAlone) {
+  FillItems(20);
+  const std::vector<std::string> before = Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS");
+  database_.Close();
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    try {
+      database_.Open();
+      database_.StartTransaction();
+      Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (21, 'new', 100)");
+      RunEveryStatementKind();
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  database_.Open();
+  EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), before);
 }
 
 // The INTO table goes to the database the statement names, whether the

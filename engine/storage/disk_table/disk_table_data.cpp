@@ -562,8 +562,12 @@ void TRZDiskTableData::DropIndex(int32_t index_id, TRZCursor* cursor) {
     if (!temporary) catalog_current_ = false;
     return;
   }
+  if (temporary) {
+    IndexManager().ApplyTemporaryIndexChanges(cursor->SessionId());
+    return;
+  }
   try {
-    if (!temporary) WriteMetadata(cursor->SessionId());
+    WriteMetadata(cursor->SessionId());
     CommitSession(cursor->SessionId(), false);
   } catch (...) {
     RollBackChange(cursor->SessionId());
