@@ -12,6 +12,7 @@
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
+#include "engine/storage/disk/disk_database.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {
@@ -286,6 +287,55 @@ TEST_P(DiskQueryTest, EveryStatementOfAKilledTransactionLeavesTheFileAlone) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   database_.Open();
   EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), before);
+}
+
+TEST_P(DiskQueryTest, DropTableAsTheFirstStatementAfterOpen) {
+  FillItems(3);
+  Reopen();
+  Exec("DROP TABLE ITEMS");
+  Reopen();
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{"RENTALS"});
+}
+
+// A drop is one commit: a write failing anywhere in it leaves the table
+// whole, indexes and the primary key's refusal of a duplicate included,
+// now and after reopening.
+TEST_P(DiskQueryTest, DropTableIsAllOrNothing) {
+  FillItems(50);
+  Exec("CREATE INDEX BY_NAME ON ITEMS (NAME, PRICE)");
+  const std::string by_name = "SELECT ID FROM ITEMS WHERE NAME = 'n5' AND PRICE = 5";
+  bool dropped = false;
+  for (int32_t writes = 0; !dropped; ++writes) {
+    ASSERT_LT(writes, 200);
+    // Read first: a drop as the first statement after Open is tested above.
+    EXPECT_EQ(Select(by_name), std::vector<std::string>{"5"});
+    const int32_t before = Commits();
+    auto& file = dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData())
+                     .DiskPageManager()
+                     ->File();
+    file.FailWritesAfter(writes);
+    try {
+      Exec("DROP TABLE ITEMS");
+      dropped = true;
+    } catch (const std::exception&) {
+    }
+    file.FailWritesAfter(-1);
+    EXPECT_EQ(Commits(), before + (dropped ? 1 : 0)) << writes;
+    for (int32_t pass = 0; pass < 2 && !dropped; ++pass) {
+      SCOPED_TRACE("writes " + std::to_string(writes) + ", pass " + std::to_string(pass));
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"),
+                std::vector<std::string>{"50|148"});
+      EXPECT_EQ(Select(by_name), std::vector<std::string>{"5"});
+      EXPECT_ANY_THROW(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (5, 'again', 0)"));
+      Reopen();
+    }
+  }
+  Reopen();
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{"RENTALS"});
 }
 
 // The INTO table goes to the database the statement names, whether the
