@@ -219,6 +219,33 @@ TEST_P(BlobSqlTest, BlobParametersStoreTheirBytes) {
             std::vector<std::string>{});
 }
 
+// Text bound to a BLOB column is stored whole, zero bytes and what follows
+// them included, as bytes bound as a BLOB are.
+TEST_P(BlobSqlTest, TextParametersWithZeroBytesStoreEveryByte) {
+  const std::vector<std::string> binary_columns = {"B", "G", "Z"};
+  const std::vector<size_t> sizes = {3, 4032, 10000};
+  BlobRows changes;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const auto id = static_cast<int32_t>(100 + i);
+    std::unique_ptr<TRZQuery> insert =
+        Query("INSERT INTO " + table_ + " (ID, B, G, Z) VALUES (:i, :b, :g, :z)");
+    insert->ParamByName("i").SetAsInteger(id);
+    for (const std::string& column : binary_columns) {
+      const std::string bytes = std::string(1, '\0') + Content(column, sizes[i] - 1);
+      insert->ParamByName(column).SetAsString(bytes);
+      changes[id][column] = bytes;
+    }
+    changes[id]["M"] = "";
+    insert->ExecSQL();
+  }
+  const std::string updated = "x" + std::string(1, '\0') + "y";
+  std::unique_ptr<TRZQuery> update = Query("UPDATE " + table_ + " SET B = :p WHERE ID = 2");
+  update->ParamByName("p").SetAsString(updated);
+  update->ExecSQL();
+  changes[2]["B"] = updated;
+  EXPECT_EQ(Mismatches(TableRows(), Expected(changes)), std::vector<std::string>{});
+}
+
 // Text written into a BLOB column keeps its characters and nothing more.
 TEST_P(BlobSqlTest, TextLiteralsStoreTheirCharactersOnly) {
   Exec("INSERT INTO " + table_ + " (ID, B, M, G, Z) VALUES (7, 'abc', 'abc', 'abc', 'abc')");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
+#include "engine/storage/disk/disk_database.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {
@@ -111,6 +114,36 @@ class DiskQueryTest : public ::testing::TestWithParam<bool> {
     database_.Commit(true);
   }
 
+  // Every kind of statement a transaction may run after its first change:
+  // reads that sort, group or pick distinct rows build temporary indexes on
+  // the way, and a refused DROP TABLE gives up its own work.
+  void RunEveryStatementKind() {
+    for (const char* sql : {
+             "SELECT ID FROM ITEMS ORDER BY NAME",
+             "SELECT ID FROM ITEMS ORDER BY PRICE DESC, NAME",
+             "SELECT PRICE, COUNT(*) FROM ITEMS GROUP BY PRICE",
+             "SELECT DISTINCT NAME FROM ITEMS",
+             "SELECT TOP 2 NAME FROM ITEMS ORDER BY NAME",
+             "SELECT NAME FROM ITEMS UNION SELECT NAME FROM ITEMS WHERE ID < 3",
+             "SELECT NAME, DAYS FROM ITEMS, RENTALS WHERE ID = ITEM_ID ORDER BY DAYS",
+             "SELECT ID FROM ITEMS WHERE PRICE IN (SELECT DISTINCT DAYS FROM RENTALS)",
+             "SELECT COUNT(*), SUM(PRICE) FROM ITEMS WHERE PRICE = 1",
+         }) {
+      Select(sql);
+    }
+    for (const char* sql : {
+             "INSERT INTO RENTALS (ITEM_ID, DAYS) SELECT ID, PRICE FROM ITEMS ORDER BY NAME",
+             "UPDATE ITEMS SET PRICE = PRICE + 1 WHERE NAME = 'n3'",
+             "DELETE FROM RENTALS WHERE DAYS = 0",
+             "TRUNCATE TABLE RENTALS",
+         }) {
+      Exec(sql);
+    }
+    EXPECT_ANY_THROW(Exec("DROP TABLE RENTALS"));
+    EXPECT_ANY_THROW(Exec("CREATE INDEX BY_PRICE ON ITEMS (PRICE)"));
+    Select("SELECT ID FROM ITEMS ORDER BY NAME DESC");
+  }
+
   std::string folder_;
   std::string file_;
   TRZDatabase database_;
@@ -201,6 +234,108 @@ TEST_P(DiskQueryTest, MultiRowStatementCommitsOnce) {
   Reopen();
   EXPECT_EQ(Select("SELECT COUNT(*) FROM ITEMS"), std::vector<std::string>{"0"});
   EXPECT_EQ(Select("SELECT COUNT(*), MIN(DAYS) FROM RENTALS"), std::vector<std::string>{"1000|1"});
+}
+
+TEST_P(DiskQueryTest, EveryStatementLeavesATransactionPrivateUntilCommit) {
+  FillItems(20);
+  Exec("INSERT INTO RENTALS (ITEM_ID, DAYS) VALUES (1, 4)");
+  const std::vector<std::string> before = Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS");
+  const std::string rentals = "SELECT COUNT(*), SUM(DAYS) FROM RENTALS";
+  for (const bool rollback : {true, false}) {
+    database_.StartTransaction();
+    Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (21, 'new', 100)");
+    RunEveryStatementKind();
+    EXPECT_EQ(Select(rentals), std::vector<std::string>{"0|"});
+    if (rollback) {
+      database_.Rollback();
+    } else {
+      database_.Commit(true);
+    }
+    Reopen();
+    if (rollback) {
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), before);
+      EXPECT_EQ(Select(rentals), std::vector<std::string>{"1|4"});
+    } else {
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"),
+                std::vector<std::string>{"21|165"});
+      EXPECT_EQ(Select(rentals), std::vector<std::string>{"0|"});
+    }
+  }
+}
+
+// A process killed before its Commit leaves the file as the last commit
+// made it, whatever the transaction ran.
+TEST_P(DiskQueryTest, EveryStatementOfAKilledTransactionLeavesTheFileAlone) {
+  FillItems(20);
+  const std::vector<std::string> before = Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS");
+  database_.Close();
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    try {
+      database_.Open();
+      database_.StartTransaction();
+      Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (21, 'new', 100)");
+      RunEveryStatementKind();
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  database_.Open();
+  EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), before);
+}
+
+TEST_P(DiskQueryTest, DropTableAsTheFirstStatementAfterOpen) {
+  FillItems(3);
+  Reopen();
+  Exec("DROP TABLE ITEMS");
+  Reopen();
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{"RENTALS"});
+}
+
+// A drop is one commit: a write failing anywhere in it leaves the table
+// whole, indexes and the primary key's refusal of a duplicate included,
+// now and after reopening.
+TEST_P(DiskQueryTest, DropTableIsAllOrNothing) {
+  FillItems(50);
+  Exec("CREATE INDEX BY_NAME ON ITEMS (NAME, PRICE)");
+  const std::string by_name = "SELECT ID FROM ITEMS WHERE NAME = 'n5' AND PRICE = 5";
+  bool dropped = false;
+  for (int32_t writes = 0; !dropped; ++writes) {
+    ASSERT_LT(writes, 200);
+    // Read first: a drop as the first statement after Open is tested above.
+    EXPECT_EQ(Select(by_name), std::vector<std::string>{"5"});
+    const int32_t before = Commits();
+    auto& file = dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData())
+                     .DiskPageManager()
+                     ->File();
+    file.FailWritesAfter(writes);
+    try {
+      Exec("DROP TABLE ITEMS");
+      dropped = true;
+    } catch (const std::exception&) {
+    }
+    file.FailWritesAfter(-1);
+    EXPECT_EQ(Commits(), before + (dropped ? 1 : 0)) << writes;
+    for (int32_t pass = 0; pass < 2 && !dropped; ++pass) {
+      SCOPED_TRACE("writes " + std::to_string(writes) + ", pass " + std::to_string(pass));
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"),
+                std::vector<std::string>{"50|148"});
+      EXPECT_EQ(Select(by_name), std::vector<std::string>{"5"});
+      EXPECT_ANY_THROW(Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (5, 'again', 0)"));
+      Reopen();
+    }
+  }
+  Reopen();
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  EXPECT_EQ(names, std::vector<std::string>{"RENTALS"});
 }
 
 // The INTO table goes to the database the statement names, whether the

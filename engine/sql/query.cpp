@@ -161,8 +161,13 @@ void TRZQuery::CopyParams() {
     value.SetName(param.Name());
     if (param.DataType() == plat::TFieldType::ftUnknown) continue;
     // A typed NULL is a value of the field's kind: it clears the field.
-    const BaseFieldType type =
-        AdvancedToBaseFieldType(FieldTypeToAdvancedFieldType(param.DataType()));
+    BaseFieldType type = AdvancedToBaseFieldType(FieldTypeToAdvancedFieldType(param.DataType()));
+    // The engine's text ends at its first zero byte: text holding one goes
+    // as bytes, so that a BLOB column gets all of them.
+    if (IsStringBaseType(type) && !IsWideStringBaseType(type) && !param.IsNull() &&
+        param.AsString().find('\0') != std::string::npos) {
+      type = BaseFieldType::kBlob;
+    }
     value.Clear(type);
     if (param.IsNull()) continue;
     if (IsBlobBaseType(type)) {

@@ -61,6 +61,14 @@ int32_t TRZBaseIndexManager::FindOrCreateIndexByFields(TRZCursor& cursor,
   return found != -1 ? found : CreateTemporaryIndex(cursor, columns);
 }
 
+void TRZBaseIndexManager::ApplyTemporaryIndexChanges(int32_t session_id) {
+  temporary_index_store_.ApplyChanges(session_id);
+}
+
+void TRZBaseIndexManager::RollbackTemporaryIndexChanges(int32_t session_id) {
+  temporary_index_store_.RollbackSession(session_id);
+}
+
 void TRZBaseIndexManager::CreateAllIndexes(TRZCursor& cursor) {
   for (int32_t i = 0; i < index_defs_.GetCount(); ++i)
     BuildIndex(cursor, index_defs_.GetIndexDef(i));

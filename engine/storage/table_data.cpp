@@ -163,10 +163,12 @@ std::string TRZTableData::FindOrCreateIndexByFields(TRZCursor& cursor,
       throw ERZException::CreateFmt(10324, "Cannot find index by ID = %d", {index_id});
     }
     name = def->Name();
-    CommitSession(session_id, false);
+    // Only the index's own pages: a transaction or statement of the session
+    // on the table stays uncommitted.
+    index_manager_->ApplyTemporaryIndexChanges(session_id);
   } catch (...) {
     try {
-      RollbackSession(session_id, false);
+      index_manager_->RollbackTemporaryIndexChanges(session_id);
       cursor.RestorePosition();
     } catch (...) {
       // The first failure is the one to report.

@@ -113,6 +113,11 @@ class TRZBaseIndexManager {
   // built from every record; its ID.
   int32_t CreateTemporaryIndex(TRZCursor& cursor, const TRZIndexColumnLists& columns);
   virtual int32_t FindOrCreateIndexByFields(TRZCursor& cursor, const TRZIndexColumnLists& columns);
+  // A session's temporary index pages take effect, or are dropped, at once:
+  // they are its own alone and never part of a statement or transaction on
+  // the table's pages, which these leave as they are.
+  void ApplyTemporaryIndexChanges(int32_t session_id);
+  void RollbackTemporaryIndexChanges(int32_t session_id);
   void CreateAllIndexes(TRZCursor& cursor);
   // Appends a copy of the definition under a fresh object ID and builds it;
   // the new ID.

@@ -1,8 +1,10 @@
 // Crash torture: worker processes run random transactions on a ledger file
-// (shop_ledger.h) and are killed with SIGKILL at random moments, or have
-// the k-th write of their file fail; after every round the file must pass
-// the ledger check (ledger_check.h) with every transaction a worker
-// acknowledged in its side log.
+// (shop_ledger.h, with the crash work: sorting reads and refused drops
+// inside transactions, rollbacks on purpose, flushed commits, scratch
+// tables made and dropped) and are killed with SIGKILL at random moments,
+// or have the k-th write of their file fail; after every round the file
+// must pass the ledger check (ledger_check.h) with every transaction a
+// worker acknowledged in its side log.
 //
 //   rz_crash_torture [work folder]
 //   RZ_TORTURE_KILLS     SIGKILLs in the first mode (default 50)
@@ -52,7 +54,8 @@ int RunWorker(plat::ChildProcess& self, const std::string& folder, const std::st
   SideLog side_log(folder, Tagged('w', plan.number));
   std::vector<std::unique_ptr<LedgerConnection>> connections;
   for (int32_t c = 0; c < plan.connections; ++c) {
-    connections.push_back(std::make_unique<LedgerConnection>(file_name, c, owner, plan.seed + c));
+    connections.push_back(
+        std::make_unique<LedgerConnection>(file_name, c, owner, plan.seed + c, true));
   }
   if (plan.fail_writes_after >= 0) {
     auto& disk = dynamic_cast<TRZDiskDatabaseData&>(
@@ -131,6 +134,8 @@ class Supervisor {
     const LedgerCheckResult result = CheckLedger(file_name_, ReadSideLogs(folder_));
     for (const std::string& violation : result.violations) Report(violation);
     last_ = result;
+    // Each round's connections make scratch tables of their own names.
+    if (result.violations.empty()) DropScratchTables(file_name_);
   }
 
   void PrintSummary() const {

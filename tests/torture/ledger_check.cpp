@@ -14,7 +14,6 @@ namespace rz::torture {
 namespace {
 
 constexpr char kAlias[] = "LedgerCheck";
-const char* const kTables[] = {"ACCOUNTS", "DOCS", "TXLOG"};
 
 using Addresses = std::vector<std::pair<int32_t, uint16_t>>;
 
@@ -41,8 +40,10 @@ class LedgerChecker {
     query.Open();
     std::set<std::string> present;
     for (; !query.Eof(); query.Next()) {
-      if (!present.insert(query.Fields()[0]->AsString()).second) {
-        Violation("transaction " + query.Fields()[0]->AsString() + " logged twice");
+      const std::string txn = query.Fields()[0]->AsString();
+      if (!present.insert(txn).second) Violation("transaction " + txn + " logged twice");
+      if (txn.find(kAbandonedMark) != std::string::npos) {
+        Violation("transaction " + txn + " was rolled back but is present");
       }
     }
     result_.transactions = static_cast<int64_t>(present.size());
@@ -146,7 +147,9 @@ LedgerCheckResult CheckLedger(const std::string& file_name,
     std::vector<std::unique_ptr<TRZTable>> tables;
     std::vector<TRZDiskTableData*> table_data;
     int32_t session_id = 0;
-    for (const char* name : kTables) {
+    std::vector<std::string> names;
+    database.GetTableNames(names);
+    for (const std::string& name : names) {
       auto& table = *tables.emplace_back(std::make_unique<TRZTable>());
       table.SetDatabaseName(kAlias);
       table.SetTableName(name);

@@ -1,10 +1,11 @@
 #pragma once
 
 // Test-only check of a ledger file (shop_ledger.h) after its writers are
-// gone: conserved total, every acknowledged transaction present, document
-// BLOBs intact, record counts that agree with scans, indexes that pass
-// their integrity check and list exactly the scanned records, and the page
-// audit (page_audit.h).
+// gone: conserved total, every acknowledged transaction present and none
+// rolled back on purpose, document BLOBs intact, record counts that agree
+// with scans, indexes that pass their integrity check and list exactly the
+// scanned records, and the page audit (page_audit.h), over every table of
+// the file.
 
 #include <cstdint>
 #include <set>

@@ -1,5 +1,9 @@
 #include "tests/torture/shop_ledger.h"
 
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
@@ -96,6 +100,23 @@ std::string DocumentBytes(int32_t seed, int32_t size) {
   return bytes;
 }
 
+void DropScratchTables(const std::string& file_name) {
+  TRZDatabase database;
+  ConnectLedger(database, file_name, "LedgerScratch");
+  database.Open();
+  std::vector<std::string> names;
+  database.GetTableNames(names);
+  for (const std::string& name : names) {
+    if (name.starts_with(kScratchPrefix)) {
+      TRZTable table;
+      table.SetDatabaseName("LedgerScratch");
+      table.SetTableName(name);
+      table.DeleteTable();
+    }
+  }
+  database.Close();
+}
+
 void CreateLedger(const std::string& file_name) {
   TRZDatabase database;
   ConnectLedger(database, file_name, "LedgerSetup");
@@ -135,8 +156,12 @@ void CreateLedger(const std::string& file_name) {
 }
 
 LedgerConnection::LedgerConnection(const std::string& file_name, int32_t number,
-                                   const std::string& owner, uint32_t seed)
-    : alias_(Tagged('L', number)), txn_prefix_(owner + Tagged('c', number)), random_(seed | 1u) {
+                                   const std::string& owner, uint32_t seed, bool crash_work)
+    : alias_(Tagged('L', number)),
+      txn_prefix_(owner + Tagged('c', number)),
+      random_(seed | 1u),
+      crash_work_(crash_work),
+      scratch_name_(kScratchPrefix + txn_prefix_) {
   ConnectLedger(database_, file_name, alias_);
   database_.Open();
   documents_.SetDatabaseName(alias_);
@@ -220,6 +245,42 @@ bool LedgerConnection::RemoveDocument() {
   return remove.RowsAffected() == 1;
 }
 
+void LedgerConnection::SortingRead() {
+  static const char* const kReads[] = {
+      "SELECT ID FROM ACCOUNTS ORDER BY BALANCE DESC",
+      "SELECT KEYV, COUNT(*) FROM DOCS GROUP BY KEYV",
+      "SELECT DISTINCT BALANCE FROM ACCOUNTS",
+      "SELECT FEE FROM TXLOG ORDER BY TXN DESC",
+  };
+  QueryScalar(alias_, kReads[random_() % std::size(kReads)]);
+}
+
+void LedgerConnection::RefusedDrop() {
+  if (!scratch_made_) return;  // a missing table's drop is no error
+  bool refused = false;
+  try {
+    Exec("DROP TABLE " + scratch_name_, {});
+  } catch (const ERZException&) {
+    refused = true;
+  }
+  if (!refused) throw std::logic_error("DROP TABLE ran inside a transaction");
+}
+
+void LedgerConnection::MakeOrDropScratchTable() {
+  if (scratch_made_) {
+    Exec("DROP TABLE " + scratch_name_, {});
+    scratch_made_ = false;
+    return;
+  }
+  Exec("CREATE TABLE " + scratch_name_ + " (ID INTEGER, NAME VARCHAR(20), PRIMARY KEY (ID))", {});
+  scratch_made_ = true;
+  Exec("CREATE INDEX BY_NAME ON " + scratch_name_ + " (NAME)", {});
+  for (int32_t id = 1; id <= 20; ++id) {
+    Exec("INSERT INTO " + scratch_name_ + " (ID, NAME) VALUES (:id, :name)", {{"id", id}},
+         {{"name", Tagged('n', random_() % 1000)}});
+  }
+}
+
 void LedgerConnection::ChangeKey() {
   const int64_t id = RandomDocumentId();
   if (id == 0) return;
@@ -232,26 +293,38 @@ void LedgerConnection::AddFreeDocument() {
 
 LedgerStep LedgerConnection::RunRandomStep() {
   LedgerStep step;
-  const uint32_t kind = random_() % 10;
+  const uint32_t kind = random_() % (crash_work_ ? 11 : 10);
   try {
     if (kind >= 8) {
       if (kind == 8) {
         ChangeKey();
-      } else {
+      } else if (kind == 9) {
         AddFreeDocument();
+      } else {
+        MakeOrDropScratchTable();
       }
       step.committed = true;
       return step;
     }
-    const std::string txn = txn_prefix_ + Tagged('-', ++txn_counter_);
+    const bool abandon = crash_work_ && random_() % 6 == 0;
+    const std::string txn = txn_prefix_ + Tagged(abandon ? kAbandonedMark : '-', ++txn_counter_);
     database_.StartTransaction();
     const bool changed = kind < 4 ? Transfer() : kind < 7 ? AddDocument(txn) : RemoveDocument();
     if (!changed) {
       database_.Rollback();
       return step;
     }
+    if (crash_work_) {
+      SortingRead();
+      if (random_() % 8 == 0) RefusedDrop();
+    }
     Exec("INSERT INTO TXLOG (TXN, FEE) VALUES (:txn, 1)", {}, {{"txn", txn}});
-    database_.Commit(random_() % 2 == 0);
+    if (crash_work_) SortingRead();
+    if (abandon) {
+      database_.Rollback();
+      return step;
+    }
+    database_.Commit(crash_work_ || random_() % 2 == 0);
     step.committed = true;
     step.committed_txn = txn;
   } catch (const std::exception& e) {

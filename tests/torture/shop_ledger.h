@@ -11,7 +11,14 @@
 //   sum(BALANCE) + sum(AMOUNT) + sum(FEE) = accounts x opening balance
 // holds after every commit, and a transaction seen only in part breaks it.
 // Single statements run auto-committed beside them: key updates of DOCS
-// and documents of amount 0. Documents go in through the table component.
+// and documents of amount 0. The crash torture's connections also run,
+// inside the transactions, reads that sort, group or pick distinct rows
+// (temporary indexes) and a DROP TABLE that must be refused, roll some
+// transactions back on purpose after their TXLOG row (whose key then
+// carries kAbandonedMark and must never be found), flush every commit, and
+// make a scratch table of the connection with an index and rows, which a
+// later step drops.
+// Documents go in through the table component.
 
 #include <cstdint>
 #include <map>
@@ -28,6 +35,10 @@ namespace rz::torture {
 inline constexpr int32_t kAccountCount = 16;
 inline constexpr int64_t kOpeningBalance = 100000;
 inline constexpr int64_t kLedgerTotal = kAccountCount * kOpeningBalance;
+// In the TXLOG key of a transaction rolled back on purpose.
+inline constexpr char kAbandonedMark = 'x';
+// The names of the scratch tables begin so.
+inline constexpr char kScratchPrefix[] = "SCRATCH_";
 
 // The letter followed by the number, e.g. "w3".
 std::string Tagged(char letter, int64_t number);
@@ -47,6 +58,10 @@ void ConnectLedger(TRZDatabase& database, const std::string& file_name, const st
 // NULL.
 int64_t QueryScalar(const std::string& alias, const std::string& sql,
                     const std::map<std::string, int64_t>& params = {}, int64_t fallback = 0);
+
+// Drops every scratch table left in the file (by killed connections);
+// nobody else may use the file meanwhile.
+void DropScratchTables(const std::string& file_name);
 
 // A fresh database file in multi-user mode with the three tables, their
 // indexes and the opening balances.
@@ -68,9 +83,10 @@ struct LedgerStep {
 class LedgerConnection {
  public:  // Connection number of its process, connected in multi-user mode; owner
   // names the process uniquely in the file's history, so that the TXLOG
-  // keys "<owner>c<number>-<n>" are unique.
+  // keys "<owner>c<number>-<n>" are unique. crash_work adds the crash
+  // torture's work (above).
   LedgerConnection(const std::string& file_name, int32_t number, const std::string& owner,
-                   uint32_t seed);
+                   uint32_t seed, bool crash_work = false);
   ~LedgerConnection();
 
   // A random operation; a transaction that fails is rolled back.
@@ -87,9 +103,14 @@ class LedgerConnection {
   bool Transfer();
   bool AddDocument(const std::string& txn);
   bool RemoveDocument();
+  // Inside a transaction: a sorting read, and a drop that must be refused.
+  void SortingRead();
+  void RefusedDrop();
   // Auto-committed single statements.
   void ChangeKey();
   void AddFreeDocument();
+  // Makes the scratch table with an index and rows, or drops it.
+  void MakeOrDropScratchTable();
   // Inserts through the table component: the BLOB goes in as a field value.
   void PostDocument(const std::string& txn, int64_t amount, int32_t size);
 
@@ -99,6 +120,9 @@ class LedgerConnection {
   std::string txn_prefix_;
   int64_t txn_counter_ = 0;
   std::minstd_rand random_;
+  bool crash_work_;
+  std::string scratch_name_;
+  bool scratch_made_ = false;
 };
 
 }  // namespace rz::torture

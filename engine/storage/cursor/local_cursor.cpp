@@ -92,11 +92,19 @@ TRZTableData& TRZLocalCursor::ClosedTableFrame(int32_t missing_code, int32_t nul
   if (!database.TableExists(TableName())) {
     throw ERZException::CreateFmt(missing_code, "Table '%s' not found", {TableName()});
   }
-  TRZTableData* table = database.FindTableData(*this);
+  TRZTableData* table = FindOrMakeTableData(database);
   if (table == nullptr) {
     throw ERZException::CreateFmt(null_code, "Table not found, table name = %s", {TableName()});
   }
   return *table;
+}
+
+TRZTableData* TRZLocalCursor::FindOrMakeTableData(TRZDatabaseData& database) {
+  TRZTableData* table = database.FindTableData(*this);
+  if (table == nullptr && !IsInProcessDatabaseName(database.DatabaseName())) {
+    table = &database.GetTableData(*this);
+  }
+  return table;
 }
 
 void TRZLocalCursor::DeleteTable() {
@@ -164,10 +172,7 @@ void TRZLocalCursor::OpenTable(const TRZFieldDefs& fields, const TRZIndexDefs& i
   if (IsOpen()) return;
   TRZDatabaseData& database = Database();
   Guard guard(database.DatabaseLock());
-  TRZTableData* table = database.FindTableData(*this);
-  if (table == nullptr && !IsInProcessDatabaseName(database.DatabaseName())) {
-    table = &database.GetTableData(*this);
-  }
+  TRZTableData* table = FindOrMakeTableData(database);
   if (table == nullptr) {
     if (!DesignState()) {
       throw ERZException::CreateFmt(10028, "Table not found, table name = %s", {TableName()});

@@ -208,6 +208,9 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   // Runs under the database lock a table operation on the cursor's table
   // (closing the cursor first); missing_code when the table does not exist.
   TRZTableData& ClosedTableFrame(int32_t missing_code, int32_t null_code);
+  // The table's shared object: a disk table's is made on first use, an
+  // in-process table's exists as long as the table; null when none.
+  TRZTableData* FindOrMakeTableData(TRZDatabaseData& database);
   void OpenOn(TRZTableData& table);
   void RefreshDefinitions();
   bool MultiUser() const;

@@ -14,6 +14,15 @@ namespace rz {
 
 namespace {
 
+// The list as the file has it now. Another process may have dropped, made
+// or renamed tables since it was read; the caller holds the tables lock,
+// so what is read stays so, and a change then keeps every other process's
+// entries.
+TRZTableListFile& Loaded(TRZTableListFile& list) {
+  list.Load();
+  return list;
+}
+
 using Guard = std::lock_guard<plat::CriticalSection>;
 
 // The page size in the header of an existing file; fallback when the file
@@ -266,23 +275,19 @@ void TRZDiskDatabaseData::AddTableToList(int32_t table_id, const std::string& na
                                          int32_t locks_start, int32_t most_updated_start,
                                          int32_t metadata_start) {
   Guard guard(DatabaseLock());
-  TRZTableListFile& list = TableList(20129);
+  TRZTableListFile& list = Loaded(TableList(20129));
   list.AddTable(table_id, name, locks_start, most_updated_start, metadata_start);
   list.Save();
 }
 
 const TRZTableListEntry& TRZDiskDatabaseData::FindTableInList(const std::string& name) {
   Guard guard(DatabaseLock());
-  // Another process may have dropped, made or renamed tables since the
-  // list was read; the caller holds the tables lock, so it stays so.
-  TRZTableListFile& list = TableList(20129);
-  list.Load();
-  return list.FindTable(name);
+  return Loaded(TableList(20129)).FindTable(name);
 }
 
 void TRZDiskDatabaseData::DeleteTableFromList(const std::string& name) {
   Guard guard(DatabaseLock());
-  TRZTableListFile& list = TableList(20130);
+  TRZTableListFile& list = Loaded(TableList(20130));
   list.DeleteTable(name);
   list.Save();
 }
@@ -290,7 +295,7 @@ void TRZDiskDatabaseData::DeleteTableFromList(const std::string& name) {
 void TRZDiskDatabaseData::RenameTableInList(const std::string& old_name,
                                             const std::string& new_name) {
   Guard guard(DatabaseLock());
-  TRZTableListFile& list = TableList(20131);
+  TRZTableListFile& list = Loaded(TableList(20131));
   list.RenameTable(old_name, new_name);
   list.Save();
 }

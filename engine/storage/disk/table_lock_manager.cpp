@@ -34,7 +34,8 @@ TRZDatabaseTableLockManager::TRZDatabaseTableLockManager(int32_t slot_count,
                                                          TRZDiskPageManager& manager)
     : lists_(static_cast<size_t>(std::max(slot_count, 0))),
       slot_count_(slot_count),
-      manager_(manager) {}
+      manager_(manager),
+      turns_(manager.File()) {}
 
 TRZTableLockList& TRZDatabaseTableLockManager::ListOf(int32_t slot) {
   if (slot < 0 || slot >= slot_count_) {
@@ -51,6 +52,46 @@ bool IsHold(uint8_t type) {
   return type == kReadLock || type == kTransactionLock || type == kWriteLock ||
          type == kExclusiveLock;
 }
+
+bool KeepsWritersOut(uint8_t type) {
+  return type == kEditLock || type == kTransactionLock || type == kWriteLock ||
+         type == kExclusiveLock;
+}
+
+// A request's place in its table's queue, let go on every path.
+class TurnClaim {
+ public:
+  TurnClaim(TRZTableLockTurns& turns, int32_t slot, int32_t table_key)
+      : turns_(turns), slot_(slot), table_key_(table_key) {}
+  ~TurnClaim() { Release(); }
+  TurnClaim(const TurnClaim&) = delete;
+  TurnClaim& operator=(const TurnClaim&) = delete;
+
+  bool Held() const { return held_; }
+  // Takes a place once the request has waited long enough, and lets it go
+  // once it has had it for the limit; one place per request.
+  void Update(std::chrono::steady_clock::duration waited) {
+    if (held_ && std::chrono::steady_clock::now() - claimed_at_ > TRZTableLockTurns::kClaimLimit) {
+      Release();
+    } else if (!held_ && !spent_ && waited >= TRZTableLockTurns::kClaimAfter) {
+      held_ = turns_.Claim(slot_, table_key_);
+      spent_ = held_;
+      claimed_at_ = std::chrono::steady_clock::now();
+    }
+  }
+  void Release() {
+    if (held_) turns_.Release(slot_, table_key_);
+    held_ = false;
+  }
+
+ private:
+  TRZTableLockTurns& turns_;
+  int32_t slot_;
+  int32_t table_key_;
+  bool held_ = false;
+  bool spent_ = false;
+  std::chrono::steady_clock::time_point claimed_at_;
+};
 
 }  // namespace
 
@@ -97,24 +138,48 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
     return true;
   }
   std::uniform_int_distribution<int32_t> jitter(0, std::max(delay / 2 - 1, 0));
-  for (int32_t attempt = 0; attempt < tries; ++attempt) {
+  const bool defers =
+      KeepsWritersOut(type) &&
+      std::ranges::none_of(list.Entries(), [&](const TRZTableLockList::Entry& entry) {
+        return entry.table_key == key && KeepsWritersOut(entry.type);
+      });
+  const auto start = std::chrono::steady_clock::now();
+  TurnClaim claim(turns_, slot, key);
+  // One try; true when granted.
+  auto try_once = [&] {
+    if (defers && turns_.TakenByOther(slot, key)) return false;
+    if (!file.LockFile()) return false;
     bool granted = false;
-    if (file.LockFile()) {
-      if (file.CanLock(slot, type)) {
-        if (type != kExclusiveLock && !file.SetLock(slot, type)) {
-          file.UnlockFile();
-          throw ERZException(20203, "Cannot set table lock");
-        }
-        granted = true;
+    if (file.CanLock(slot, type)) {
+      if (type != kExclusiveLock && !file.SetLock(slot, type)) {
+        file.UnlockFile();
+        throw ERZException(20203, "Cannot set table lock");
       }
-      if (!granted || type != kExclusiveLock) file.UnlockFile();
+      granted = true;
     }
+    if (!granted || type != kExclusiveLock) file.UnlockFile();
     if (granted) {
       list.Add(type, key, 1);
       NoteHoldChange(type);
-      return true;
     }
-    if (attempt + 1 < tries) Pause(delay / 2 + jitter(random_), holds_section);
+    return granted;
+  };
+  for (int32_t attempt = 0; attempt < tries; ++attempt) {
+    if (try_once()) return true;
+    claim.Update(std::chrono::steady_clock::now() - start);
+    if (attempt + 1 == tries) break;
+    const int32_t pause = delay / 2 + jitter(random_);
+    if (!claim.Held() || !turns_.First(slot, key)) {
+      Pause(pause, holds_section);
+      continue;
+    }
+    // What is let go while the slot is first in the queue is its alone: it
+    // looks often within the same pause, so that the table does not stand
+    // idle.
+    for (int32_t waited = 0; waited < pause; waited += TRZTableLockTurns::kPollMs) {
+      Pause(TRZTableLockTurns::kPollMs, holds_section);
+      if (try_once()) return true;
+    }
   }
   return false;
 }

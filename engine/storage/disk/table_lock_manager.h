@@ -5,7 +5,8 @@
 // has a lock list; a lock the slot holds already is counted, one covered by
 // a stronger lock it holds is granted without touching the file. Requests
 // are retried with a pause of delay / 2 plus a random part below delay / 2,
-// with the manager's lock left during the pause; a table lock's byte is let
+// with the manager's lock left during the pause, and a request that waits
+// long queues for the table (table_lock_turns.h); a table lock's byte is let
 // go at once, a record lock's under the whole-file lock, retried with the
 // store's file-lock policy. A file opened exclusively needs no locks:
 // every request is granted at once.
@@ -43,6 +44,7 @@
 
 #include "engine/storage/disk/disk_page_manager.h"
 #include "engine/storage/disk/table_lock_list.h"
+#include "engine/storage/disk/table_lock_turns.h"
 #include "engine/storage/disk/table_locks_file.h"
 #include "platform/os/critical_section.h"
 
@@ -117,6 +119,7 @@ class TRZDatabaseTableLockManager {
   // A seed that differs per object and process, without a call to the
   // system's random source at every open of the file.
   std::minstd_rand random_{NextVersionSeed()};
+  TRZTableLockTurns turns_;
   std::atomic<uint64_t> hold_changes_{0};
   std::atomic<bool> holds_changed_{false};
 };

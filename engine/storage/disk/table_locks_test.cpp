@@ -77,6 +77,27 @@ TEST_F(TableLocksTest, CompatibilityBetweenProcessesFollowsTheTable) {
   }
 }
 
+// While another process waits in the table's queue, a slot that keeps no writer
+// out of the table yet does not get a lock that keeps writers out; reads
+// and the slots already keeping writers out go on.
+TEST_F(TableLocksTest, AWaiterInTheTableQueueHoldsNewWritersBack) {
+  ASSERT_TRUE(Lock(1, kEditLock));
+  {
+    auto child = HoldingChild([this] {
+      Attach(child_);
+      // The place stays with the file's byte lock.
+      return TRZTableLockTurns(child_.store->File()).Claim(0, start_);
+    });
+    EXPECT_FALSE(Lock(2, kTransactionLock));
+    EXPECT_TRUE(Lock(2, kReadLock));
+    EXPECT_TRUE(Lock(1, kTransactionLock));
+    parent_.locks->ReleaseAllLocks(1);
+    parent_.locks->ReleaseAllLocks(2);
+    EXPECT_FALSE(Lock(2, kTransactionLock));
+  }
+  EXPECT_TRUE(Lock(2, kTransactionLock));
+}
+
 TEST_F(TableLocksTest, HeldAndCoveredLocksAreCountedWithoutTheFile) {
   ASSERT_TRUE(Lock(0, kTransactionLock));
   ASSERT_TRUE(Lock(0, kReadLock));

@@ -435,21 +435,21 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
   Guard guard(Database().DatabaseLock());
   TRZTableData::DeleteTable(cursor, force);
   if (cursor == nullptr) throw ERZException(20137, "Nil pointer occured");
-  const int32_t session_id = cursor->SessionId();
   {
     TablesLock tables(disk_database_, true);
     ExclusiveRequest exclusive(*cursor);
     dropping_ = true;
     try {
       AddCursor(*cursor);
-      DropAllIndexes(cursor);
+      // Every page of the drop, the indexes' included, goes in the system
+      // session, so that one commit takes all of them or none.
+      DropAllIndexes(nullptr);
       blobs_->DropStorage(kSystemSessionId);
       DiskRecords()->DropStorage(kSystemSessionId);
       DeleteCatalogFiles();
       const int32_t locks_start = locks_file_->GetStartPage();
       RemoveCursor(*cursor);
       disk_database_.DeleteTableFromList(TableName());
-      Store().ApplyChanges(session_id);
       Store().ApplyChanges(kSystemSessionId);
       // The locks file is written in place, not through the session: it
       // goes only once the drop is committed.
@@ -464,7 +464,6 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
       // Nothing of a drop cut short may be committed later: the table
       // stays as it was.
       Store().RollbackSession(kSystemSessionId);
-      Store().RollbackSession(session_id);
       if (CursorCount() > 0) RemoveCursor(*cursor);
       dropping_ = false;
       throw;
@@ -561,8 +560,12 @@ void TRZDiskTableData::DropIndex(int32_t index_id, TRZCursor* cursor) {
     if (!temporary) catalog_current_ = false;
     return;
   }
+  if (temporary) {
+    IndexManager().ApplyTemporaryIndexChanges(cursor->SessionId());
+    return;
+  }
   try {
-    if (!temporary) WriteMetadata(cursor->SessionId());
+    WriteMetadata(cursor->SessionId());
     CommitSession(cursor->SessionId(), false);
   } catch (...) {
     RollBackChange(cursor->SessionId());
