@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "platform/rtl/exception.h"
+#include "platform/ui/font_substitution.h"
 
 namespace barcode {
 namespace {
@@ -50,6 +51,12 @@ void ReadSettings(TQrCustomEan& element, const TQRCustom& place,
   ReadFlag(entry, "disableEditor", ean, &TCustomEAN::SetDisableEditor);
   ReadColor(entry, "linesColor", ean, &TCustomEAN::SetLinesColor);
   ReadColor(entry, "backgroundColor", ean, &TCustomEAN::SetBackgroundColor);
+  if (entry.contains("font")) {
+    const QJsonObject font = entry.value("font").toObject();
+    ean.SetFont(plat::ui::MappedFont(font.value("family").toString("Arial"),
+                                     font.value("size").toDouble(16), font.value("bold").toBool(),
+                                     font.value("italic").toBool()));
+  }
   if (entry.contains("autoSize")) ean.SetAutoSize(entry.value("autoSize").toBool());
   if (entry.contains("angle")) ean.SetAngle(entry.value("angle").toInt());
   if (entry.contains("labelMask"))

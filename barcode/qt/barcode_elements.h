@@ -19,6 +19,7 @@ namespace barcode {
 //     "transparent", "ean13AddUp", "fontAutoSize", "autoSize",
 //     "disableEditor": true | false, "angle": 90, "labelMask": "...",
 //     "linesColor", "backgroundColor": "#rrggbb",
+//     "font": { "family": "Arial", "size": 16, "bold", "italic" },
 //     "charWidthMM": 2.5, "cellWidth": w,       (w in layout units)
 //     "field": "CUST_NO" }                      (TQrDBEan)
 //

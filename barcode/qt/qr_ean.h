@@ -50,8 +50,10 @@ class TQrCustomEan : public plat::report::CustomPrintable {
   // report counts in pixels.
   void UpdateWidthFromCharWidth();
 
-  // Fires OnBeforePrint, sizes the element from the code and returns the
-  // symbol as it is now, to be painted filling the element's box.
+  // Fires OnBeforePrint, sizes the element from the code, takes the symbol
+  // as it is now and fires OnAfterPrint; the symbol is painted later, filling
+  // the element's box, from the page model. Nothing is painted for an empty
+  // code; a character the PDF417 mode rejects raises plat::Exception here.
   plat::report::CustomPaint Print(const plat::report::PrintContext& context,
                                   QRect& box_tenths) override;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "barcode/qt/barcode_elements.h"
@@ -83,6 +84,7 @@ TEST(QrEanTest, WideningToTheLeastSymbolWidthStaysInsideTheLabelCell) {
   element.SetCellWidth(Length::Mm(59.8));  // the next column starts 59.8 mm on
   element.SetTypBarCode(bcCode128);
   EXPECT_DOUBLE_EQ(layout.place->Width().Mm(), 59.8);
+  EXPECT_EQ(element.Ean().BarCode(), BarCodeInfo(bcCode128).Example);
 
   // Without a cell the least width (239 layout units, 63.2 mm) fits the page.
   OnePlaceReport free(ReportUnit::kMillimetres);
@@ -111,6 +113,7 @@ TEST(QrEanTest, DataBoundElementPrintsEveryRowsCodeReadBackFromThePdf) {
   TQrDBEan& element = BarcodeElement<TQrDBEan>(report, "CodeBar");
   EXPECT_EQ(element.Ean().TypBarCode(), bcCode39Standard);
   EXPECT_FALSE(element.Ean().ShowLabels());
+  EXPECT_TRUE(element.Ean().Font().bold());
   element.SetDataSource(&source);
   int before = 0, after = 0;
   element.OnBeforePrint = [&](TQrCustomEan*) { ++before; };
@@ -160,6 +163,23 @@ TEST(QrEanTest, DataBoundElementWithoutItsSourcePrintsNothing) {
   plat::report::PageModel model = report.Prepare();
   ASSERT_EQ(model.pages.size(), 1u);
   EXPECT_TRUE(plat::report::testing::ItemsNamed(model.pages[0], "CodeBar").empty());
+}
+
+TEST(QrEanTest, LayoutNamingAnUnknownTypeIsRefusedNamingTheElement) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("odd.report"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"bands": [{"name": "Detail", "type": "detail", "height": 20, "elements": [
+      {"type": "custom", "element": "TQrEan", "name": "Odd", "left": 0, "top": 0,
+       "width": 30, "height": 10, "barcodeType": "bcCode49"}]}]})");
+  file.close();
+  TQuickRep report(file.fileName());
+  try {
+    AttachBarcodeElements(report);
+    FAIL() << "no error";
+  } catch (const plat::Exception& e) {
+    EXPECT_STREQ(e.what(), R"(Barcode element "Odd": unknown barcode type "bcCode49")");
+  }
 }
 
 }  // namespace
