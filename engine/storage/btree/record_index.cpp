@@ -452,7 +452,7 @@ void TRZBTreeRecordIndex::UpdateRecordKey(TRZCursor& cursor) {
   LoadRoot(root, session_id, 20127);
   const AddressBytes address(cursor.CurrentAddress());
   EngineBlock key = NewKeyBuffer(key_ref_.KeySize());
-  key_ref_.BuildIndexKey(cursor.OldRecordBuffer(), key.get());
+  key_ref_.BuildIndexKey(cursor.OldRecordBuffer(), key.get(), &cursor.CurrentAddress());
   TRZKeyPath path;
   if (!root.Controller().DeleteEntry(session_id, key.get(), path, address.bytes)) {
     throw ERZException(20250, "Index error: cannot delete entry. Entry not found");
