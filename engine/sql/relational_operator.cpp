@@ -539,15 +539,20 @@ void TRZAO::Materialize() {
 
 void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
   open_cursor_ = open_cursor;
-  if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
-  if (left_) left_->Open(false, outer_op, outer_cursor);
-  if (right_) right_->Open(false, outer_op, outer_cursor);
-  AfterOperandsOpened();
-  if (top_count_ > 0 && order_by_ && left_) {
-    TRZOperatorTable& input = left_->ResultTable();
-    input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
+  // A set operation computes its operands while it is built and opens them
+  // again for the order it then asks of them: their rows are there and
+  // their own operands are gone.
+  if (!materialized_) {
+    if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
+    if (left_) left_->Open(false, outer_op, outer_cursor);
+    if (right_) right_->Open(false, outer_op, outer_cursor);
+    AfterOperandsOpened();
+    if (top_count_ > 0 && order_by_ && left_) {
+      TRZOperatorTable& input = left_->ResultTable();
+      input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
+    }
+    Materialize();
   }
-  if (left_ || right_) Materialize();
   if (order_by_) ApplyOrderByIndex(true);
 }
 

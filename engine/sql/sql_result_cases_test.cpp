@@ -1,0 +1,80 @@
+// Statements whose results were once wrong or refused, each on the MEMORY
+// database and on a database file: the rows they must give.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/sql/ddl_test_support.h"
+#include "engine/sql/query.h"
+#include "engine/sql/scratch_database_test_support.h"
+
+namespace rz {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+struct Case {
+  const char* sql;
+  Rows rows;
+};
+
+class SqlResultCasesTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override {
+    for (const std::string& name : made_) runner_.ErrorOf("DROP TABLE " + name);
+  }
+
+  // Creates the table (the statement's text after CREATE TABLE name) and
+  // inserts the rows, each the text of a VALUES list.
+  void Make(const std::string& name, const std::string& columns, const Rows& rows) {
+    runner_.ErrorOf("DROP TABLE " + name);
+    runner_.Exec("CREATE TABLE " + name + " " + columns);
+    made_.push_back(name);
+    for (const std::string& row : rows) runner_.Exec("INSERT INTO " + name + " VALUES " + row);
+  }
+  void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      try {
+        EXPECT_EQ(runner_.Rows(c.sql), c.rows) << c.sql;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << c.sql << "\n" << e.what();
+      }
+    }
+  }
+
+  ScratchDatabase database_{GetParam()};
+  DdlRunner runner_{GetParam()};
+  std::vector<std::string> made_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Databases, SqlResultCasesTest, ::testing::Values("MEMORY", "CasesDisk"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The operands of a set operation are computed when it is built; a join
+// among them was opened a second time once its own operands were gone.
+TEST_P(SqlResultCasesTest, SetOperationsTakeJoinOperands) {
+  Make("T0", "(K INTEGER)", {});
+  Make("T1", "(K INTEGER, I2 INTEGER)", {});
+  const std::string join = "SELECT a1.K FROM T1 a1 JOIN T0 a2 ON a1.I2 = a2.K";
+  Check({{(join + " UNION ALL SELECT a3.K FROM T0 a3").c_str(), {}}});
+  runner_.Exec("INSERT INTO T0 VALUES (1)");
+  runner_.Exec("INSERT INTO T0 VALUES (2)");
+  runner_.Exec("INSERT INTO T1 VALUES (5, 1)");
+  runner_.Exec("INSERT INTO T1 VALUES (2, 2)");
+  runner_.Exec("INSERT INTO T1 VALUES (7, 9)");
+  const std::string both = join + " WHERE a1.I2 > 1";
+  Check({
+      {("(" + join + " UNION ALL SELECT a3.K FROM T0 a3) ORDER BY 1").c_str(),
+       {"1", "2", "2", "5"}},
+      {(join + " UNION SELECT a3.K FROM T0 a3").c_str(), {"1", "2", "5"}},
+      {(join + " INTERSECT SELECT a3.K FROM T0 a3").c_str(), {"2"}},
+      {(join + " EXCEPT SELECT a3.K FROM T0 a3").c_str(), {"5"}},
+      {("SELECT a3.K FROM T0 a3 EXCEPT " + both).c_str(), {"1"}},
+      {(join + " UNION " + both).c_str(), {"2", "5"}},
+  });
+}
+
+}  // namespace
+}  // namespace rz
