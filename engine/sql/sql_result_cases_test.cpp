@@ -76,5 +76,38 @@ TEST_P(SqlResultCasesTest, SetOperationsTakeJoinOperands) {
   });
 }
 
+// Every key scan with no index, an ascending and a descending one, with
+// NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
+// takes the rows the SELECT finds.
+TEST_P(SqlResultCasesTest, KeyScansLeaveNullsOutWhateverTheIndexOrder) {
+  const Rows rows = {"(1, NULL, NULL)", "(2, 3, 'a')", "(3, 9, 'b')", "(4, 5, 'c')",
+                     "(5, NULL, NULL)"};
+  const Case cases[] = {
+      {"I <= 5", {"2", "4"}},     {"I < 5", {"2"}},
+      {"I >= 5", {"3", "4"}},     {"I > 3", {"3", "4"}},
+      {"I = 5", {"4"}},           {"I <> 5", {"1", "2", "3", "5"}},
+      {"5 >= I", {"2", "4"}},     {"I BETWEEN 3 AND 5", {"2", "4"}},
+      {"I IS NULL", {"1", "5"}},  {"I IS NOT NULL", {"2", "3", "4"}},
+      {"S < 'b'", {"2"}},         {"S >= 'b'", {"3", "4"}},
+      {"I > 3 AND I < 9", {"4"}}, {"I > 3 OR S = 'a'", {"2", "3", "4"}},
+  };
+  for (const char* order : {"", "ASC", "DESC"}) {
+    SCOPED_TRACE(std::string("index ") + order);
+    for (const Case& c : cases) {
+      Make("T", "(K INTEGER, I INTEGER, S VARCHAR(10))", rows);
+      if (*order != '\0') {
+        runner_.Exec(std::string("CREATE INDEX IX_I ON T (I ") + order + ")");
+        runner_.Exec(std::string("CREATE INDEX IX_S ON T (S ") + order + ")");
+      }
+      const std::string where = std::string(" FROM T WHERE ") + c.sql;
+      EXPECT_EQ(runner_.Rows("SELECT K" + where + " ORDER BY K"), c.rows) << c.sql;
+      runner_.Exec("DELETE" + where);
+      EXPECT_EQ(runner_.Rows("SELECT COUNT(*) FROM T"),
+                Rows{std::to_string(rows.size() - c.rows.size())})
+          << c.sql;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rz
