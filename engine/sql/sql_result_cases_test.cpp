@@ -76,6 +76,21 @@ TEST_P(SqlResultCasesTest, SetOperationsTakeJoinOperands) {
   });
 }
 
+// IN over a subquery with no rows is false for every value, NULL included.
+TEST_P(SqlResultCasesTest, InOverAnEmptySubqueryIsFalseForNull) {
+  Make("T", "(K INTEGER, S VARCHAR(10))", {"(1, NULL)", "(2, 'a')", "(3, 'b')"});
+  Make("E", "(K INTEGER, S VARCHAR(10))", {});
+  Make("F", "(K INTEGER, S VARCHAR(10))", {"(1, 'a')"});
+  Check({
+      {"SELECT K FROM T WHERE S NOT IN (SELECT S FROM E) ORDER BY K", {"1", "2", "3"}},
+      {"SELECT K FROM T WHERE S IN (SELECT S FROM E)", {}},
+      {"SELECT K FROM T WHERE NOT (S IN (SELECT S FROM E)) ORDER BY K", {"1", "2", "3"}},
+      // Over rows a NULL value is unknown: neither IN nor NOT IN holds.
+      {"SELECT K FROM T WHERE S NOT IN (SELECT S FROM F) ORDER BY K", {"3"}},
+      {"SELECT K FROM T WHERE S IN (SELECT S FROM F)", {"2"}},
+  });
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.
