@@ -91,6 +91,33 @@ TEST_P(SqlResultCasesTest, InOverAnEmptySubqueryIsFalseForNull) {
   });
 }
 
+// UPDATE and DELETE read their rows through a SELECT of their own making,
+// and their subqueries are parsed again from its tokens.
+TEST_P(SqlResultCasesTest, SubqueriesInUpdateAndDeleteConditions) {
+  Make("T0", "(K INTEGER, V INTEGER)", {"(1, 0)", "(2, 0)", "(3, 0)", "(4, 0)"});
+  Make("T1", "(K INTEGER, D INTEGER)", {"(1, 5)", "(2, 4)"});
+  const struct {
+    const char* change;
+    Rows after;
+  } cases[] = {
+      {"UPDATE T0 SET V = 1 WHERE K IN (SELECT a1.K FROM T1 a1)", {"1|1", "2|1", "3|0", "4|0"}},
+      {"UPDATE T0 SET V = V + 2 WHERE EXISTS (SELECT * FROM T1 a WHERE a.K = T0.K AND a.D = 4)",
+       {"1|1", "2|3", "3|0", "4|0"}},
+      {"UPDATE T0 SET V = 9 WHERE NOT EXISTS (SELECT a.K FROM T1 a WHERE a.K = T0.K) AND K > 3",
+       {"1|1", "2|3", "3|0", "4|9"}},
+      {"DELETE FROM T0 WHERE K IN (SELECT a1.K FROM T1 a1 WHERE a1.D = 5)", {"2|3", "3|0", "4|9"}},
+      {"DELETE FROM T0 WHERE V < (SELECT MAX(D) FROM T1)", {"4|9"}},
+  };
+  for (const auto& c : cases) {
+    try {
+      runner_.Exec(c.change);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.change << "\n" << e.what();
+    }
+    EXPECT_EQ(runner_.Rows("SELECT K, V FROM T0 ORDER BY K"), c.after) << c.change;
+  }
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.
