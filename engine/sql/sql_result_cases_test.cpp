@@ -118,6 +118,29 @@ TEST_P(SqlResultCasesTest, SubqueriesInUpdateAndDeleteConditions) {
   }
 }
 
+// Each select-list item is a column of the result, also where two name the
+// same table column; a repeated name is made unique.
+TEST_P(SqlResultCasesTest, RepeatedSelectListColumns) {
+  Make("T0", "(K INTEGER, F1 INTEGER)", {"(1, 10)", "(2, 20)"});
+  Make("T1", "(K INTEGER)", {"(2)"});
+  Check({
+      {"SELECT a1.K, a1.K FROM T0 a1 ORDER BY 1", {"1|1", "2|2"}},
+      {"SELECT a1.F1 AS c1, a1.F1 AS c2, a1.K FROM T0 a1 WHERE a1.K = 2", {"20|20|2"}},
+      {"SELECT a1.K, a2.K, a1.K FROM T0 a1, T1 a2 WHERE a1.K = a2.K", {"2|2|2"}},
+      {"SELECT DISTINCT F1, F1 FROM T0 ORDER BY 1", {"10|10", "20|20"}},
+      {"SELECT a1.F1, a1.F1 FROM T0 a1 ORDER BY 1 DESC, 2", {"20|20", "10|10"}},
+  });
+  TRZQuery query;
+  query.SetDatabaseName(GetParam());
+  query.SetSQL("SELECT K, K, F1 AS C, F1 AS D FROM T0");
+  query.Open();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < query.Fields().Count(); ++i) {
+    names.push_back(query.Fields()[i]->FieldName());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"K", "K_1", "C", "D"}));
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.

@@ -72,7 +72,8 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
   for (int32_t index : visible_) {
     const TRZFieldLink& column = columns_[index];
     if (column.owns_expression) continue;
-    names.push_back(column.name);
+    // A repeated item shows its table field once more, under its own name.
+    names.push_back(column.source_op == this ? columns_[column.source_index].name : column.name);
     aliases.push_back(column.display_name);
   }
   if (!names.empty()) result_table_->ShowColumns(names, aliases);
