@@ -141,6 +141,21 @@ TEST_P(SqlResultCasesTest, RepeatedSelectListColumns) {
   EXPECT_EQ(names, (std::vector<std::string>{"K", "K_1", "C", "D"}));
 }
 
+// A subquery whose condition reads only the outer row.
+TEST_P(SqlResultCasesTest, SubqueriesReadingOnlyOuterColumns) {
+  Make("T0", "(K INTEGER, I1 INTEGER)", {"(1, 1)", "(2, 0)", "(3, 1)"});
+  Make("T1", "(K INTEGER)", {"(1)", "(2)"});
+  Make("T3", "(K INTEGER, D1 INTEGER)", {"(1, 5)", "(2, 4)"});
+  Check({
+      {"SELECT a1.K FROM T0 a1 WHERE 1 <= (SELECT COUNT(*) FROM T1 a4 WHERE a1.I1 = 1) ORDER BY 1",
+       {"1", "3"}},
+      {"SELECT a1.K FROM T0 a1 WHERE EXISTS (SELECT * FROM T1 WHERE a1.K > 2)", {"3"}},
+      {"SELECT a2.K, a3.K FROM T0 a2, T3 a3 WHERE a3.D1 IN (SELECT a4.D1 FROM T3 a4 WHERE 1 < "
+       "a2.K) ORDER BY 1, 2",
+       {"2|1", "2|2", "3|1", "3|2"}},
+  });
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.

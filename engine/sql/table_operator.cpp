@@ -100,12 +100,14 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
     order_by_.reset();
   }
   if (condition_) {
-    result_table_->Cursor()->SetQueryCondition(condition_.get());
     // The cursor binds the condition to its own fields only; outer
-    // references of a subquery's condition read the outer query's row.
+    // references of a subquery's condition read the outer query's row and
+    // are bound first, since the cursor's binding already asks the types
+    // (a condition may name only outer columns).
     if (outer_op != nullptr || outer_cursor != nullptr) {
       condition_->BindToCursor(result_table_->Cursor(), outer_op, outer_cursor);
     }
+    result_table_->Cursor()->SetQueryCondition(condition_.get());
   }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
 }
