@@ -156,6 +156,17 @@ TEST_P(SqlResultCasesTest, SubqueriesReadingOnlyOuterColumns) {
   });
 }
 
+// TOP keeps the first rows in the order asked, also by a computed column.
+TEST_P(SqlResultCasesTest, TopOrdersByComputedColumns) {
+  Make("T0", "(K INTEGER, D1 INTEGER)", {"(1, 5)", "(2, 3)", "(3, 5)", "(4, 1)"});
+  Check({
+      {"SELECT TOP 1 a1.K + 1 FROM T0 a1 ORDER BY 1", {"2"}},
+      {"SELECT TOP 2 a1.K * 2 FROM T0 a1 ORDER BY 1 DESC", {"8", "6"}},
+      {"SELECT TOP 2 K, D1 + K AS E FROM T0 ORDER BY E DESC", {"3|8", "1|6"}},
+      {"SELECT TOP 2 K, D1 + K AS E FROM T0 ORDER BY D1, K DESC", {"4|5", "2|5"}},
+  });
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.
