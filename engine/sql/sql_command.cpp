@@ -1,5 +1,6 @@
 #include "engine/sql/sql_command.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/base/rz_exception.h"
@@ -224,6 +225,7 @@ void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpeci
   if (items.empty()) return;
   std::string columns;
   std::string descending;
+  std::vector<std::string> keys;
   for (const TRZSortSpecification& item : items) {
     std::string column = item.column;
     const int32_t number = ColumnNumber(item);
@@ -235,6 +237,11 @@ void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpeci
                                     {item.column});
     }
     const std::string name = op.GetFieldName(found.front(), true);
+    // A later key only breaks ties of the earlier ones, which a column
+    // already sorted by never has.
+    const std::string key = plat::UpperCase(name);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
     columns += (columns.empty() ? "" : ";") + name;
     if (item.descending) descending += (descending.empty() ? "" : ";") + name;
   }

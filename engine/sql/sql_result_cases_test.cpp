@@ -167,6 +167,15 @@ TEST_P(SqlResultCasesTest, TopOrdersByComputedColumns) {
   });
 }
 
+// A column sorted a second time only breaks ties of the first: never.
+TEST_P(SqlResultCasesTest, RepeatedOrderByColumns) {
+  Make("T0", "(K INTEGER, D1 INTEGER)", {"(1, 5)", "(2, 3)", "(3, 5)", "(4, 1)"});
+  Check({
+      {"SELECT a1.D1, a1.K FROM T0 a1 ORDER BY 1, a1.D1 DESC, 2", {"1|4", "3|2", "5|1", "5|3"}},
+      {"SELECT D1, K FROM T0 ORDER BY D1 DESC, D1, K", {"5|1", "5|3", "3|2", "1|4"}},
+  });
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.
