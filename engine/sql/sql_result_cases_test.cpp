@@ -176,6 +176,17 @@ TEST_P(SqlResultCasesTest, RepeatedOrderByColumns) {
   });
 }
 
+// A term may take its own sign, also after an operator.
+TEST_P(SqlResultCasesTest, SignedTermsAfterOperators) {
+  Make("T0", "(K INTEGER)", {"(2)", "(4)"});
+  Check({
+      {"SELECT K FROM T0 WHERE 0 + -2 IS NULL", {}},
+      {"SELECT K FROM T0 WHERE K = 0 - -2", {"2"}},
+      {"SELECT K + -1, K - +1, -K - -K, K * -2 FROM T0 ORDER BY 1", {"1|1|0|-4", "3|3|0|-8"}},
+      {"SELECT K FROM T0 WHERE K - -1 - 2 * 2 = 1", {"4"}},
+  });
+}
+
 // Every key scan with no index, an ascending and a descending one, with
 // NULLs among the keys: NULL meets no comparison (but "<>"), and a DELETE
 // takes the rows the SELECT finds.
