@@ -538,7 +538,8 @@ bool TRZTableData::Scan(TRZCursor& cursor, TRZExpression* expression, bool fill,
   if (restart && bitmap != nullptr && bitmap->Valid() && cursor.HasKeyFields()) {
     // Only the first record of each distinct key stays.
     if (bitmap->IndexPositionMode()) {
-      index_manager_->GetIndex(cursor.ActiveIndexId()).FillRecordBitmap(cursor.SessionId(), bitmap);
+      index_manager_->GetIndex(cursor.ActiveIndexId())
+          .FillRecordBitmap(cursor.SessionId(), bitmap, cursor.DistinctKeyFieldCount());
     } else {
       bitmap->Reset();
     }
