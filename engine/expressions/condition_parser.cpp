@@ -320,8 +320,9 @@ ExpressionParser::Node ExpressionParser::Subquery(bool single_column, bool singl
     Back(mark);
     return nullptr;
   }
-  auto node = std::make_unique<TRZExprNodeSubquery>(options_.query, lexer_.CurrentCommandIndex(),
-                                                    Mark(), single_column, single_row);
+  auto node = std::make_unique<TRZExprNodeSubquery>(
+      options_.query, ExprSubqueryPlace{&lexer_, lexer_.CurrentCommandIndex(), Mark()},
+      single_column, single_row);
   options_.query->SkipQueryExpression(lexer_);
   lexer_.GetCurrentToken(token_);
   for (int32_t i = 0; i < opened; ++i) Expect(30071, ")");

@@ -73,11 +73,19 @@ class ExprSubqueryResult {
   virtual bool FindInFirstColumn(const std::function<bool(const TRZVariant&)>& visit) = 0;
 };
 
-// Where a subquery's text starts and what it runs against: the outer
-// operator and cursor, and the outer record its outer references read.
-struct ExprSubqueryRequest {
+// Where a subquery's text starts: its SELECT token in the lexer it was
+// parsed from (a statement may parse from a lexer of its own making, as
+// UPDATE and DELETE do).
+struct ExprSubqueryPlace {
+  TRZLexer* lexer = nullptr;
   int32_t command_index = 0;
   int32_t token_index = 0;
+};
+
+// A subquery's place and what it runs against: the outer operator and
+// cursor, and the outer record its outer references read.
+struct ExprSubqueryRequest {
+  ExprSubqueryPlace place;
   ExprRelationalOperator* outer_op = nullptr;
   ExprCursor* outer_cursor = nullptr;
   const uint8_t* outer_record = nullptr;
@@ -112,12 +120,12 @@ class ExprQueryContext {
   // Compiles the query expression at the position with outer_op as its outer
   // operator (none when null) and answers whether every search condition of
   // it found its place in the compiled operators.
-  virtual bool IsSubquerySimple(int32_t command_index, int32_t token_index,
+  virtual bool IsSubquerySimple(const ExprSubqueryPlace& place,
                                 ExprRelationalOperator* outer_op) = 0;
   // Type and size of the first column of the query expression at the
   // position, compiled without an outer operator.
-  virtual AdvancedFieldType SubqueryFieldType(int32_t command_index, int32_t token_index) = 0;
-  virtual int32_t SubqueryFieldSize(int32_t command_index, int32_t token_index) = 0;
+  virtual AdvancedFieldType SubqueryFieldType(const ExprSubqueryPlace& place) = 0;
+  virtual int32_t SubqueryFieldSize(const ExprSubqueryPlace& place) = 0;
   // Opens the table read-only in the query's database, or in the in-memory
   // database; raises when it cannot be opened.
   virtual std::unique_ptr<ExprAutoincTable> OpenAutoincTable(std::string_view table_name,

@@ -38,7 +38,8 @@ void TRZExprNodeCase::AppendTreeText(std::string& out) const {
 }
 
 std::string TRZExprNodeSubquery::TreeLabel() const {
-  return "SUBQUERY " + std::to_string(command_index_) + ":" + std::to_string(token_index_);
+  return "SUBQUERY " + std::to_string(place_.command_index) + ":" +
+         std::to_string(place_.token_index);
 }
 
 }  // namespace rz

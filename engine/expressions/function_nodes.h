@@ -234,17 +234,15 @@ class TRZExprNodeCase : public TRZExprNode {
 // first result is kept for every later evaluation.
 class TRZExprNodeSubquery : public TRZExprNode {
  public:
-  TRZExprNodeSubquery(ExprQueryContext* query, int32_t command_index, int32_t token_index,
-                      bool single_column, bool single_row)
+  TRZExprNodeSubquery(ExprQueryContext* query, const ExprSubqueryPlace& place, bool single_column,
+                      bool single_row)
       : TRZExprNode(ExprOperator::kNone, true, false),
         query_(query),
-        command_index_(command_index),
-        token_index_(token_index),
+        place_(place),
         single_column_(single_column),
         single_row_(single_row) {}
   ExprQueryContext* Query() const { return query_; }
-  int32_t CommandIndex() const { return command_index_; }
-  int32_t TokenIndex() const { return token_index_; }
+  const ExprSubqueryPlace& Place() const { return place_; }
   bool SingleColumn() const { return single_column_; }
   bool SingleRow() const { return single_row_; }
   bool Correlated() const { return correlated_; }
@@ -282,8 +280,7 @@ class TRZExprNodeSubquery : public TRZExprNode {
   ExprSubqueryResult& Rows();
 
   ExprQueryContext* query_;
-  int32_t command_index_;
-  int32_t token_index_;
+  ExprSubqueryPlace place_;
   bool single_column_;
   bool single_row_;
   bool correlated_ = true;

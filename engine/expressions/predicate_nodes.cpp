@@ -160,10 +160,12 @@ TRZVariant& TRZExprNodeBoolean::GetValue() {
     case ExprOperator::kIn:
     case ExprOperator::kNotIn: {
       const TRZVariant& tested = Child(0).GetValue();
-      if (tested.IsNull()) return SetPredicateResult(true, false);
       if (auto* subquery = dynamic_cast<TRZExprNodeSubquery*>(&Child(1))) {
+        // No row equals any value, NULL included: IN over no rows is false.
+        if (tested.IsNull()) return SetPredicateResult(subquery->Exists(), false);
         return SetPredicateResult(false, subquery->Contains(tested));
       }
+      if (tested.IsNull()) return SetPredicateResult(true, false);
       for (size_t i = 1; i < GetChildren().size(); ++i) {
         if (tested.Compare(Child(i).GetValue(), true, true, false) == CompareCode::kEqual) {
           return SetPredicateResult(false, true);

@@ -51,11 +51,11 @@ class StubQuery : public ExprQueryContext {
     for (const TRZVariant& value : values) rows.push_back(&value);
     return std::make_unique<StubRows>(field_count, rows);
   }
-  bool IsSubquerySimple(int32_t, int32_t, ExprRelationalOperator* outer_op) override {
+  bool IsSubquerySimple(const ExprSubqueryPlace&, ExprRelationalOperator* outer_op) override {
     return outer_op != nullptr || !depends_on_outer;
   }
-  AdvancedFieldType SubqueryFieldType(int32_t, int32_t) override { return field_type; }
-  int32_t SubqueryFieldSize(int32_t, int32_t) override { return 7; }
+  AdvancedFieldType SubqueryFieldType(const ExprSubqueryPlace&) override { return field_type; }
+  int32_t SubqueryFieldSize(const ExprSubqueryPlace&) override { return 7; }
   std::unique_ptr<ExprAutoincTable> OpenAutoincTable(std::string_view table_name,
                                                      bool in_memory) override;
 

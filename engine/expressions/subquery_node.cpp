@@ -8,8 +8,7 @@ ExprSubqueryResult& TRZExprNodeSubquery::Rows() {
   if (result_ && !correlated_) return *result_;
   result_.reset();
   cache_valid_ = false;
-  auto result = query_->RunSubquery(
-      ExprSubqueryRequest{command_index_, token_index_, operator_, cursor_, record_});
+  auto result = query_->RunSubquery(ExprSubqueryRequest{place_, operator_, cursor_, record_});
   if (single_column_ && result->FieldCount() != 1) {
     throw ERZException::CreateFmt(
         20246, "Subquery must have only one result field, but subquery's FieldCount=%d",
@@ -75,19 +74,15 @@ void TRZExprNodeSubquery::SetRecordBuffer(const uint8_t* buffer, bool) { record_
 
 bool TRZExprNodeSubquery::IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator*,
                                     ExprCursor*) {
-  const bool simple = query_->IsSubquerySimple(command_index_, token_index_, op);
+  const bool simple = query_->IsSubquerySimple(place_, op);
   if (simple && op != nullptr) {
-    correlated_ = !query_->IsSubquerySimple(command_index_, token_index_, nullptr);
+    correlated_ = !query_->IsSubquerySimple(place_, nullptr);
   }
   return simple;
 }
 
-AdvancedFieldType TRZExprNodeSubquery::GetDataType() {
-  return query_->SubqueryFieldType(command_index_, token_index_);
-}
+AdvancedFieldType TRZExprNodeSubquery::GetDataType() { return query_->SubqueryFieldType(place_); }
 
-int32_t TRZExprNodeSubquery::GetDataSize() {
-  return query_->SubqueryFieldSize(command_index_, token_index_);
-}
+int32_t TRZExprNodeSubquery::GetDataSize() { return query_->SubqueryFieldSize(place_); }
 
 }  // namespace rz

@@ -47,15 +47,19 @@ ExpressionParser::Node ExpressionParser::ValueExpression() {
                   &ExpressionParser::NullLiteral, &ExpressionParser::MimeToBin});
 }
 
-// One "+" node holds every term of a sum; a "-" belongs to its term.
+// One "+" node holds every term of a sum; a "-" negates its term. A term
+// may still take a sign of its own (0 - -2).
 ExpressionParser::Node ExpressionParser::NumericExpression() {
   Node first = Term();
   if (!first) return nullptr;
   if (!IsSymbol("+") && !IsSymbol("-")) return IsSymbol("||") ? nullptr : std::move(first);
   TRZExprNode::Children terms = Operands(std::move(first));
   while (IsSymbol("+") || IsSymbol("-")) {
+    const bool subtracted = IsSymbol("-");
+    Advance();
     Node term = Term();
     if (!term) return nullptr;
+    if (subtracted) term = MakeArithmetic(ExprOperator::kMinus, Operands(std::move(term)));
     terms.push_back(std::move(term));
   }
   if (IsSymbol("||")) return nullptr;

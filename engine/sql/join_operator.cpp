@@ -102,8 +102,10 @@ bool TRZAOJoin::IsOuterJoin() const {
 }
 
 void TRZAOJoin::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
-  if (on_remainder_) on_remainder_->BindToAO(this, outer_op, outer_cursor);
-  PushDistinctToOperands();
+  if (!IsMaterialized()) {
+    if (on_remainder_) on_remainder_->BindToAO(this, outer_op, outer_cursor);
+    PushDistinctToOperands();
+  }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small MEMORY tables and readers of operator results for the operator
-// tests. Columns are "NAME:I" (integer) or "NAME:S" (string); cells are
-// text, "NULL" for NULL.
+// tests. Columns are "NAME:I" (integer) or "NAME:S" (string of 20
+// characters; "NAME:S40" for 40); cells are text, "NULL" for NULL.
 
 #include <memory>
 #include <string>
@@ -45,11 +45,14 @@ class MemoryTables {
     std::vector<bool> is_int;
     for (const std::string& column : columns) {
       const size_t colon = column.find(':');
-      is_int.push_back(column.substr(colon + 1) == "I");
+      const std::string type = column.substr(colon + 1);
+      is_int.push_back(type == "I");
       table.FieldDefs().Add(
           column.substr(0, colon),
           is_int.back() ? plat::TFieldType::ftInteger : plat::TFieldType::ftString,
-          is_int.back() ? 0 : 20);
+          is_int.back()     ? 0
+          : type.size() > 1 ? std::stoi(type.substr(1))
+                            : 20);
     }
     if (!primary_key.empty()) table.IndexDefs().Add("PK_" + name, primary_key, plat::ixPrimary);
     table.CreateTable();

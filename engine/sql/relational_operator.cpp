@@ -1,6 +1,7 @@
 #include "engine/sql/relational_operator.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -293,9 +294,19 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     if (found == 0) throw ERZException::CreateFmt(10305, "Cannot find field %s", {name});
     if (name == "*" && found > 1) continue;
     if (found > 1) visible_.resize(visible_.size() - (found - 1));
+    const bool repeated = std::count(visible_.begin(), visible_.end(), visible_.back()) > 1;
+    if (repeated) visible_.back() = AddRepeatedColumn(visible_.back());
     TRZFieldLink& column = columns_[visible_.back()];
     if (!item.alias.empty()) {
       column.display_name = item.alias;
+    } else if (repeated) {
+      // The result shows every item under a name of its own.
+      column.display_name = UniqueName(name, [this](const std::string& candidate) {
+        for (size_t i = 0; i + 1 < visible_.size(); ++i) {
+          if (SameName(columns_[visible_[i]].display_name, candidate)) return true;
+        }
+        return false;
+      });
     } else if (name != "*") {
       column.display_name = name;
     }
@@ -310,23 +321,40 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
   field_list_set_ = true;
 }
 
+std::string TRZAO::UniqueName(std::string candidate,
+                              const std::function<bool(const std::string&)>& taken) {
+  for (int32_t tries = 0; taken(candidate); ++tries) {
+    candidate += tries == 0 ? std::string("_1") : std::to_string(tries + 1);
+  }
+  return candidate;
+}
+
+bool TRZAO::NameTaken(const std::string& name, size_t before) const {
+  for (size_t j = 0; j < before; ++j) {
+    if (SameName(columns_[j].name, name)) return true;
+  }
+  return false;
+}
+
+int32_t TRZAO::AddRepeatedColumn(int32_t index) {
+  TRZFieldLink column = CopyColumn(columns_[index], this, index);
+  column.name = UniqueName(column.name, [this](const std::string& candidate) {
+    return NameTaken(candidate, columns_.size());
+  });
+  column.hidden = false;
+  columns_.push_back(std::move(column));
+  return static_cast<int32_t>(columns_.size()) - 1;
+}
+
 void TRZAO::MakeUniqueFieldNames() {
   for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
     std::string name = GetFieldName(i, false);
     columns_[i].name = name.empty() ? MakeUniqueName("Expr") : name;
   }
   for (size_t i = 1; i < columns_.size(); ++i) {
-    std::string candidate = columns_[i].name;
-    auto taken = [&] {
-      for (size_t j = 0; j < i; ++j) {
-        if (SameName(columns_[j].name, candidate)) return true;
-      }
-      return false;
-    };
-    for (int32_t tries = 0; taken(); ++tries) {
-      candidate += tries == 0 ? std::string("_1") : std::to_string(tries + 1);
-    }
-    columns_[i].name = candidate;
+    columns_[i].name = UniqueName(columns_[i].name, [this, i](const std::string& candidate) {
+      return NameTaken(candidate, i);
+    });
   }
 }
 
@@ -539,15 +567,20 @@ void TRZAO::Materialize() {
 
 void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
   open_cursor_ = open_cursor;
-  if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
-  if (left_) left_->Open(false, outer_op, outer_cursor);
-  if (right_) right_->Open(false, outer_op, outer_cursor);
-  AfterOperandsOpened();
-  if (top_count_ > 0 && order_by_ && left_) {
-    TRZOperatorTable& input = left_->ResultTable();
-    input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
+  // A set operation computes its operands while it is built and opens them
+  // again for the order it then asks of them: their rows are there and
+  // their own operands are gone.
+  if (!materialized_) {
+    if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
+    if (left_) left_->Open(false, outer_op, outer_cursor);
+    if (right_) right_->Open(false, outer_op, outer_cursor);
+    AfterOperandsOpened();
+    if (top_count_ > 0 && order_by_ && left_) {
+      TRZOperatorTable& input = left_->ResultTable();
+      input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
+    }
+    Materialize();
   }
-  if (left_ || right_) Materialize();
   if (order_by_) ApplyOrderByIndex(true);
 }
 

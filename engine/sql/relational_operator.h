@@ -15,6 +15,7 @@
 // the select list's columns in order.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +162,16 @@ class TRZAO : public ExprRelationalOperator {
   void SetTopRowCount(int64_t first_row, int64_t count);
   // Each column's name becomes its source's, made unique by "_1", "_12"...
   void MakeUniqueFieldNames();
+  // The candidate, or the first of it with "_1", "_12", ... appended, that
+  // is not taken.
+  static std::string UniqueName(std::string candidate,
+                                const std::function<bool(const std::string&)>& taken);
+  // Whether one of the first `before` columns has the name.
+  bool NameTaken(const std::string& name, size_t before) const;
+  // A column of its own for a select-list item that names a column an
+  // earlier item shows: it reads that column and carries its own name, so
+  // each item keeps its place and name in the result. Returns its index.
+  int32_t AddRepeatedColumn(int32_t index);
   // Cursor order of the result table follows the ORDER BY lists.
   void ApplyOrderByIndex(bool free_lists);
   // A column copied from an operand column: hidden, no expression.

@@ -1,5 +1,6 @@
 #include "engine/sql/sql_command.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/base/rz_exception.h"
@@ -12,13 +13,6 @@ namespace rz {
 namespace {
 
 constexpr const char* kUnexpectedEnd = "Unexpected end of SQL command found at line %d, column %d";
-
-// The text as a column number, or -1 when it is none.
-int32_t ColumnNumber(const std::string& text) {
-  int32_t n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return error == std::errc() && end == text.data() + text.size() ? n : -1;
-}
 
 }  // namespace
 
@@ -219,13 +213,22 @@ void TRZSQLCursorCommand::ParseSortSpecification() {
   order_by_items_.push_back(std::move(item));
 }
 
+int32_t TRZSQLCursorCommand::ColumnNumber(const TRZSortSpecification& item) {
+  if (!item.table_name.empty()) return -1;
+  const std::string& text = item.column;
+  int32_t n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return error == std::errc() && end == text.data() + text.size() ? n : -1;
+}
+
 void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& items) {
   if (items.empty()) return;
   std::string columns;
   std::string descending;
+  std::vector<std::string> keys;
   for (const TRZSortSpecification& item : items) {
     std::string column = item.column;
-    const int32_t number = item.table_name.empty() ? ColumnNumber(column) : -1;
+    const int32_t number = ColumnNumber(item);
     if (number >= 0) column = op.GetOrderByFieldName(number - 1);
     std::vector<int32_t> found;
     op.FindFields(column, item.table_name, !op.IsGroupBy(), &found, false);
@@ -234,6 +237,11 @@ void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpeci
                                     {item.column});
     }
     const std::string name = op.GetFieldName(found.front(), true);
+    // A later key only breaks ties of the earlier ones, which a column
+    // already sorted by never has.
+    const std::string key = plat::UpperCase(name);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
     columns += (columns.empty() ? "" : ";") + name;
     if (item.descending) descending += (descending.empty() ? "" : ";") + name;
   }

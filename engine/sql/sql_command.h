@@ -120,6 +120,9 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
   void ParseOrderBy();
   // Sorts the operator by the specifications (20243, 30195).
   void ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& items);
+  // The column number a sort specification gives, or -1 when it names a
+  // column.
+  static int32_t ColumnNumber(const TRZSortSpecification& item);
   void CopyIntoSettings(const TRZSQLCursorCommand& other);
 
   std::string into_database_;

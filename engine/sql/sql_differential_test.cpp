@@ -1,11 +1,14 @@
 // Runs random statements on this engine's MEMORY database and on a
-// database file, each without and with indexes on the filtered columns,
-// and on SQLite (in memory) over the same random tables, and compares the
-// results as multisets (in order where ORDER BY sorts every column). Left
-// out because the dialects differ by design: NULL values (comparisons with
-// NULL), AVG (integer vs. float results), ROUND halving, LIMIT/TOP and the
-// case-sensitivity of LIKE (only lower-case text is generated). Set
-// RZ_SQL_DIFF_STATEMENTS for a longer run.
+// database file, each without and with indexes (ascending or descending)
+// on the filtered columns, and on SQLite (in memory) over the same random
+// tables with NULLs, long text keys and Thai ones, and compares the results
+// as multisets (in order where ORDER BY sorts every column shown); UPDATE
+// and DELETE, with subqueries, run on the indexed tables and the tables are
+// compared after each. The peer's statements spell out the dialect's NULL
+// rules (see Sql). Left out because the dialects differ by design: AVG
+// (integer vs. float results), ROUND halving and the case-sensitivity of
+// LIKE (only lower-case text is generated). Set RZ_SQL_DIFF_STATEMENTS for
+// a longer run.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -63,6 +66,43 @@ class Peer {
   sqlite3* db_ = nullptr;
 };
 
+// A statement in the engine's dialect and its translation for the peer.
+// The dialect's NULL rules (documented with the predicates) are spelled out
+// for SQLite: a comparison with a NULL operand is false, except "<>" which
+// is true; IN over a subquery never matches a NULL row, and for a NULL
+// value it is false over no rows and NULL otherwise.
+struct Sql {
+  std::string engine;
+  std::string peer;
+};
+
+Sql operator+(const Sql& a, const Sql& b) { return {a.engine + b.engine, a.peer + b.peer}; }
+Sql operator+(const Sql& a, const std::string& b) { return {a.engine + b, a.peer + b}; }
+Sql operator+(const std::string& a, const Sql& b) { return {a + b.engine, a + b.peer}; }
+
+Sql Same(const std::string& text) { return {text, text}; }
+
+// The peer's sort key that puts Thai text before Latin text, as the Thai
+// collation does; within a script the generated texts sort by their bytes.
+std::string ThaiFirst(const std::string& text) { return "(" + text + " < CAST(X'A0' AS TEXT))"; }
+
+Sql Comparison(const std::string& left, const std::string& op, const std::string& right) {
+  const std::string text = left + " " + op + " " + right;
+  return {text, "COALESCE(" + text + ", " + (op == "<>" ? "1" : "0") + ")"};
+}
+
+// value IN (SELECT column FROM source WHERE condition); with negated, NOT IN.
+Sql InSubquery(const std::string& value, bool negated, const std::string& column,
+               const std::string& source, const Sql& condition) {
+  const std::string in = negated ? " NOT IN " : " IN ";
+  const std::string from = " FROM " + source + " WHERE ";
+  return {value + in + "(SELECT " + column + from + condition.engine + ")",
+          "(CASE WHEN " + value + " IS NULL THEN (CASE WHEN EXISTS (SELECT 1" + from +
+              condition.peer + ") THEN NULL ELSE " + (negated ? "1" : "0") + " END) ELSE " + value +
+              in + "(SELECT " + column + from + "(" + condition.peer + ") AND " + column +
+              " IS NOT NULL) END)"};
+}
+
 class Generator {
  public:
   explicit Generator(uint32_t seed) : random_(seed) {}
@@ -73,30 +113,46 @@ class Generator {
     return items[Int(0, static_cast<int>(items.size()) - 1)];
   }
 
+  // A cell: NULL about one time in six.
+  std::string Cell(const std::string& value) { return Int(0, 5) == 0 ? "NULL" : value; }
+  std::string Number() { return std::to_string(Int(0, 6)); }
+  std::string Text() { return Pick(kTexts); }
+  std::string TextLiteral() {
+    const std::string text = Cell(Text());
+    return text == "NULL" ? text : "'" + text + "'";
+  }
+
   std::vector<std::vector<std::string>> Rows() {
     std::vector<std::vector<std::string>> rows(Int(0, 12));
-    for (auto& row : rows)
-      row = {std::to_string(Int(0, 6)), std::to_string(Int(0, 6)), Pick(kTexts)};
+    for (auto& row : rows) row = {Cell(Number()), Cell(Number()), Cell(Text())};
     return rows;
   }
 
   // A condition over the integer columns c1, c2 and the text column s.
-  std::string Condition(const std::string& c1, const std::string& c2, const std::string& s,
-                        int depth = 0) {
-    const std::string n = std::to_string(Int(0, 6));
-    switch (Int(0, depth < 2 ? 7 : 4)) {
+  Sql Condition(const std::string& c1, const std::string& c2, const std::string& s, int depth = 0) {
+    const std::string n = Number();
+    switch (Int(0, depth < 2 ? 10 : 7)) {
       case 0:
-        return c1 + " " + Pick<std::string>({"=", "<>", "<", "<=", ">", ">="}) + " " + n;
+        return Comparison(c1, Pick<std::string>({"=", "<>", "<", "<=", ">", ">="}), n);
       case 1:
-        return c1 + " " + Pick<std::string>({"=", "<", ">="}) + " " + c2;
+        return Comparison(c1, Pick<std::string>({"=", "<", ">=", "<>"}), c2);
       case 2:
-        return c2 + " BETWEEN " + n + " AND " + std::to_string(Int(0, 6));
+        return Same(c2 + " BETWEEN " + n + " AND " + Number());
       case 3:
-        return c1 + " IN (" + n + ", " + std::to_string(Int(0, 6)) + ")";
+        return Same(c1 + " IN (" + n + ", " + Number() + ")");
       case 4:
-        return s + Pick<std::string>({" LIKE ", " NOT LIKE "}) +
-               Pick<std::string>({"'a%'", "'%b'", "'_b%'", "'%a%'", "'abc'"});
+        return Same(s + Pick<std::string>({" LIKE ", " NOT LIKE "}) +
+                    Pick<std::string>({"'a%'", "'%b'", "'_b%'", "'%a%'", "'abc'", "'%\xA2%'"}));
       case 5:
+        return Comparison(s, Pick<std::string>({"=", "<>"}), "'" + Text() + "'");
+      case 6:
+        return Same(Pick<std::string>({c1, c2, s}) +
+                    Pick<std::string>({" IS NULL", " IS NOT NULL"}));
+      case 7:
+        // A term with a sign of its own after an operator.
+        return Comparison(c1 + Pick<std::string>({" + -", " - -", " - +"}) + n,
+                          Pick<std::string>({"=", "<", ">="}), c2);
+      case 8:
         return "NOT (" + Condition(c1, c2, s, depth + 1) + ")";
       default:
         return "(" + Condition(c1, c2, s, depth + 1) + Pick<std::string>({" AND ", " OR "}) +
@@ -105,39 +161,111 @@ class Generator {
   }
 
   // One query over tables a (K, X, S) and b (K, Y, S).
-  std::string Query(const std::string& a, const std::string& b) {
-    switch (Int(0, 8)) {
+  Sql Query(const std::string& a, const std::string& b) {
+    const std::string set_operation =
+        " " + Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) + " ";
+    switch (Int(0, 14)) {
       case 0:
         return "SELECT K, X, S FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
         return "SELECT DISTINCT X FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 2:
-        return "SELECT X, COUNT(*), SUM(K), MIN(K), MAX(X) FROM " + a + " GROUP BY X" +
-               (Int(0, 1) ? " HAVING COUNT(*) > " + std::to_string(Int(0, 2)) : "");
+        return Same("SELECT X, COUNT(*), SUM(K), MIN(K), MAX(X) FROM " + a + " GROUP BY X" +
+                    (Int(0, 1) ? " HAVING COUNT(*) > " + std::to_string(Int(0, 2)) : ""));
       case 3:
         return "SELECT " + a + ".K, " + b + ".Y FROM " + a + ", " + b + " WHERE " + a +
                ".K = " + b + ".K AND " + Condition(a + ".X", b + ".Y", a + ".S");
       case 4:
-        return "SELECT K FROM " + a + " WHERE " + Condition("K", "X", "S") + " " +
-               Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) +
-               " SELECT K FROM " + b + " WHERE " + Condition("K", "Y", "S");
+        return "SELECT K FROM " + a + " WHERE " + Condition("K", "X", "S") + set_operation +
+               "SELECT K FROM " + b + " WHERE " + Condition("K", "Y", "S");
       case 5:
-        return "SELECT " + a + ".K, " + b + ".Y FROM " + a + " LEFT JOIN " + b + " ON " + a +
-               ".K = " + b + ".K";
+        return Same("SELECT " + a + ".K, " + b + ".Y FROM " + a + " LEFT JOIN " + b + " ON " + a +
+                    ".K = " + b + ".K");
       case 6:
-        return "SELECT K, S FROM " + a + " WHERE X IN (SELECT Y FROM " + b + " WHERE " +
-               Condition("K", "Y", "S") + ")";
+        return "SELECT K, S FROM " + a + " WHERE " +
+               InSubquery("X", Int(0, 1) == 1, "Y", b, Condition("K", "Y", "S"));
       case 7:
         return "SELECT K FROM " + a + " WHERE " + Pick<std::string>({"", "NOT "}) +
-               "EXISTS (SELECT Y FROM " + b + " WHERE " + b + ".K = " + a + ".X)";
+               "EXISTS (SELECT Y FROM " + b + " WHERE " + Comparison(b + ".K", "=", a + ".X") + ")";
+      case 8:
+        // A join as an operand of a set operation.
+        return "SELECT " + a + ".K FROM " + a + " JOIN " + b + " ON " + a + ".X = " + b +
+               ".K WHERE " + Condition(a + ".K", b + ".Y", b + ".S") + set_operation +
+               "SELECT K FROM " + b;
+      case 9:
+        // The same column twice, also under two names.
+        return "SELECT K, K, X AS C1, X AS C2 FROM " + a + " WHERE " + Condition("K", "X", "S");
+      case 10: {
+        // TOP over a computed column; only the ordered values are shown,
+        // so ties leave the result the same.
+        const std::string count = std::to_string(Int(0, 4));
+        const std::string rest =
+            " K + X FROM " + a + " ORDER BY 1" + Pick<std::string>({"", " DESC"});
+        return {"SELECT TOP " + count + rest, "SELECT" + rest + " LIMIT " + count};
+      }
+      case 11:
+        // A subquery whose condition reads only outer columns.
+        return "SELECT K FROM " + a + " WHERE " + std::to_string(Int(0, 2)) +
+               " <= (SELECT COUNT(*) FROM " + b + " WHERE " +
+               Condition(a + ".K", a + ".X", a + ".S") + ")";
+      case 12:
+        // One column sorted twice: the second key only breaks ties.
+        return Same("SELECT X, X, K FROM " + a + " ORDER BY 1, 2 DESC, 3");
+      case 13: {
+        const std::string direction = Pick<std::string>({"", " DESC"});
+        const std::string select = "SELECT S, K FROM " + a + " ORDER BY ";
+        return {select + "1" + direction + ", 2",
+                select + ThaiFirst("S") + direction + ", 1" + direction + ", 2"};
+      }
       default:
         return "SELECT X, UPPER(S), K * 2 + 1 FROM " + a + " WHERE " + Condition("K", "X", "S") +
-               " ORDER BY 3, 2, 1";
+               Sql{" ORDER BY 3, 2, 1", " ORDER BY 3, " + ThaiFirst("UPPER(S)") + ", 2, 1"};
+    }
+  }
+
+  // One UPDATE or DELETE of table a (K, X, S), b (K, Y, S) in its
+  // subqueries; the changed text keys take every length.
+  Sql Change(const std::string& a, const std::string& b) {
+    const std::string text = TextLiteral();
+    switch (Int(0, 4)) {
+      case 0:
+        return "UPDATE " + a + " SET S = " + text + " WHERE " + Condition("K", "X", "S");
+      case 1:
+        return "DELETE FROM " + a + " WHERE " + Condition("K", "X", "S");
+      case 2:
+        return "UPDATE " + a + " SET X = X + 1, S = " + text + " WHERE " +
+               InSubquery("K", Int(0, 1) == 1, "K", b, Condition("K", "Y", "S"));
+      case 3:
+        return "DELETE FROM " + a + " WHERE " +
+               InSubquery("K", Int(0, 1) == 1, "K", b, Condition("K", "Y", "S"));
+      default:
+        return "UPDATE " + a + " SET S = " + text + " WHERE " + Pick<std::string>({"", "NOT "}) +
+               "EXISTS (SELECT K FROM " + b + " WHERE " + Comparison(b + ".K", "=", a + ".K") +
+               " AND " + Condition(b + ".K", b + ".Y", b + ".S") + ")";
     }
   }
 
  private:
-  static inline const std::vector<std::string> kTexts = {"a", "b", "ab", "ba", "abc", "c"};
+  // Text keys longer than the indexes keep (20 characters), ties on those
+  // 20 among them, and Thai (code page 874) whose order is the same by
+  // collation and by bytes: consonants in alphabet order, no leading vowel.
+  static inline const std::vector<std::string> kTexts = {
+      "a",
+      "b",
+      "ab",
+      "ba",
+      "abc",
+      "c",
+      "abcdefghijklmnopqrs",
+      "abcdefghijklmnopqrst",
+      "abcdefghijklmnopqrstu",
+      "abcdefghijklmnopqrstuvwxyzabcdefghijklmn",
+      "abcdefghijklmnopqrstuvwxyzabcdzfghijklmn",
+      "\xA1\xA2",
+      "\xA1\xA4\xA7",
+      "\xA2\xA1",
+      "\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2",
+      "\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA4\xA1"};
   std::mt19937 random_;
 };
 
@@ -147,17 +275,18 @@ TestRows EngineRows(TRZSQLProcessor& processor, const std::string& sql) {
   return TableRows(static_cast<TRZOperatorTable&>(*processor.ResultTable()));
 }
 
-// An index on each column the conditions filter on; the second pass of
-// every query reads through them where the planner picks them.
+// An index on each column the conditions filter on, ascending or
+// descending; the second pass of every query reads through them where the
+// planner picks them.
 void IndexFilteredColumns(const std::string& database, const std::string& table,
-                          const std::string& second) {
+                          const std::string& second, Generator& generator) {
   TRZTable component;
   component.SetDatabaseName(database);
   component.SetTableName(table);
   for (const std::string column : {"K", second.c_str(), "S"}) {
-    component.AddIndex("IX_" + column, column);
+    component.AddIndex("IX_" + column, column, "", generator.Int(0, 1) == 1 ? column : "");
   }
-  component.AddIndex("IX_K_" + second, "K;" + second);
+  component.AddIndex("IX_K_" + second, "K;" + second, "", generator.Int(0, 1) == 1 ? "K" : "");
 }
 
 // The parameter names the database: MEMORY, or a database file made for
@@ -190,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, SqlDifferentialTest,
                          ::testing::Values("MEMORY", "DiffDisk", "DiffShared"),
                          [](const auto& info) { return std::string(info.param); });
 
-TEST_P(SqlDifferentialTest, RandomQueriesMatchThePeerWithAndWithoutIndexes) {
+TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
   const char* requested = std::getenv("RZ_SQL_DIFF_STATEMENTS");
   // The file's run is shorter: its commits cost more than the queries.
   const int statements = requested != nullptr ? std::atoi(requested) : OnDisk() ? 500 : 1500;
@@ -199,53 +328,81 @@ TEST_P(SqlDifferentialTest, RandomQueriesMatchThePeerWithAndWithoutIndexes) {
   settings.database_name = GetParam();
   int run = 0;
   int failures = 0;
+  auto fail = [&](bool indexed, const Sql& sql, const std::string& text) {
+    ++failures;
+    ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\npeer: " << sql.peer << "\n"
+                  << text;
+  };
+  // Whether the rows agree, in order or as multisets.
+  auto agree = [&](bool indexed, const Sql& sql, TestRows actual, TestRows expected, bool ordered) {
+    if (!ordered) {
+      std::sort(expected.begin(), expected.end());
+      std::sort(actual.begin(), actual.end());
+    }
+    if (actual == expected) return true;
+    fail(indexed, sql,
+         "engine: " + ::testing::PrintToString(actual) +
+             "\npeer:   " + ::testing::PrintToString(expected));
+    return false;
+  };
   while (run < statements && failures < 10) {
     MemoryTables tables(GetParam());
     Peer peer;
     const auto a_rows = generator.Rows();
     const auto b_rows = generator.Rows();
-    const std::string a = tables.Make("A", {"K:I", "X:I", "S:S"}, a_rows);
-    const std::string b = tables.Make("B", {"K:I", "Y:I", "S:S"}, b_rows);
+    const std::string a = tables.Make("A", {"K:I", "X:I", "S:S40"}, a_rows);
+    const std::string b = tables.Make("B", {"K:I", "Y:I", "S:S40"}, b_rows);
     for (const auto& [name, rows, second] :
          {std::tuple{a, a_rows, "X"}, std::tuple{b, b_rows, "Y"}}) {
       peer.Exec("CREATE TABLE " + name + " (K INTEGER, " + second + " INTEGER, S TEXT)");
       for (const auto& row : rows) {
-        peer.Exec("INSERT INTO " + name + " VALUES (" + row[0] + ", " + row[1] + ", '" + row[2] +
-                  "')");
+        const std::string text = row[2] == "NULL" ? row[2] : "'" + row[2] + "'";
+        peer.Exec("INSERT INTO " + name + " VALUES (" + row[0] + ", " + row[1] + ", " + text + ")");
       }
     }
-    std::vector<std::string> queries;
-    for (int i = 0; i < 50 && run < statements; ++i, ++run)
+    std::vector<Sql> queries;
+    for (int i = 0; i < 40 && run < statements; ++i, ++run)
       queries.push_back(generator.Query(a, b));
+    // Changes run once, on the indexed tables, each followed by a look at
+    // the whole table.
+    std::vector<Sql> changes;
+    for (int i = 0; i < 10 && run < statements; ++i, ++run)
+      changes.push_back(generator.Change(a, b));
     for (const bool indexed : {false, true}) {
       if (indexed) {
-        IndexFilteredColumns(GetParam(), a, "X");
-        IndexFilteredColumns(GetParam(), b, "Y");
+        IndexFilteredColumns(GetParam(), a, "X", generator);
+        IndexFilteredColumns(GetParam(), b, "Y", generator);
       }
       // A processor per pass: its last result may hold a table open,
       // which adding an index would wait for.
       TRZLocalSQLProcessor processor(settings);
-      for (const std::string& sql : queries) {
+      for (const Sql& sql : queries) {
         if (failures >= 10) break;
-        TestRows expected = peer.Rows(sql);
         TestRows actual;
         try {
-          actual = EngineRows(processor, sql);
+          actual = EngineRows(processor, sql.engine);
         } catch (const std::exception& e) {
-          ADD_FAILURE() << (indexed ? "indexed: " : "") << sql << "\n" << e.what();
-          ++failures;
+          fail(indexed, sql, e.what());
           continue;
         }
-        if (sql.find("ORDER BY") == std::string::npos) {
-          std::sort(expected.begin(), expected.end());
-          std::sort(actual.begin(), actual.end());
+        agree(indexed, sql, std::move(actual), peer.Rows(sql.peer),
+              sql.engine.find("ORDER BY") != std::string::npos);
+      }
+      if (!indexed) continue;
+      const Sql whole = Same("SELECT K, X, S FROM " + a);
+      for (const Sql& change : changes) {
+        if (failures >= 10) break;
+        peer.Exec(change.peer);
+        TestRows actual;
+        try {
+          processor.SetSQLText(change.engine);
+          processor.Execute();
+          actual = EngineRows(processor, whole.engine);
+        } catch (const std::exception& e) {
+          fail(indexed, change, e.what());
+          break;
         }
-        if (actual != expected) {
-          ++failures;
-          ADD_FAILURE() << (indexed ? "indexed: " : "") << sql
-                        << "\nengine: " << ::testing::PrintToString(actual)
-                        << "\npeer:   " << ::testing::PrintToString(expected);
-        }
+        if (!agree(indexed, change, std::move(actual), peer.Rows(whole.peer), false)) break;
       }
     }
   }

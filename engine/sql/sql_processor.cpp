@@ -19,7 +19,6 @@ void TRZSQLProcessor::Parse() {
   lexer_ = std::make_unique<TRZLexer>(sql_text_, &params_);
   settings_ = query_;
   settings_.expr_context = &subqueries_;
-  subqueries_.SetLexer(lexer_.get());
   ParseCommands();
 }
 

@@ -281,6 +281,20 @@ bool TRZSQLSelect::NeedsGrouping() const {
   return false;
 }
 
+bool TRZSQLSelect::OrdersByComputedItem() const {
+  for (const TRZSortSpecification& order : order_by_items_) {
+    const int32_t number = ColumnNumber(order);
+    for (size_t i = 0; i < select_list_.size(); ++i) {
+      const TRZSelectListItem& item = select_list_[i];
+      if (!item.is_expression || item.expression->IsAggregated()) continue;
+      const bool by_alias = order.table_name.empty() && !item.alias.empty() &&
+                            plat::CompareText(order.column, item.alias, true) == 0;
+      if (number == static_cast<int32_t>(i) + 1 || by_alias) return true;
+    }
+  }
+  return false;
+}
+
 void TRZSQLSelect::Distribute(std::unique_ptr<TRZExpression>& condition, TRZAO& op,
                               ExprRelationalOperator* outer_op, ExprCursor* outer_cursor,
                               bool require, int32_t code, const char* message) {
@@ -317,9 +331,11 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
     op = std::make_unique<TRZAOGroupBy>(std::move(op), &group_by_, select_list_, highest);
     Distribute(having_, *op, outer_op, outer_cursor, false, 0, "");
   }
-  // Aggregates are computed by the grouping alone: under TOP it takes the
-  // select list itself, and TOP shows the columns it made.
-  const bool list_below_top = grouping && top_count_ >= 0;
+  // Aggregates are computed by the grouping alone, and TOP keeps the first
+  // rows in the order of its operand's columns: under TOP the grouping, or
+  // the operand when the order names a computed column, takes the select
+  // list itself, and TOP shows the columns it made.
+  const bool list_below_top = top_count_ >= 0 && (grouping || OrdersByComputedItem());
   if (list_below_top) op->SetFieldList(select_list_, highest, false);
   if (top_count_ >= 0) {
     auto top = std::make_unique<TRZAOSQLTopRowCount>(std::move(op));

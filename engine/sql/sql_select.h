@@ -67,6 +67,8 @@ class TRZSQLSelect : public TRZSQLCursorCommand {
                                            ExprCursor* outer_cursor, bool allow_unplaced);
   int32_t HighestItem() const;
   bool NeedsGrouping() const;
+  // Whether ORDER BY names a computed select-list item, by number or alias.
+  bool OrdersByComputedItem() const;
   // Moves the condition's conjuncts into the tree; with require, a
   // conjunct left over raises code.
   static void Distribute(std::unique_ptr<TRZExpression>& condition, TRZAO& op,

@@ -56,28 +56,28 @@ class AutoincTable : public ExprAutoincTable {
 
 void TRZSubqueryRunner::SkipQueryExpression(TRZLexer& lexer) { TRZSQLUnion(lexer, settings_); }
 
-std::unique_ptr<TRZSQLCursorCommand> TRZSubqueryRunner::ParseAt(int32_t command_index,
-                                                                int32_t token_index) {
-  const int32_t command = lexer_->CurrentCommandIndex();
-  const int32_t token = lexer_->GetTokenIndex();
-  lexer_->SetCommandIndex(command_index);
-  lexer_->SetTokenIndex(token_index);
+std::unique_ptr<TRZSQLCursorCommand> TRZSubqueryRunner::ParseAt(const ExprSubqueryPlace& place) {
+  TRZLexer& lexer = *place.lexer;
+  const int32_t command = lexer.CurrentCommandIndex();
+  const int32_t token = lexer.GetTokenIndex();
+  lexer.SetCommandIndex(place.command_index);
+  lexer.SetTokenIndex(place.token_index);
   std::unique_ptr<TRZSQLCursorCommand> statement;
   try {
-    statement = std::make_unique<TRZSQLUnion>(*lexer_, settings_);
+    statement = std::make_unique<TRZSQLUnion>(lexer, settings_);
   } catch (...) {
-    lexer_->SetCommandIndex(command);
-    lexer_->SetTokenIndex(token);
+    lexer.SetCommandIndex(command);
+    lexer.SetTokenIndex(token);
     throw;
   }
-  lexer_->SetCommandIndex(command);
-  lexer_->SetTokenIndex(token);
+  lexer.SetCommandIndex(command);
+  lexer.SetTokenIndex(token);
   return statement;
 }
 
 std::unique_ptr<ExprSubqueryResult> TRZSubqueryRunner::RunSubquery(
     const ExprSubqueryRequest& request) {
-  auto statement = ParseAt(request.command_index, request.token_index);
+  auto statement = ParseAt(request.place);
   // Outer references read the outer record the request names.
   auto* outer = dynamic_cast<TRZLocalCursor*>(request.outer_cursor);
   uint8_t* saved = outer != nullptr ? outer->RecordBuffer() : nullptr;
@@ -95,26 +95,26 @@ std::unique_ptr<ExprSubqueryResult> TRZSubqueryRunner::RunSubquery(
   return std::make_unique<SubqueryRows>(std::move(statement));
 }
 
-bool TRZSubqueryRunner::IsSubquerySimple(int32_t command_index, int32_t token_index,
+bool TRZSubqueryRunner::IsSubquerySimple(const ExprSubqueryPlace& place,
                                          ExprRelationalOperator* outer_op) {
-  auto statement = ParseAt(command_index, token_index);
+  auto statement = ParseAt(place);
   auto root = statement->BuildAO(true, outer_op, nullptr, true);
   return statement->IsSimpleQuery();
 }
 
-const TRZFieldLink& TRZSubqueryRunner::FirstColumn(int32_t command_index, int32_t token_index) {
-  auto statement = ParseAt(command_index, token_index);
+const TRZFieldLink& TRZSubqueryRunner::FirstColumn(const ExprSubqueryPlace& place) {
+  auto statement = ParseAt(place);
   probe_ = statement->BuildAO(true, nullptr, nullptr, true);
   if (probe_->VisibleColumns().empty()) return probe_->Columns().at(0);
   return probe_->Columns().at(probe_->VisibleColumns().front());
 }
 
-AdvancedFieldType TRZSubqueryRunner::SubqueryFieldType(int32_t command_index, int32_t token_index) {
-  return FirstColumn(command_index, token_index).data_type;
+AdvancedFieldType TRZSubqueryRunner::SubqueryFieldType(const ExprSubqueryPlace& place) {
+  return FirstColumn(place).data_type;
 }
 
-int32_t TRZSubqueryRunner::SubqueryFieldSize(int32_t command_index, int32_t token_index) {
-  return FirstColumn(command_index, token_index).size;
+int32_t TRZSubqueryRunner::SubqueryFieldSize(const ExprSubqueryPlace& place) {
+  return FirstColumn(place).size;
 }
 
 std::unique_ptr<ExprAutoincTable> TRZSubqueryRunner::OpenAutoincTable(std::string_view table_name,

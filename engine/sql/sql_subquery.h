@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs the subqueries of a script's expressions: each request parses the
-// query expression again at its place in the script's lexer and compiles
-// it against the outer operator and cursor.
+// query expression again at its place in the lexer it came from and
+// compiles it against the outer operator and cursor.
 
 #include <memory>
 
@@ -13,28 +13,25 @@ namespace rz {
 
 class TRZSubqueryRunner : public ExprQueryContext {
  public:
-  // Both borrowed; the lexer is the script's and is set before each run.
+  // The settings are borrowed.
   explicit TRZSubqueryRunner(const TRZQuerySettings& settings) : settings_(settings) {}
-  void SetLexer(TRZLexer* lexer) { lexer_ = lexer; }
 
   std::string DatabaseName() const override { return settings_.database_name; }
   void SkipQueryExpression(TRZLexer& lexer) override;
   std::unique_ptr<ExprSubqueryResult> RunSubquery(const ExprSubqueryRequest& request) override;
-  bool IsSubquerySimple(int32_t command_index, int32_t token_index,
-                        ExprRelationalOperator* outer_op) override;
-  AdvancedFieldType SubqueryFieldType(int32_t command_index, int32_t token_index) override;
-  int32_t SubqueryFieldSize(int32_t command_index, int32_t token_index) override;
+  bool IsSubquerySimple(const ExprSubqueryPlace& place, ExprRelationalOperator* outer_op) override;
+  AdvancedFieldType SubqueryFieldType(const ExprSubqueryPlace& place) override;
+  int32_t SubqueryFieldSize(const ExprSubqueryPlace& place) override;
   std::unique_ptr<ExprAutoincTable> OpenAutoincTable(std::string_view table_name,
                                                      bool in_memory) override;
 
  private:
   // The query expression parsed at the position; the lexer is put back.
-  std::unique_ptr<TRZSQLCursorCommand> ParseAt(int32_t command_index, int32_t token_index);
+  std::unique_ptr<TRZSQLCursorCommand> ParseAt(const ExprSubqueryPlace& place);
   // The first result column of the tree compiled without outer operator.
-  const TRZFieldLink& FirstColumn(int32_t command_index, int32_t token_index);
+  const TRZFieldLink& FirstColumn(const ExprSubqueryPlace& place);
 
   const TRZQuerySettings& settings_;
-  TRZLexer* lexer_ = nullptr;
   // Keeps the tree FirstColumn answers from.
   std::unique_ptr<TRZAO> probe_;
 };

@@ -72,7 +72,8 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
   for (int32_t index : visible_) {
     const TRZFieldLink& column = columns_[index];
     if (column.owns_expression) continue;
-    names.push_back(column.name);
+    // A repeated item shows its table field once more, under its own name.
+    names.push_back(column.source_op == this ? columns_[column.source_index].name : column.name);
     aliases.push_back(column.display_name);
   }
   if (!names.empty()) result_table_->ShowColumns(names, aliases);
@@ -99,12 +100,14 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
     order_by_.reset();
   }
   if (condition_) {
-    result_table_->Cursor()->SetQueryCondition(condition_.get());
     // The cursor binds the condition to its own fields only; outer
-    // references of a subquery's condition read the outer query's row.
+    // references of a subquery's condition read the outer query's row and
+    // are bound first, since the cursor's binding already asks the types
+    // (a condition may name only outer columns).
     if (outer_op != nullptr || outer_cursor != nullptr) {
       condition_->BindToCursor(result_table_->Cursor(), outer_op, outer_cursor);
     }
+    result_table_->Cursor()->SetQueryCondition(condition_.get());
   }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
 }

@@ -111,8 +111,11 @@ void TRZRecordKeyRef::BuildKey(const uint8_t* record, uint8_t* key, bool full) c
   }
 }
 
-void TRZRecordKeyRef::BuildIndexKey(const uint8_t* record, uint8_t* key) {
+void TRZRecordKeyRef::BuildIndexKey(const uint8_t* record, uint8_t* key,
+                                    const TRZRecordAddress* address) {
   current_record_ = record;
+  current_address_.reset();
+  if (address != nullptr) current_address_ = *address;
   BuildKey(record, key, false);
 }
 
@@ -134,18 +137,24 @@ void TRZRecordKeyRef::ReadFullKey(const TRZRecordAddress& address, uint8_t* key,
   BuildFullKey(record.get(), key);
 }
 
+void TRZRecordKeyRef::FullKeyAt(const uint8_t* address, uint8_t* key, int32_t session_id) const {
+  const bool current =
+      address == nullptr || (current_address_ && LoadRecordAddress(address) == *current_address_);
+  if (!current) {
+    ReadFullKey(LoadRecordAddress(address), key, session_id);
+  } else if (current_record_ != nullptr) {
+    BuildFullKey(current_record_, key);
+  } else {
+    throw ERZException(20170, "Cannot retreive record for index");
+  }
+}
+
 int32_t TRZRecordKeyRef::CompareResolved(const uint8_t* address_b, const uint8_t* address_a,
                                          int32_t session_id) {
   EngineBlock full_a = NewKeyBuffer(full_key_size_);
   EngineBlock full_b = NewKeyBuffer(full_key_size_);
-  if (address_a != nullptr) {
-    ReadFullKey(LoadRecordAddress(address_a), full_a.get(), session_id);
-  } else if (current_record_ != nullptr) {
-    BuildFullKey(current_record_, full_a.get());
-  } else {
-    throw ERZException(20170, "Cannot retreive record for index");
-  }
-  ReadFullKey(LoadRecordAddress(address_b), full_b.get(), session_id);
+  FullKeyAt(address_a, full_a.get(), session_id);
+  FullKeyAt(address_b, full_b.get(), session_id);
   return CompareFullKeys(full_a.get(), full_b.get());
 }
 

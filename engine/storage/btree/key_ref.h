@@ -18,6 +18,7 @@
 // may be using.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/storage/record_manager.h"
@@ -93,8 +94,12 @@ class TRZRecordKeyRef : public TRZBTreeKeyRef {
   void InitFromIndexDef(const TRZIndexDef& def, TRZTableData& table);
 
   // Writes every column's slot and makes the record the current one, whose
-  // full values settle ties on cut prefixes of this key.
-  void BuildIndexKey(const uint8_t* record, uint8_t* key);
+  // full values settle ties on cut prefixes of this key. Given the record's
+  // address, they also stand for the entry stored at that address: an
+  // update writes the record before it moves the record's old key, so the
+  // record store no longer holds the values that key was made of.
+  void BuildIndexKey(const uint8_t* record, uint8_t* key,
+                     const TRZRecordAddress* address = nullptr);
   void BuildFullKey(const uint8_t* record, uint8_t* key) const;
   // Reads the record through the table's record manager; 20170 when it
   // cannot.
@@ -111,7 +116,12 @@ class TRZRecordKeyRef : public TRZBTreeKeyRef {
   // Compares the full values of two keys whose prefixes tie.
   int32_t CompareResolved(const uint8_t* address_b, const uint8_t* address_a, int32_t session_id);
 
+  // The full values of the entry at the address: the current record's
+  // when the address is the current one's, else the stored record's.
+  void FullKeyAt(const uint8_t* address, uint8_t* key, int32_t session_id) const;
+
   const uint8_t* current_record_ = nullptr;
+  std::optional<TRZRecordAddress> current_address_;
   TRZTableData* table_ = nullptr;
 };
 

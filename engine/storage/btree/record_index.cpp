@@ -293,8 +293,10 @@ TRZRecordAddress TRZBTreeRecordIndex::GetRecordByRecNo(int32_t session_id, int64
   throw ERZException(20075, "Cannot set RecNo greater than RecordCount");
 }
 
-void TRZBTreeRecordIndex::FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap) {
+void TRZBTreeRecordIndex::FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap,
+                                           int32_t key_columns) {
   if (bitmap == nullptr) throw ERZException(20076, "Pointer is nil");
+  ComparedColumnsScope scope(key_ref_, key_columns);
   TRZKeyPath path;
   if (!GoFirst(session_id, path)) return;
   const int32_t index_id = IndexDef().ObjectId();
@@ -452,7 +454,7 @@ void TRZBTreeRecordIndex::UpdateRecordKey(TRZCursor& cursor) {
   LoadRoot(root, session_id, 20127);
   const AddressBytes address(cursor.CurrentAddress());
   EngineBlock key = NewKeyBuffer(key_ref_.KeySize());
-  key_ref_.BuildIndexKey(cursor.OldRecordBuffer(), key.get());
+  key_ref_.BuildIndexKey(cursor.OldRecordBuffer(), key.get(), &cursor.CurrentAddress());
   TRZKeyPath path;
   if (!root.Controller().DeleteEntry(session_id, key.get(), path, address.bytes)) {
     throw ERZException(20250, "Index error: cannot delete entry. Entry not found");

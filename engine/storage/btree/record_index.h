@@ -91,8 +91,10 @@ class TRZIndex {
                                    const uint8_t* record) = 0;
   virtual TRZRecordAddress GetRecordByRecNo(int32_t session_id, int64_t rec_no) = 0;
   // Keeps, among the included positions, only the first of each run of
-  // equal keys.
-  virtual void FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap) = 0;
+  // keys equal in their first key_columns columns (a DISTINCT read may use
+  // an index with more columns than it is distinct over).
+  virtual void FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap,
+                                int32_t key_columns) = 0;
   // The next entry within the bounds, its address on true. Without
   // from_start a state not yet started resumes after the record given by
   // address and record.
@@ -145,7 +147,8 @@ class TRZBTreeRecordIndex : public TRZIndex {
   int64_t GetRecNoOfRecord(int32_t session_id, const TRZRecordAddress& address,
                            const uint8_t* record) override;
   TRZRecordAddress GetRecordByRecNo(int32_t session_id, int64_t rec_no) override;
-  void FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap) override;
+  void FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap,
+                        int32_t key_columns) override;
   bool ScanNext(int32_t session_id, bool from_start, TRZIndexScanState* state,
                 TRZRecordAddress& address, uint8_t* record, const TRZIndexBound* end,
                 const TRZIndexBound* start, bool forward) override;

@@ -322,9 +322,9 @@ TEST_F(IndexFixture, BitmapsKeepTheFirstOfEqualKeysAndRangesAreEstimated) {
   AddIndex();
   for (int32_t n : {1, 1, 2, 2, 2, 3}) Insert("x", n);
   AllPositions positions;
-  Index().FillRecordBitmap(0, &positions);
+  Index().FillRecordBitmap(0, &positions, 1);
   EXPECT_EQ(positions.excluded, (std::set<int32_t>{1, 3, 4}));
-  EXPECT_EQ(NativeErrorOf([&] { Index().FillRecordBitmap(0, nullptr); }), 20076);
+  EXPECT_EQ(NativeErrorOf([&] { Index().FillRecordBitmap(0, nullptr, 1); }), 20076);
 
   for (int32_t n : {4, 5}) Insert("x", n);  // eight entries in one leaf: 1 1 2 2 2 3 4 5
   int32_t two = 2, four = 4, nine = 9;
@@ -336,6 +336,20 @@ TEST_F(IndexFixture, BitmapsKeepTheFirstOfEqualKeysAndRangesAreEstimated) {
   // First entry >= 2 sits at 2/8, last <= 4 at 6/8.
   EXPECT_EQ(Index().EstimateRangeRecordCount(0, to, from, 1000), 500);
   EXPECT_EQ(Index().EstimateRangeRecordCount(0, past, to, 1000), 0);
+}
+
+// A DISTINCT read over N may walk an index over (N, K): only N counts.
+TEST_F(IndexFixture, BitmapsCompareOnlyTheKeyColumnsAsked) {
+  Build(10, {"N", "K"}, {"ASC", "ASC"}, {"CASE", "CASE"}, 20);
+  AddIndex();
+  for (const char* text : {"a", "b", "c"}) Insert(text, 1);
+  Insert("a", 2);
+  AllPositions by_n;
+  Index().FillRecordBitmap(0, &by_n, 1);
+  EXPECT_EQ(by_n.excluded, (std::set<int32_t>{1, 2}));
+  AllPositions by_both;
+  Index().FillRecordBitmap(0, &by_both, 2);
+  EXPECT_EQ(by_both.excluded, (std::set<int32_t>{}));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 // two chosen, and the table walked in stored order or along an index.
 //
 // A chosen condition derived from an SQL comparison must not deliver NULL
-// keys. NULL sorts first, so a range with a lower bound never reaches them;
-// a range without one keeps its conjuncts attached and the records tested.
+// keys. NULL sorts first in an ascending column and last in a descending
+// one, so a range bounded on that side of its first column never reaches
+// them; any other range keeps its conjuncts attached and the records tested.
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,13 @@ bool IsKeyCondition(const TRZScanSearchCondition& condition) {
   return condition.Expression() == nullptr;
 }
 
+// Codes read in index order: a lower bound keeps the range off the index's
+// start, an upper bound off its end.
 bool IsLowerBound(Code code) {
   return code == Code::kEqual || code == Code::kGreater || code == Code::kGreaterOrEqual;
+}
+bool IsUpperBound(Code code) {
+  return code == Code::kEqual || code == Code::kLess || code == Code::kLessOrEqual;
 }
 
 TRZIndexBound BoundOf(const TRZScanSearchCondition& condition) {
@@ -160,14 +166,19 @@ bool ScanRun::NeedsRecordTest() const {
 }
 
 bool ScanRun::MayDetach() const {
-  bool lower = false;
+  bool off_nulls = false;
   bool excludes_null = false;
   for (int32_t i : {first_, second_}) {
     if (i == -1) continue;
-    lower = lower || IsLowerBound(conditions_.Item(i).Code());
-    excludes_null = excludes_null || conditions_.Item(i).NullKeysExcluded();
+    const TRZScanSearchCondition& condition = conditions_.Item(i);
+    const TRZIndexDef* def = table_.IndexManager().IndexDefs().FindByObjectId(condition.IndexId());
+    const bool nulls_last =
+        def != nullptr && def->GetColumnCount() > 0 && def->GetColumn(0).descending;
+    off_nulls =
+        off_nulls || (nulls_last ? IsUpperBound(condition.Code()) : IsLowerBound(condition.Code()));
+    excludes_null = excludes_null || condition.NullKeysExcluded();
   }
-  return lower || !excludes_null;
+  return off_nulls || !excludes_null;
 }
 
 double ScanRun::EstimateCost(int32_t first, int32_t second) {
@@ -527,7 +538,8 @@ bool TRZTableData::Scan(TRZCursor& cursor, TRZExpression* expression, bool fill,
   if (restart && bitmap != nullptr && bitmap->Valid() && cursor.HasKeyFields()) {
     // Only the first record of each distinct key stays.
     if (bitmap->IndexPositionMode()) {
-      index_manager_->GetIndex(cursor.ActiveIndexId()).FillRecordBitmap(cursor.SessionId(), bitmap);
+      index_manager_->GetIndex(cursor.ActiveIndexId())
+          .FillRecordBitmap(cursor.SessionId(), bitmap, cursor.DistinctKeyFieldCount());
     } else {
       bitmap->Reset();
     }
