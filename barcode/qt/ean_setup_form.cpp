@@ -127,7 +127,7 @@ TEANSetupFmt::TEANSetupFmt(QWidget* parent)
   UpdateGridText();
 
   TEan logo;
-  logo.resize(96, 96);
+  logo.resize(128, 100);
   ui_->AboutPicture->setPixmap(QPixmap::fromImage(BarCodePicture(logo)));
   ui_->AboutText->setText(
       "Thank you for using our barcode components.\n\n"
