@@ -245,8 +245,7 @@ void TEANSetupFmt::UpdateGridText() {
   }
   QPrinter printer;
   const plat::report::PrinterFacts facts = plat::report::FactsOf(printer);
-  const LabelGrid grid =
-      CountLabelGrid(sheet, facts.printable_width_mm, facts.printable_height_mm);
+  const LabelGrid grid = CountLabelGrid(sheet, facts.printable_width_mm, facts.printable_height_mm);
   ui_->LBL_FORMAT->setText(QString::asprintf("Cols : %d,  Rows:%d", grid.cols, grid.rows));
   ui_->E_COUNT->setText(QString::number(grid.cols * grid.rows));
 }
@@ -288,10 +287,8 @@ void TEANSetupFmt::LoadFromBarCode(TCustomEAN& target) {
     }
   }
   ShowTypeFacts();
-  LoadCaption(TopCaptionControls(*ui_),
-              target.Caption());
-  LoadCaption(BottomCaptionControls(*ui_),
-              target.CaptionBottom());
+  LoadCaption(TopCaptionControls(*ui_), target.Caption());
+  LoadCaption(BottomCaptionControls(*ui_), target.CaptionBottom());
   ShowCaptionGroups();
   const TpsPDF417& pdf = target.PDF417();
   ui_->PDF_ErrorLevel->setCurrentIndex(pdf.SecurityLevel());
@@ -324,10 +321,8 @@ void TEANSetupFmt::ApplyToBarCode() {
   target.SetLabelMask(mask);
   target.SetBounds(target.x(), target.y(), ui_->EAN_Width->value(), ui_->EAN_Height->value());
   target.SetAngle(ui_->EAN_ANGLE->value());
-  ApplyCaption(TopCaptionControls(*ui_),
-               target.Caption(), target);
-  ApplyCaption(BottomCaptionControls(*ui_),
-               target.CaptionBottom(), target);
+  ApplyCaption(TopCaptionControls(*ui_), target.Caption(), target);
+  ApplyCaption(BottomCaptionControls(*ui_), target.CaptionBottom(), target);
   TpsPDF417& pdf = target.PDF417();
   pdf.SetSecurityLevel(static_cast<psPDF417ErrorCorrection>(ui_->PDF_ErrorLevel->currentIndex()));
   pdf.SetMode(static_cast<psPDF417Mode>(ui_->PDF_MODE->currentIndex()));

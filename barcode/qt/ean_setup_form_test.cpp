@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -90,7 +92,16 @@ TEST(EanSetupFormTest, OneSettingOnEachPageReachesTheControlOnOk) {
 TEST(EanSetupFormTest, DisabledEditorAndCancelLeaveTheControl) {
   TEan control;
   control.SetDisableEditor(true);
-  driver::DoubleClick(control);  // would block without a modal answer
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = true;
+      modal->close();
+    }
+  });
+  driver::DoubleClick(control);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(opened);
   control.SetDisableEditor(false);
   driver::WhenModal([](QWidget& window) {
     driver::Find<QPlainTextEdit>(window, "EANMEMO").setPlainText("590123412345");

@@ -17,8 +17,7 @@ int CountSteps(double start, double size, double gap, double limit) {
 LabelGrid CountLabelGrid(const LabelSheet& sheet, double printable_width_mm,
                          double printable_height_mm) {
   return {CountSteps(sheet.left, sheet.width, sheet.space_x, printable_width_mm - sheet.right),
-          CountSteps(sheet.top, sheet.height, sheet.space_y,
-                     printable_height_mm - sheet.bottom)};
+          CountSteps(sheet.top, sheet.height, sheet.space_y, printable_height_mm - sheet.bottom)};
 }
 
 }  // namespace barcode
