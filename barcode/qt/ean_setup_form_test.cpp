@@ -89,7 +89,7 @@ TEST(EanSetupFormTest, OneSettingOnEachPageReachesTheControlOnOk) {
   EXPECT_EQ(control.PDF417().Cols(), 5);
 }
 
-TEST(EanSetupFormTest, DisabledEditorAndCancelLeaveTheControl) {
+TEST(EanSetupFormTest, ApplyWritesAndCancelLeavesTheControl) {
   TEan control;
   control.SetDisableEditor(true);
   bool opened = false;
@@ -104,11 +104,16 @@ TEST(EanSetupFormTest, DisabledEditorAndCancelLeaveTheControl) {
   EXPECT_FALSE(opened);
   control.SetDisableEditor(false);
   driver::WhenModal([](QWidget& window) {
-    driver::Find<QPlainTextEdit>(window, "EANMEMO").setPlainText("590123412345");
+    EXPECT_EQ(driver::Find<QTabWidget>(window, "ZAL").currentWidget()->objectName(), "SH_MISC");
+    auto& code = driver::Find<QPlainTextEdit>(window, "EANMEMO");
+    code.setPlainText("590123412345");
+    driver::Click(driver::Find(window, "BtnApply"));
+    EXPECT_TRUE(window.isVisible());
+    code.setPlainText("400638133393");
     driver::Click(driver::Find(window, "BtnCancel"));
   });
   control.ShowEditor("sh_misc");
-  EXPECT_EQ(control.BarCode(), "9771210107001");
+  EXPECT_EQ(control.BarCode(), "5901234123457");
 }
 
 TEST(EanSetupFormTest, PrintValuesRecountTheGrid) {
