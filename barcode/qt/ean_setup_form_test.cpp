@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 
 #include "barcode/qt/editor_colors.h"
@@ -142,9 +142,27 @@ TEST(EanSetupFormTest, ExportToHtmlAsksForTheFileAndWritesItsPictures) {
   EXPECT_FALSE(QDir(dir.filePath("types")).exists());
   driver::Click(export_button);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(page)));
-  EXPECT_FALSE(QDir(dir.filePath("types"))
-                   .entryList({"*.jpg", "*.Jpg", "*.JPG"}, QDir::Files)
-                   .isEmpty());
+  EXPECT_FALSE(
+      QDir(dir.filePath("types")).entryList({"*.jpg", "*.Jpg", "*.JPG"}, QDir::Files).isEmpty());
+}
+
+TEST(EanSetupFormTest, TabKeyWalksThePageAndTheButtonsInReadingOrder) {
+  TEan control;
+  TEANSetupFmt editor;
+  editor.LoadFromBarCode(control);
+  editor.show();
+  QStringList order;
+  for (int i = 0; i < 8; ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    driver::PressKey(focused != nullptr ? *focused : driver::Find(editor, "CBTyp"), Qt::Key_Tab);
+    order << QApplication::focusWidget()->objectName();
+  }
+  // The page's controls in reading order, the buttons in theirs, and the
+  // page tabs on the way.
+  EXPECT_EQ(order.mid(0, 2), (QStringList{"AddUp", "EANMEMO"}));
+  EXPECT_EQ(order.mid(order.indexOf("BtnOk"), 4),
+            (QStringList{"BtnOk", "BtnCancel", "BtnHelp", "BtnApply"}));
+  EXPECT_TRUE(order.contains("qt_tabwidget_tabbar")) << order.join(" ").toStdString();
 }
 
 TEST(EanSetupFormTest, EveryPageRendersToAPicture) {
