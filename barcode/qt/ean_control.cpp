@@ -7,6 +7,7 @@
 #include "barcode/pdf417_compaction.h"
 #include "barcode/pdf417_encoder.h"
 #include "barcode/qt/barcode_painter.h"
+#include "barcode/qt/ean_setup_form.h"
 #include "platform/rtl/exception.h"
 
 namespace barcode {
@@ -168,6 +169,22 @@ void TCustomEAN::IncrementBarCode() {
 void TCustomEAN::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintBarCode(painter, rect(), *this);
+}
+
+void TCustomEAN::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (disable_editor_) {
+    QWidget::mouseDoubleClickEvent(event);
+    return;
+  }
+  ShowEditor(QString());
+}
+
+void TCustomEAN::ShowEditor(const QString& page_name) {
+  if (qobject_cast<TEANSetupFmt*>(parentWidget()) != nullptr) return;
+  auto editor = std::make_unique<TEANSetupFmt>();
+  if (!page_name.isEmpty()) editor->ActivatePage(page_name);
+  editor->LoadFromBarCode(*this);
+  editor->exec();
 }
 
 }  // namespace barcode

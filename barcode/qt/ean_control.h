@@ -108,6 +108,11 @@ class TCustomEAN : public QWidget {
   // AutoIncFrom and AutoIncTo; a result the type rejects leaves the code.
   void IncrementBarCode();
 
+  // Opens the bar code editor modally on this control, on the page of that
+  // object name when one matches in any case; OK writes the editor's values
+  // here. Nothing for the editor's own sample symbol.
+  virtual void ShowEditor(const QString& page_name);
+
   // For the painter: the error of the last validation or paint, and the
   // scaled module string of the last linear paint.
   PaintErrorState& PaintError() { return paint_error_; }
@@ -121,6 +126,8 @@ class TCustomEAN : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Opens the editor unless DisableEditor is set.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   template <typename T>

@@ -9,6 +9,7 @@
 #include "barcode/qt/gif_writer.h"
 #include "barcode/qt/metafile_recorder.h"
 #include "barcode/qt/wmf_writer.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/rtl/exception.h"
 
 namespace barcode {
@@ -45,6 +46,33 @@ void SaveMetafile(TCustomEAN& control, const std::string& file_name) {
   }
 }
 
+using PictureWriter = void (*)(TCustomEAN& control, const std::string& file_name);
+
+// An empty name is asked for in the save dialog, which confirms overwriting
+// an existing file; a cancelled dialog gives an empty name.
+std::string ChosenFileName(const std::string& file_name, const char* filter,
+                           const char* default_ext) {
+  if (!file_name.empty()) return file_name;
+  plat::TSaveDialog dialog{"", filter, default_ext, "", true};
+  return plat::Dialogs().SaveDialog(dialog) ? dialog.file_name : std::string();
+}
+
+void SaveAs(TCustomEAN& control, const std::string& file_name, const char* filter,
+            const char* default_ext, PictureWriter write) {
+  const std::string chosen = ChosenFileName(file_name, filter, default_ext);
+  if (!chosen.empty()) write(control, chosen);
+}
+
+void WriteBitmap(TCustomEAN& control, const std::string& file_name) {
+  SaveImage(control, file_name, "BMP");
+}
+void WriteGifFile(TCustomEAN& control, const std::string& file_name) {
+  WriteGif(BarCodePicture(control), file_name);
+}
+void WriteJpeg(TCustomEAN& control, const std::string& file_name) {
+  SaveImage(control, file_name, "JPG");
+}
+
 }  // namespace
 
 QImage BarCodePicture(TCustomEAN& control) {
@@ -56,31 +84,34 @@ QImage BarCodePicture(TCustomEAN& control) {
 }
 
 void SaveBarCodeBitmap(TCustomEAN& control, const std::string& file_name) {
-  SaveImage(control, file_name, "BMP");
+  SaveAs(control, file_name, "Bitmap file|*.bmp", "bmp", WriteBitmap);
 }
 void SaveBarCodeWmf(TCustomEAN& control, const std::string& file_name) {
-  SaveMetafile(control, file_name);
+  SaveAs(control, file_name, "Windows metafile|*.wmf", "wmf", SaveMetafile);
 }
 void SaveBarCodeEmf(TCustomEAN& control, const std::string& file_name) {
-  SaveMetafile(control, file_name);
+  SaveAs(control, file_name, "Enhanced metafile|*.emf", "emf", SaveMetafile);
 }
 void SaveBarCodeGif(TCustomEAN& control, const std::string& file_name) {
-  WriteGif(BarCodePicture(control), file_name);
+  SaveAs(control, file_name, "GIF file|*.gif", "gif", WriteGifFile);
 }
 void SaveBarCodeJpeg(TCustomEAN& control, const std::string& file_name) {
-  SaveImage(control, file_name, "JPG");
+  SaveAs(control, file_name, "JPEG file|*.jpg", "jpg", WriteJpeg);
 }
 
 bool ExportBarCodePicture(TCustomEAN& control, const std::string& file_name) {
-  const QString suffix = UpperSuffix(file_name);
+  const std::string chosen = ChosenFileName(
+      file_name, "Bitmap file|*.bmp|Windows metafile|*.wmf|Enhanced metafile|*.emf|GIF file|*.gif|",
+      "bmp");
+  const QString suffix = UpperSuffix(chosen);
   if (suffix == ".BMP") {
-    SaveBarCodeBitmap(control, file_name);
+    WriteBitmap(control, chosen);
   } else if (suffix == ".WMF" || suffix == ".EMF") {
-    SaveMetafile(control, file_name);
+    SaveMetafile(control, chosen);
   } else if (suffix == ".GIF") {
-    SaveBarCodeGif(control, file_name);
+    WriteGifFile(control, chosen);
   } else if (suffix == ".JPG") {
-    SaveBarCodeJpeg(control, file_name);
+    WriteJpeg(control, chosen);
   } else {
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "barcode/qt/picture_reader.h"
+#include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/exception.h"
 
 namespace barcode {
@@ -55,6 +57,19 @@ TEST_F(PictureExportTest, GifAndJpegReadBack) {
     EXPECT_EQ(testing::ReadPicture(image, BarcodeFormat::EAN13), "9771210107001") << name;
   }
   EXPECT_TRUE(Contents(Path("a.gif")).startsWith("GIF8"));
+}
+
+TEST_F(PictureExportTest, WithoutANameTheSaveDialogAsks) {
+  plat::HeadlessDialogs dialogs;
+  dialogs.QueueInput(std::nullopt);
+  dialogs.QueueInput(Path("asked.gif"));
+  dialogs.QueueInput(Path("asked.bmp"));
+  EXPECT_FALSE(ExportBarCodePicture(ean_, ""));  // cancelled
+  EXPECT_TRUE(ExportBarCodePicture(ean_, ""));
+  SaveBarCodeBitmap(ean_, "");
+  EXPECT_TRUE(Contents(Path("asked.gif")).startsWith("GIF8"));
+  EXPECT_TRUE(Contents(Path("asked.bmp")).startsWith("BM"));
+  EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(PictureExportTest, UnwritableFileRaises) {
