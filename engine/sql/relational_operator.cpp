@@ -270,7 +270,14 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       if (item.expression->IsAggregated() && !grouping_) continue;
       item.expression->BindToAO(this, nullptr, nullptr);
       TRZFieldLink column;
-      column.name = item.alias.empty() ? MakeUniqueName("Expr") : item.alias;
+      // Drawn names may meet within one list: a second draw of a name
+      // already there gets a suffix, as a repeated column does.
+      column.name = item.alias.empty()
+                        ? UniqueName(MakeUniqueName("Expr"),
+                                     [this](const std::string& candidate) {
+                                       return NameTaken(candidate, columns_.size());
+                                     })
+                        : item.alias;
       column.display_name = column.name;
       column.data_type = item.expression->GetDataType();
       column.size = item.expression->GetDataSize();

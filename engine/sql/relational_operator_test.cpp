@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/base/test_helpers.h"
 #include "engine/sql/forwarding_operators.h"
 #include "engine/sql/operator_test_support.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 namespace {
@@ -57,6 +59,20 @@ TEST_F(RelationalOperatorTest, ExpressionWithoutAliasIsNamedExprAndNumber) {
   const std::string name = ResultNames(*op).at(0);
   ASSERT_EQ(name.rfind("Expr", 0), 0u) << name;
   EXPECT_LT(std::stol(name.substr(4)), 1000000);
+}
+
+// Names are drawn below 1 000 000: among thousands of expressions some draws
+// meet, and each column must still have a name of its own.
+TEST_F(RelationalOperatorTest, ManyExpressionsWithoutAliasHaveNamesOfTheirOwn) {
+  std::vector<std::string> items;
+  for (int32_t i = 0; i < 5000; ++i) items.push_back("=K + " + std::to_string(i));
+  auto op = Select(items);
+  op->Open(false, nullptr, nullptr);
+  const std::vector<std::string> names = ResultNames(*op);
+  ASSERT_EQ(names.size(), items.size());
+  std::set<std::string> distinct;
+  for (const std::string& name : names) distinct.insert(plat::UpperCase(name));
+  EXPECT_EQ(distinct.size(), names.size());
 }
 
 TEST_F(RelationalOperatorTest, UnknownColumnsAndQualifiersAreRefused) {
