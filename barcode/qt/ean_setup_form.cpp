@@ -9,9 +9,11 @@
 #include "barcode/qt/editor_colors.h"
 #include "barcode/qt/html_export.h"
 #include "barcode/qt/label_grid.h"
+#include "barcode/qt/label_printing.h"
 #include "barcode/qt/picture_export.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/printer_facts.h"
+#include "platform/rtl/convert.h"
 #include "platform/ui/qt_text.h"
 #include "ui_ean_setup_form.h"
 
@@ -193,6 +195,7 @@ void TEANSetupFmt::ConnectLiveChanges() {
                           ui_->E_BOTTOM, ui_->E_SPACEX, ui_->E_SPACEY}) {
     connect(edit, &QLineEdit::textChanged, this, &TEANSetupFmt::UpdateGridText);
   }
+  connect(ui_->BtnPrint, &QPushButton::clicked, this, &TEANSetupFmt::PrintLabels);
   connect(ui_->BtnExportHtml, &QPushButton::clicked, this, &TEANSetupFmt::ExportToHtml);
   connect(ui_->BtnOk, &QPushButton::clicked, this, [this] {
     ApplyToBarCode();
@@ -226,9 +229,8 @@ void TEANSetupFmt::ChooseBackground(int index) {
   ui_->LinesColor->SetColor(kUserColorIndex, QColor(rgb));
 }
 
-void TEANSetupFmt::UpdateGridText() {
-  LabelSheet sheet;
-  const std::array<std::pair<QLineEdit*, double*>, 8> fields = {{
+std::array<std::pair<QLineEdit*, double*>, 8> TEANSetupFmt::SheetFields(LabelSheet& sheet) const {
+  return {{
       {ui_->E_WIDTH, &sheet.width},
       {ui_->E_HEIGHT, &sheet.height},
       {ui_->E_LEFT, &sheet.left},
@@ -238,7 +240,11 @@ void TEANSetupFmt::UpdateGridText() {
       {ui_->E_SPACEX, &sheet.space_x},
       {ui_->E_SPACEY, &sheet.space_y},
   }};
-  for (const auto& [edit, value] : fields) {
+}
+
+void TEANSetupFmt::UpdateGridText() {
+  LabelSheet sheet;
+  for (const auto& [edit, value] : SheetFields(sheet)) {
     bool ok = false;
     *value = edit->text().trimmed().toDouble(&ok);
     if (!ok) return;
@@ -248,6 +254,19 @@ void TEANSetupFmt::UpdateGridText() {
   const LabelGrid grid = CountLabelGrid(sheet, facts.printable_width_mm, facts.printable_height_mm);
   ui_->LBL_FORMAT->setText(QString::asprintf("Cols : %d,  Rows:%d", grid.cols, grid.rows));
   ui_->E_COUNT->setText(QString::number(grid.cols * grid.rows));
+}
+
+void TEANSetupFmt::PrintLabels() {
+  // An error (a size that is not a number, no printer) must not travel
+  // through the window system's event loop: it is shown, and nothing printed.
+  try {
+    LabelSheet sheet;
+    for (const auto& [edit, value] : SheetFields(sheet)) *value = plat::StrToFloat(ToCp874(edit->text()));
+    const int count = plat::StrToIntDef(ToCp874(ui_->E_COUNT->text()), 1);
+    PrintBarCodeLabels(Sample(), sheet, count, ui_->E_NEXT->isChecked());
+  } catch (const std::exception& error) {
+    plat::Dialogs().MessageDlg(error.what(), plat::TMsgDlgType::mtError, plat::mbOK);
+  }
 }
 
 void TEANSetupFmt::ExportToHtml() {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "barcode/qt/ean_control.h"
+#include "barcode/qt/label_grid.h"
+
+class QLineEdit;
 
 namespace Ui {
 class TEANSETUPFMT;
@@ -38,7 +43,10 @@ class TEANSetupFmt : public QDialog {
   void ShowCaptionGroups();
   void ChooseFont(QWidget& sample);
   void ChooseBackground(int index);
+  // The print page's boxes and the sheet values each one holds.
+  std::array<std::pair<QLineEdit*, double*>, 8> SheetFields(LabelSheet& sheet) const;
   void UpdateGridText();
+  void PrintLabels();
   void ExportToHtml();
 
   std::unique_ptr<Ui::TEANSETUPFMT> ui_;

@@ -128,6 +128,18 @@ TEST(EanSetupFormTest, PrintValuesRecountTheGrid) {
   EXPECT_TRUE(five_wide.startsWith("Cols : ")) << five_wide.toStdString();
 }
 
+TEST(EanSetupFormTest, PrintWithASizeThatIsNotANumberShowsTheErrorAndPrintsNothing) {
+  plat::HeadlessDialogs dialogs;
+  TEan control;
+  TEANSetupFmt editor;
+  editor.LoadFromBarCode(control);
+  driver::Find<QLineEdit>(editor, "E_SPACEY").setText("wide");
+  driver::Click(driver::Find(editor, "BtnPrint"));
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].type, plat::TMsgDlgType::mtError);
+  EXPECT_NE(dialogs.Boxes()[0].text.find("wide"), std::string::npos) << dialogs.Boxes()[0].text;
+}
+
 TEST(EanSetupFormTest, ExportToHtmlAsksForTheFileAndWritesItsPictures) {
   QTemporaryDir dir;
   plat::HeadlessDialogs dialogs;

@@ -37,44 +37,45 @@ class PrintJob {
 
 }  // namespace
 
-void PrintBarCodeLabels(TCustomEAN& control, const LabelGrid& grid, QPagedPaintDevice& device,
+void PrintBarCodeLabels(TCustomEAN& control, const LabelSheet& sheet, int count, bool increment,
+                        QPagedPaintDevice& device,
                         const plat::report::PrinterFacts& facts) {
   plat::ui::WaitCursor wait;
-  PrintJob job(control, grid.increment);
+  PrintJob job(control, increment);
   if (!job.painter.begin(&device)) throw plat::Exception("Printing in progress failed");
   const PaintTarget target = facts.is_printer_canvas ? PaintTarget::kPrinter : PaintTarget::kScreen;
-  double x = grid.left_margin;
-  double y = grid.top_margin;
-  for (int copy = 0; copy < grid.count; ++copy) {
+  double x = sheet.left;
+  double y = sheet.top;
+  for (int copy = 0; copy < count; ++copy) {
     const int left = DevicePixels(facts.dpi_x, x, facts.offset_x);
-    const int right = DevicePixels(facts.dpi_x, x + grid.width, facts.offset_x);
+    const int right = DevicePixels(facts.dpi_x, x + sheet.width, facts.offset_x);
     const int top = DevicePixels(facts.dpi_y, y, facts.offset_y);
-    const int bottom = DevicePixels(facts.dpi_y, y + grid.height, facts.offset_y);
+    const int bottom = DevicePixels(facts.dpi_y, y + sheet.height, facts.offset_y);
     PaintBarCode(job.painter, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), control,
                  target);
-    if (grid.increment) control.IncrementBarCode();
-    const double next_x = x + grid.width + grid.gap_horizontal;
-    if (facts.printable_width_mm - grid.right_margin - grid.width >= next_x) {
+    if (increment) control.IncrementBarCode();
+    const double next_x = x + sheet.width + sheet.space_x;
+    if (facts.printable_width_mm - sheet.right - sheet.width >= next_x) {
       x = next_x;
     } else {
-      y += grid.height + grid.gap_vertical;
-      x = grid.left_margin;
+      y += sheet.height + sheet.space_y;
+      x = sheet.left;
     }
-    if (facts.printable_height_mm - grid.bottom_margin - grid.height < y) {
-      if (copy + 1 < grid.count) device.newPage();
-      y = grid.top_margin;
+    if (facts.printable_height_mm - sheet.bottom - sheet.height < y) {
+      if (copy + 1 < count) device.newPage();
+      y = sheet.top;
     }
   }
 }
 
-void PrintBarCodeLabels(TCustomEAN& control, const LabelGrid& grid) {
+void PrintBarCodeLabels(TCustomEAN& control, const LabelSheet& sheet, int count, bool increment) {
   QPrinter printer(QPrinter::HighResolution);
   if (!printer.isValid()) throw plat::Exception("There is no default printer currently selected");
   printer.setDocName(QStringLiteral("Barcode library - printing barcodes ..."));
   // The canvas starts where the hardware can print, as the offsets expect.
   const QPageLayout layout = printer.pageLayout();
   printer.setPageMargins(layout.minimumMargins(), layout.units());
-  PrintBarCodeLabels(control, grid, printer, plat::report::FactsOf(printer));
+  PrintBarCodeLabels(control, sheet, count, increment, printer, plat::report::FactsOf(printer));
 }
 
 }  // namespace barcode

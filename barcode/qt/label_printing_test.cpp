@@ -33,14 +33,8 @@ TEST(LabelPrintingTest, FourFortyMillimetreLabelsPerRowOfAnA4PageThenANewPage) {
   ean.SetBarCode("200000000001");
   std::vector<QRect> rects;
   ean.OnPaint = [&](TCustomEAN*, const QRect& rect, const std::string&) { rects.push_back(rect); };
-  LabelGrid grid;
-  grid.increment = true;
-  grid.count = 40;
-  grid.gap_vertical = grid.gap_horizontal = 10;
-  grid.top_margin = grid.bottom_margin = grid.left_margin = grid.right_margin = 10;
-  grid.width = 40;
-  grid.height = 20;
-  PrintBarCodeLabels(ean, grid, writer, facts);
+  const LabelSheet sheet;  // 40 x 20 mm labels, margins and gaps of 10 mm
+  PrintBarCodeLabels(ean, sheet, 40, true, writer, facts);
 
   auto pixels = [](double mm) { return static_cast<int>(std::trunc(kDpi * mm / 25.4)); };
   ASSERT_EQ(rects.size(), 40u);
