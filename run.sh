@@ -4,6 +4,15 @@
 # app_path.txt here) it first makes one, ./data, with an empty shop database.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# Said before the build, so nobody waits for one that cannot be shown.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "No display: DISPLAY and WAYLAND_DISPLAY are not set, so the program cannot show its window." >&2
+  echo "Run it inside a desktop session, or under a virtual display:" >&2
+  echo "  sudo apt-get install xvfb && xvfb-run -a ./run.sh" >&2
+  exit 1
+fi
+
 scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRZ_TESTS=OFF -DRZ_BENCH=OFF >/dev/null
 cmake --build build/release --target shelfwise shelfwise_make_database
@@ -19,10 +28,4 @@ if [[ ! -f app_path.txt ]]; then
   printf '%s/' "$data" > app_path.txt
 fi
 
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-  echo "No display: DISPLAY and WAYLAND_DISPLAY are not set, so the program cannot show its window." >&2
-  echo "Run it inside a desktop session, or under a virtual display:" >&2
-  echo "  sudo apt-get install xvfb && xvfb-run -a ./run.sh" >&2
-  exit 1
-fi
 exec build/release/app/shelfwise "$@"
