@@ -118,9 +118,9 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
  protected:
   // ORDER BY when present (30186-30189).
   void ParseOrderBy();
-  // Sorts the operator by the specifications (20243, 30195).
+  // Sorts the operator by the ORDER BY items (20243, 30195).
   void ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpecification>& items);
-  // The column number a sort specification gives, or -1 when it names a
+  // The column number an ORDER BY item gives, or -1 when it names a
   // column.
   static int32_t ColumnNumber(const TRZSortSpecification& item);
   void CopyIntoSettings(const TRZSQLCursorCommand& other);

@@ -58,7 +58,7 @@ class Reader {
     report_.SetLastPageFooter(root.value("lastPageFooter").toBool(true));
     report_.SetPrintIfEmpty(root.value("printIfEmpty").toBool(false));
     report_.SetDataSetName(root.value("dataset").toString());
-    font_ = FontOf(root.value("font").toObject(), FontSpec{});
+    font_ = FontOf(root.value("font").toObject(), FontStyle{});
     std::map<TQRBand*, QString> footers;
     for (const QJsonValue& entry : root.value("bands").toArray()) {
       QJsonObject object = entry.toObject();
@@ -125,7 +125,7 @@ class Reader {
     page.SetRightMargin(LengthOf(margins, "right", fallback));
   }
 
-  static FontSpec FontOf(const QJsonObject& object, FontSpec font) {
+  static FontStyle FontOf(const QJsonObject& object, FontStyle font) {
     font.family = object.value("family").toString(font.family);
     font.point_size = object.value("size").toDouble(font.point_size);
     font.bold = object.value("bold").toBool(font.bold);
@@ -217,7 +217,7 @@ class Reader {
   }
 
   TQuickRep& report_;
-  FontSpec font_;
+  FontStyle font_;
 };
 
 }  // namespace

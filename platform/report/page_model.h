@@ -19,13 +19,13 @@ namespace plat::report {
 
 // A font as the layout names it (an original desktop family); the painters
 // map it to an installed one.
-struct FontSpec {
+struct FontStyle {
   QString family = QStringLiteral("Arial");
   double point_size = 10;
   bool bold = false;
   bool italic = false;
   bool underline = false;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontStyle&) const = default;
 };
 
 enum class PenStyle { kSolid, kDot, kDash };
@@ -42,7 +42,7 @@ struct PlacedItem {
   QColor color = Qt::black;
   // Text.
   QString text;
-  FontSpec font;
+  FontStyle font;
   Qt::Alignment alignment = Qt::AlignLeft;
   bool word_wrap = false;
   // Lines and rectangles: pen width in tenths of a millimetre, brush (a

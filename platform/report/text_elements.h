@@ -20,8 +20,8 @@ class TQRTextElement : public TQRPrintable {
  public:
   using TQRPrintable::TQRPrintable;
 
-  const FontSpec& Font() const { return font_; }
-  void SetFont(const FontSpec& font) { font_ = font; }
+  const FontStyle& Font() const { return font_; }
+  void SetFont(const FontStyle& font) { font_ = font; }
   QColor FontColor() const { return font_color_; }
   void SetFontColor(QColor color) { font_color_ = color; }
   QColor Color() const { return color_; }  // background; invalid for none
@@ -39,7 +39,7 @@ class TQRTextElement : public TQRPrintable {
              std::vector<PlacedItem>& out) override;
 
  private:
-  FontSpec font_;
+  FontStyle font_;
   QColor font_color_ = Qt::black;
   QColor color_;
   Qt::Alignment alignment_ = Qt::AlignLeft;

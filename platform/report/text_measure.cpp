@@ -7,18 +7,18 @@
 
 namespace plat::report {
 
-QFont DeviceFont(const FontSpec& spec) {
-  QFont font = plat::ui::MappedFont(spec.family, spec.point_size, spec.bold, spec.italic);
-  font.setUnderline(spec.underline);
+QFont DeviceFont(const FontStyle& style) {
+  QFont font = plat::ui::MappedFont(style.family, style.point_size, style.bold, style.italic);
+  font.setUnderline(style.underline);
   return font;
 }
 
-double TextWidth(const FontSpec& spec, const QString& text) {
+double TextWidth(const FontStyle& style, const QString& text) {
   // At 254 dots per inch one dot is a tenth of a millimetre.
   QImage device(1, 1, QImage::Format_Mono);
   device.setDotsPerMeterX(10000);
   device.setDotsPerMeterY(10000);
-  return QFontMetricsF(DeviceFont(spec), &device).horizontalAdvance(text);
+  return QFontMetricsF(DeviceFont(style), &device).horizontalAdvance(text);
 }
 
 }  // namespace plat::report

@@ -7,13 +7,13 @@
 
 namespace plat::report {
 
-// The installed font that prints `spec`: the original family mapped through
+// The installed font that prints `style`: the original family mapped through
 // the desktop's substitution table. Its point size follows the logical
 // resolution of the device it draws on, so the painters draw on devices whose
 // logical and physical resolutions agree.
-QFont DeviceFont(const FontSpec& spec);
+QFont DeviceFont(const FontStyle& style);
 
-// The width of `text` in `spec`, in tenths of a millimetre.
-double TextWidth(const FontSpec& spec, const QString& text);
+// The width of `text` in `style`, in tenths of a millimetre.
+double TextWidth(const FontStyle& style, const QString& text);
 
 }  // namespace plat::report

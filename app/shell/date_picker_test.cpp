@@ -1,3 +1,5 @@
+// The desktop's date picker with the shop's Thai date rules installed, as
+// the program installs them: the picker itself only calls the rules.
 #include "platform/ui/date_picker.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,7 @@
 
 #include "app/shell/thai_date.h"
 #include "platform/dialogs/headless_dialogs.h"
-#include "platform/ui/testing_demo_window.h"
+#include "platform/ui/testing_application.h"
 
 namespace plat::ui {
 namespace {
