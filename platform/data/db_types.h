@@ -48,6 +48,25 @@ enum class TFieldType : uint8_t {
   ftFMTBcd = 37,
 };
 
+// Whether a field of the type holds a number, which numeric format
+// patterns print.
+constexpr bool IsNumericFieldType(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Data fields hold stored values; calculated fields live in the calculated
 // area of each record buffer and are filled by OnCalcFields.
 enum class TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc };

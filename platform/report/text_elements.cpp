@@ -90,19 +90,10 @@ QString TQRSysData::PrintText(const PrintContext& context) {
 QString FieldPrintText(TField& field, const QString& mask) {
   if (field.IsNull()) return {};
   if (mask.isEmpty()) return plat::ui::ToQString(field.DisplayText());
-  switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-      return QString::fromStdString(FormatFloat(mask.toStdString(), field.AsFloat()));
-    default:
-      return FormatMaskText(mask, plat::ui::ToQString(field.DisplayText()));
+  if (IsNumericFieldType(field.DataType())) {
+    return QString::fromStdString(FormatFloat(mask.toStdString(), field.AsFloat()));
   }
+  return FormatMaskText(mask, plat::ui::ToQString(field.DisplayText()));
 }
 
 

@@ -8,17 +8,10 @@ namespace plat::ui {
 
 QString FieldDisplayText(TField& field, const std::string& format) {
   if (format.empty() || field.IsNull()) return ToQString(field.DisplayText());
+  if (IsNumericFieldType(field.DataType())) {
+    return ToQString(FormatFloat(format, field.AsFloat()));
+  }
   switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-      return ToQString(FormatFloat(format, field.AsFloat()));
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
