@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <initializer_list>
 
 #include "app/shell/app_values.h"
@@ -68,15 +67,13 @@ struct PrintedSheet {
 PrintedSheet PrintSheet(const LabelSheetForm& form, ZXing::BarcodeFormat format) {
   LabelSheet sheet(form);
   PrintedSheet printed{sheet.quickrep1().Prepare(), {}, {}};
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath(QLatin1String(form.form_class) + ".pdf");
+  const QDir pictures(plat::ui::testing::PictureDir());
+  const QString pdf = pictures.filePath(QLatin1String(form.form_class) + ".pdf");
   sheet.quickrep1().ExportToPdf(pdf);
   const std::vector<QImage> pages = barcode::testing::RenderPdfPages(pdf, kDpi);
   EXPECT_EQ(pages.size(), 1u) << form.form_class;
   if (pages.empty()) return printed;
   printed.page = pages[0];
-  pages[0].save(QDir(plat::ui::testing::PictureDir())
-                    .filePath(QLatin1String(form.form_class) + ".png"));
   for (const PlacedItem* item : ItemsOfKind(printed.model, PlacedItem::Kind::kCustom)) {
     printed.read.push_back(
         barcode::testing::ReadSymbolAt(pages[0], Millimetres(item->box), kDpi, format));
@@ -163,8 +160,8 @@ TEST_F(LabelSheetTest, NoElementGrowsOutOfItsCellOrOverprintsAnother) {
     int element_width;  // tenths of a millimetre, as the layout gives it
   };
   const Case cases[] = {
-      {Tbarcode_a4_ean13, "8851234567898", 299}, {Tbarcode_a4_128, "AB12CD34EF56", 318},
-      {Tbarcode_a9_ean13, "8851234567898", 299}, {Tbarcode_a9_128, "AB12CD34EF56", 318},
+      {Tbarcode_a4_ean13, "8851234567898", 299},  {Tbarcode_a4_128, "AB12CD34EF56", 318},
+      {Tbarcode_a9_ean13, "8851234567898", 299},  {Tbarcode_a9_128, "AB12CD34EF56", 318},
       {Tbarcode_a10_ean13, "8851234567898", 299}, {Tbarcode_a10_128, "AB12CD34EF56", 318},
   };
   for (const Case& c : cases) {

@@ -22,7 +22,8 @@ using plat::ui::ToQString;
 
 constexpr char kAlias[] = "print_barcode";
 constexpr char kEan13Refused[] = "พิมพ์เฉพาะรหัส EAN 13 เท่านั้น ...";
-constexpr char kCode128Refused[] = "พิมพ์รหัสเฉพาะที่มีจำนวนหลักเป็นเลขคู่ เท่านั้น  เช่น 2, 4 , 6, 8, 10, หรือ 12 หลัก ...";
+constexpr char kCode128Refused[] =
+    "พิมพ์รหัสเฉพาะที่มีจำนวนหลักเป็นเลขคู่ เท่านั้น  เช่น 2, 4 , 6, 8, 10, หรือ 12 หลัก ...";
 
 // Only the length counts, not the characters: 13 for EAN-13, an even
 // 2 to 12 for Code 128.
@@ -30,9 +31,7 @@ bool CodeLengthFits(size_t length, bool ean13) {
   return ean13 ? length == 13 : length >= 2 && length <= 12 && length % 2 == 0;
 }
 
-void Refuse(const char* message) {
-  plat::ShowInformation(ToCp874(QString::fromUtf8(message)));
-}
+void Refuse(const char* message) { plat::ShowInformation(ToCp874(QString::fromUtf8(message))); }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ Tprint_barcode::Tprint_barcode(QWidget* parent)
   ui_->PageControl1->setTabEnabled(ui_->PageControl1->indexOf(ui_->TabSheet6), false);
 
   plat::ui::DataGridColumn code("pro_no", QString::fromUtf8("รหัส"), 120);
-  plat::ui::DataGridColumn name("pro_name", QString::fromUtf8("ชื่อ"), 290);
+  plat::ui::DataGridColumn name("pro_name", QString::fromUtf8("ชื่อ"), 500);
   code.title_alignment = name.title_alignment = Qt::AlignCenter;
   ui_->DBGrid1->SetColumns({code, name});
   ui_->DBGrid1->SetReadOnly(true);

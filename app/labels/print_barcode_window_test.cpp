@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "app/shell/app_values.h"
 #include "app/shell/shop_database_test_support.h"
@@ -44,11 +45,11 @@ std::vector<plat::report::TQRPreview*> OpenPreviews() {
 class PrintBarcodeWindowTest : public plat::ui::testing::WithApplication {
  protected:
   PrintBarcodeWindowTest() : shop_("labels_shop") {
-    shop_.Exec(Cp874(
-        "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('885123456789', 'ปากกาลูกลื่น');"
-        "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('ABC', 'ยางลบดินสอ');"
-        "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('8851234567890', 'สมุดบันทึก');"
-        "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('AB1234CD', 'กรรไกร');"));
+    shop_.Exec(
+        Cp874("INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('885123456789', 'ปากกาลูกลื่น');"
+              "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('ABC', 'ยางลบดินสอ');"
+              "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('8851234567890', 'สมุดบันทึก');"
+              "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('AB1234CD', 'กรรไกร');"));
     db_file = shop_.FileName();
     max_conn = 5;
     multi_user = true;
@@ -92,8 +93,14 @@ TEST_F(PrintBarcodeWindowTest, OpensOnTheListByNameWithEveryPositionTicked) {
   EXPECT_EQ(driver::CellText(grid, 3, 1), QString::fromUtf8("สมุดบันทึก"));
   EXPECT_EQ(Code(), "AB1234CD");
   EXPECT_EQ(Find<QLineEdit>("Edit2").text(), QString::fromUtf8("กรรไกร"));
-  EXPECT_TRUE(driver::SavePicture(*window_, QDir(plat::ui::testing::PictureDir())
-                                                .filePath("Tprint_barcode.png")));
+  // The item page and the three sheet pages, for a person to look at.
+  auto& pages = Find<QTabWidget>("PageControl1");
+  for (int page = 0; page < 4; ++page) {
+    pages.setCurrentIndex(page);
+    EXPECT_TRUE(
+        driver::SavePicture(*window_, QDir(plat::ui::testing::PictureDir())
+                                          .filePath(QString("Tprint_barcode_%1.png").arg(page))));
+  }
 }
 
 TEST_F(PrintBarcodeWindowTest, AutomaticDigitCompletesTheCodeAndAPrintButtonHandsItOver) {
@@ -139,11 +146,10 @@ TEST_F(PrintBarcodeWindowTest, RefusesCodesOfTheWrongLengthWithTheirMessages) {
   Search("ยางลบ");
   EXPECT_EQ(Code(), "ABC");
   driver::Click(Find("Button6"));
-  EXPECT_EQ(dialogs.Texts(),
-            (std::vector<std::string>{
-                Cp874("พิมพ์เฉพาะรหัส EAN 13 เท่านั้น ..."),
-                Cp874("พิมพ์รหัสเฉพาะที่มีจำนวนหลักเป็นเลขคู่ เท่านั้น  เช่น 2, 4 , 6, 8, 10, "
-                      "หรือ 12 หลัก ...")}));
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{
+                                 Cp874("พิมพ์เฉพาะรหัส EAN 13 เท่านั้น ..."),
+                                 Cp874("พิมพ์รหัสเฉพาะที่มีจำนวนหลักเป็นเลขคู่ เท่านั้น  เช่น 2, 4 , 6, 8, 10, "
+                                       "หรือ 12 หลัก ...")}));
   EXPECT_EQ(bar_text, "unchanged");
   EXPECT_TRUE(OpenPreviews().empty());
 
