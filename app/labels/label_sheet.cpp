@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "app/shell/app_values.h"
 #include "barcode/qt/barcode_elements.h"

@@ -6,7 +6,6 @@
 // forms/<form class>.report; position k is element "QrEan<k>" with name
 // label "QRLabel<k>", the dotted rules are "QRShape<n>".
 
-#include <memory>
 #include <vector>
 
 #include "barcode/qt/qr_ean.h"

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "app/shell/app_values.h"
@@ -93,6 +94,13 @@ TEST_F(PrintBarcodeWindowTest, OpensOnTheListByNameWithEveryPositionTicked) {
   EXPECT_EQ(driver::CellText(grid, 3, 1), QString::fromUtf8("สมุดบันทึก"));
   EXPECT_EQ(Code(), "AB1234CD");
   EXPECT_EQ(Find<QLineEdit>("Edit2").text(), QString::fromUtf8("กรรไกร"));
+  // Searching by code lists the items by code and takes the first.
+  for (QRadioButton* choice : Find("RadioGroup6").findChildren<QRadioButton*>()) {
+    if (choice->text() == QString::fromUtf8("รหัส")) driver::Click(*choice);
+  }
+  EXPECT_EQ(driver::CellText(grid, 0, 0), "885123456789");
+  EXPECT_EQ(Code(), "885123456789");
+
   // The item page and the three sheet pages, for a person to look at.
   auto& pages = Find<QTabWidget>("PageControl1");
   for (int page = 0; page < 4; ++page) {
@@ -111,6 +119,14 @@ TEST_F(PrintBarcodeWindowTest, AutomaticDigitCompletesTheCodeAndAPrintButtonHand
   // A wrong 13th digit is corrected in the field as well.
   Search("สมุด");
   EXPECT_EQ(Code(), "8851234567898");
+
+  // A click in the list takes that row's name into the search box and the
+  // row's completed code.
+  driver::ClickCell(Find<plat::ui::DataGrid>("DBGrid1"), 1, 1);
+  EXPECT_EQ(Find<QLineEdit>("Edit5").text(), QString::fromUtf8("ปากกาลูกลื่น"));
+  EXPECT_EQ(Find<QLineEdit>("Edit2").text(), QString::fromUtf8("ปากกาลูกลื่น"));
+  EXPECT_EQ(Code(), "8851234567898");
+  Search("สมุด");
 
   // Positions 1 to 3 off on the A9 page, names on and right-aligned.
   for (const char* name : {"A9Pos1", "A9Pos2", "A9Pos3"}) Find<QCheckBox>(name).setChecked(false);
