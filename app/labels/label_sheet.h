@@ -21,6 +21,8 @@ struct LabelSheetForm {
   bool margins_from_label_values;
 };
 
+// The "A4" EAN-13 sheet prints on A4 paper, as its name says, like its Code
+// 128 twin.
 inline constexpr LabelSheetForm Tbarcode_a4_ean13{"Tbarcode_a4_ean13", false};
 inline constexpr LabelSheetForm Tbarcode_a4_128{"Tbarcode_a4_128", false};
 inline constexpr LabelSheetForm Tbarcode_a9_ean13{"Tbarcode_a9_ean13", true};
