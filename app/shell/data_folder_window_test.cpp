@@ -88,6 +88,7 @@ TEST_F(DataFolderWindowTest, CompactAndRepairWaitUntilTheyHaveTheFileToThemselve
     plat::ui::ChildWindow& window = Window("Tdata_rent_tools");
     auto& password = Find<QLineEdit>(window, "Edit1");
     auto& shop_name = Find<QLabel>(window, "DBText1");
+    EXPECT_EQ(window.focusWidget(), &Button(window, "Button3"));
     db_file = "unchanged";
     plat::ui::driver::Type(password, "kelpa4071");
     Click(Button(window, button));

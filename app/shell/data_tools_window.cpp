@@ -49,10 +49,15 @@ Tdata_rent_tools::Tdata_rent_tools(QWidget* parent)
   plat::ui::OnClick(*ui_->Button3, [this] { Run(Operation::kCompact); });
   plat::ui::OnClick(*ui_->Button2, [this] { Run(Operation::kRepair); });
   connect(ui_->Button1, &QPushButton::clicked, this, &QWidget::close);
-  ui_->Button3->setFocus();
 }
 
 Tdata_rent_tools::~Tdata_rent_tools() = default;
+
+void Tdata_rent_tools::FormActivate() {
+  if (!FirstActivation()) return;
+  ui_->Button3->setFocus();
+  SetFirstActivation(false);
+}
 
 void Tdata_rent_tools::FormClose() { d_h_tools_->Close(); }
 

@@ -39,6 +39,8 @@ class Tdata_rent_tools : public plat::ui::ChildWindow {
   ~Tdata_rent_tools() override;
 
  protected:
+  // The first activation puts the focus on "Compact".
+  void FormActivate() override;
   void FormClose() override;
 
  private:
