@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,18 +31,18 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 
 // Runs a writing statement given as its lines, every parameter set as
 // text.
-void RunWrite(rz::TRZQuery& query, const std::vector<std::string>& lines, const Params& params) {
+void RunWrite(rz::TRZQuery& query, std::span<const char* const> lines, const Params& params) {
   query.Close();
   query.SQL().Clear();
-  for (const std::string& line : lines) query.SQL().Add(line);
+  for (const char* line : lines) query.SQL().Add(line);
   query.Prepare();
   for (const auto& [name, value] : params) query.ParamByName(name).SetAsString(value);
   query.ExecSQL();
 }
 
-// The e-mail column is left out: the window has no field for it, and a
-// save must not empty what another program stored there.
-const std::vector<std::string> kUpdateVeltosys = {
+// The e-mail, printed on the trade documents, is left out: the window has
+// no field for it, so a save keeps the stored address.
+constexpr const char* kUpdateVeltosys[] = {
     " update veltosys ",
     " set ",
     " Of_Name=:pOf_Name,Of_add1=:pOf_add1, ",
@@ -52,7 +53,7 @@ const std::vector<std::string> kUpdateVeltosys = {
     " where Of_No =:pof_no ",
 };
 
-const std::vector<std::string> kUpdateRentSys = {
+constexpr const char* kUpdateRentSys[] = {
     " update rent_sys ",
     " set ",
     " Line1=:pLine1,Line2=:pLine2, ",
@@ -158,15 +159,19 @@ void TRef_rent_sys::EditClick() {
 }
 
 void TRef_rent_sys::SaveClick() {
+  bool saved = false;
   try {
     if (state_ == State::kEdit) WriteRows();
+    saved = true;
+  } catch (const std::exception&) {
+    plat::ShowInformation(SaveFailed());
+  }
+  if (saved) {
     state_ = State::kNormal;
     SetFieldsReadOnly(true);
     rent_sys_->Refresh();
     veltosys_->Refresh();
     ShowRows();
-  } catch (const std::exception&) {
-    plat::ShowInformation(SaveFailed());
   }
   LoadChoices();
   SetBrowseButtons(true);
