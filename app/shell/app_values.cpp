@@ -30,7 +30,6 @@ int32_t bar_align = 0;
 
 namespace {
 
-constexpr char kDatabaseFileName[] = "dat_rent.abs";
 constexpr int32_t kMaxConnections = 5;
 
 }  // namespace

@@ -27,16 +27,24 @@ std::string LocalPath(const std::string& path) {
   return local;
 }
 
-std::string ReadDataPath(const std::string& file_name) {
-  std::ifstream file(file_name, std::ios::binary);
-  if (!file) throw plat::Exception("Cannot open file \"" + file_name + "\".");
-  std::stringstream text;
-  text << file.rdbuf();
-  std::string path = LocalPath(text.str());
+std::string DataFolderFromText(const std::string& text) {
+  std::string path = LocalPath(text);
   path.erase(path.find_last_not_of(" \t\r\n") + 1);
   // An empty text names the current folder and stays empty.
   if (!path.empty() && path.back() != '/') path += '/';
   return path;
+}
+
+std::string ReadAppPathText(const std::string& file_name) {
+  std::ifstream file(file_name, std::ios::binary);
+  if (!file) throw plat::Exception("Cannot open file \"" + file_name + "\".");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string ReadDataPath(const std::string& file_name) {
+  return DataFolderFromText(ReadAppPathText(file_name));
 }
 
 PictureChoice ChoosePicture(PictureFolder folder, const std::string& code) {

@@ -8,13 +8,27 @@
 
 namespace app {
 
+// The database file in the data folder, and the file naming the data folder
+// (in the current folder at start, and a copy in the data folder).
+inline constexpr char kDatabaseFileName[] = "dat_rent.abs";
+inline constexpr char kAppPathFileName[] = "app_path.txt";
+
 // The path with every backslash as "/".
 std::string LocalPath(const std::string& path);
 
-// The data folder named by the app_path.txt file at `file_name`: its text
-// without trailing line breaks or blanks, as a local path, ending with "/"
-// (added when missing; an empty text stays empty, the current folder). Raises plat::Exception when
-// the file cannot be read.
+// The data folder a folder text names (the text of an app_path.txt, or one
+// typed): without trailing line breaks or blanks, as a local path, ending
+// with "/" (added when missing; an empty text stays empty, the current
+// folder).
+std::string DataFolderFromText(const std::string& text);
+
+// The text of the app_path.txt file at `file_name`, as it is stored. Raises
+// plat::Exception when the file cannot be read.
+std::string ReadAppPathText(const std::string& file_name);
+
+// The data folder named by the app_path.txt file at `file_name`
+// (DataFolderFromText of its text). Raises plat::Exception when the file
+// cannot be read.
 std::string ReadDataPath(const std::string& file_name);
 
 enum class PictureFolder { kItems, kMembers };

@@ -34,12 +34,19 @@ QMdiSubWindow* MainFrame::ShowChild(ChildWindow* window) {
   const QSize laid_out = window->size();
   QMdiSubWindow* frame = mdi_area_->addSubWindow(window);
   frame->setAttribute(Qt::WA_DeleteOnClose);
-  if (window->BorderStyle() == ChildWindow::Border::kFixed) {
-    frame->setWindowFlags(frame->windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    window->setFixedSize(laid_out);
-  }
+  const bool fixed = window->BorderStyle() == ChildWindow::Border::kFixed;
+  if (fixed) frame->setWindowFlags(frame->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  // A window without a layout hints no size: held at its laid-out size, it
+  // gives the frame the size that shows it whole, which a sizeable window
+  // then leaves free to change.
+  window->setFixedSize(laid_out);
   frame->adjustSize();
-  if (window->BorderStyle() == ChildWindow::Border::kFixed) frame->setFixedSize(frame->size());
+  if (fixed) {
+    frame->setFixedSize(frame->size());
+  } else {
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   if (window->StartMaximized()) {
     frame->showMaximized();
   } else {

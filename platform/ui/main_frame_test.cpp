@@ -58,6 +58,7 @@ TEST_F(MainFrameTest, ChildWindowOpensOnceLoadsOnceIsRestoredAndIsFreedOnClose) 
 TEST_F(MainFrameTest, EachNewWindowOfAClassLoadsOnItsFirstActivation) {
   auto* first = new DemoWindow(ChildWindow::Border::kSizeable);
   frame_.ShowChild(first);
+  EXPECT_EQ(first->size(), QSize(460, 330));  // as laid out, though sizeable
   auto* second = new DemoWindow;
   frame_.ShowChild(second);
   EXPECT_EQ(first->loads, 1);

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace plat::ui {
 
 // Runs what a control does for a click, a key or a focus change. A failure
@@ -10,5 +12,8 @@ namespace plat::ui {
 // and never passes into Qt's event loop, which cannot unwind it. Returns
 // false when the action failed.
 bool RunUserAction(const std::function<void()>& action);
+
+// Runs `action` as a user action (RunUserAction) at each click of `button`.
+void OnClick(QAbstractButton& button, std::function<void()> action);
 
 }  // namespace plat::ui

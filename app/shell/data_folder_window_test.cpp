@@ -1,0 +1,120 @@
+// The data-folder window and the repair window on a fresh database.
+
+#include "app/shell/data_folder_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "app/shell/data_folder.h"
+#include "app/shell/data_tools_window.h"
+#include "app/shell/shop_window_test_support.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::ui::driver::Click;
+using plat::ui::driver::Find;
+
+class DataFolderWindowTest : public ShopWindowTest {
+ protected:
+  DataFolderWindowTest() {
+    shop_.Exec("insert into veltosys (OF_NO, OF_NAME) values ('00001', 'Leaf Books')");
+  }
+
+  // The data folder's copy of app_path.txt.
+  void WriteAppPath(const std::string& text) {
+    std::ofstream(shop_.Folder() / kAppPathFileName, std::ios::binary) << text;
+  }
+  QPushButton& Button(plat::ui::ChildWindow& window, const char* name) {
+    return Find<QPushButton>(window, name);
+  }
+};
+
+TEST_F(DataFolderWindowTest, ShowsTestsAndSavesTheFolder) {
+  const std::string folder = shop_.Folder().string() + "/";
+  WriteAppPath(folder);
+  db_file.clear();
+  OpenDataFolder(frame_);
+  plat::ui::ChildWindow& window = Window("TRef_Database");
+  auto& memo = Find<QPlainTextEdit>(window, "Memo1");
+  auto& result = Find<QLabel>(window, "Label1");
+  EXPECT_EQ(memo.toPlainText().toStdString(), folder);
+  EXPECT_EQ(db_file, shop_.FileName());  // one separator before the file name
+  EXPECT_FALSE(result.isVisible());
+
+  Click(Button(window, "Button3"));
+  EXPECT_TRUE(result.isVisible());
+  EXPECT_EQ(result.text(), QStringLiteral("ติดต่อได้ ..."));
+  SavePicture(window, "TRef_Database");
+  shop_.Exec("delete from veltosys");
+  Click(Button(window, "Button3"));
+  EXPECT_EQ(result.text(), QStringLiteral("ติดต่อไม่ได้ ..."));
+
+  Click(Button(window, "Button1"));
+  EXPECT_EQ(memo.toPlainText(), "C:\\Shelfwise20\\");
+  EXPECT_EQ(db_file, "C:/Shelfwise20/dat_rent.abs");
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+
+  // Saved as typed, to the app_path.txt of the current folder.
+  const fs::path start_folder = fs::current_path();
+  fs::current_path(shop_.Folder());
+  memo.setPlainText(QString::fromStdString(folder));
+  Click(Button(window, "Button2"));
+  fs::current_path(start_folder);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ReadAppPathText((shop_.Folder() / kAppPathFileName).string()), folder);
+  EXPECT_EQ(plat::ui::Windows().Find("TRef_Database"), nullptr);
+}
+
+TEST_F(DataFolderWindowTest, CompactAndRepairWaitUntilTheyHaveTheFileToThemselves) {
+  // Stored as on the shop's old machine: backslashes, no final separator.
+  std::string stored = shop_.Folder().string();
+  std::replace(stored.begin(), stored.end(), '/', '\\');
+  WriteAppPath(stored + "\r\n");
+  const std::string kInUse =
+      Cp874(QStringLiteral("ฐานข้อมูลกำลังถูกใช้งานอยู่ กรุณาปิดหน้าต่างอื่นและโปรแกรมอื่น"
+                           "ที่เปิดฐานข้อมูลนี้ก่อน แล้วลองใหม่อีกครั้ง"));
+  const std::string kDone = Cp874(QStringLiteral("เสร็จแล้ว ..."));
+  for (const char* button : {"Button3", "Button2"}) {  // Compact, Repair
+    SCOPED_TRACE(button);
+    OpenDataTools(frame_);
+    plat::ui::ChildWindow& window = Window("Tdata_rent_tools");
+    auto& password = Find<QLineEdit>(window, "Edit1");
+    auto& shop_name = Find<QLabel>(window, "DBText1");
+    EXPECT_EQ(window.focusWidget(), &Button(window, "Button3"));
+    db_file = "unchanged";
+    plat::ui::driver::Type(password, "kelpa4071");
+    Click(Button(window, button));
+    EXPECT_EQ(dialogs_.Texts().back(), Cp874(QStringLiteral("รหัสไม่ถูกต้อง...")));
+    EXPECT_EQ(db_file, "unchanged");
+
+    shop_.Database().Open();  // another window's connection
+    plat::ui::driver::Type(password, "6");
+    Click(Button(window, button));
+    EXPECT_EQ(dialogs_.Texts().back(), kInUse);
+    EXPECT_EQ(db_file, shop_.FileName());
+    EXPECT_TRUE(Button(window, button).isEnabled());
+    EXPECT_EQ(shop_name.text(), "Leaf Books");
+    SavePicture(window, "Tdata_rent_tools");
+
+    shop_.Database().Close();
+    Click(Button(window, button));
+    EXPECT_EQ(dialogs_.Texts().back(), kDone);
+    EXPECT_TRUE(Button(window, button).isEnabled());
+    EXPECT_EQ(shop_name.text(), "Leaf Books");
+    window.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shop_.Column("select OF_NAME from veltosys"), std::vector<std::string>{"Leaf Books"});
+  }
+  EXPECT_FALSE(fs::exists(shop_.FileName() + ".tmp"));
+}
+
+}  // namespace
+}  // namespace app

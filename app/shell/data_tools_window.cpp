@@ -1,0 +1,136 @@
+#include "app/shell/data_tools_window.h"
+
+#include <string>
+
+#include "app/shell/app_values.h"
+#include "app/shell/data_folder.h"
+#include "engine/components/database.h"
+#include "engine/sql/query.h"
+#include "platform/data/data_source.h"
+#include "platform/data/database_error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/main_frame.h"
+#include "platform/ui/qt_text.h"
+#include "ui_Tdata_rent_tools.h"
+
+namespace app {
+namespace {
+
+constexpr char kAdministratorPassword[] = "kelpa40716";
+// The engine's refusal of a whole-file operation on a file that is open.
+constexpr std::string_view kOpenDatabase = "Cannot perform this operation on an open database";
+
+std::string Done() { return plat::ui::ToCp874(QStringLiteral("เสร็จแล้ว ...")); }
+
+}  // namespace
+
+Tdata_rent_tools::Tdata_rent_tools(QWidget* parent)
+    : ChildWindow("Tdata_rent_tools", parent), ui_(std::make_unique<Ui::data_rent_tools>()) {
+  ui_->setupUi(this);
+  SetBorderStyle(Border::kFixed);
+  SetStartCentered(true);
+
+  // The component keeps the form's own settings; only its file changes.
+  form_.BeginLoading();
+  d_h_tools_ = new rz::TRZDatabase(&form_);
+  d_h_tools_->SetDatabaseName("d_h_tools");
+  d_h_tools_->SetMaxConnections(500);
+  d_h_tools_->SetMultiUser(true);
+  shop_name_ = new rz::TRZQuery(&form_);
+  shop_name_->SetDatabaseName("d_h_tools");
+  shop_name_->SetSQL("Select of_name from veltosys");
+  shop_name_source_ = new plat::TDataSource(&form_);
+  shop_name_source_->SetDataSet(shop_name_);
+  form_.EndLoading();
+  ui_->DBText1->SetDataSource(shop_name_source_);
+  ui_->DBText1->SetDataField("of_name");
+
+  plat::ui::OnClick(*ui_->Button3, [this] { Run(Operation::kCompact); });
+  plat::ui::OnClick(*ui_->Button2, [this] { Run(Operation::kRepair); });
+  connect(ui_->Button1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+Tdata_rent_tools::~Tdata_rent_tools() = default;
+
+void Tdata_rent_tools::FormActivate() {
+  if (!FirstActivation()) return;
+  ui_->Button3->setFocus();
+  SetFirstActivation(false);
+}
+
+void Tdata_rent_tools::FormClose() { d_h_tools_->Close(); }
+
+void Tdata_rent_tools::Run(Operation operation) {
+  if (plat::ui::ToCp874(ui_->Edit1->text()) != kAdministratorPassword) {
+    plat::ShowInformation(plat::ui::ToCp874(QStringLiteral("รหัสไม่ถูกต้อง...")));
+    return;
+  }
+  db_file = ReadDataPath(LocalPath(data_path + kAppPathFileName)) + kDatabaseFileName;
+  d_h_tools_->SetDatabaseFileName(db_file);
+  d_h_tools_->Open();
+  SetButtonsEnabled(false);
+  try {
+    if (d_h_tools_->Connected()) {
+      d_h_tools_->Close();
+      operation == Operation::kCompact ? Compact() : Repair();
+    }
+  } catch (...) {
+    ShowShopName();
+    throw;
+  }
+  ShowShopName();
+}
+
+void Tdata_rent_tools::Compact() {
+  try {
+    if (!RunAlone([this] { d_h_tools_->CompactDatabase(); })) return;
+  } catch (const std::exception& error) {
+    // Shown here, then once more by the framework; the buttons stay off.
+    plat::ShowInformation(error.what());
+    throw;
+  }
+  plat::ShowInformation(Done());
+  SetButtonsEnabled(true);
+}
+
+void Tdata_rent_tools::Repair() {
+  std::string log;
+  if (!RunAlone([&] { d_h_tools_->RepairDatabase(log); })) return;
+  if (!log.empty()) {
+    plat::Dialogs().MessageDlg(log, plat::TMsgDlgType::mtError, plat::mbOK);
+    plat::ShowInformation(log);
+  } else {
+    plat::ShowInformation(Done());
+  }
+  SetButtonsEnabled(true);
+}
+
+bool Tdata_rent_tools::RunAlone(const std::function<void()>& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const plat::EDatabaseError& error) {
+    if (!error.Message().ends_with(kOpenDatabase)) throw;
+  }
+  plat::ShowInformation(
+      plat::ui::ToCp874(QStringLiteral("ฐานข้อมูลกำลังถูกใช้งานอยู่ กรุณาปิดหน้าต่างอื่นและโปรแกรมอื่น"
+                                       "ที่เปิดฐานข้อมูลนี้ก่อน แล้วลองใหม่อีกครั้ง")));
+  SetButtonsEnabled(true);
+  return false;
+}
+
+void Tdata_rent_tools::SetButtonsEnabled(bool enabled) {
+  ui_->Button3->setEnabled(enabled);
+  ui_->Button2->setEnabled(enabled);
+}
+
+void Tdata_rent_tools::ShowShopName() {
+  d_h_tools_->Open();
+  shop_name_->Close();
+  shop_name_->Open();
+}
+
+void OpenDataTools(plat::ui::MainFrame& frame) { frame.ShowChild(new Tdata_rent_tools); }
+
+}  // namespace app

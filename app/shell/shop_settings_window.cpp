@@ -1,0 +1,297 @@
+#include "app/shell/shop_settings_window.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/shell/app_values.h"
+#include "app/shell/data_folder.h"
+#include "app/shell/database_setup.h"
+#include "app/shell/document_number.h"
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
+#include "engine/sql/query.h"
+#include "platform/data/data_source.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/exception.h"
+#include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/enter_order.h"
+#include "platform/ui/main_frame.h"
+#include "platform/ui/qt_text.h"
+#include "ui_TRef_rent_sys.h"
+
+namespace app {
+namespace {
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+// Runs a writing statement given as its lines, every parameter set as
+// text.
+void RunWrite(rz::TRZQuery& query, std::span<const char* const> lines, const Params& params) {
+  query.Close();
+  query.SQL().Clear();
+  for (const char* line : lines) query.SQL().Add(line);
+  query.Prepare();
+  for (const auto& [name, value] : params) query.ParamByName(name).SetAsString(value);
+  query.ExecSQL();
+}
+
+// The e-mail, printed on the trade documents, is left out: the window has
+// no field for it, so a save keeps the stored address.
+constexpr const char* kUpdateVeltosys[] = {
+    " update veltosys ",
+    " set ",
+    " Of_Name=:pOf_Name,Of_add1=:pOf_add1, ",
+    " Of_add2=:pOf_add2,Of_add4=:pOf_add4, ",
+    " Of_Zip=:pOf_Zip,Of_tel=:pOf_tel,Of_fax=:pOf_fax, ",
+    " Of_Taxid=:pOf_Taxid,Type_Vat=:pType_Vat, ",
+    " Line1=:pLine1,Line4=:pLine4,Line5=:pLine5 ",
+    " where Of_No =:pof_no ",
+};
+
+constexpr const char* kUpdateRentSys[] = {
+    " update rent_sys ",
+    " set ",
+    " Line1=:pLine1,Line2=:pLine2, ",
+    " Line3=:pLine3,Line4=:pLine4,Line8=:pLine8,Business=:pBusiness, ",
+    " View1=:pView1,View2=:pView2, ",
+    " Skin_Rent=:pSkin_Rent, ",
+    " Cash_Drawer=:pCash_Drawer, ",
+    " Prefix1=:pPrefix1,Prefix2=:pPrefix2, ",
+    " Prefix3=:pPrefix3,Prefix4=:pPrefix4, ",
+    " Head1=:pHead1,Foot1=:pFoot1, ",
+    " Head2=:pHead2,Foot2=:pFoot2, ",
+    " Paper_Sale=:pPaper_Sale ",
+    " where Of_No =:pof_no ",
+};
+
+std::string SaveFailed() { return plat::ui::ToCp874(QStringLiteral("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ ")); }
+
+}  // namespace
+
+TRef_rent_sys::TRef_rent_sys(QWidget* parent)
+    : ChildWindow("TRef_rent_sys", parent), ui_(std::make_unique<Ui::Ref_rent_sys>()) {
+  ui_->setupUi(this);
+  SetStartPosition({25, 5});
+
+  form_.BeginLoading();
+  d_sys_ = new rz::TRZDatabase(&form_);
+  d_sys_->SetDatabaseName("d_sys");
+  rent_sys_ = new rz::TRZTable(&form_);
+  rent_sys_->SetDatabaseName("d_sys");
+  rent_sys_->SetTableName("rent_sys");
+  veltosys_ = new rz::TRZTable(&form_);
+  veltosys_->SetDatabaseName("d_sys");
+  veltosys_->SetTableName("veltosys");
+  query_ = new rz::TRZQuery(&form_);
+  query_->SetDatabaseName("d_sys");
+  rent_sys_source_ = new plat::TDataSource(&form_);
+  rent_sys_source_->SetDataSet(rent_sys_);
+  form_.EndLoading();
+  SetUpDatabase(*d_sys_);
+
+  // The port is shown only: nothing saves a change of it.
+  ui_->dbComPort->SetItems({"COM1", "COM2"});
+  ui_->dbComPort->SetValues({"1", "2"});
+  ui_->dbComPort->SetDataSource(rent_sys_source_);
+  ui_->dbComPort->SetDataField("COM_PORT");
+  ui_->dbComPort->SetReadOnly(true);
+
+  // Enter walks the entry fields in the order they are listed.
+  std::vector<QWidget*> enter_order;
+  for (const TextField& field : TextFields()) enter_order.push_back(field.edit);
+  new plat::ui::EnterOrder(*this, enter_order);
+  for (QLineEdit* head : {ui_->ePREFIX1, ui_->ePREFIX2, ui_->ePREFIX3, ui_->ePREFIX4}) {
+    head->installEventFilter(this);
+  }
+
+  plat::ui::OnClick(*ui_->btnEdit, [this] { EditClick(); });
+  plat::ui::OnClick(*ui_->btnSave, [this] { SaveClick(); });
+  plat::ui::OnClick(*ui_->btnCancel, [this] { CancelClick(); });
+  plat::ui::OnClick(*ui_->btnRefresh, [this] { RefreshClick(); });
+  connect(ui_->btnClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TRef_rent_sys::~TRef_rent_sys() = default;
+
+void TRef_rent_sys::FormActivate() {
+  if (!FirstActivation()) return;
+  plat::ui::RunUserAction([this] {
+    const std::string logo = LocalPath(data_path + "logo.bmp");
+    if (!ui_->Image1->LoadFromFile(logo)) {
+      throw plat::Exception("Cannot open file \"" + logo + "\".");
+    }
+    SetBrowseButtons(true);
+    rent_sys_->Open();
+    veltosys_->Open();
+    ShowRows();
+    LoadChoices();
+    SetFirstActivation(false);
+  });
+}
+
+void TRef_rent_sys::FormClose() { rent_sys_->Close(); }
+
+bool TRef_rent_sys::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving a head field, not the window: the head must have 4 characters.
+  if (event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    auto* head = qobject_cast<QLineEdit*>(watched);
+    if (head != nullptr && reason != Qt::ActiveWindowFocusReason &&
+        reason != Qt::PopupFocusReason && head->text().size() != 4) {
+      plat::ShowInformation(kHeadOfFourCharacters);
+    }
+  }
+  return ChildWindow::eventFilter(watched, event);
+}
+
+void TRef_rent_sys::EditClick() {
+  LoadChoices();
+  ui_->eOF_NAME->setFocus();
+  SetBrowseButtons(false);
+  SetFieldsReadOnly(false);
+  state_ = State::kEdit;
+  key_ = veltosys_->FieldByName("OF_NO")->AsString();
+}
+
+void TRef_rent_sys::SaveClick() {
+  bool saved = false;
+  try {
+    if (state_ == State::kEdit) WriteRows();
+    saved = true;
+  } catch (const std::exception&) {
+    plat::ShowInformation(SaveFailed());
+  }
+  if (saved) {
+    state_ = State::kNormal;
+    SetFieldsReadOnly(true);
+    rent_sys_->Refresh();
+    veltosys_->Refresh();
+    ShowRows();
+  }
+  LoadChoices();
+  SetBrowseButtons(true);
+}
+
+void TRef_rent_sys::WriteRows() {
+  const std::string print = Chosen(*ui_->rgPrint, *rent_sys_, "LINE1");
+  const std::string logo = Chosen(*ui_->rgLogo, *veltosys_, "LINE4");
+  const std::string paper_sale = Chosen(*ui_->rgPaperSale, *veltosys_, "LINE5");
+  Params velto_params = {
+      {"pType_Vat", Chosen(*ui_->rgTypeVat, *veltosys_, "TYPE_VAT")},
+      {"pLine1", print},
+      {"pLine4", logo},
+      {"pLine5", paper_sale},
+      {"pof_no", key_},
+  };
+  Params rent_params = {
+      {"pLine1", print},
+      {"pLine2", logo},
+      {"pLine3", Chosen(*ui_->rgRentSlip, *rent_sys_, "LINE3")},
+      {"pLine4", Chosen(*ui_->rgReturnSlip, *rent_sys_, "LINE4")},
+      {"pLine8", Chosen(*ui_->rgCard, *rent_sys_, "LINE8")},
+      {"pBusiness", Chosen(*ui_->rgBusiness, *rent_sys_, "BUSINESS")},
+      {"pView1", Chosen(*ui_->rgRentPrint, *rent_sys_, "VIEW1")},
+      {"pView2", Chosen(*ui_->rgReturnPrint, *rent_sys_, "VIEW2")},
+      {"pSkin_Rent", Chosen(*ui_->rgSkin, *rent_sys_, "SKIN_RENT")},
+      {"pCash_Drawer", Chosen(*ui_->rgCashDrawer, *rent_sys_, "CASH_DRAWER")},
+      {"pPaper_Sale", paper_sale},
+      {"pof_no", key_},
+  };
+  // Each entry field's parameter is named after its column.
+  for (const TextField& field : TextFields()) {
+    Params& params = field.table == veltosys_ ? velto_params : rent_params;
+    params.emplace_back(std::string("p") + field.column, plat::ui::ToCp874(field.edit->text()));
+  }
+  d_sys_->StartTransaction();
+  try {
+    RunWrite(*query_, kUpdateVeltosys, velto_params);
+    RunWrite(*query_, kUpdateRentSys, rent_params);
+    d_sys_->Commit(true);
+  } catch (...) {
+    if (d_sys_->InTransaction()) d_sys_->Rollback();
+    throw;
+  }
+}
+
+void TRef_rent_sys::CancelClick() {
+  LoadChoices();
+  SetBrowseButtons(true);
+  SetFieldsReadOnly(true);
+}
+
+void TRef_rent_sys::RefreshClick() {
+  rent_sys_->Refresh();
+  LoadChoices();
+}
+
+void TRef_rent_sys::LoadChoices() {
+  const struct {
+    plat::ui::RadioGroup* group;
+    rz::TRZTable* table;
+    const char* column;
+  } kChoices[] = {
+      {ui_->rgPrint, rent_sys_, "LINE1"},
+      {ui_->rgLogo, rent_sys_, "LINE2"},
+      {ui_->rgLogo, veltosys_, "LINE4"},
+      {ui_->rgCard, rent_sys_, "LINE8"},
+      {ui_->rgRentSlip, rent_sys_, "LINE3"},
+      {ui_->rgReturnSlip, rent_sys_, "LINE4"},
+      {ui_->rgRentPrint, rent_sys_, "VIEW1"},
+      {ui_->rgReturnPrint, rent_sys_, "VIEW2"},
+      {ui_->rgCashDrawer, rent_sys_, "CASH_DRAWER"},
+      {ui_->rgPaperSale, veltosys_, "LINE5"},
+      {ui_->rgBusiness, rent_sys_, "BUSINESS"},
+      {ui_->rgTypeVat, veltosys_, "TYPE_VAT"},
+      {ui_->rgSkin, rent_sys_, "SKIN_RENT"},
+  };
+  for (const auto& choice : kChoices) {
+    const std::string stored = choice.table->FieldByName(choice.column)->AsString();
+    choice.group->SetItemIndex(stored.empty() ? 0 : plat::StrToInt(stored));
+  }
+}
+
+std::string TRef_rent_sys::Chosen(const plat::ui::RadioGroup& group, rz::TRZTable& table,
+                                  const char* column) const {
+  if (group.ItemIndex() < 0) return table.FieldByName(column)->AsString();
+  return std::to_string(group.ItemIndex());
+}
+
+std::vector<TRef_rent_sys::TextField> TRef_rent_sys::TextFields() const {
+  return {
+      {ui_->eOF_NAME, veltosys_, "OF_NAME"}, {ui_->eOF_TAXID, veltosys_, "OF_TAXID"},
+      {ui_->eOF_ADD1, veltosys_, "OF_ADD1"}, {ui_->eOF_ADD2, veltosys_, "OF_ADD2"},
+      {ui_->eOF_ADD4, veltosys_, "OF_ADD4"}, {ui_->eOF_ZIP, veltosys_, "OF_ZIP"},
+      {ui_->eOF_TEL, veltosys_, "OF_TEL"},   {ui_->eOF_FAX, veltosys_, "OF_FAX"},
+      {ui_->ePREFIX1, rent_sys_, "PREFIX1"}, {ui_->ePREFIX2, rent_sys_, "PREFIX2"},
+      {ui_->ePREFIX3, rent_sys_, "PREFIX3"}, {ui_->ePREFIX4, rent_sys_, "PREFIX4"},
+      {ui_->eHEAD1, rent_sys_, "HEAD1"},     {ui_->eFOOT1, rent_sys_, "FOOT1"},
+      {ui_->eHEAD2, rent_sys_, "HEAD2"},     {ui_->eFOOT2, rent_sys_, "FOOT2"},
+  };
+}
+
+void TRef_rent_sys::ShowRows() {
+  for (const TextField& field : TextFields()) {
+    field.edit->setText(plat::ui::ToQString(field.table->FieldByName(field.column)->AsString()));
+  }
+}
+
+void TRef_rent_sys::SetBrowseButtons(bool browsing) {
+  ui_->btnEdit->setEnabled(browsing);
+  ui_->btnRefresh->setEnabled(browsing);
+  ui_->btnClose->setEnabled(browsing);
+  ui_->btnCancel->setEnabled(!browsing);
+  ui_->btnSave->setEnabled(!browsing);
+}
+
+void TRef_rent_sys::SetFieldsReadOnly(bool read_only) {
+  for (const TextField& field : TextFields()) field.edit->setReadOnly(read_only);
+}
+
+void OpenShopSettings(plat::ui::MainFrame& frame) { frame.ShowChild(new TRef_rent_sys); }
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#pragma once
+
+// The shop settings window: the one row of veltosys (the shop's identity,
+// the trade documents' print options) and of rent_sys (the counter's
+// options, the document number heads, the cash drawer), read through table
+// components and saved by two updates.
+//
+// A save writes both rows in one transaction, so a failure of either
+// update leaves both as they were; it never touches the stored e-mail.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/component.h"
+#include "platform/ui/child_window.h"
+
+class QLineEdit;
+
+namespace plat {
+class TDataSource;
+}
+namespace plat::ui {
+class MainFrame;
+class RadioGroup;
+}  // namespace plat::ui
+namespace rz {
+class TRZDatabase;
+class TRZQuery;
+class TRZTable;
+}  // namespace rz
+namespace Ui {
+class Ref_rent_sys;
+}
+
+namespace app {
+
+class TRef_rent_sys : public plat::ui::ChildWindow {
+  Q_OBJECT
+
+ public:
+  explicit TRef_rent_sys(QWidget* parent = nullptr);
+  ~TRef_rent_sys() override;
+
+ protected:
+  void FormActivate() override;
+  void FormClose() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class State { kNormal, kEdit };
+
+  void EditClick();
+  void SaveClick();
+  void CancelClick();
+  void RefreshClick();
+  // Each choice selects the item its stored text numbers (the first for an
+  // empty text); a text that is not a number raises, leaving the choices
+  // after it as they were.
+  void LoadChoices();
+  // The entry fields in their Enter order, with the column each shows and
+  // saves.
+  struct TextField {
+    QLineEdit* edit;
+    rz::TRZTable* table;
+    const char* column;
+  };
+  std::vector<TextField> TextFields() const;
+  // The texts of both rows into the entry fields.
+  void ShowRows();
+  // The buttons of browsing (true) or of editing.
+  void SetBrowseButtons(bool browsing);
+  void SetFieldsReadOnly(bool read_only);
+  // Both updates in one transaction; raises, with nothing changed, when
+  // either fails.
+  void WriteRows();
+  // The chosen item's position as text; where the stored text selects no
+  // item (a value this window does not offer), that text unchanged.
+  std::string Chosen(const plat::ui::RadioGroup& group, rz::TRZTable& table,
+                     const char* column) const;
+
+  std::unique_ptr<Ui::Ref_rent_sys> ui_;
+  // Owns the non-visual components, as the form's resource does.
+  plat::TComponent form_;
+  rz::TRZDatabase* d_sys_;
+  rz::TRZTable* rent_sys_;
+  rz::TRZTable* veltosys_;
+  rz::TRZQuery* query_;
+  plat::TDataSource* rent_sys_source_;
+  State state_ = State::kNormal;
+  std::string key_;  // veltosys.OF_NO of the row being edited
+};
+
+// Opens the settings window " ข้อมูลระบบ" in the frame.
+void OpenShopSettings(plat::ui::MainFrame& frame);
+
+}  // namespace app

@@ -1,0 +1,149 @@
+// The settings window on a fresh database: what it shows, what a save
+// writes (and keeps), and a save whose second update fails.
+
+#include "app/shell/shop_settings_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/shell/document_number.h"
+#include "app/shell/shop_window_test_support.h"
+#include "engine/components/rz_table.h"
+#include "platform/ui/data_aware/data_radio_group.h"
+#include "platform/ui/radio_group.h"
+
+namespace app {
+namespace {
+
+using plat::ui::driver::Click;
+using plat::ui::driver::Find;
+
+class ShopSettingsTest : public ShopWindowTest {
+ protected:
+  ShopSettingsTest() {
+    QImage logo(120, 80, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    logo.save(QString::fromStdString(data_path + "logo.bmp"), "BMP");
+    shop_.Exec(
+        "insert into veltosys (OF_NO, OF_NAME, OF_ADD1, OF_TAXID, OF_EMAIL, LINE1, LINE4, LINE5, "
+        "TYPE_VAT) values ('00001', '" +
+        Cp874(QStringLiteral("ร้านหนังสือ ใบไม้")) + "', '" + Cp874(QStringLiteral("12/3 ถนนสุขุมวิท")) +
+        "', '1234567890123', 'shop@example.com', '1', '0', '5', '1')");
+    shop_.Exec(
+        "insert into rent_sys (OF_NO, PREFIX1, PREFIX2, HEAD1, LINE1, LINE2, LINE3, LINE8, "
+        "SKIN_RENT, COM_PORT) values ('00001', 'RENT', 'RETN', '" +
+        Cp874(QStringLiteral("ใบเช่า")) + "', '1', '0', '2', '4', '2', '2')");
+    OpenShopSettings(frame_);
+  }
+
+  plat::ui::ChildWindow& Settings() { return Window("TRef_rent_sys"); }
+  QLineEdit& Edit(const char* name) { return Find<QLineEdit>(Settings(), name); }
+  QPushButton& Button(const char* name) { return Find<QPushButton>(Settings(), name); }
+  plat::ui::RadioGroup& Choice(const char* name) {
+    return Find<plat::ui::RadioGroup>(Settings(), name);
+  }
+  void Choose(const char* group, int item) {
+    Click(*Choice(group).findChildren<QRadioButton*>().at(item));
+  }
+  void Retype(const char* field, const QString& text) {
+    Edit(field).selectAll();
+    plat::ui::driver::Type(Edit(field), text);
+  }
+  std::string Stored(const std::string& table, const std::string& column) {
+    return shop_.Column("select " + column + " from " + table).at(0);
+  }
+};
+
+TEST_F(ShopSettingsTest, ShowsBothRowsAndSavesThemKeepingTheEmail) {
+  EXPECT_EQ(Edit("eOF_NAME").text(), QStringLiteral("ร้านหนังสือ ใบไม้"));
+  EXPECT_EQ(Edit("ePREFIX1").text(), "RENT");
+  EXPECT_TRUE(Edit("eOF_NAME").isReadOnly());
+  EXPECT_EQ(Choice("rgPrint").ItemIndex(), 1);
+  EXPECT_EQ(Choice("rgRentSlip").ItemIndex(), 2);
+  EXPECT_EQ(Choice("rgCard").ItemIndex(), 4);
+  EXPECT_EQ(Choice("rgBusiness").ItemIndex(), 0);    // empty: the first item
+  EXPECT_EQ(Choice("rgPaperSale").ItemIndex(), -1);  // a layout the window does not offer
+  EXPECT_EQ(Find<plat::ui::DataRadioGroup>(Settings(), "dbComPort").ItemIndex(), 1);
+  EXPECT_FALSE(Button("btnSave").isEnabled());
+  SavePicture(Settings(), "TRef_rent_sys");
+
+  Click(Button("btnEdit"));
+  EXPECT_FALSE(Edit("eOF_NAME").isReadOnly());
+  EXPECT_TRUE(Button("btnSave").isEnabled());
+  EXPECT_FALSE(Button("btnEdit").isEnabled());
+  // Enter walks the fields in the window's order.
+  const char* kOrder[] = {"eOF_NAME", "eOF_TAXID", "eOF_ADD1", "eOF_ADD2", "eOF_ADD4",
+                          "eOF_ZIP",  "eOF_TEL",   "eOF_FAX",  "ePREFIX1"};
+  for (size_t i = 0; i + 1 < std::size(kOrder); ++i) {
+    plat::ui::driver::PressKey(Edit(kOrder[i]), Qt::Key_Return);
+    EXPECT_TRUE(Edit(kOrder[i + 1]).hasFocus()) << kOrder[i];
+  }
+
+  Retype("eOF_NAME", QStringLiteral("ร้านเช่าหนังสือ ใหม่"));
+  Retype("ePREFIX2", "RTN");
+  plat::ui::driver::PressKey(Edit("ePREFIX2"), Qt::Key_Return);  // leaves a 3-character head
+  EXPECT_EQ(dialogs_.Texts(), std::vector<std::string>{kHeadOfFourCharacters});
+  Choose("rgLogo", 1);
+  Choose("rgCashDrawer", 1);
+  SavePicture(Settings(), "TRef_rent_sys_editing");
+  Click(Button("btnSave"));
+
+  EXPECT_EQ(dialogs_.Texts().size(), 1u) << dialogs_.Texts().back();
+  EXPECT_EQ(Stored("veltosys", "OF_NAME"), Cp874(QStringLiteral("ร้านเช่าหนังสือ ใหม่")));
+  EXPECT_EQ(Stored("veltosys", "OF_EMAIL"), "shop@example.com");
+  EXPECT_EQ(Stored("veltosys", "OF_TAXID"), "1234567890123");
+  const struct {
+    const char* table;
+    const char* column;
+    const char* value;
+  } kSaved[] = {
+      {"veltosys", "LINE4", "1"},     {"rent_sys", "LINE2", "1"},  // the logo, in both
+      {"veltosys", "LINE1", "1"},     {"rent_sys", "LINE1", "1"},
+      {"veltosys", "LINE5", "5"},     {"rent_sys", "PAPER_SALE", "5"},
+      {"veltosys", "TYPE_VAT", "1"},  {"rent_sys", "BUSINESS", "0"},
+      {"rent_sys", "SKIN_RENT", "2"}, {"rent_sys", "CASH_DRAWER", "1"},
+      {"rent_sys", "PREFIX2", "RTN"}, {"rent_sys", "LINE8", "4"},
+      {"rent_sys", "COM_PORT", "2"},
+  };
+  for (const auto& saved : kSaved) {
+    EXPECT_EQ(Stored(saved.table, saved.column), saved.value) << saved.table << '.' << saved.column;
+  }
+  EXPECT_TRUE(Edit("eOF_NAME").isReadOnly());
+  EXPECT_FALSE(Button("btnSave").isEnabled());
+  EXPECT_EQ(Choice("rgLogo").ItemIndex(), 1);
+}
+
+// The second update meets the rent_sys row locked by another connection:
+// the first update is rolled back with it.
+TEST_F(ShopSettingsTest, ASaveWhoseSecondUpdateFailsChangesNeitherTable) {
+  rz::TRZTable holder;
+  holder.SetDatabaseName(shop_.Database().DatabaseName());
+  holder.SetTableName("rent_sys");
+  holder.Open();
+  holder.Edit();
+
+  Click(Button("btnEdit"));
+  Retype("eOF_NAME", "Other name");
+  Retype("eHEAD1", "Other head");
+  Click(Button("btnSave"));
+  EXPECT_EQ(dialogs_.Texts(),
+            std::vector<std::string>{Cp874(QStringLiteral("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ "))});
+  holder.Cancel();
+  EXPECT_EQ(Stored("veltosys", "OF_NAME"), Cp874(QStringLiteral("ร้านหนังสือ ใบไม้")));
+  EXPECT_EQ(Stored("rent_sys", "HEAD1"), Cp874(QStringLiteral("ใบเช่า")));
+  // The typed values stay for another try.
+  EXPECT_FALSE(Edit("eOF_NAME").isReadOnly());
+  EXPECT_EQ(Edit("eOF_NAME").text(), "Other name");
+
+  Click(Button("btnEdit"));
+  Click(Button("btnSave"));
+  EXPECT_EQ(Stored("veltosys", "OF_NAME"), "Other name");
+  EXPECT_EQ(Stored("rent_sys", "HEAD1"), "Other head");
+}
+
+}  // namespace
+}  // namespace app
