@@ -39,6 +39,9 @@ QMdiSubWindow* MainFrame::ShowChild(ChildWindow* window) {
     window->setFixedSize(laid_out);
   }
   frame->adjustSize();
+  // A window laid out without a layout has no size hint, and the frame's
+  // adjustment shrinks it: it gets the size it was laid out with back.
+  frame->resize(frame->size() + laid_out - window->size());
   if (window->BorderStyle() == ChildWindow::Border::kFixed) frame->setFixedSize(frame->size());
   if (window->StartMaximized()) {
     frame->showMaximized();

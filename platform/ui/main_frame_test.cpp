@@ -58,6 +58,8 @@ TEST_F(MainFrameTest, ChildWindowOpensOnceLoadsOnceIsRestoredAndIsFreedOnClose) 
 TEST_F(MainFrameTest, EachNewWindowOfAClassLoadsOnItsFirstActivation) {
   auto* first = new DemoWindow(ChildWindow::Border::kSizeable);
   frame_.ShowChild(first);
+  // Sizeable too, a window without a layout shows in the size of its form.
+  EXPECT_EQ(first->size(), QSize(460, 330));
   auto* second = new DemoWindow;
   frame_.ShowChild(second);
   EXPECT_EQ(first->loads, 1);
