@@ -3,7 +3,6 @@
 // holds a database already is left alone and reported.
 
 #include <QGuiApplication>
-#include <filesystem>
 #include <iostream>
 
 #include "app/shell/new_data_folder.h"
@@ -13,11 +12,6 @@ int main(int argc, char* argv[]) {
   if (argc != 3) {
     std::cerr << "usage: shelfwise_make_database <data folder> <schema script>\n";
     return 2;
-  }
-  const std::filesystem::path database = std::filesystem::path(argv[1]) / "dat_rent.abs";
-  if (std::filesystem::exists(database)) {
-    std::cerr << database.string() << " exists already; nothing made\n";
-    return 1;
   }
   // The pictures are drawn with a font: no window is shown.
   qputenv("QT_QPA_PLATFORM", "offscreen");

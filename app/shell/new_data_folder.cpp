@@ -100,6 +100,10 @@ void WriteFirstRows(const std::string& alias) {
 void MakeDataFolder(const std::string& folder, const std::string& script) {
   const std::filesystem::path root(folder);
   const std::string file_name = (root / "dat_rent.abs").string();
+  // A shop's data are never made over.
+  if (std::filesystem::exists(file_name)) {
+    throw plat::Exception("Database file '" + file_name + "' exists already");
+  }
   std::filesystem::create_directories(root);
   try {
     CreateShopDatabase(file_name, script);

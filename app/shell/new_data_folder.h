@@ -20,10 +20,11 @@ inline constexpr char kFirstUserPassword[] = "6538";
 // pass to the caller.
 void WriteFirstRows(const std::string& alias);
 
-// Makes the folder (which must hold no database yet) with "dat_rent.abs"
-// from the schema script and the first rows, "logo.bmp", and the "temp.jpg"
-// of "picture/" and "pict_member/". Errors pass to the caller; a database
-// left half made is removed first.
+// Makes the folder with "dat_rent.abs" from the schema script and the first
+// rows, "logo.bmp", and the "temp.jpg" of "picture/" and "pict_member/".
+// A folder that holds a database already is refused (plat::Exception) and
+// left alone. Other errors pass to the caller; a database left half made is
+// removed first.
 void MakeDataFolder(const std::string& folder, const std::string& script);
 
 }  // namespace app
