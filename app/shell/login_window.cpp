@@ -72,34 +72,41 @@ void Tpasswd::FormActivate() {
 void Tpasswd::FormClose() { Table1.Close(); }
 
 void Tpasswd::Login() {
-  user_level = 0;
-  // An unsaved user edit is no one's to keep: the next user's rights decide.
+  // Nobody is logged in until the password is found right, whatever fails
+  // on the way: the previous user's rights end here.
+  ShowLoggedOut();
+  // An unsaved user edit is no one's to keep.
   if (Table1.State() == plat::TDataSetState::dsEdit ||
       Table1.State() == plat::TDataSetState::dsInsert) {
     Table1.Cancel();
     SetUserEditing(false);
   }
+  if (!Table1.Active()) Table1.Open();
   const bool found =
-      Table1.Active() &&
       Table1.Locate("USRNAME", {plat::VarFromString(plat::ui::ToCp874(form.Edit1->text()))},
                     plat::loCaseInsensitive);
-  if (found && Table1.FieldByName("PASSWD")->AsString() == plat::ui::ToCp874(form.Edit2->text())) {
-    user_level = RowLevel();
-    form.Button3->setEnabled(true);
-    form.Button2->show();
-    form.Label9->setText(QStringLiteral("Hello ") +
-                         plat::ui::ToQString(Table1.FieldByName("NAME")->AsString()));
-    form.Panel2->setVisible(user_level == 1);
-    SetUserEditing(false);
-    form.Button2->setFocus();
-  } else {
-    form.Button3->setEnabled(false);
-    form.Label9->clear();
-    form.Button2->hide();
-    form.Panel2->hide();
-    form.Edit1->setFocus();
+  if (!found || Table1.FieldByName("PASSWD")->AsString() != plat::ui::ToCp874(form.Edit2->text())) {
+    return;
   }
+  user_level = RowLevel();
+  form.Button3->setEnabled(true);
+  form.Button2->show();
+  form.Label9->setText(QStringLiteral("Hello ") +
+                       plat::ui::ToQString(Table1.FieldByName("NAME")->AsString()));
+  form.Panel2->setVisible(user_level == 1);
+  SetUserEditing(false);
+  form.Button2->setFocus();
   frame_.ApplyMenuEnableTable(MenuStateForLevel(user_level));
+}
+
+void Tpasswd::ShowLoggedOut() {
+  user_level = 0;
+  frame_.ApplyMenuEnableTable(LoggedOutMenuState());
+  form.Button3->setEnabled(false);
+  form.Label9->clear();
+  form.Button2->hide();
+  form.Panel2->hide();
+  form.Edit1->setFocus();
 }
 
 void Tpasswd::Logout() {

@@ -33,6 +33,9 @@ class Tpasswd : public plat::ui::ChildWindow {
 
  private:
   void Login();
+  // Nobody logged in: level 0, the logged-out menu, no greeting, no user
+  // panel, the focus on "Login Name".
+  void ShowLoggedOut();
   void Logout();
   void AddUser();
   void EditUser();

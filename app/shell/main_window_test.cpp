@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, MissingAppPathFileIsShownAndNothingIsUsableButTheAlwaysUs
 TEST_F(MainWindowTest, ItemsOpenTheirWindowsOrSaySoAndKeepTheirSingleInstanceRules) {
   std::vector<QString> opened;
   WindowOpeners openers = ShellOpeners();
-  for (const char* item : {"N5", "N57", "N39", "mout_stock", "N44"}) {
+  for (const char* item : {"N5", "N57", "N39", "mout_stock", "N44", "m_rent"}) {
     openers[item] = [&opened, item](plat::ui::MainFrame&) { opened.push_back(item); };
   }
   TMAIN& main = StartMain(std::move(openers));
@@ -123,6 +123,14 @@ TEST_F(MainWindowTest, ItemsOpenTheirWindowsOrSaySoAndKeepTheirSingleInstanceRul
   trade_open = false;
   main.Choose("mout_stock");
   EXPECT_EQ(opened.back(), "mout_stock");
+
+  // An open counter is only brought back, never opened twice.
+  rent_open = true;
+  main.Choose("m_rent");
+  EXPECT_EQ(opened.back(), "mout_stock");
+  rent_open = false;
+  main.Choose("m_rent");
+  EXPECT_EQ(opened.back(), "m_rent");
 }
 
 TEST_F(MainWindowTest, ClosingRemindsOnceToBackUp) {
