@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), builds the program in
 # Release into build/release and starts it. Without a data folder (no
-# app_path.txt here) it first makes one, ./data, with an empty shop database.
+# app_path.txt here) it first makes one, ./data: the shop database with its
+# settings and a first user, and the placeholder pictures.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,10 +20,9 @@ cmake --build build/release --target shelfwise shelfwise_make_database
 
 if [[ ! -f app_path.txt ]]; then
   data="$PWD/data"
-  mkdir -p "$data"
   if [[ ! -f "$data/dat_rent.abs" ]]; then
-    build/release/app/shelfwise_make_database "$data/dat_rent.abs" app/schema/dat_rent.sql
-    echo "Made an empty database: $data/dat_rent.abs"
+    build/release/app/shelfwise_make_database "$data" app/schema/dat_rent.sql
+    echo "Made a data folder: $data (first user: admin, password 6538)"
   fi
   # The whole text is the data folder, ending with the separator, no line break.
   printf '%s/' "$data" > app_path.txt

@@ -1,14 +1,16 @@
 // The program's entry: the engine starts before the application object, the
 // desktop takes over the dialog service and the engine's wait window, and the
-// frame runs until it is closed.
+// main window runs until it is closed. Each menu item opens the window its
+// opener names; an item without one opens nothing yet.
 
 #include <QApplication>
 
+#include "app/shell/main_window.h"
 #include "app/shell/thai_date.h"
+#include "app/shell/window_openers.h"
 #include "engine/components/session_list.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/font_substitution.h"
-#include "platform/ui/main_frame.h"
 #include "platform/ui/qt_dialogs.h"
 #include "platform/ui/qt_wait_window.h"
 
@@ -23,7 +25,8 @@ int main(int argc, char* argv[]) {
   plat::ui::SetDateTextRules({&app::ThaiDateStr, &app::ThaiStrToDate});
   plat::ui::QtDialogs dialogs;
 
-  plat::ui::MainFrame frame;
+  app::WindowOpeners openers = app::ShellOpeners();
+  app::TMAIN frame(std::move(openers));
   plat::ui::QtWaitWindow wait_window(&frame);
   frame.showMaximized();
   return QApplication::exec();

@@ -1,27 +1,26 @@
-// shelfwise_make_database <database file> <schema script>: creates the
-// database file and runs the script in it (the shop's tables, empty). An
-// existing file is left alone and reported.
+// shelfwise_make_database <data folder> <schema script>: makes a data folder
+// for a shop that starts from nothing (see new_data_folder.h). A folder that
+// holds a database already is left alone and reported.
 
-#include <filesystem>
+#include <QGuiApplication>
 #include <iostream>
 
+#include "app/shell/new_data_folder.h"
 #include "app/shell/shop_database.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {
-    std::cerr << "usage: shelfwise_make_database <database file> <schema script>\n";
+    std::cerr << "usage: shelfwise_make_database <data folder> <schema script>\n";
     return 2;
   }
-  if (std::filesystem::exists(argv[1])) {
-    std::cerr << argv[1] << " exists already; nothing made\n";
-    return 1;
-  }
+  // The pictures are drawn with a font: no window is shown.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   try {
-    app::CreateShopDatabase(argv[1], app::ReadSchemaScript(argv[2]));
+    app::MakeDataFolder(argv[1], app::ReadSchemaScript(argv[2]));
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
-    std::filesystem::remove(argv[1]);
     return 1;
   }
 }

@@ -1,0 +1,189 @@
+// The main window: start-up on good and broken database files, what its
+// items do, the backup reminder, the about box, and pictures of them.
+
+#include "app/shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <filesystem>
+
+#include "app/shell/about_box.h"
+#include "app/shell/menu_state.h"
+#include "app/shell/shell_window_test_support.h"
+#include "platform/ui/qt_text.h"
+
+namespace app {
+namespace {
+
+using testing::ShellWindowTest;
+
+std::string Cp874(const char16_t* text) { return plat::ui::ToCp874(QString::fromUtf16(text)); }
+
+bool MenuIsLoggedOut(const TMAIN& main) {
+  for (const auto& [item, enabled] : LoggedOutMenuState()) {
+    if (main.MenuAction(item)->isEnabled() != enabled) return false;
+  }
+  return true;
+}
+
+class MainWindowTest : public ShellWindowTest {};
+
+TEST_F(MainWindowTest, StartsLoggedOutAndChecksTheDatabase) {
+  TMAIN& main = StartMain();
+  EXPECT_TRUE(dialogs_.Boxes().empty());
+  EXPECT_EQ(db_file, shop_.FileName());
+  EXPECT_EQ(max_conn, 5);
+  EXPECT_TRUE(multi_user);
+  EXPECT_EQ(main.windowTitle(),
+            QString::fromUtf8(" Corvi Shelfwise 3.0   <โปรแกรมบริหารห้องสมุดและร้านเช่าหนังสือ>"));
+  EXPECT_TRUE(MenuIsLoggedOut(main));
+  // Never in the level table: usable by nobody logged in.
+  for (const char* item : {"AB2", "major", "N57", "N42"}) {
+    EXPECT_TRUE(main.MenuAction(item)->isEnabled()) << item;
+  }
+}
+
+TEST_F(MainWindowTest, BrokenDatabaseFileShowsTheEngineErrorAndTheWindowStaysUsable) {
+  const std::filesystem::path folder = shop_.Folder() / "broken";
+  const std::string file = (folder / "dat_rent.abs").string();
+  const struct {
+    const char* name;
+    std::string content;
+    bool make_file;  // false: no database file at all
+  } kCases[] = {
+      {"missing", "", false},
+      {"empty", "", true},
+      {"damaged", std::string(8192, '\x5a'), true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (c.make_file) std::ofstream(file, std::ios::binary) << c.content;
+    WriteAppPath(folder.string());
+    plat::HeadlessDialogs dialogs;
+    TMAIN& main = StartMain();
+
+    ASSERT_FALSE(dialogs.Boxes().empty());
+    EXPECT_EQ(dialogs.Boxes().back().type, plat::TMsgDlgType::mtError);
+    if (!c.make_file) {
+      EXPECT_EQ(dialogs.Boxes().back().text, "Database file '" + file + "' does not exist");
+    }
+    EXPECT_EQ(db_file, file);
+    EXPECT_TRUE(MenuIsLoggedOut(main));
+    // Still usable: the login window opens (and shows the same trouble).
+    main.Choose("N21");
+    EXPECT_EQ(main.MdiArea().subWindowList().size(), 1);
+    main.MdiArea().closeAllSubWindows();
+  }
+}
+
+TEST_F(MainWindowTest, MissingAppPathFileIsShownAndNothingIsUsableButTheAlwaysUsableItems) {
+  std::filesystem::remove(AppPathFile());
+  TMAIN& main = StartMain();
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text, "Cannot open file \"" + AppPathFile() + "\".");
+  EXPECT_TRUE(MenuIsLoggedOut(main));
+}
+
+TEST_F(MainWindowTest, ItemsOpenTheirWindowsOrSaySoAndKeepTheirSingleInstanceRules) {
+  std::vector<QString> opened;
+  WindowOpeners openers = ShellOpeners();
+  for (const char* item : {"N5", "N57", "N39", "mout_stock", "N44", "m_rent"}) {
+    openers[item] = [&opened, item](plat::ui::MainFrame&) { opened.push_back(item); };
+  }
+  TMAIN& main = StartMain(std::move(openers));
+
+  main.Choose("N5");
+  main.Choose("N57");
+  EXPECT_EQ(part_mode, "1");
+  main.Choose("N39");
+  EXPECT_EQ(part_mode, "0");
+  main.Choose("N44");
+  EXPECT_EQ(rep_mode, "1");
+  EXPECT_EQ(opened, (std::vector<QString>{"N5", "N57", "N39", "N44"}));
+
+  // No window yet: nothing opens, the status bar says which item.
+  main.Choose("N25");
+  EXPECT_TRUE(main.statusBar()->currentMessage().contains(QString::fromUtf8("เกรดสมาชิก")));
+  EXPECT_TRUE(main.MdiArea().subWindowList().isEmpty());
+
+  // A trade window is open: the mode is set, the second one refused.
+  trade_open = true;
+  main.Choose("mout_stock");
+  EXPECT_EQ(trade_mode, 1);
+  ASSERT_EQ(dialogs_.Texts().size(), 1u);
+  EXPECT_EQ(dialogs_.Texts()[0], Cp874(u" ปิดรายการ.. ก่อน "));
+  EXPECT_EQ(opened.size(), 4u);
+  trade_open = false;
+  main.Choose("mout_stock");
+  EXPECT_EQ(opened.back(), "mout_stock");
+
+  // An open counter is only brought back, never opened twice.
+  rent_open = true;
+  main.Choose("m_rent");
+  EXPECT_EQ(opened.back(), "mout_stock");
+  rent_open = false;
+  main.Choose("m_rent");
+  EXPECT_EQ(opened.back(), "m_rent");
+}
+
+TEST_F(MainWindowTest, ClosingRemindsOnceToBackUp) {
+  TMAIN& main = StartMain();
+  EXPECT_TRUE(main.close());
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].text,
+            Cp874(u"\n     หลังจากปิดโปรแกรมนี้แล้ว ควรสำรองข้อมูลเพื่อความปลอดภัย\n\n"
+                  u"                            อ่านวิธีสำรองข้อมูลได้ที่ HELP"));
+  EXPECT_EQ(dialogs_.Boxes()[0].buttons, plat::mbOK);
+}
+
+TEST_F(MainWindowTest, AboutBoxReadsItsTextFromTheCurrentFolder) {
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(shop_.Folder().string()));
+  TMAIN& main = StartMain();
+
+  // Without its text file: the file error, an empty memo, no texts.
+  main.Choose("GALLOWIND1");
+  auto* missing = main.findChild<TAboutMe*>();
+  ASSERT_NE(missing, nullptr);
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_.Boxes()[0].type, plat::TMsgDlgType::mtError);
+  EXPECT_TRUE(missing->form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(missing->form.Label3->text().isEmpty());
+  plat::ui::driver::Click(*missing->form.Image1);  // the picture closes it
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main.findChild<TAboutMe*>(), nullptr);
+
+  std::ofstream(shop_.Folder() / "Shelfwise30LC.txt")
+      << "Corvi Shelfwise 3.0\nโปรแกรมบริหารห้องสมุดและร้านเช่าหนังสือ\n";
+  main.Choose("GALLOWIND1");
+  auto* about = main.findChild<TAboutMe*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_TRUE(about->form.Memo1->toPlainText().contains(QString::fromUtf8("ห้องสมุด")));
+  EXPECT_EQ(about->form.Label3->text(), "VER 3.0");
+  EXPECT_TRUE(
+      plat::ui::driver::SavePicture(main, plat::ui::testing::PictureDir() + "/shell_about.png"));
+  QDir::setCurrent(previous);
+}
+
+TEST_F(MainWindowTest, MainWindowAndItsMenusRenderToPng) {
+  TMAIN& main = StartMain();
+  const QString dir = plat::ui::testing::PictureDir();
+  EXPECT_TRUE(plat::ui::driver::SavePicture(main, dir + "/shell_main_logged_out.png"));
+  for (const char* name : {"login", "major", "m_ref", "m_rep", "m_about"}) {
+    auto* menu = main.findChild<QMenu*>(name);
+    ASSERT_NE(menu, nullptr) << name;
+    menu->adjustSize();
+    EXPECT_TRUE(plat::ui::driver::SavePicture(*menu, dir + "/shell_menu_" + name + ".png"));
+  }
+}
+
+}  // namespace
+}  // namespace app
