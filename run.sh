@@ -26,6 +26,8 @@ if [[ ! -f app_path.txt ]]; then
   fi
   # The whole text is the data folder, ending with the separator, no line break.
   printf '%s/' "$data" > app_path.txt
+  # The data-folder and repair windows read the copy in the data folder.
+  [[ -f "$data/app_path.txt" ]] || cp app_path.txt "$data/app_path.txt"
 fi
 
 exec build/release/app/shelfwise "$@"
