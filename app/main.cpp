@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/labels/print_barcode_window.h"
 #include "app/shell/main_window.h"
 #include "app/shell/thai_date.h"
 #include "app/shell/window_openers.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
   plat::ui::QtDialogs dialogs;
 
   app::WindowOpeners openers = app::ShellOpeners();
+  openers[QStringLiteral("m_barcode")] = &app::OpenPrintBarcode;
   app::TMAIN frame(std::move(openers));
   plat::ui::QtWaitWindow wait_window(&frame);
   frame.showMaximized();

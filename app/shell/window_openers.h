@@ -17,8 +17,8 @@ using WindowOpener = std::function<void(plat::ui::MainFrame& frame)>;
 // opens nothing.
 using WindowOpeners = std::map<QString, WindowOpener>;
 
-// The openers of the windows of this folder: the login window ("N21") and
-// the about box ("GALLOWIND1").
+// The openers of the windows of this folder: login, about box, shop
+// settings, data folder and database check.
 WindowOpeners ShellOpeners();
 
 }  // namespace app
