@@ -65,6 +65,8 @@ struct RegisterField {
   QWidget* control = nullptr;
   // The text (code page 874) an add starts with.
   std::string add_default;
+  // An add leaves the control showing what it showed (a choice list).
+  bool keep_on_add = false;
   // The text to write (code page 874). Default: the control's text.
   std::function<std::string()> read;
   // Shows a stored value, or the add default. Default: into the control's
