@@ -255,9 +255,10 @@ void RegisterController::Edit() {
 }
 
 void RegisterController::Cancel() {
+  const EditState cancelled = state_;
   SetState(EditState::kNormal);
   ShowRow();
-  if (description_.after_cancel) description_.after_cancel();
+  if (description_.after_cancel) description_.after_cancel(cancelled);
 }
 
 bool RegisterController::CodeTaken(const std::string& code) {

@@ -131,12 +131,12 @@ struct RegisterDescription {
   bool add_in_every_state = false;
 
   // Hooks for what a register adds. after_show: the current row (or an
-  // add's defaults) was shown. after_add: an add began. after_cancel: an add
-  // or edit was cancelled and the current row shown again. before_save:
-  // false stops the save (the hook told the user why).
+  // add's defaults) was shown. after_add: an add began. after_cancel: the
+  // add or edit named was cancelled and the current row shown again.
+  // before_save: false stops the save (the hook told the user why).
   std::function<void()> after_show;
   std::function<void()> after_add;
-  std::function<void()> after_cancel;
+  std::function<void(EditState cancelled)> after_cancel;
   std::function<bool()> before_save;
 };
 
