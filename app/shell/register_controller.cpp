@@ -76,18 +76,6 @@ void SetEnabled(QWidget* control, bool enabled) {
 
 }  // namespace
 
-const char* EditStateText(EditState state) {
-  switch (state) {
-    case EditState::kAdd:
-      return "add";
-    case EditState::kEdit:
-      return "edit";
-    case EditState::kNormal:
-      break;
-  }
-  return "normal";
-}
-
 RegisterField TextField(std::string column, QWidget* control) {
   RegisterField field;
   field.column = std::move(column);

@@ -21,12 +21,10 @@
 // rows that use the current one; otherwise it asks first.
 //
 // A register window describes itself once (RegisterDescription) and owns a
-// RegisterController; what its Part adds comes in through the hooks.
+// RegisterController; what the register adds comes in through the hooks.
 
 #include <QObject>
-#include <QString>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,14 +40,12 @@ class QWidget;
 namespace plat::ui {
 class DataGrid;
 class DataNavigator;
-class EnterOrder;
 }  // namespace plat::ui
 
 namespace app {
 
+// The states "normal", "add" and "edit".
 enum class EditState { kNormal, kAdd, kEdit };
-// "normal", "add" or "edit".
-const char* EditStateText(EditState state);
 
 // How a column's value is bound: text, a number converted from the field's
 // text (plat::StrToFloat), or a whole number.
@@ -100,7 +96,7 @@ struct RegisterDescription {
   // The window's own database alias.
   std::string alias;
   std::string table;
-  // The browse query: every row of the table, in the Part's order.
+  // The browse query: every row of the table, in the register's order.
   std::string browse_sql;
   // The code the user types: tested against the other rows, never empty.
   std::string code_column;
