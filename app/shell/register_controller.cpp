@@ -76,6 +76,18 @@ void SetEnabled(QWidget* control, bool enabled) {
 
 }  // namespace
 
+const char* EditStateText(EditState state) {
+  switch (state) {
+    case EditState::kAdd:
+      return "add";
+    case EditState::kEdit:
+      return "edit";
+    case EditState::kNormal:
+      break;
+  }
+  return "normal";
+}
+
 RegisterField TextField(std::string column, QWidget* control) {
   RegisterField field;
   field.column = std::move(column);
@@ -243,10 +255,9 @@ void RegisterController::Edit() {
 }
 
 void RegisterController::Cancel() {
-  const EditState cancelled = state_;
   SetState(EditState::kNormal);
   ShowRow();
-  if (description_.after_cancel) description_.after_cancel(cancelled);
+  if (description_.after_cancel) description_.after_cancel();
 }
 
 bool RegisterController::CodeTaken(const std::string& code) {

@@ -24,7 +24,9 @@
 // RegisterController; what the register adds comes in through the hooks.
 
 #include <QObject>
+#include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,12 +42,14 @@ class QWidget;
 namespace plat::ui {
 class DataGrid;
 class DataNavigator;
+class EnterOrder;
 }  // namespace plat::ui
 
 namespace app {
 
-// The states "normal", "add" and "edit".
 enum class EditState { kNormal, kAdd, kEdit };
+// "normal", "add" or "edit".
+const char* EditStateText(EditState state);
 
 // How a column's value is bound: text, a number converted from the field's
 // text (plat::StrToFloat), or a whole number.
@@ -61,13 +65,13 @@ struct RegisterField {
   QWidget* control = nullptr;
   // The text (code page 874) an add starts with.
   std::string add_default;
-  // An add leaves the control showing what it showed (a choice list).
-  bool keep_on_add = false;
   // The text to write (code page 874). Default: the control's text.
   std::function<std::string()> read;
   // Shows a stored value, or the add default. Default: into the control's
   // text (a combo box's current text).
   std::function<void(const std::string& text)> show;
+  // An add leaves the control showing what it showed (a choice list).
+  bool keep_on_add = false;
 };
 
 // A text column typed into a line edit or a combo box.
@@ -127,12 +131,12 @@ struct RegisterDescription {
   bool add_in_every_state = false;
 
   // Hooks for what a register adds. after_show: the current row (or an
-  // add's defaults) was shown. after_add: an add began. after_cancel: the
-  // add or edit named was cancelled and the current row shown again.
-  // before_save: false stops the save (the hook told the user why).
+  // add's defaults) was shown. after_add: an add began. after_cancel: an add
+  // or edit was cancelled and the current row shown again. before_save:
+  // false stops the save (the hook told the user why).
   std::function<void()> after_show;
   std::function<void()> after_add;
-  std::function<void(EditState cancelled)> after_cancel;
+  std::function<void()> after_cancel;
   std::function<bool()> before_save;
 };
 
