@@ -4,6 +4,12 @@
 
 namespace app {
 
+void DeclareDatabase(rz::TRZDatabase& database, const std::string& alias) {
+  database.BeginLoading();
+  database.SetDatabaseName(alias);
+  database.EndLoading();
+}
+
 void SetUpDatabase(rz::TRZDatabase& database) {
   if (database.Connected()) database.Close();
   database.SetDatabaseFileName(db_file);

@@ -1,5 +1,6 @@
 #include "platform/ui/enter_order.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -20,6 +21,10 @@ bool EnterOrder::eventFilter(QObject* watched, QEvent* event) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   auto current = std::find(fields_.begin(), fields_.end(), watched);
   if (current == fields_.end()) return false;
+  if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+    button->click();
+    return true;
+  }
   for (auto next = current + 1; next != fields_.end(); ++next) {
     if (*next && (*next)->isEnabled() && (*next)->isVisible()) {
       (*next)->setFocus(Qt::TabFocusReason);

@@ -1,0 +1,75 @@
+// Pictures of the register windows in the normal and the add state, for a
+// person to look at (RZ_UI_PICTURES), and the check that no caption is cut.
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include "app/rental/ref_book_type.h"
+#include "app/rental/ref_cust.h"
+#include "app/rental/ref_grade.h"
+#include "app/rental/register_test_support.h"
+
+namespace app {
+namespace {
+
+class RegisterPicturesTest : public testing::RegisterWindowTest {
+ protected:
+  // Every label and button of the window shows its whole caption.
+  void ExpectCaptionsFit() {
+    for (const QLabel* label : window_->findChildren<QLabel*>()) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << label->objectName().toStdString();
+    }
+    for (const QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+      if (button->text().isEmpty()) continue;
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + 8,
+                button->width())
+          << button->objectName().toStdString();
+    }
+  }
+  void Picture(const QString& name) {
+    EXPECT_TRUE(plat::ui::driver::SavePicture(
+        *window_, plat::ui::testing::PictureDir() + "/" + name + ".png"));
+  }
+};
+
+TEST_F(RegisterPicturesTest, BookTypes) {
+  Exec("insert into type (type_no, type_name) values ('01', 'นวนิยายแปลภาษาไทย')");
+  window_ = new TRef_Book_Type;
+  frame_.ShowChild(window_);
+  ExpectCaptionsFit();
+  Picture("book_types_normal");
+  Click("AddButton");
+  Picture("book_types_add");
+}
+
+TEST_F(RegisterPicturesTest, Grades) {
+  Exec("insert into grade (grade, other_unit, disc_per) values ('A', 3, 12.5)");
+  window_ = new TRef_Grade;
+  frame_.ShowChild(window_);
+  ExpectCaptionsFit();
+  Picture("grades_normal");
+  Click("AddButton");
+  Picture("grades_add");
+}
+
+TEST_F(RegisterPicturesTest, Members) {
+  Exec("insert into grade (grade, other_unit, disc_per) values ('A', 3, 12.5)");
+  Exec(
+      "insert into customer_rent (cust_no, cust_name, cust_sex, cust_birth, cust_add1, "
+      "cust_add4, cust_group) values ('M0001', 'สมหญิง ศรีสุขใจ', '2', '12/04/2520', "
+      "'99/1 ซอยพหลโยธิน 7 แขวงสามเสนใน', 'กรุงเทพมหานคร', 'A')");
+  window_ = new TRef_Cust;
+  frame_.ShowChild(window_);
+  ExpectCaptionsFit();
+  Picture("members_normal");
+  Click("AddButton");
+  Picture("members_add");
+  Click("CancelButton");
+  Click("SearchButton");
+  Picture("members_search");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,386 @@
+#include "app/shell/register_controller.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/shell/database_setup.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/trim.h"
+#include "platform/ui/data_aware/data_grid.h"
+#include "platform/ui/data_aware/data_navigator.h"
+#include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/enter_order.h"
+#include "platform/ui/qt_text.h"
+
+namespace app {
+namespace {
+
+using plat::ui::ToCp874;
+using plat::ui::ToQString;
+
+// The parameter that carries a column's new value, and the one that carries
+// the row's key from before the edit.
+std::string NewValueParam(const std::string& column) { return "p" + column; }
+std::string OldValueParam(const std::string& column) { return "po" + column; }
+
+QString ControlText(const QWidget* control) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (const auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
+  if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  return {};
+}
+
+void SetControlText(QWidget* control, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (combo->isEditable()) {
+      combo->setCurrentText(text);
+    } else {
+      combo->setCurrentIndex(combo->findText(text));
+    }
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+  }
+}
+
+void SetEditable(QWidget* control, bool editable) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setReadOnly(!editable);
+  } else {
+    control->setEnabled(editable);
+  }
+}
+
+SqlParam ParamOf(const std::string& name, ValueKind kind, const std::string& text) {
+  switch (kind) {
+    case ValueKind::kNumber:
+      return SqlParam::Number(name, plat::StrToFloat(text));
+    case ValueKind::kInteger:
+      return SqlParam::Integer(name, plat::StrToInt(text));
+    case ValueKind::kText:
+      break;
+  }
+  return SqlParam::Text(name, text);
+}
+
+void SetEnabled(QWidget* control, bool enabled) {
+  if (control != nullptr) control->setEnabled(enabled);
+}
+
+}  // namespace
+
+const char* EditStateText(EditState state) {
+  switch (state) {
+    case EditState::kAdd:
+      return "add";
+    case EditState::kEdit:
+      return "edit";
+    case EditState::kNormal:
+      break;
+  }
+  return "normal";
+}
+
+RegisterField TextField(std::string column, QWidget* control) {
+  RegisterField field;
+  field.column = std::move(column);
+  field.control = control;
+  return field;
+}
+
+RegisterField NumberField(std::string column, QWidget* control, std::string add_default) {
+  RegisterField field = TextField(std::move(column), control);
+  field.kind = ValueKind::kNumber;
+  field.add_default = std::move(add_default);
+  return field;
+}
+
+RegisterField WrittenValue(std::string column, ValueKind kind, std::function<std::string()> read) {
+  RegisterField field;
+  field.column = std::move(column);
+  field.kind = kind;
+  field.read = std::move(read);
+  return field;
+}
+
+void FindStandardControls(const QWidget& window, RegisterDescription& description) {
+  const auto button = [&window](const char* name) {
+    return window.findChild<QAbstractButton*>(name);
+  };
+  RegisterButtons& buttons = description.buttons;
+  buttons.add = button("AddButton");
+  buttons.edit = button("EditButton");
+  buttons.remove = button("DeleteButton");
+  buttons.save = button("SaveButton");
+  buttons.cancel = button("CancelButton");
+  buttons.close = button("CloseButton");
+  buttons.refresh = button("RefreshButton");
+  description.grid = window.findChild<plat::ui::DataGrid*>("Grid");
+  description.navigator = window.findChild<plat::ui::DataNavigator*>("Navigator");
+}
+
+RegisterController::RegisterController(QWidget& window, RegisterDescription description)
+    : window_(window), description_(std::move(description)) {
+  if (description_.row_column.empty()) description_.row_column = description_.code_column;
+  for (RegisterField& field : description_.fields) {
+    QWidget* control = field.control;
+    if (!field.read) field.read = [control] { return ToCp874(ControlText(control)); };
+    if (!field.show && control != nullptr) {
+      field.show = [control](const std::string& text) { SetControlText(control, ToQString(text)); };
+    }
+  }
+
+  DeclareDatabase(database_, description_.alias);
+  SetUpDatabase(database_);
+  browse_.SetDatabaseName(description_.alias);
+  browse_.SetSQL(description_.browse_sql);
+  work_.SetDatabaseName(description_.alias);
+  browse_source_.SetDataSet(&browse_);
+  browse_source_.OnDataChange = [this](plat::TDataSource*, plat::TField* field) {
+    if (field == nullptr && state_ == EditState::kNormal) ShowRow();
+  };
+  if (description_.grid != nullptr) description_.grid->SetDataSource(&browse_source_);
+  if (plat::ui::DataNavigator* navigator = description_.navigator) {
+    using plat::ui::NavigateButton;
+    navigator->SetDataSource(&browse_source_);
+    navigator->SetVisibleButtons({NavigateButton::kFirst, NavigateButton::kPrior,
+                                  NavigateButton::kNext, NavigateButton::kLast});
+  }
+
+  const RegisterButtons& buttons = description_.buttons;
+  Connect(buttons.add, &RegisterController::Add);
+  Connect(buttons.edit, &RegisterController::Edit);
+  Connect(buttons.remove, &RegisterController::Delete);
+  Connect(buttons.save, &RegisterController::Save);
+  Connect(buttons.cancel, &RegisterController::Cancel);
+  if (buttons.refresh != nullptr) {
+    connect(buttons.refresh, &QAbstractButton::clicked, this,
+            [this] { plat::ui::RunUserAction([this] { browse_.Refresh(); }); });
+  }
+  if (buttons.close != nullptr) {
+    connect(buttons.close, &QAbstractButton::clicked, &window_, &QWidget::close);
+  }
+  if (!description_.enter_order.empty()) {
+    new plat::ui::EnterOrder(window_, description_.enter_order);
+  }
+  if (QWidget* code = CodeControl()) code->installEventFilter(this);
+  SetState(EditState::kNormal);
+}
+
+RegisterController::~RegisterController() {
+  browse_source_.OnDataChange = nullptr;
+  work_.Close();
+  browse_.Close();
+  database_.Close();
+}
+
+void RegisterController::Connect(QAbstractButton* button, void (RegisterController::*action)()) {
+  if (button == nullptr) return;
+  connect(button, &QAbstractButton::clicked, this,
+          [this, action] { plat::ui::RunUserAction([this, action] { (this->*action)(); }); });
+}
+
+void RegisterController::Load() {
+  if (!browse_.Active()) browse_.Open();
+  SetState(EditState::kNormal);
+  ShowRow();
+}
+
+void RegisterController::SetState(EditState state) {
+  state_ = state;
+  const bool normal = state == EditState::kNormal;
+  for (const RegisterField& field : description_.fields) {
+    if (field.control != nullptr) SetEditable(field.control, !normal);
+  }
+  const RegisterButtons& buttons = description_.buttons;
+  SetEnabled(buttons.add, normal || description_.add_in_every_state);
+  for (QWidget* control :
+       {static_cast<QWidget*>(buttons.edit), static_cast<QWidget*>(buttons.remove),
+        static_cast<QWidget*>(buttons.close), static_cast<QWidget*>(buttons.refresh),
+        static_cast<QWidget*>(description_.navigator)}) {
+    SetEnabled(control, normal);
+  }
+  for (QWidget* control : buttons.normal_only) SetEnabled(control, normal);
+  SetEnabled(buttons.save, !normal);
+  SetEnabled(buttons.cancel, !normal);
+}
+
+void RegisterController::ShowRow() {
+  const bool has_row = browse_.Active() && !browse_.IsEmpty();
+  for (const RegisterField& field : description_.fields) {
+    if (!field.show) continue;
+    plat::TField* stored = has_row ? browse_.FindField(field.column) : nullptr;
+    field.show(stored != nullptr ? stored->AsString() : std::string());
+  }
+  if (description_.after_show) description_.after_show();
+}
+
+QWidget* RegisterController::CodeControl() const {
+  for (const RegisterField& field : description_.fields) {
+    if (field.column == description_.code_column) return field.control;
+  }
+  return nullptr;
+}
+
+std::string RegisterController::CodeText() const {
+  for (const RegisterField& field : description_.fields) {
+    if (field.column == description_.code_column) return field.read();
+  }
+  return {};
+}
+
+void RegisterController::Add() {
+  SetState(EditState::kAdd);
+  for (const RegisterField& field : description_.fields) {
+    if (field.show && !field.keep_on_add) field.show(field.add_default);
+  }
+  if (description_.after_show) description_.after_show();
+  if (description_.after_add) description_.after_add();
+  if (QWidget* code = CodeControl()) code->setFocus();
+}
+
+void RegisterController::Edit() {
+  if (!browse_.Active() || browse_.IsEmpty()) return;
+  edited_row_ = browse_.FieldByName(description_.row_column)->AsString();
+  SetState(EditState::kEdit);
+  QWidget* focus = description_.edit_focus != nullptr ? description_.edit_focus : CodeControl();
+  if (focus != nullptr) focus->setFocus();
+}
+
+void RegisterController::Cancel() {
+  SetState(EditState::kNormal);
+  ShowRow();
+  if (description_.after_cancel) description_.after_cancel();
+}
+
+bool RegisterController::CodeTaken(const std::string& code) {
+  const std::string& code_column = description_.code_column;
+  std::vector<std::string> lines = {" select " + code_column + " from " + description_.table,
+                                    " where " + code_column + " =:pcheck "};
+  std::vector<SqlParam> params = {SqlParam::Text("pcheck", code)};
+  if (state_ == EditState::kEdit) {
+    const std::string& row_column = description_.row_column;
+    lines.push_back(" and " + row_column + " <> :" + OldValueParam(row_column));
+    params.push_back(ParamOf(OldValueParam(row_column), description_.row_kind, edited_row_));
+  }
+  return StatementHasRows(work_, lines, params);
+}
+
+bool RegisterController::RejectDuplicateCode() {
+  if (state_ != EditState::kAdd || checking_code_) return false;
+  const std::string code = CodeText();
+  if (plat::Trim(code).empty()) return false;
+  checking_code_ = true;
+  bool taken = false;
+  plat::ui::RunUserAction([&] { taken = CodeTaken(code); });
+  if (taken) {
+    plat::ShowInformation(kDuplicateCodeText);
+    if (QWidget* control = CodeControl()) control->setFocus();
+  }
+  checking_code_ = false;
+  return taken;
+}
+
+bool RegisterController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && watched == CodeControl()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const QWidget* next = QApplication::focusWidget();
+    // A box or a menu taking the focus is no leaving; save tests the code
+    // itself and cancel drops it.
+    const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                         next != description_.buttons.save && next != description_.buttons.cancel;
+    if (leaving) RejectDuplicateCode();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+std::vector<SqlParam> RegisterController::FieldParams() const {
+  std::vector<SqlParam> params;
+  for (const RegisterField& field : description_.fields) {
+    params.push_back(ParamOf(NewValueParam(field.column), field.kind, field.read()));
+  }
+  return params;
+}
+
+void RegisterController::Save() {
+  if (state_ == EditState::kNormal) return;
+  const std::string code = CodeText();
+  if (plat::Trim(code).empty()) {
+    plat::ShowInformation(description_.empty_code_message);
+    if (QWidget* control = CodeControl()) control->setFocus();
+    return;
+  }
+  if (description_.before_save && !description_.before_save()) return;
+
+  bool duplicate = false;
+  bool written = false;
+  try {
+    std::vector<SqlParam> params = FieldParams();
+    duplicate = CodeTaken(code);
+    if (!duplicate) {
+      std::string columns;
+      std::string values;
+      std::string assignments;
+      for (const RegisterField& field : description_.fields) {
+        const std::string separator = columns.empty() ? "" : ",";
+        columns += separator + field.column;
+        values += separator + ":" + NewValueParam(field.column);
+        assignments += separator + field.column + "=:" + NewValueParam(field.column);
+      }
+      std::vector<std::string> lines;
+      if (state_ == EditState::kAdd) {
+        lines = {" insert into " + description_.table, " (" + columns + ") ", " values ",
+                 " (" + values + ") "};
+      } else {
+        const std::string& row_column = description_.row_column;
+        lines = {" update " + description_.table, " set ", " " + assignments + " ",
+                 " where " + row_column + " =:" + OldValueParam(row_column)};
+        params.push_back(ParamOf(OldValueParam(row_column), description_.row_kind, edited_row_));
+      }
+      written = ExecStatement(work_, lines, params) > 0;
+    }
+  } catch (const std::exception&) {
+    written = false;
+  }
+  if (duplicate) {
+    plat::ShowInformation(kDuplicateCodeText);
+    if (QWidget* control = CodeControl()) control->setFocus();
+    return;
+  }
+  if (!written) {
+    plat::ShowInformation(description_.save_failed_message);
+    return;
+  }
+  SetState(EditState::kNormal);
+  if (!browse_.Active()) browse_.Open();
+  RefreshAndLocate(browse_, description_.code_column, code);
+  ShowRow();
+}
+
+void RegisterController::Delete() {
+  if (!browse_.Active() || browse_.IsEmpty()) return;
+  const std::string code = browse_.FieldByName(description_.code_column)->AsString();
+  const std::string& row_column = description_.row_column;
+  const std::string row = browse_.FieldByName(row_column)->AsString();
+  if (!description_.usage_sql.empty() &&
+      StatementHasRows(work_, {description_.usage_sql}, {SqlParam::Text("pcode", code)})) {
+    plat::ShowInformation(description_.usage_message);
+    return;
+  }
+  if (!plat::AskYesNo(kDeleteQuestionText)) return;
+  ExecStatement(work_,
+                {" delete from " + description_.table,
+                 " where " + row_column + " =:" + OldValueParam(row_column)},
+                {ParamOf(OldValueParam(row_column), description_.row_kind, row)});
+  browse_.Refresh();
+  browse_.Last();
+}
+
+}  // namespace app
