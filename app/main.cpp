@@ -6,6 +6,9 @@
 #include <QApplication>
 
 #include "app/labels/print_barcode_window.h"
+#include "app/rental/ref_book_type.h"
+#include "app/rental/ref_cust.h"
+#include "app/rental/ref_grade.h"
 #include "app/shell/main_window.h"
 #include "app/shell/thai_date.h"
 #include "app/shell/window_openers.h"
@@ -28,6 +31,9 @@ int main(int argc, char* argv[]) {
 
   app::WindowOpeners openers = app::ShellOpeners();
   openers[QStringLiteral("m_barcode")] = &app::OpenPrintBarcode;
+  openers[QStringLiteral("N5")] = &app::OpenBookTypes;
+  openers[QStringLiteral("N25")] = &app::OpenGrades;
+  openers[QStringLiteral("N37")] = &app::OpenMembers;
   app::TMAIN frame(std::move(openers));
   plat::ui::QtWaitWindow wait_window(&frame);
   frame.showMaximized();

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,8 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/database_setup.h"
 #include "app/shell/document_number.h"
+#include "app/shell/register_messages.h"
+#include "app/shell/sql_statement.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
@@ -27,22 +28,11 @@
 namespace app {
 namespace {
 
-using Params = std::vector<std::pair<std::string, std::string>>;
-
-// Runs a writing statement given as its lines, every parameter set as
-// text.
-void RunWrite(rz::TRZQuery& query, std::span<const char* const> lines, const Params& params) {
-  query.Close();
-  query.SQL().Clear();
-  for (const char* line : lines) query.SQL().Add(line);
-  query.Prepare();
-  for (const auto& [name, value] : params) query.ParamByName(name).SetAsString(value);
-  query.ExecSQL();
-}
+using Params = std::vector<SqlParam>;
 
 // The e-mail, printed on the trade documents, is left out: the window has
 // no field for it, so a save keeps the stored address.
-constexpr const char* kUpdateVeltosys[] = {
+const std::vector<std::string> kUpdateVeltosys = {
     " update veltosys ",
     " set ",
     " Of_Name=:pOf_Name,Of_add1=:pOf_add1, ",
@@ -53,7 +43,7 @@ constexpr const char* kUpdateVeltosys[] = {
     " where Of_No =:pof_no ",
 };
 
-constexpr const char* kUpdateRentSys[] = {
+const std::vector<std::string> kUpdateRentSys = {
     " update rent_sys ",
     " set ",
     " Line1=:pLine1,Line2=:pLine2, ",
@@ -68,8 +58,6 @@ constexpr const char* kUpdateRentSys[] = {
     " Paper_Sale=:pPaper_Sale ",
     " where Of_No =:pof_no ",
 };
-
-std::string SaveFailed() { return plat::ui::ToCp874(QStringLiteral("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ ")); }
 
 }  // namespace
 
@@ -164,7 +152,7 @@ void TRef_rent_sys::SaveClick() {
     if (state_ == State::kEdit) WriteRows();
     saved = true;
   } catch (const std::exception&) {
-    plat::ShowInformation(SaveFailed());
+    plat::ShowInformation(kSaveFailedText);
   }
   if (saved) {
     state_ = State::kNormal;
@@ -182,35 +170,36 @@ void TRef_rent_sys::WriteRows() {
   const std::string logo = Chosen(*ui_->rgLogo, *veltosys_, "LINE4");
   const std::string paper_sale = Chosen(*ui_->rgPaperSale, *veltosys_, "LINE5");
   Params velto_params = {
-      {"pType_Vat", Chosen(*ui_->rgTypeVat, *veltosys_, "TYPE_VAT")},
-      {"pLine1", print},
-      {"pLine4", logo},
-      {"pLine5", paper_sale},
-      {"pof_no", key_},
+      SqlParam::Text("pType_Vat", Chosen(*ui_->rgTypeVat, *veltosys_, "TYPE_VAT")),
+      SqlParam::Text("pLine1", print),
+      SqlParam::Text("pLine4", logo),
+      SqlParam::Text("pLine5", paper_sale),
+      SqlParam::Text("pof_no", key_),
   };
   Params rent_params = {
-      {"pLine1", print},
-      {"pLine2", logo},
-      {"pLine3", Chosen(*ui_->rgRentSlip, *rent_sys_, "LINE3")},
-      {"pLine4", Chosen(*ui_->rgReturnSlip, *rent_sys_, "LINE4")},
-      {"pLine8", Chosen(*ui_->rgCard, *rent_sys_, "LINE8")},
-      {"pBusiness", Chosen(*ui_->rgBusiness, *rent_sys_, "BUSINESS")},
-      {"pView1", Chosen(*ui_->rgRentPrint, *rent_sys_, "VIEW1")},
-      {"pView2", Chosen(*ui_->rgReturnPrint, *rent_sys_, "VIEW2")},
-      {"pSkin_Rent", Chosen(*ui_->rgSkin, *rent_sys_, "SKIN_RENT")},
-      {"pCash_Drawer", Chosen(*ui_->rgCashDrawer, *rent_sys_, "CASH_DRAWER")},
-      {"pPaper_Sale", paper_sale},
-      {"pof_no", key_},
+      SqlParam::Text("pLine1", print),
+      SqlParam::Text("pLine2", logo),
+      SqlParam::Text("pLine3", Chosen(*ui_->rgRentSlip, *rent_sys_, "LINE3")),
+      SqlParam::Text("pLine4", Chosen(*ui_->rgReturnSlip, *rent_sys_, "LINE4")),
+      SqlParam::Text("pLine8", Chosen(*ui_->rgCard, *rent_sys_, "LINE8")),
+      SqlParam::Text("pBusiness", Chosen(*ui_->rgBusiness, *rent_sys_, "BUSINESS")),
+      SqlParam::Text("pView1", Chosen(*ui_->rgRentPrint, *rent_sys_, "VIEW1")),
+      SqlParam::Text("pView2", Chosen(*ui_->rgReturnPrint, *rent_sys_, "VIEW2")),
+      SqlParam::Text("pSkin_Rent", Chosen(*ui_->rgSkin, *rent_sys_, "SKIN_RENT")),
+      SqlParam::Text("pCash_Drawer", Chosen(*ui_->rgCashDrawer, *rent_sys_, "CASH_DRAWER")),
+      SqlParam::Text("pPaper_Sale", paper_sale),
+      SqlParam::Text("pof_no", key_),
   };
   // Each entry field's parameter is named after its column.
   for (const TextField& field : TextFields()) {
     Params& params = field.table == veltosys_ ? velto_params : rent_params;
-    params.emplace_back(std::string("p") + field.column, plat::ui::ToCp874(field.edit->text()));
+    params.push_back(
+        SqlParam::Text(std::string("p") + field.column, plat::ui::ToCp874(field.edit->text())));
   }
   d_sys_->StartTransaction();
   try {
-    RunWrite(*query_, kUpdateVeltosys, velto_params);
-    RunWrite(*query_, kUpdateRentSys, rent_params);
+    ExecStatement(*query_, kUpdateVeltosys, velto_params);
+    ExecStatement(*query_, kUpdateRentSys, rent_params);
     d_sys_->Commit(true);
   } catch (...) {
     if (d_sys_->InTransaction()) d_sys_->Rollback();
