@@ -70,6 +70,8 @@ struct RegisterField {
   // Shows a stored value, or the add default. Default: into the control's
   // text (a combo box's current text).
   std::function<void(const std::string& text)> show;
+  // Written by an add only; an edit leaves the stored value as it is.
+  bool add_only = false;
 };
 
 // A text column typed into a line edit or a combo box.
@@ -185,7 +187,9 @@ class RegisterController : public QObject {
   void SetState(EditState state);
   // Whether another row than the one being edited has `code`.
   bool CodeTaken(const std::string& code);
-  // The values of every field as parameters; raises when a number field's
+  // Whether the save of the current state writes the field.
+  bool Written(const RegisterField& field) const;
+  // The values of every written field as parameters; raises when a number field's
   // text is not a number.
   std::vector<SqlParam> FieldParams() const;
   std::string CodeText() const;
