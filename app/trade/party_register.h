@@ -29,7 +29,6 @@ class PartyRegister : public plat::ui::ChildWindow {
   ~PartyRegister() override;
 
   RegisterController& Register() { return *register_; }
-  PartySearchPanel& Search() { return *search_; }
 
  protected:
   void FormActivate() override;

@@ -212,6 +212,27 @@ TEST_F(PartyRegisterTest, ClickInTheSupplierSearchGridEndsTheSearch) {
   EXPECT_EQ(Text("EditCode"), "S2");
 }
 
+TEST_F(PartyRegisterTest, EnterLeadsCustomersToTheTermAndSaveAndStaffBackToTheCode) {
+  Open(PartyKind::kCustomer);
+  Click("AddButton");
+  Enter("EditTel");
+  EXPECT_TRUE(Focused("EditFax"));
+  Enter("EditFax");
+  EXPECT_TRUE(Focused("ComboTerm"));
+  Terms().activated(3);  // a term chosen from the open list
+  EXPECT_TRUE(Focused("EditGrade"));
+  Enter("EditGrade");
+  EXPECT_TRUE(Focused("SaveButton"));
+  window_->close();
+
+  Open(PartyKind::kStaff);
+  Click("AddButton");
+  Enter("EditSalary");
+  EXPECT_TRUE(Focused("EditCommission"));
+  Enter("EditCommission");
+  EXPECT_TRUE(Focused("EditCode"));
+}
+
 TEST_F(PartyRegisterTest, PicturesOfEachKindNormalAndAdding) {
   Exec(
       "insert into customer (cust_no, cust_name, cust_add1, cust_add2, cust_add4, cust_zip,"
