@@ -59,6 +59,8 @@ enum class ValueKind { kText, kNumber, kInteger };
 struct RegisterField {
   std::string column;
   ValueKind kind = ValueKind::kText;
+  // Written by an add only; an edit leaves the stored value as it is.
+  bool add_only = false;
   // Where the user types it: editable only while adding or editing (a line
   // edit becomes read-only, any other control disabled). nullptr: a value
   // that is only written.
@@ -70,8 +72,6 @@ struct RegisterField {
   // Shows a stored value, or the add default. Default: into the control's
   // text (a combo box's current text).
   std::function<void(const std::string& text)> show;
-  // Written by an add only; an edit leaves the stored value as it is.
-  bool add_only = false;
 };
 
 // A text column typed into a line edit or a combo box.
