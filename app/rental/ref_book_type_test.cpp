@@ -166,7 +166,7 @@ TEST_F(BookTypeTest, RegisterPatternStepByStep) {
     SCOPED_TRACE(step.what);
     step.act();
     EXPECT_EQ(NewBoxes(), step.boxes);
-    EXPECT_EQ(book_types_->Register().State(), step.state);
+    EXPECT_STREQ(EditStateText(book_types_->Register().State()), EditStateText(step.state));
     EXPECT_EQ(Types(), step.types);
     EXPECT_EQ(Text("EditTypeNo").toStdString(), step.shown_code);
     const bool normal = step.state == EditState::kNormal;

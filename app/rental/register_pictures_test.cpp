@@ -2,6 +2,7 @@
 // person to look at (RZ_UI_PICTURES), and the check that no caption is cut.
 
 #include "app/rental/ref_book_type.h"
+#include "app/rental/ref_cust.h"
 #include "app/rental/ref_grade.h"
 #include "app/shell/register_test_support.h"
 
@@ -28,6 +29,23 @@ TEST_F(RegisterPicturesTest, Grades) {
   Picture("grades_normal");
   Click("AddButton");
   Picture("grades_add");
+}
+
+TEST_F(RegisterPicturesTest, Members) {
+  Exec("insert into grade (grade, other_unit, disc_per) values ('A', 3, 12.5)");
+  Exec(
+      "insert into customer_rent (cust_no, cust_name, cust_sex, cust_birth, cust_add1, "
+      "cust_add4, cust_group) values ('M0001', 'สมหญิง ศรีสุขใจ', '2', '12/04/2520', "
+      "'99/1 ซอยพหลโยธิน 7 แขวงสามเสนใน', 'กรุงเทพมหานคร', 'A')");
+  window_ = new TRef_Cust;
+  frame_.ShowChild(window_);
+  ExpectCaptionsFit();
+  Picture("members_normal");
+  Click("AddButton");
+  Picture("members_add");
+  Click("CancelButton");
+  Click("SearchButton");
+  Picture("members_search");
 }
 
 }  // namespace

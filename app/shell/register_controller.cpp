@@ -239,7 +239,7 @@ std::string RegisterController::CodeText() const {
 void RegisterController::Add() {
   SetState(EditState::kAdd);
   for (const RegisterField& field : description_.fields) {
-    if (field.show) field.show(field.add_default);
+    if (field.show && !field.keep_on_add) field.show(field.add_default);
   }
   if (description_.after_show) description_.after_show();
   if (description_.after_add) description_.after_add();

@@ -21,7 +21,7 @@
 // rows that use the current one; otherwise it asks first.
 //
 // A register window describes itself once (RegisterDescription) and owns a
-// RegisterController; what its Part adds comes in through the hooks.
+// RegisterController; what the register adds comes in through the hooks.
 
 #include <QObject>
 #include <QString>
@@ -72,6 +72,8 @@ struct RegisterField {
   // Shows a stored value, or the add default. Default: into the control's
   // text (a combo box's current text).
   std::function<void(const std::string& text)> show;
+  // An add leaves the control showing what it showed (a choice list).
+  bool keep_on_add = false;
 };
 
 // A text column typed into a line edit or a combo box.
@@ -100,7 +102,7 @@ struct RegisterDescription {
   // The window's own database alias.
   std::string alias;
   std::string table;
-  // The browse query: every row of the table, in the Part's order.
+  // The browse query: every row of the table, in the register's order.
   std::string browse_sql;
   // The code the user types: tested against the other rows, never empty.
   std::string code_column;
