@@ -1,9 +1,12 @@
 #include "app/trade/party_list.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
 
 #include "app/shell/register_test_support.h"
 #include "platform/report/pdf_text_test_support.h"
+#include "platform/report/preview_window.h"
 
 namespace app {
 namespace {
@@ -64,6 +67,18 @@ TEST_F(PartyListTest, SuppliersUnderTheirOwnTitleAndAnEmptyListStillPrintsItsPag
   const QString empty = Printed(PartyKind::kCustomer, "customer_list_empty");
   EXPECT_TRUE(empty.contains(AsRead("รายงานทะเบียนลูกค้า")));
   EXPECT_TRUE(empty.contains(AsRead("หน้า 1")));
+}
+
+TEST_F(PartyListTest, PreviewShowsTheListAndClosingItFreesTheList) {
+  Exec("insert into supply (cust_no, cust_name) values ('S0001', 'โรงพิมพ์ไทย')");
+  PreviewSupplierList();
+  QPointer<plat::report::TQRPreview> preview;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<plat::report::TQRPreview*>(window)) preview = found;
+  }
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->PageCount(), 1);
+  preview->close();  // the sanitizer sees the list freed once
 }
 
 }  // namespace
