@@ -10,6 +10,8 @@
 #include "app/rental/ref_cust.h"
 #include "app/rental/ref_grade.h"
 #include "app/shell/main_window.h"
+#include "app/trade/party_list.h"
+#include "app/trade/party_register.h"
 #include "app/shell/thai_date.h"
 #include "app/shell/window_openers.h"
 #include "engine/components/session_list.h"
@@ -34,6 +36,11 @@ int main(int argc, char* argv[]) {
   openers[QStringLiteral("N5")] = &app::OpenBookTypes;
   openers[QStringLiteral("N25")] = &app::OpenGrades;
   openers[QStringLiteral("N37")] = &app::OpenMembers;
+  openers[QStringLiteral("N43")] = &app::OpenCustomers;
+  openers[QStringLiteral("N61")] = &app::OpenSuppliers;
+  openers[QStringLiteral("N71")] = &app::OpenSalesStaff;
+  openers[QStringLiteral("N35")] = [](plat::ui::MainFrame&) { app::PreviewCustomerList(); };
+  openers[QStringLiteral("N48")] = [](plat::ui::MainFrame&) { app::PreviewSupplierList(); };
   app::TMAIN frame(std::move(openers));
   plat::ui::QtWaitWindow wait_window(&frame);
   frame.showMaximized();

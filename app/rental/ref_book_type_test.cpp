@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/rental/register_test_support.h"
+#include "app/shell/register_test_support.h"
 
 namespace app {
 namespace {

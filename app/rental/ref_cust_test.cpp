@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/rental/register_test_support.h"
+#include "app/shell/register_test_support.h"
 #include "platform/data/variant_convert.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/data_aware/data_navigator.h"

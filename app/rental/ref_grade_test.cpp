@@ -1,6 +1,6 @@
 #include "app/rental/ref_grade.h"
 
-#include "app/rental/register_test_support.h"
+#include "app/shell/register_test_support.h"
 #include "platform/ui/data_aware/data_navigator.h"
 
 namespace app {

@@ -1,38 +1,15 @@
 // Pictures of the register windows in the normal and the add state, for a
 // person to look at (RZ_UI_PICTURES), and the check that no caption is cut.
 
-#include <QAbstractButton>
-#include <QLabel>
-
 #include "app/rental/ref_book_type.h"
 #include "app/rental/ref_cust.h"
 #include "app/rental/ref_grade.h"
-#include "app/rental/register_test_support.h"
+#include "app/shell/register_test_support.h"
 
 namespace app {
 namespace {
 
-class RegisterPicturesTest : public testing::RegisterWindowTest {
- protected:
-  // Every label and button of the window shows its whole caption.
-  void ExpectCaptionsFit() {
-    for (const QLabel* label : window_->findChildren<QLabel*>()) {
-      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
-                label->contentsRect().width())
-          << label->objectName().toStdString();
-    }
-    for (const QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
-      if (button->text().isEmpty()) continue;
-      EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + 8,
-                button->width())
-          << button->objectName().toStdString();
-    }
-  }
-  void Picture(const QString& name) {
-    EXPECT_TRUE(plat::ui::driver::SavePicture(
-        *window_, plat::ui::testing::PictureDir() + "/" + name + ".png"));
-  }
-};
+class RegisterPicturesTest : public testing::RegisterWindowTest {};
 
 TEST_F(RegisterPicturesTest, BookTypes) {
   Exec("insert into type (type_no, type_name) values ('01', 'นวนิยายแปลภาษาไทย')");

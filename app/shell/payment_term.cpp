@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "app/shell/thai_date.h"
 #include "platform/rtl/convert.h"
@@ -14,10 +14,15 @@ namespace {
 constexpr char kDaySuffix[] = " \xc7.";    // " ว."
 constexpr char kMonthSuffix[] = " \xb4.";  // " ด."
 constexpr char kYearSuffix[] = " \xbb.";   // " ป."
+constexpr char kCash[] = "\xca\xb4";       // "สด"
+
+// The counts of the day and month terms that documents and parties carry.
+const std::vector<int32_t> kDueDays = {3, 7, 15, 30, 45, 60, 90, 120};
+const std::vector<int32_t> kDueMonths = {0, 1, 2, 3, 4, 5, 6};
 
 // The count of a keyword "<count><suffix>" when the term is one of them.
 std::optional<int32_t> TermCount(std::string_view term, std::string_view suffix,
-                                 std::initializer_list<int32_t> counts) {
+                                 const std::vector<int32_t>& counts) {
   for (int32_t count : counts) {
     if (term == plat::IntToStr(count).append(suffix)) return count;
   }
@@ -72,13 +77,23 @@ std::string PeriodEndAfterYears(const ThaiDateParts& start, int32_t years) {
 
 }  // namespace
 
+const std::vector<std::string>& PaymentTerms() {
+  static const std::vector<std::string> terms = [] {
+    std::vector<std::string> list = {kCash};
+    for (int32_t days : kDueDays) list.push_back(plat::IntToStr(days).append(kDaySuffix));
+    for (int32_t months : kDueMonths) list.push_back(plat::IntToStr(months).append(kMonthSuffix));
+    return list;
+  }();
+  return terms;
+}
+
 std::string DueDateByTerm(std::string_view date, std::string_view term) {
   if (IsBlankDate(date)) return std::string(date);
   ThaiDateParts parts = ReadThaiDateParts(date);
-  if (auto days = TermCount(term, kDaySuffix, {3, 7, 15, 30, 45, 60, 90, 120})) {
+  if (auto days = TermCount(term, kDaySuffix, kDueDays)) {
     return DaysAfter(date, *days);
   }
-  if (auto months = TermCount(term, kMonthSuffix, {0, 1, 2, 3, 4, 5, 6})) {
+  if (auto months = TermCount(term, kMonthSuffix, kDueMonths)) {
     return MonthEndAfterMonths(parts, *months);
   }
   return std::string(date);  // "สด" and any term not offered

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Due dates and period ends from the shop's term keywords: "สด" (cash),
 // "<n> ว." (n days), "<n> ด." (n months), "<n> ป." (n years). Dates are
@@ -16,6 +17,10 @@ namespace app {
 // plat::EConvertError when a part of the date is not a whole number, or when
 // a month's end falls outside the calendar.
 std::string DueDateByTerm(std::string_view date, std::string_view term);
+
+// The 16 terms offered (those DueDateByTerm knows), as term lists show them:
+// "สด", the day terms, then the month terms.
+const std::vector<std::string>& PaymentTerms();
 
 // The last day of a period that begins on `start` and counts the start day:
 // "3 ว." to "180 ว." in days, "1 ด." to "6 ด." in months, "1 ป." to "3 ป." in

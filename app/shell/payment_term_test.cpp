@@ -68,6 +68,16 @@ TEST(PaymentTermTest, DueDates) {
   EXPECT_THROW(DueDateByTerm("15/12/0543", k0Months), plat::EConvertError);
 }
 
+TEST(PaymentTermTest, OfferedTermsAreCashThenDaysThenMonths) {
+  const std::vector<std::string>& terms = PaymentTerms();
+  ASSERT_EQ(terms.size(), 16u);
+  EXPECT_EQ(terms[0], kCash);
+  EXPECT_EQ(terms[1], k3Days);
+  EXPECT_EQ(terms[8], k120Days);
+  EXPECT_EQ(terms[9], k0Months);
+  EXPECT_EQ(terms[15], k6Months);
+}
+
 TEST(PaymentTermTest, DayTermOnADateThatDoesNotExistCountsFromTheEmptyDate) {
   plat::HeadlessDialogs box;
   EXPECT_EQ(DueDateByTerm("31/02/2551", k30Days), "29/01/2443");

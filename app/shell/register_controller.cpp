@@ -301,9 +301,14 @@ bool RegisterController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+bool RegisterController::Written(const RegisterField& field) const {
+  return state_ == EditState::kAdd || !field.add_only;
+}
+
 std::vector<SqlParam> RegisterController::FieldParams() const {
   std::vector<SqlParam> params;
   for (const RegisterField& field : description_.fields) {
+    if (!Written(field)) continue;
     params.push_back(ParamOf(NewValueParam(field.column), field.kind, field.read()));
   }
   return params;
@@ -329,6 +334,7 @@ void RegisterController::Save() {
       std::string values;
       std::string assignments;
       for (const RegisterField& field : description_.fields) {
+        if (!Written(field)) continue;
         const std::string separator = columns.empty() ? "" : ",";
         columns += separator + field.column;
         values += separator + ":" + NewValueParam(field.column);

@@ -59,6 +59,8 @@ enum class ValueKind { kText, kNumber, kInteger };
 struct RegisterField {
   std::string column;
   ValueKind kind = ValueKind::kText;
+  // Written by an add only; an edit leaves the stored value as it is.
+  bool add_only = false;
   // Where the user types it: editable only while adding or editing (a line
   // edit becomes read-only, any other control disabled). nullptr: a value
   // that is only written.
@@ -187,7 +189,9 @@ class RegisterController : public QObject {
   void SetState(EditState state);
   // Whether another row than the one being edited has `code`.
   bool CodeTaken(const std::string& code);
-  // The values of every field as parameters; raises when a number field's
+  // Whether the save of the current state writes the field.
+  bool Written(const RegisterField& field) const;
+  // The values of every written field as parameters; raises when a number field's
   // text is not a number.
   std::vector<SqlParam> FieldParams() const;
   std::string CodeText() const;

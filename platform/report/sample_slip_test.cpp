@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include "platform/report/graphic_elements.h"
 #include "platform/report/page_output.h"
 #include "platform/report/page_painter.h"
+#include "platform/report/pdf_text_test_support.h"
 #include "platform/report/report.h"
 #include "platform/report/report_test_support.h"
 #include "platform/report/text_elements.h"
@@ -21,6 +21,8 @@ using testing::Cp874;
 using testing::EnsureApplication;
 using testing::ItemsNamed;
 using testing::MakeDataSet;
+using testing::PdfText;
+using testing::RunTool;
 
 const QString kSample = QStringLiteral(RZ_FORMS_DIR "/sample.report");
 
@@ -72,31 +74,6 @@ QString WriteLogo(const QTemporaryDir& dir) {
   return path;
 }
 
-// pdftotext's reading of Thai: the Thai fonts draw lowered and shifted marks
-// with glyphs of their own, which the PDF's text layer names by the Thai
-// presentation forms of the private-use area (U+F700-U+F71A), in drawing
-// order, and draw sara am as nikhahit and sara aa. The forms are mapped back to
-// their characters, and the text compared in compatibility form with its
-// marks in canonical order (also sara am is taken apart there).
-QString ThaiOfPdfText(QString text) {
-  static constexpr char16_t kForms[] = {0x0E10, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E48, 0x0E49,
-                                        0x0E4A, 0x0E4B, 0x0E4C, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B,
-                                        0x0E4C, 0x0E0D, 0x0E31, 0x0E4D, 0x0E47, 0x0E48, 0x0E49,
-                                        0x0E4A, 0x0E4B, 0x0E4C, 0x0E38, 0x0E39, 0x0E3A};
-  for (QChar& c : text) {
-    if (c.unicode() >= 0xF700 && c.unicode() <= 0xF71A) c = QChar(kForms[c.unicode() - 0xF700]);
-  }
-  return text.normalized(QString::NormalizationForm_KC);
-}
-
-QString RunTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(20000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 void SaveShot(const QImage& image, const QString& name) {
   QString folder = qEnvironmentVariable("RZ_REPORT_SHOTS");
   if (!folder.isEmpty()) image.save(QDir(folder).filePath(name));
@@ -109,7 +86,7 @@ TEST(SampleSlipTest, PdfReadsBackTheThaiTextsAndAmountsInOrder) {
   QString pdf = dir.filePath("slip.pdf");
   slip.Report().ExportToPdf(pdf);
 
-  QString text = ThaiOfPdfText(RunTool("pdftotext", {"-raw", pdf, "-"}));
+  QString text = PdfText(pdf);
   QStringList expected{"ใบเช่าหนังสือ",         "ร้านหนังสือรุ่งอรุณ", "RENT-1-000042", "นายสมชาย ใจดี",
                        "แฮร์รี่ พอตเตอร์ เล่ม ๑", "25.00",         "ปู่ย่าเล่านิทาน",    "12.50",
                        "กฎหมายแพ่งฉบับปรับปรุง", "1,234.50",      "มัดจำ",          "รวมเงิน",
@@ -188,7 +165,7 @@ TEST(SampleSlipTest, PrinterPathWritesTheSamePages) {
   EXPECT_FALSE(facts.is_printer_canvas);
   EXPECT_GT(facts.dpi_x, 0);
   PrintPages(slip.Report().Prepare(), printer);
-  QString text = ThaiOfPdfText(RunTool("pdftotext", {"-raw", dir.filePath("printed.pdf"), "-"}));
+  QString text = PdfText(dir.filePath("printed.pdf"));
   EXPECT_TRUE(text.contains("1,284.50")) << text.toStdString();
   EXPECT_TRUE(text.contains("ปู่ย่าเล่านิทาน")) << text.toStdString();
 }

@@ -2,13 +2,16 @@
 
 // For the tests of the register windows: a fresh shop database that the
 // windows open as db_file, a frame to show them in, headless boxes, and
-// short ways to act on a window's controls by object name. Not part of the
+// short ways to act on a window's controls by object name, and pictures of
+// the window for a person to look at (RZ_UI_PICTURES). Not part of the
 // library.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <string>
@@ -17,8 +20,10 @@
 #include "app/shell/app_values.h"
 #include "app/shell/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/ui/child_window.h"
 #include "platform/ui/main_frame.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/test_driver.h"
 #include "platform/ui/testing_application.h"
 
 namespace app::testing {
@@ -78,6 +83,25 @@ class RegisterWindowTest : public plat::ui::testing::WithApplication {
       rows.push_back(plat::ui::ToQString(row).toStdString());
     }
     return rows;
+  }
+  // Every label and button of the window shows its whole caption.
+  void ExpectCaptionsFit() {
+    for (const QLabel* label : window_->findChildren<QLabel*>()) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << label->objectName().toStdString();
+    }
+    for (const QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+      if (button->text().isEmpty()) continue;
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + 8,
+                button->width())
+          << button->objectName().toStdString();
+    }
+  }
+  // Writes the window's picture as <name>.png into the picture folder.
+  void Picture(const QString& name) {
+    EXPECT_TRUE(plat::ui::driver::SavePicture(
+        *window_, plat::ui::testing::PictureDir() + "/" + name + ".png"));
   }
   // Runs a statement written in UTF-8.
   void Exec(const QString& sql) { shop_.Exec(plat::ui::ToCp874(sql)); }
