@@ -149,6 +149,10 @@ const std::vector<Case>& OrderAndJoinCases() {
        nullptr, false},
       {"SELECT t.ID FROM KR_T t JOIN KR_P p ON p.K = t.K WHERE t.ID > 500", nullptr, false},
       {"SELECT K, COUNT(*), MIN(S) FROM KR_T WHERE F = 0 GROUP BY K", nullptr, false},
+      // A set operation orders its operands by the names they show.
+      {"SELECT K AS KEY1, S AS TEXT1 FROM KR_T WHERE F = 1 UNION SELECT K, S FROM KR_T WHERE "
+       "ID > 30",
+       nullptr, false},
       {"SELECT t.ID, r.V FROM KR_T t JOIN KR_R r ON r.K = t.ID WHERE t.F = 1 AND t.ID > 50",
        nullptr, false},
       {"SELECT t.ID, r.V FROM KR_T t LEFT JOIN KR_R r ON r.K = t.ID WHERE t.F = 0 AND t.ID > 70",

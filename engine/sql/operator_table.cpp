@@ -216,15 +216,15 @@ bool TRZOperatorTable::RowSeek(int32_t field_no, const TRZVariant& value) {
 }
 
 bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists) {
-  const TRZFieldDefs& defs = RowCursor().TableFieldDefs();
+  // Names resolve as for an index over them: a table field, else a field
+  // the cursor shows under that name.
+  const TRZLocalCursor& cursor = RowCursor();
   std::vector<int32_t> fields;
   for (const std::string& name : lists.field_names) {
-    int32_t field = -1;
-    for (int32_t i = 0; i < defs.GetCount() && field < 0; ++i) {
-      if (plat::SameUpperCase(defs.GetItem(i).Name(), name)) field = i;
-    }
-    if (field < 0) return false;
-    fields.push_back(field);
+    const TRZFieldDef* field = cursor.TableFieldDefs().FindFieldDef(name);
+    if (field == nullptr) field = cursor.VisibleFieldDefs().FindFieldDef(name);
+    if (field == nullptr) return false;
+    fields.push_back(field->FieldNo());
   }
   TRZKeptRowOrder order(lists);
   for (RowFirst(); !RowEof(); RowNext()) {
