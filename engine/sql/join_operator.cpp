@@ -184,11 +184,31 @@ void TRZAOJoin::CrossRows() {
   }
 }
 
+int32_t TRZAOJoin::SeekableRightKeyField() {
+  if (IsOuterJoin() && type_ != TRZJoinType::kLeft) return -1;
+  if (left_keys_.size() != 1 || !right_->IsBaseTable() || right_->Condition() != nullptr ||
+      right_->IsDistinct() || !right_->ResultTable().CanSeek()) {
+    return -1;
+  }
+  // A key of another type could be converted on the way into the index
+  // and land past rows that match.
+  const TRZFieldLink& left_key = columns_[left_keys_.front()];
+  const TRZFieldLink& right_key = columns_[right_keys_.front()];
+  if (left_key.data_type != right_key.data_type) return -1;
+  return right_key.source_index;
+}
+
 void TRZAOJoin::MergeRows() {
   TRZOperatorTable& left = left_->ResultTable();
   TRZOperatorTable& right = right_->ResultTable();
   const bool keep_left = type_ == TRZJoinType::kLeft || type_ == TRZJoinType::kFull;
   const bool keep_right = type_ == TRZJoinType::kRight || type_ == TRZJoinType::kFull;
+  // A few steps cost less than a search; a long run of right keys below
+  // the left one (a small left input against a whole table) is passed by
+  // searching the right table's index for the left key.
+  constexpr int32_t kStepsBeforeSeek = 16;
+  const int32_t seek_field = SeekableRightKeyField();
+  int32_t right_steps = 0;
   left.RowFirst();
   right.RowFirst();
   while (!left.RowEof() && !right.RowEof()) {
@@ -197,13 +217,22 @@ void TRZAOJoin::MergeRows() {
         code == CompareCode::kBothNull) {
       if (keep_left) EmitPair(true, false);
       left.RowNext();
+      right_steps = 0;
       continue;
     }
     if (code != CompareCode::kEqual) {
       if (keep_right) EmitPair(false, true);
-      right.RowNext();
+      if (seek_field >= 0 && ++right_steps > kStepsBeforeSeek) {
+        TRZVariant key;
+        GetFieldValue(key, left_keys_.front(), true);
+        right.RowSeek(seek_field, key);
+        right_steps = 0;
+      } else {
+        right.RowNext();
+      }
       continue;
     }
+    right_steps = 0;
     // A group of equal keys: every left row of the key meets every right
     // row of it, found again by bookmark.
     std::vector<TRZRecordAddress> group;

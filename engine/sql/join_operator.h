@@ -57,6 +57,11 @@ class TRZAOJoin : public TRZAO {
   // 10328 when values cannot be compared.
   CompareCode CompareKeys();
   bool RemainderAccepts();
+  // The right operand's table field of the key when the merge may search
+  // for a key instead of stepping: an INNER or LEFT join on one key, whose
+  // right operand is a whole base table read along an index and whose key
+  // columns have one type; -1 otherwise.
+  int32_t SeekableRightKeyField();
   void MergeRows();
   void CrossRows();
   void EmitPair(bool has_left, bool has_right);

@@ -4,6 +4,7 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
+#include "engine/sql/kept_row_order.h"
 #include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/record_manager.h"
 #include "engine/values/data_types.h"
@@ -44,6 +45,10 @@ void UseBlob(TRZLocalCursor& cursor, int32_t visible_no, Use use) {
 
 // A BLOB field holds a reference into its own table's BLOB storage, so its
 // value is read whole through the cursor's stream; empty reads as NULL.
+uint64_t AddressKey(const TRZRecordAddress& address) {
+  return uint64_t{static_cast<uint32_t>(address.page_no)} << 16 | address.slot;
+}
+
 void ReadBlobValue(TRZLocalCursor& cursor, int32_t visible_no, TRZVariant& value) {
   value.Clear(cursor.VisibleFieldDefs().GetItem(visible_no).BaseType());
   TRZLocalBLOBStream* stream = cursor.OpenBlob(false, false, kBlobRead, visible_no);
@@ -97,38 +102,76 @@ void TRZOperatorTable::Step(TRZLocalCursor& cursor, bool forward) {
   if (result != kRecordDelivered) cursor.SetBofEof(!forward, forward);
 }
 
+void TRZOperatorTable::VisitOrderedRow() {
+  TRZLocalCursor& cursor = RowCursor();
+  const auto count = static_cast<int64_t>(ordered_rows_.size());
+  if (ordered_at_ < 0 || ordered_at_ >= count) {
+    cursor.SetBofEof(ordered_at_ < 0, ordered_at_ >= count);
+    return;
+  }
+  cursor.SetCurrentAddress(ordered_rows_[static_cast<size_t>(ordered_at_)]);
+  cursor.SetBofEof(false, false);
+  cursor.GetRecord(kRequestCurrent);
+}
+
 void TRZOperatorTable::RowFirst() {
+  if (ordered_) {
+    ordered_at_ = 0;
+    VisitOrderedRow();
+    return;
+  }
   TRZLocalCursor& cursor = RowCursor();
   cursor.First();
   Step(cursor, true);
 }
 
 void TRZOperatorTable::RowNext() {
+  if (ordered_) {
+    if (!RowEof()) ++ordered_at_;
+    VisitOrderedRow();
+    return;
+  }
   TRZLocalCursor& cursor = RowCursor();
   if (!cursor.Eof()) Step(cursor, true);
 }
 
-bool TRZOperatorTable::RowEof() { return RowCursor().Eof(); }
+bool TRZOperatorTable::RowEof() {
+  if (ordered_) return ordered_at_ >= static_cast<int64_t>(ordered_rows_.size());
+  return RowCursor().Eof();
+}
 
 void TRZOperatorTable::RowLast() {
+  if (ordered_) {
+    ordered_at_ = static_cast<int64_t>(ordered_rows_.size()) - 1;
+    VisitOrderedRow();
+    return;
+  }
   TRZLocalCursor& cursor = RowCursor();
   cursor.Last();
   Step(cursor, false);
 }
 
 void TRZOperatorTable::RowPrior() {
+  if (ordered_) {
+    if (!RowBof()) --ordered_at_;
+    VisitOrderedRow();
+    return;
+  }
   TRZLocalCursor& cursor = RowCursor();
   if (!cursor.Bof()) Step(cursor, false);
 }
 
-bool TRZOperatorTable::RowBof() { return RowCursor().Bof(); }
+bool TRZOperatorTable::RowBof() { return ordered_ ? ordered_at_ < 0 : RowCursor().Bof(); }
 
 bool TRZOperatorTable::HasRow() {
+  if (ordered_) return !RowBof() && !RowEof();
   TRZLocalCursor& cursor = RowCursor();
   return !cursor.Bof() && !cursor.Eof();
 }
 
-int64_t TRZOperatorTable::RowCount() { return RowCursor().GetRecordCount(); }
+int64_t TRZOperatorTable::RowCount() {
+  return ordered_ ? static_cast<int64_t>(ordered_rows_.size()) : RowCursor().GetRecordCount();
+}
 
 void TRZOperatorTable::ReadValue(TRZVariant& value, int32_t field_no, bool table_fields) {
   if (!HasRow()) {
@@ -148,10 +191,57 @@ void TRZOperatorTable::ReadValue(TRZVariant& value, int32_t field_no, bool table
 TRZRecordAddress TRZOperatorTable::RowBookmark() { return RowCursor().CurrentAddress(); }
 
 void TRZOperatorTable::RowGoto(const TRZRecordAddress& bookmark) {
+  if (ordered_) {
+    const auto found = ordered_positions_.find(AddressKey(bookmark));
+    if (found != ordered_positions_.end()) {
+      ordered_at_ = found->second;
+      VisitOrderedRow();
+      return;
+    }
+  }
   TRZLocalCursor& cursor = RowCursor();
   cursor.SetCurrentAddress(bookmark);
   cursor.SetBofEof(false, false);
   cursor.GetRecord(kRequestCurrent);
+}
+
+bool TRZOperatorTable::CanSeek() { return !ordered_ && RowCursor().HasIndex(); }
+
+bool TRZOperatorTable::RowSeek(int32_t field_no, const TRZVariant& value) {
+  TRZLocalCursor& cursor = RowCursor();
+  const std::string& name = cursor.TableFieldDefs().GetFieldDef(field_no).Name();
+  if (cursor.LocateByFieldValue(name, ExprOperator::kGreaterOrEqual, value)) return true;
+  cursor.SetBofEof(false, true);
+  return false;
+}
+
+bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists) {
+  // Names resolve as for an index over them: a table field, else a field
+  // the cursor shows under that name.
+  const TRZLocalCursor& cursor = RowCursor();
+  std::vector<int32_t> fields;
+  for (const std::string& name : lists.field_names) {
+    const TRZFieldDef* field = cursor.TableFieldDefs().FindFieldDef(name);
+    if (field == nullptr) field = cursor.VisibleFieldDefs().FindFieldDef(name);
+    if (field == nullptr) return false;
+    fields.push_back(field->FieldNo());
+  }
+  TRZKeptRowOrder order(lists);
+  for (RowFirst(); !RowEof(); RowNext()) {
+    std::vector<TRZVariant> keys(fields.size());
+    for (size_t k = 0; k < fields.size(); ++k) ReadValue(keys[k], fields[k], true);
+    order.Add(RowBookmark(), std::move(keys));
+  }
+  ordered_rows_ = order.Sorted();
+  ordered_positions_.clear();
+  ordered_positions_.reserve(ordered_rows_.size());
+  for (size_t i = 0; i < ordered_rows_.size(); ++i) {
+    ordered_positions_.emplace(AddressKey(ordered_rows_[i]), static_cast<int64_t>(i));
+  }
+  ordered_ = true;
+  ordered_at_ = -1;
+  VisitOrderedRow();
+  return true;
 }
 
 void TRZOperatorTable::ShowColumns(const std::vector<std::string>& names,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/components/rz_table.h"
@@ -42,6 +43,17 @@ class TRZOperatorTable : public TRZTable {
   void ReadValue(TRZVariant& value, int32_t field_no, bool table_fields);
   TRZRecordAddress RowBookmark();
   void RowGoto(const TRZRecordAddress& bookmark);
+  // Whether RowSeek serves: the walk follows an active index.
+  bool CanSeek();
+  // Moves along the active index to the first row whose table field holds
+  // the value or more (NULL never does); false, at the end, when none does.
+  bool RowSeek(int32_t field_no, const TRZVariant& value);
+  // Reads the rows the cursor's condition keeps once, and from then on the
+  // row walk visits them in the order an index over the lists would give
+  // (see kept_row_order.h): ordering costs what the rows kept cost, not
+  // what the table costs. The dataset's own cursor keeps its order. False
+  // (nothing changed) when a name is no field of the table.
+  bool OrderRows(const TRZIndexColumnLists& lists);
 
   // Inserts one record of the values (table field order); BLOB values are
   // stored into the table's own BLOB storage. With
@@ -63,12 +75,20 @@ class TRZOperatorTable : public TRZTable {
  private:
   TRZLocalCursor& RowCursor();
   static void Step(TRZLocalCursor& cursor, bool forward);
+  // The ordered walk: the row at the position, or before the first / past
+  // the last.
+  void VisitOrderedRow();
 
   // Reopens the open dataset so that its fields follow the cursor's.
   void ReopenFields();
 
   std::vector<uint8_t> row_buffer_;
   bool fields_left_out_ = false;
+  bool ordered_ = false;
+  std::vector<TRZRecordAddress> ordered_rows_;
+  std::unordered_map<uint64_t, int64_t> ordered_positions_;
+  // -1 before the first row, ordered_rows_.size() past the last.
+  int64_t ordered_at_ = -1;
 };
 
 }  // namespace rz

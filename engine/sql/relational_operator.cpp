@@ -411,18 +411,22 @@ TRZFieldLink TRZAO::CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32
   return column;
 }
 
+void TRZAO::RenameOrderByColumns() {
+  // ORDER BY may name a column by the name the result shows.
+  for (std::string& name : order_by_->field_names) {
+    for (const TRZFieldLink& column : columns_) {
+      if (!column.display_name.empty() && SameName(column.display_name, name)) {
+        name = column.name;
+        break;
+      }
+    }
+  }
+}
+
 void TRZAO::ApplyOrderByIndex(bool free_lists) {
   if (!result_table_) throw ERZException(10308, "Nil pointer occured");
   if (order_by_ && result_table_->IndexName().empty()) {
-    // ORDER BY may name a column by the name the result shows.
-    for (std::string& name : order_by_->field_names) {
-      for (const TRZFieldLink& column : columns_) {
-        if (!column.display_name.empty() && SameName(column.display_name, name)) {
-          name = column.name;
-          break;
-        }
-      }
-    }
+    RenameOrderByColumns();
     result_table_->SetIndexName(result_table_->FindOrCreateIndexByFields(*order_by_));
   }
   if (free_lists) order_by_.reset();
@@ -583,8 +587,11 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
     if (right_) right_->Open(false, outer_op, outer_cursor);
     AfterOperandsOpened();
     if (top_count_ > 0 && order_by_ && left_) {
+      // A filtered base table orders the rows its condition keeps.
       TRZOperatorTable& input = left_->ResultTable();
-      input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
+      const bool kept_rows_ordered = left_->IsBaseTable() && left_->Condition() != nullptr &&
+                                     !left_->IsDistinct() && input.OrderRows(*order_by_);
+      if (!kept_rows_ordered) input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
     }
     Materialize();
   }

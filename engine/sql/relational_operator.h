@@ -174,6 +174,8 @@ class TRZAO : public ExprRelationalOperator {
   int32_t AddRepeatedColumn(int32_t index);
   // Cursor order of the result table follows the ORDER BY lists.
   void ApplyOrderByIndex(bool free_lists);
+  // ORDER BY names that equal a column's display name become its name.
+  void RenameOrderByColumns();
   // A column copied from an operand column: hidden, no expression.
   static TRZFieldLink CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32_t index);
   void AppendColumn(TRZFieldLink column) { columns_.push_back(std::move(column)); }

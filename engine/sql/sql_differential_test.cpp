@@ -11,7 +11,6 @@
 // a longer run.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -26,45 +25,10 @@
 #include "engine/components/rz_table.h"
 #include "engine/sql/operator_test_support.h"
 #include "engine/sql/sql_processor.h"
+#include "engine/sql/sqlite_peer_test_support.h"
 
 namespace rz {
 namespace {
-
-class Peer {
- public:
-  Peer() { sqlite3_open(":memory:", &db_); }
-  ~Peer() { sqlite3_close(db_); }
-  void Exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string text = error != nullptr ? error : "";
-      sqlite3_free(error);
-      throw std::runtime_error(text + ": " + sql);
-    }
-  }
-  TestRows Rows(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + ": " + sql);
-    }
-    TestRows rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const auto* text = sqlite3_column_text(statement, i);
-        row += (i == 0 ? "" : "|") + (text == nullptr
-                                          ? std::string("NULL")
-                                          : std::string(reinterpret_cast<const char*>(text)));
-      }
-      rows.push_back(row);
-    }
-    sqlite3_finalize(statement);
-    return rows;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 // A statement in the engine's dialect and its translation for the peer.
 // The dialect's NULL rules (documented with the predicates) are spelled out
@@ -347,7 +311,7 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
   };
   while (run < statements && failures < 10) {
     MemoryTables tables(GetParam());
-    Peer peer;
+    SqlitePeer peer;
     const auto a_rows = generator.Rows();
     const auto b_rows = generator.Rows();
     const std::string a = tables.Make("A", {"K:I", "X:I", "S:S40"}, a_rows);

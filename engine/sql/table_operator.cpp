@@ -82,7 +82,11 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
 void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
                       ExprCursor* outer_cursor) {
   result_table_->MakeFields();
-  if (order_by_) ApplyOrderByIndex(!distinct_);
+  // An operand that its parent reads row by row orders only the rows its
+  // condition keeps; the root's cursor, which the dataset walks (and a live
+  // result edits), reads along an index.
+  const bool order_kept_rows = order_by_ && condition_ && !distinct_ && !open_cursor;
+  if (order_by_ && !order_kept_rows) ApplyOrderByIndex(!distinct_);
   if (distinct_) {
     // One row per distinct combination: an index over the ORDER BY columns
     // and then the other DISTINCT columns, read with that many key fields.
@@ -108,6 +112,11 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
       condition_->BindToCursor(result_table_->Cursor(), outer_op, outer_cursor);
     }
     result_table_->Cursor()->SetQueryCondition(condition_.get());
+  }
+  if (order_kept_rows) {
+    RenameOrderByColumns();
+    if (!result_table_->OrderRows(*order_by_)) ApplyOrderByIndex(false);
+    order_by_.reset();
   }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
 }
