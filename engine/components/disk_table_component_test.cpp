@@ -368,6 +368,75 @@ TEST_P(TwoProcessTest, RowOfAnotherProcessIsSeenAfterItsCommit) {
 
 // An exclusive open refused because another process has the table open,
 // and a shared open refused because another process has it exclusively.
+// The reader keeps its connection, and with it its cached pages, while
+// another process changes a row between its reads: a read by either index
+// and a scan of the whole table give the rows as last committed.
+TEST_P(TwoProcessTest, CachedPagesNeverHideAnotherProcessCommit) {
+  constexpr int32_t kRows = 300;
+  constexpr int32_t kRounds = 3;
+  TRZTable table;
+  DefineItems(table);
+  table.CreateTable();
+  table.Open();
+  database_.StartTransaction();
+  for (int32_t id = 1; id <= kRows; ++id) AppendItem(table, id, "N" + std::to_string(id));
+  database_.Commit(true);
+  table.Close();
+  std::map<int32_t, std::string> names;
+  for (int32_t id = 1; id <= kRows; ++id) names[id] = std::to_string(id) + ":N" + std::to_string(id);
+  const auto name_in = [](bool read_only, int32_t round) {
+    return std::string(read_only ? "RO" : "RW") + std::to_string(round);
+  };
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "read-write");
+    database_.Close();
+    GoSignal go;
+    plat::ChildProcess child([&](plat::ChildProcess& self) {
+      TRZDatabase database;
+      TRZTable theirs;
+      OpenAsAnotherProcess(database, theirs, false);
+      theirs.SetIndexName("PK_ID");
+      self.SignalReady();
+      for (int32_t round = 1; round <= kRounds; ++round) {
+        if (!go.WaitGo()) return 1;
+        if (!theirs.FindKey({plat::VarFromInt(round * 37)})) return 2;
+        theirs.Edit();
+        theirs.FieldByName("NAME")->SetAsString(name_in(read_only, round));
+        theirs.Post();
+        self.SignalReady();
+      }
+      return 0;
+    });
+    ASSERT_TRUE(child.WaitReady());
+    database_.SetReadOnly(read_only);
+    database_.Open();
+    table.SetIndexName("PK_ID");
+    table.Open();
+    for (int32_t round = 1; round <= kRounds; ++round) {
+      const int32_t id = round * 37;
+      // Twice, so that the second read finds every page cached.
+      for (int32_t pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(table.FindKey({plat::VarFromInt(id)}));
+        EXPECT_EQ(table.FieldByName("NAME")->AsString(), names[id].substr(names[id].find(':') + 1));
+      }
+      go.Go();
+      ASSERT_TRUE(child.WaitReady());
+      names[id] = std::to_string(id) + ":" + name_in(read_only, round);
+      ASSERT_TRUE(table.FindKey({plat::VarFromInt(id)}));
+      EXPECT_EQ(table.FieldByName("NAME")->AsString(), name_in(read_only, round));
+      table.SetIndexName("BY_NAME");
+      EXPECT_TRUE(table.FindKey({plat::VarFromString(name_in(read_only, round))}));
+      table.SetIndexName("PK_ID");
+      std::vector<std::string> expected;
+      for (const auto& [key, row] : names) expected.push_back(row);
+      EXPECT_EQ(Rows(table), expected);
+    }
+    EXPECT_EQ(child.Wait(), 0);
+    table.Close();
+    database_.SetReadOnly(false);
+  }
+}
+
 TEST_P(TwoProcessTest, OpenLocksOfAnotherProcessAreRespected) {
   TRZTable table;
   DefineItems(table);

@@ -110,8 +110,17 @@ TRZPage* TRZPageManager::GetPage(int32_t session_id, int32_t page_number, uint8_
     throw ERZException(20090, "Page is used by other session");
   }
   page->session_id_ = session_id;
-  page->use_count_++;
+  CountUse(session, *page);
   return page;
+}
+
+void TRZPageManager::CountUse(SessionPages& session, TRZPage& page) {
+  if (page.use_count_++ == 0) ++session.pages_in_use;
+}
+
+void TRZPageManager::CountRelease(TRZPage& page) {
+  if (--page.use_count_ > 0) return;
+  if (SessionPages* session = FindSession(page.session_id_)) --session->pages_in_use;
 }
 
 TRZPage* TRZPageManager::ReadIntoCache(int32_t session_id, int32_t page_number, uint8_t page_type) {
@@ -135,7 +144,7 @@ TRZPage* TRZPageManager::AddPage(int32_t session_id, uint8_t page_type) {
   auto page = std::make_unique<TRZPage>(*this, -1, session_id);
   InternalAddPage(*page);
   if (page->PageNumber() == -1) throw ERZException(20064, "Invalid page number");
-  page->use_count_ = 1;
+  CountUse(session, *page);
   page->dirty_ = true;
   if (header_size_ > 0) {
     page->SetPageType(page_type);
@@ -148,7 +157,7 @@ TRZPage* TRZPageManager::AddPage(int32_t session_id, uint8_t page_type) {
 }
 
 void TRZPageManager::PutPage(TRZPage* page) {
-  page->use_count_--;
+  CountRelease(*page);
   if (page->use_count_ == 0) {
     if (page->holder_ == nullptr) {
       ReleaseDetached(page);
@@ -195,13 +204,15 @@ void TRZPageManager::RemovePage(int32_t session_id, int32_t page_number) {
 }
 
 void TRZPageManager::ApplyChanges(int32_t session_id) {
-  shared_cache_.ForEach([session_id](const TRZPage& page) {
-    if (page.session_id_ == session_id && page.use_count_ > 0) {
-      throw ERZException(20152, "Some session pages are not released");
-    }
-  });
   SessionPages* session = FindSession(session_id);
   if (session == nullptr) return;
+  if (session->pages_in_use > 0) {
+    shared_cache_.ForEach([session_id](const TRZPage& page) {
+      if (page.session_id_ == session_id && page.use_count_ > 0) {
+        throw ERZException(20152, "Some session pages are not released");
+      }
+    });
+  }
   for (int32_t i = 0; i < session->removed.Count(); ++i) {
     int32_t page_number = session->removed[i];
     InternalRemovePage(page_number);

@@ -158,10 +158,18 @@ class TRZPageManager {
     TRZSortedPageList dirty;
     TRZIntegerArray added{0, 10, 100};
     TRZIntegerArray removed{0, 10, 100};
+    // Pages this session has got and not given back, wherever they are
+    // held: a commit looks for them only when there are some, since on a
+    // store that keeps every page cached the look is a walk of the whole
+    // cache for every change.
+    int32_t pages_in_use = 0;
   };
 
   SessionPages* FindSession(int32_t session_id) const;
   SessionPages& FindOrAddSession(int32_t session_id);
+  // Counts the page in use by its session once more, or once less.
+  void CountUse(SessionPages& session, TRZPage& page);
+  void CountRelease(TRZPage& page);
   // Reads a new page into the shared cache; a failed read or type check
   // leaves nothing behind.
   TRZPage* ReadIntoCache(int32_t session_id, int32_t page_number, uint8_t page_type);

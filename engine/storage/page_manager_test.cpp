@@ -158,7 +158,14 @@ TEST(PageCache, UseCountRule) {
   EXPECT_EQ(NativeErrorOf([&] { store.GetPage(2, n, kAnyPageType); }), 20090);
   EXPECT_EQ(NativeErrorOf([&] { store.ApplyChanges(1); }), 20152);
   store.PutPage(first);
+  EXPECT_EQ(NativeErrorOf([&] { store.ApplyChanges(1); }), 20152);
   store.PutPage(again);
+  // Only the committing session's own pages in use stop its commit.
+  TRZPage* other = store.GetPage(2, n, kAnyPageType);
+  EXPECT_NO_THROW(store.ApplyChanges(1));
+  EXPECT_EQ(NativeErrorOf([&] { store.ApplyChanges(2); }), 20152);
+  store.PutPage(other);
+  EXPECT_NO_THROW(store.ApplyChanges(2));
   EXPECT_EQ(ReadByte(store, 2, n), 1);
 }
 

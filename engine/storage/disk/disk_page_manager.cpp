@@ -52,7 +52,7 @@ void TRZDiskPageManager::CloseDatabaseFile() {
   cipher_.reset();
   header_lock_count_ = 0;
   header_current_ = false;
-  known_versions_.Clear();
+  ForgetKnownVersions();
   if (file_->Opened()) file_->CloseFile();
 }
 
@@ -251,7 +251,7 @@ void TRZDiskPageManager::RecoverJournal() {
   if (!journal_->Recover(*file_, header_offset_)) return;
   header_current_ = false;
   // Versions read before the file went back are not the file's any more.
-  known_versions_.Clear();
+  ForgetKnownVersions();
   ++header_reads_;
   file_->ReadBufferChecked(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   header_.SetState(TRZDatabaseHeader::kStateConsistent);
@@ -458,16 +458,33 @@ void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
 
 std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number) {
   if (stable_reads_ == 0) return ReadPageVersion(page_number);
+  if (!versions_confirmed_) ConfirmKnownVersions();
   if (std::optional<int32_t> known = known_versions_.Find(page_number)) return known;
   int32_t version = ReadPageVersion(page_number);
   known_versions_.Set(page_number, version, header_.PageCount());
   return version;
 }
 
+void TRZDiskPageManager::ConfirmKnownVersions() {
+  TRZHeaderLock header_lock(*this, 20236);
+  RefreshHeader();
+  const int32_t counter = header_.CommitCounter();
+  if (known_versions_commit_ != counter) {
+    known_versions_.Clear();
+    known_versions_commit_ = counter;
+  }
+  versions_confirmed_ = true;
+}
+
+void TRZDiskPageManager::ForgetKnownVersions() {
+  known_versions_.Clear();
+  known_versions_commit_.reset();
+}
+
 void TRZDiskPageManager::BeginStableReads() { ++stable_reads_; }
 
 void TRZDiskPageManager::EndStableReads(bool keep) {
-  if (stable_reads_ > 0 && --stable_reads_ == 0 && !keep) known_versions_.Clear();
+  if (stable_reads_ > 0 && --stable_reads_ == 0 && !keep) versions_confirmed_ = false;
 }
 
 int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
@@ -520,7 +537,7 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   RequireOpen(10460);
   if (before_commit_) before_commit_(session_id);
   TRZHeaderLock lock(*this, 20213);
-  known_versions_.Clear();
+  ForgetKnownVersions();
   RefreshHeader();
   journal_->Begin(file_->GetSize(), header_);
   committed_pages_.clear();

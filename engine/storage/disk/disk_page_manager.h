@@ -156,9 +156,16 @@ class TRZDiskPageManager : public TRZPageManager {
   // known for later scopes after the last one ends, for a caller whose lock
   // outlives the scope; it forgets them when its lock, or another it relied
   // on, ends.
+  //
+  // Versions forgotten that way are only doubted: every commit of any
+  // process moves the file's commit counter on, and the versions were read
+  // after the counter stood at the value they are kept with. So the first
+  // version a later scope asks for reads the counter under the header lock
+  // (the scope's table lock already held), and while it still stands, every
+  // version known stays known and a cached page is used without a read.
   void BeginStableReads();
   void EndStableReads(bool keep = false);
-  void ForgetStableVersions() { known_versions_.Clear(); }
+  void ForgetStableVersions() { versions_confirmed_ = false; }
 
   // The next object ID (30399 closed, 30401 locked); a read-only file adds
   // a random number below 10000 and writes nothing.
@@ -218,6 +225,10 @@ class TRZDiskPageManager : public TRZPageManager {
   // header lock, whose first holder rolls back a dead writer's commit, so
   // that no page a commit left half written is read. Raises 20236.
   void AwaitCommitInPlace();
+  // Keeps the known versions when the file's commit counter still stands
+  // where it stood before they were read, else forgets them. Raises 20236.
+  void ConfirmKnownVersions();
+  void ForgetKnownVersions();
 
   std::unique_ptr<TRZDatabaseFreeSpaceManager> free_space_;
   std::unique_ptr<TRZDatabaseFile> file_;
@@ -236,6 +247,11 @@ class TRZDiskPageManager : public TRZPageManager {
   uint64_t header_reads_ = 0;
   int32_t stable_reads_ = 0;
   TRZKnownPageVersions known_versions_;
+  // The commit counter read before any of known_versions_ was; none when
+  // they may be older (see BeginStableReads).
+  std::optional<int32_t> known_versions_commit_;
+  // Checked against the counter since the caller's lock was taken.
+  bool versions_confirmed_ = false;
   bool exclusive_ = false;
   bool flush_commits_ = true;
   int64_t header_offset_ = 0;

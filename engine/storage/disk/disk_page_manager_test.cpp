@@ -559,6 +559,45 @@ TEST_F(DiskPageManagerTest, StableReadsTakeNewVersionsOnlyOnceTheirScopesEnd) {
   EXPECT_EQ(ValueOf(*store, page), 2) << "a new scope reads the version afresh";
 }
 
+// From one scope to the next, cached pages are taken as they are while no
+// commit has moved the file's counter on, and read again once one has; a
+// scope whose versions were doubted (the caller's lock was let go) checks
+// the counter again.
+TEST_F(DiskPageManagerTest, CachedPagesAreReadAgainOnlyOnceAnotherProcessCommits) {
+  auto store = Create();
+  const int32_t page = AddFilled(*store, 1);
+  const int32_t untouched = AddFilled(*store, 5);
+  store->ApplyChanges(0);
+  store->CloseDatabaseFile();
+  store = Open({.multi_user = true});
+  for (int32_t value = 2; value <= 4; ++value) {
+    {
+      TRZStableReads scope(*store);
+      EXPECT_EQ(ValueOf(*store, page), value - 1);
+      EXPECT_EQ(ValueOf(*store, untouched), 5);
+    }
+    CommitInAnotherProcess(page, value);
+    TRZStableReads scope(*store, value % 2 == 0);
+    EXPECT_EQ(ValueOf(*store, page), value);
+    EXPECT_EQ(ValueOf(*store, untouched), 5);
+    store->ForgetStableVersions();
+  }
+  // No process changes a page without a commit; done behind the store's
+  // back, it shows that a standing counter spares the version's read.
+  const int32_t changed = 9;
+  const int32_t new_version = 77;
+  Patch(name_, store->GetPageOffset(page) + kDiskPageHeaderSize, &changed, sizeof changed);
+  Patch(name_, store->GetPageOffset(page) + kPageVersionOffset, &new_version, sizeof new_version);
+  {
+    TRZStableReads scope(*store);
+    EXPECT_EQ(ValueOf(*store, page), 4);
+  }
+  CommitInAnotherProcess(untouched, 6);
+  TRZStableReads scope(*store);
+  EXPECT_EQ(ValueOf(*store, page), 9) << "any commit moves the counter on";
+  EXPECT_EQ(ValueOf(*store, untouched), 6);
+}
+
 TEST_F(DiskPageManagerTest, HeaderLockIsExclusiveBetweenProcesses) {
   auto store = Create();
   store->CloseDatabaseFile();
