@@ -70,6 +70,9 @@ struct RegisterField {
   // Shows a stored value, or the add default. Default: into the control's
   // text (a combo box's current text).
   std::function<void(const std::string& text)> show;
+  // An add leaves the field's text as it stands (a note carried on to the
+  // next new row) instead of showing add_default.
+  bool kept_on_add = false;
 };
 
 // A text column typed into a line edit or a combo box.
@@ -158,6 +161,8 @@ class RegisterController : public QObject {
   rz::TRZQuery& Browse() { return browse_; }
   plat::TDataSource& BrowseSource() { return browse_source_; }
   EditState State() const { return state_; }
+  // The state before the last change of state (what a cancel ended).
+  EditState PreviousState() const { return previous_state_; }
   const RegisterDescription& Description() const { return description_; }
 
   // The loading work: the browse query opened when closed, the normal state,
@@ -167,6 +172,9 @@ class RegisterController : public QObject {
   // The button actions (the buttons run them; engine errors of a delete
   // reach an error box).
   void Add();
+  // An add that starts from the row shown: only the fields of
+  // `cleared_columns` show their add defaults, the others keep their text.
+  void AddCopy(const std::vector<std::string>& cleared_columns);
   void Edit();
   void Save();
   void Delete();
@@ -183,6 +191,9 @@ class RegisterController : public QObject {
 
  private:
   void SetState(EditState state);
+  // Begins an add in which the fields that `cleared` accepts show their add
+  // defaults.
+  void BeginAdd(const std::function<bool(const RegisterField&)>& cleared);
   // Whether another row than the one being edited has `code`.
   bool CodeTaken(const std::string& code);
   // The values of every field as parameters; raises when a number field's
@@ -199,6 +210,7 @@ class RegisterController : public QObject {
   rz::TRZQuery work_;
   plat::TDataSource browse_source_;
   EditState state_ = EditState::kNormal;
+  EditState previous_state_ = EditState::kNormal;
   // The row column's value of the row being edited.
   std::string edited_row_;
   bool checking_code_ = false;
