@@ -20,6 +20,8 @@ using plat::ui::ToCp874;
 using plat::ui::ToQString;
 
 constexpr char kAlias[] = "d_find";
+// Where every activation puts the window in the frame.
+constexpr QPoint kPlace(15, 5);
 constexpr char kLayout[] = ":/forms/Tfind_product_code.report";
 
 // One "ค้นหาโดย" choice: the label over the search text, the statement and
@@ -64,7 +66,8 @@ void Declare(plat::TField& field, const char* name, plat::TDataSet& data, int32_
 Tfind_product_code::Tfind_product_code()
     : ChildWindow("Tfind_product_code"), form_(std::make_unique<Ui::Tfind_product_code>()) {
   form_->setupUi(this);
-  SetStartPosition({15, 5});
+  SetBorderStyle(Border::kFixed);
+  SetStartPosition(kPlace);
   DeclareDatabase(database_, kAlias);
   SetUpDatabase(database_);
   query1_.SetDatabaseName(kAlias);
@@ -96,7 +99,7 @@ Tfind_product_code::Tfind_product_code()
   DataGridColumn selling("PRO_SPRICE", QString::fromUtf8("ราคาขาย"));
   buying.visible = selling.visible = false;
   grid.SetColumns({DataGridColumn("PRO_NO", QString::fromUtf8("รหัส"), 130),
-                   DataGridColumn("PRO_NAME", QString::fromUtf8("ชื่อ"), 280),
+                   DataGridColumn("PRO_NAME", QString::fromUtf8("ชื่อ"), 260),
                    DataGridColumn("m_pro_total", QString::fromUtf8("จำนวนที่มี"), 90),
                    DataGridColumn("total_after_rent", QString::fromUtf8("คงเหลือหลังจากเช่า-ยืม"), 160),
                    DataGridColumn("PRO_UNIT", QString::fromUtf8("หน่วยนับ"), 70), buying, selling,
@@ -130,7 +133,7 @@ Tfind_product_code::~Tfind_product_code() {
 }
 
 void Tfind_product_code::FormActivate() {
-  move(15, 5);
+  if (QWidget* frame = parentWidget()) frame->move(kPlace);
   if (!FirstActivation()) return;
   form_->EditSearch->setFocus();
   form_->RadioSearchBy->SetItemIndex(0);
