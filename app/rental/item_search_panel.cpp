@@ -124,7 +124,10 @@ void ItemSearchPanel::Find() {
 }
 
 void ItemSearchPanel::MoveItemsTo(const std::string& code) {
-  items_.Locate("PRO_NO", {plat::VarFromString(code)}, plat::loCaseInsensitive);
+  // The code was read from the same table, so it is looked up as stored:
+  // the key's index finds it, where a search without regard to case would
+  // read the items one by one.
+  items_.Locate("PRO_NO", {plat::VarFromString(code)}, 0);
 }
 
 void ItemSearchPanel::FollowList() {
