@@ -106,15 +106,15 @@ TEST_F(ItemRegisterTest, AddAndCopyAddStartFromTheirDefaultsAndWriteTheFixedValu
   EXPECT_EQ(Text("EditProWriter"), "ก.สุรางคนางค์");
   EXPECT_EQ(Text("EditRPrice"), "15");
   EXPECT_EQ(Types().currentText(), "นวนิยาย");
-  Retype("EditProNo", "P4");
+  Retype("EditProNo", "978616000004");  // its picture name fills PRO_PICT
   Retype("EditProName", "บ้านทรายทอง 2");
   Click("SaveButton");
   EXPECT_THAT(NewBoxes(), IsEmpty());
-  EXPECT_EQ(Item("P4",
+  EXPECT_EQ(Item("978616000004",
                  "pro_name, pro_writer, pro_type, pro_rprice, rent_d, pro_total, attrib, "
                  "attrib2, pro_pict, fine, f_vat, fp, in_stock, pro_rorder"),
-            "บ้านทรายทอง 2|ก.สุรางคนางค์|01|15|3|4|P4|A-1|P4.jpg|0|1|0|2|0");
-  EXPECT_EQ(Text("EditProNo"), "P4");
+            "บ้านทรายทอง 2|ก.สุรางคนางค์|01|15|3|4|978616000004|A-1|978616000004.jpg|0|1|0|2|0");
+  EXPECT_EQ(Text("EditProNo"), "978616000004");
 
   // A price that is not a number is refused and the add goes on.
   Click("AddButton");
