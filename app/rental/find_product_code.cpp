@@ -89,7 +89,8 @@ Tfind_product_code::Tfind_product_code()
     m_pro_total_.SetAsFloat(stock.BeforeRental());
     total_after_rent_.SetAsFloat(stock.OnHand());
   };
-  sums_.Read(kAlias);
+  // A file that cannot be read shows the engine's error; the window opens.
+  plat::ui::RunUserAction([this] { sums_.Read(kAlias); });
 
   source_.SetDataSet(&query1_);
   plat::ui::DataGrid& grid = *form_->Grid;

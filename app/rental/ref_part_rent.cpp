@@ -171,11 +171,14 @@ TRef_Part_Rent::~TRef_Part_Rent() {
 }
 
 void TRef_Part_Rent::FormActivate() {
-  FillTypeList();
-  // Coming back to the window keeps an add or edit in progress.
-  if (register_->State() != EditState::kNormal) return;
-  register_->Load();
-  search_->Hide();
+  // A file that cannot be read shows the engine's error; the window stays.
+  plat::ui::RunUserAction([this] {
+    FillTypeList();
+    // Coming back to the window keeps an add or edit in progress.
+    if (register_->State() != EditState::kNormal) return;
+    search_->Hide();
+    register_->Load();
+  });
 }
 
 void TRef_Part_Rent::FillTypeList() {

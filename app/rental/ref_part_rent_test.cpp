@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <filesystem>
 
+#include "app/rental/find_product_code.h"
 #include "app/rental/register_test_support.h"
 #include "app/shell/data_folder.h"
 #include "app/shell/stock_on_hand.h"
@@ -255,6 +256,17 @@ TEST_F(ItemRegisterTest, ComingBackKeepsTheEditAndItsTypedTypeWhichTheSaveStores
   Click("SaveButton");
   EXPECT_THAT(NewBoxes(), IsEmpty());
   EXPECT_EQ(Item("P1", "pro_type"), "02");
+}
+
+TEST_F(ItemRegisterTest, AMissingDatabaseFileIsReportedAndTheWindowsStayOpen) {
+  db_file = (shop_.Folder() / "missing.abs").string();
+  Open();
+  window_ = new Tfind_product_code;
+  frame_.ShowChild(window_);
+  const std::vector<std::string> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::string& box : boxes) EXPECT_THAT(box, ::testing::HasSubstr("missing.abs"));
+  EXPECT_EQ(frame_.MdiArea().subWindowList().size(), 2);
 }
 
 }  // namespace
