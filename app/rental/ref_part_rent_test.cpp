@@ -164,7 +164,9 @@ TEST_F(ItemRegisterTest, SearchPanelFindsByCodeNameAndParts) {
     Enter("FindButton");
     EXPECT_EQ(NewBoxes(), c.boxes);
     EXPECT_EQ(Text("EditProNo").toStdString(), c.shown);
-    if (!c.listed.empty()) EXPECT_EQ(Listed(list), c.listed);
+    if (!c.listed.empty()) {
+      EXPECT_EQ(Listed(list), c.listed);
+    }
     Click("BackButton");
     EXPECT_FALSE(Control("PanelSearch").isVisible());
   }
