@@ -4,6 +4,8 @@
 #include "app/rental/find_product_code.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 #include "app/rental/register_test_support.h"
 #include "app/shell/stock_on_hand.h"
 #include "platform/report/pdf_text_test_support.h"
+#include "platform/report/preview_window.h"
 #include "platform/ui/radio_group.h"
 
 namespace app {
@@ -134,6 +137,13 @@ TEST_F(ItemListTest, PrintWaitsForAChoiceAndClicksCopyIntoTheSearchText) {
   Choose("RadioSearchBy", 2);
   EXPECT_TRUE(Enabled("PrintButton"));
   EXPECT_EQ(list_->Query1().RecordCount(), 1);
+  Click("PrintButton");  // a preview, which frees the printout when it closes
+  QPointer<QWidget> preview;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (qobject_cast<plat::report::TQRPreview*>(top) != nullptr && top->isVisible()) preview = top;
+  }
+  ASSERT_NE(preview, nullptr);
+  preview->close();
   auto& grid = plat::ui::driver::Find<QAbstractItemView>(*window_, "Grid");
   plat::ui::driver::ClickCell(grid, 0, 1);  // the name column
   EXPECT_EQ(Text("EditSearch"), "บ้านทรายทอง");
