@@ -8,7 +8,9 @@
 #include "app/labels/print_barcode_window.h"
 #include "app/rental/ref_book_type.h"
 #include "app/rental/ref_cust.h"
+#include "app/rental/find_product_code.h"
 #include "app/rental/ref_grade.h"
+#include "app/rental/ref_part_rent.h"
 #include "app/shell/main_window.h"
 #include "app/trade/party_list.h"
 #include "app/trade/party_register.h"
@@ -36,6 +38,9 @@ int main(int argc, char* argv[]) {
   openers[QStringLiteral("N5")] = &app::OpenBookTypes;
   openers[QStringLiteral("N25")] = &app::OpenGrades;
   openers[QStringLiteral("N37")] = &app::OpenMembers;
+  openers[QStringLiteral("N39")] = &app::OpenItemRegister;
+  openers[QStringLiteral("N57")] = &app::OpenItemSearch;
+  openers[QStringLiteral("N36")] = &app::OpenItemList;
   openers[QStringLiteral("N43")] = &app::OpenCustomers;
   openers[QStringLiteral("N61")] = &app::OpenSuppliers;
   openers[QStringLiteral("N71")] = &app::OpenSalesStaff;

@@ -136,15 +136,17 @@ inline std::vector<TableFill> Fills(const Sizes& sizes) {
   };
 }
 
-// The CREATE statements of the three tables, as the application's script
-// writes them.
-inline std::vector<std::string> EngineCreates(const std::string& script_file) {
+// The CREATE statements of the tables (by default the three of the rental
+// counter), as the application's script writes them.
+inline std::vector<std::string> EngineCreates(const std::string& script_file,
+                                              const std::vector<const char*>& tables = {
+                                                  "product", "customer_rent", "v_rent"}) {
   std::ifstream file(script_file);
   std::stringstream text;
   text << file.rdbuf();
   const std::string script = text.str();
   std::vector<std::string> creates;
-  for (const char* table : {"product", "customer_rent", "v_rent"}) {
+  for (const char* table : tables) {
     const std::string head = std::string("CREATE TABLE IF NOT EXISTS ") + table + " (";
     const size_t start = script.find(head);
     const size_t end = script.find(");", start);
@@ -157,12 +159,14 @@ inline std::vector<std::string> EngineCreates(const std::string& script_file) {
 }
 
 // The same table for SQLite: texts as TEXT, numbers as REAL, dates as ISO
-// TEXT, the assigned number as the row id, and each INDEX as a CREATE INDEX.
+// TEXT, whole numbers as INTEGER, the assigned number as the row id, and each
+// INDEX as a CREATE INDEX.
 inline std::vector<std::string> PeerCreates(const std::string& engine_create) {
   static const std::regex kHead(R"(CREATE TABLE IF NOT EXISTS (\w+) \(([\s\S]*)\))");
   static const std::regex kIndex(R"(INDEX \((\w+)\))");
   static const std::regex kKey(R"(PRIMARY KEY \((\w+)\))");
-  static const std::regex kColumn(R"((\w+) (VARCHAR\(\d+\)|FLOAT|DATE|AUTOINC)( NOT NULL)?)");
+  static const std::regex kColumn(
+      R"((\w+) (VARCHAR\(\d+\)|FLOAT|DATE|AUTOINC|SMALLINT|INTEGER)( NOT NULL)?)");
   std::smatch head;
   if (!std::regex_match(engine_create, head, kHead)) {
     throw std::runtime_error("unexpected CREATE TABLE: " + engine_create);
@@ -185,9 +189,10 @@ inline std::vector<std::string> PeerCreates(const std::string& engine_create) {
       const std::string type = part[2];
       if (type == "AUTOINC") auto_column = part[1];
       items.push_back(part[1].str() +
-                      (type == "AUTOINC" ? " INTEGER PRIMARY KEY"
-                       : type == "FLOAT" ? " REAL"
-                                         : " TEXT") +
+                      (type == "AUTOINC"                         ? " INTEGER PRIMARY KEY"
+                       : type == "FLOAT"                         ? " REAL"
+                       : type == "SMALLINT" || type == "INTEGER" ? " INTEGER"
+                                                                 : " TEXT") +
                       part[3].str());
     } else {
       throw std::runtime_error("unexpected column of " + table + ": " + item);

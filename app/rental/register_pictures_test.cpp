@@ -1,9 +1,11 @@
 // Pictures of the register windows in the normal and the add state, for a
 // person to look at (RZ_UI_PICTURES), and the check that no caption is cut.
 
+#include "app/rental/find_product_code.h"
 #include "app/rental/ref_book_type.h"
 #include "app/rental/ref_cust.h"
 #include "app/rental/ref_grade.h"
+#include "app/rental/ref_part_rent.h"
 #include "app/shell/register_test_support.h"
 
 namespace app {
@@ -46,6 +48,45 @@ TEST_F(RegisterPicturesTest, Members) {
   Click("CancelButton");
   Click("SearchButton");
   Picture("members_search");
+}
+
+TEST_F(RegisterPicturesTest, Items) {
+  Exec("insert into type (type_no, type_name) values ('01', 'นวนิยายแปลภาษาไทย')");
+  Exec(
+      "insert into product (pro_no, pro_name, pro_writer, pro_publishing, pro_unit, pro_type, "
+      "pro_rprice, earn, fine_c, rent_d, pro_total, attrib2) values ('9786161812345', "
+      "'แฮร์รี่ พอตเตอร์ กับศิลาอาถรรพ์', 'เจ. เค. โรว์ลิ่ง - สุมาลี', 'นานมีบุ๊คส์', 'เล่ม', '01', 20, "
+      "100, 5, 3, 2, 'ชั้น ก-3')");
+  part_mode = "0";
+  window_ = new TRef_Part_Rent;
+  frame_.ShowChild(window_);
+  ExpectCaptionsFit();
+  Picture("items_normal");
+  Click("AddButton");
+  Picture("items_add");
+  Click("CancelButton");
+  Click("SearchButton");
+  ExpectCaptionsFit();
+  Picture("items_search_panel");
+  window_->close();
+
+  part_mode = "1";
+  window_ = new TRef_Part_Rent;
+  frame_.ShowChild(window_);
+  Picture("items_search_mode");
+}
+
+TEST_F(RegisterPicturesTest, ItemList) {
+  Exec(
+      "insert into product (pro_no, pro_name, pro_unit, pro_group, pro_total) values "
+      "('9786161812345', 'แฮร์รี่ พอตเตอร์ กับศิลาอาถรรพ์', 'เล่ม', 'G1', 3)");
+  window_ = new Tfind_product_code;
+  frame_.ShowChild(window_);
+  ExpectCaptionsFit();
+  static_cast<Tfind_product_code*>(window_)->Search();
+  Retype("EditSearch", "%");
+  Enter("EditSearch");
+  Picture("item_list");
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ bool Readable(const std::string& path) {
   return std::filesystem::is_regular_file(path) && std::ifstream(path).good();
 }
 
+std::string PictureFolderPath(PictureFolder folder) {
+  return data_path + (folder == PictureFolder::kItems ? "picture/" : "pict_member/");
+}
+
 }  // namespace
 
 std::string LocalPath(const std::string& path) {
@@ -48,11 +52,14 @@ std::string ReadDataPath(const std::string& file_name) {
 }
 
 PictureChoice ChoosePicture(PictureFolder folder, const std::string& code) {
-  const std::string place =
-      data_path + (folder == PictureFolder::kItems ? "picture/" : "pict_member/");
+  const std::string place = PictureFolderPath(folder);
   const std::string file_name = code + ".jpg";
   if (Readable(place + file_name)) return {place + file_name, file_name, true};
   return {place + kPlaceholder, kPictureMissing, false};
+}
+
+std::string PlaceholderPicture(PictureFolder folder) {
+  return PictureFolderPath(folder) + kPlaceholder;
 }
 
 }  // namespace app

@@ -42,5 +42,7 @@ struct PictureChoice {
   bool found = false;
 };
 PictureChoice ChoosePicture(PictureFolder folder, const std::string& code);
+// The folder's "temp.jpg", shown while a new row has no picture yet.
+std::string PlaceholderPicture(PictureFolder folder);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "app/shell/database_setup.h"
 #include "platform/dialogs/dialogs.h"
@@ -194,6 +195,7 @@ void RegisterController::Load() {
 }
 
 void RegisterController::SetState(EditState state) {
+  previous_state_ = state_;
   state_ = state;
   const bool normal = state == EditState::kNormal;
   for (const RegisterField& field : description_.fields) {
@@ -237,9 +239,20 @@ std::string RegisterController::CodeText() const {
 }
 
 void RegisterController::Add() {
+  BeginAdd([](const RegisterField& field) { return !field.keep_on_add; });
+}
+
+void RegisterController::AddCopy(const std::vector<std::string>& cleared_columns) {
+  BeginAdd([&cleared_columns](const RegisterField& field) {
+    return std::find(cleared_columns.begin(), cleared_columns.end(), field.column) !=
+           cleared_columns.end();
+  });
+}
+
+void RegisterController::BeginAdd(const std::function<bool(const RegisterField&)>& cleared) {
   SetState(EditState::kAdd);
   for (const RegisterField& field : description_.fields) {
-    if (field.show && !field.keep_on_add) field.show(field.add_default);
+    if (field.show && cleared(field)) field.show(field.add_default);
   }
   if (description_.after_show) description_.after_show();
   if (description_.after_add) description_.after_add();

@@ -162,6 +162,8 @@ class RegisterController : public QObject {
   rz::TRZQuery& Browse() { return browse_; }
   plat::TDataSource& BrowseSource() { return browse_source_; }
   EditState State() const { return state_; }
+  // The state before the last change of state (what a cancel ended).
+  EditState PreviousState() const { return previous_state_; }
   const RegisterDescription& Description() const { return description_; }
 
   // The loading work: the browse query opened when closed, the normal state,
@@ -171,6 +173,9 @@ class RegisterController : public QObject {
   // The button actions (the buttons run them; engine errors of a delete
   // reach an error box).
   void Add();
+  // An add that starts from the row shown: only the fields of
+  // `cleared_columns` show their add defaults, the others keep their text.
+  void AddCopy(const std::vector<std::string>& cleared_columns);
   void Edit();
   void Save();
   void Delete();
@@ -187,6 +192,9 @@ class RegisterController : public QObject {
 
  private:
   void SetState(EditState state);
+  // Begins an add in which the fields that `cleared` accepts show their add
+  // defaults.
+  void BeginAdd(const std::function<bool(const RegisterField&)>& cleared);
   // Whether another row than the one being edited has `code`.
   bool CodeTaken(const std::string& code);
   // Whether the save of the current state writes the field.
@@ -205,6 +213,7 @@ class RegisterController : public QObject {
   rz::TRZQuery work_;
   plat::TDataSource browse_source_;
   EditState state_ = EditState::kNormal;
+  EditState previous_state_ = EditState::kNormal;
   // The row column's value of the row being edited.
   std::string edited_row_;
   bool checking_code_ = false;

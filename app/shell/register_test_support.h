@@ -84,7 +84,7 @@ class RegisterWindowTest : public plat::ui::testing::WithApplication {
     }
     return rows;
   }
-  // Every label and button of the window shows its whole caption.
+  // Every label and shown button of the window shows its whole caption.
   void ExpectCaptionsFit() {
     for (const QLabel* label : window_->findChildren<QLabel*>()) {
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
@@ -92,7 +92,7 @@ class RegisterWindowTest : public plat::ui::testing::WithApplication {
           << label->objectName().toStdString();
     }
     for (const QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
-      if (button->text().isEmpty()) continue;
+      if (button->text().isEmpty() || !button->isVisible()) continue;
       EXPECT_LE(button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + 8,
                 button->width())
           << button->objectName().toStdString();

@@ -10,6 +10,7 @@
 // takes the figure from here.
 
 #include <string>
+#include <unordered_map>
 
 namespace app {
 
@@ -31,5 +32,26 @@ struct ItemStock {
 // (connecting it when needed). A sum over no rows is 0. Errors of the
 // engine (a missing table or column, a lock) pass to the caller.
 ItemStock StockOfItem(const std::string& alias, const std::string& pro_no);
+
+// The intake, sold and out sums of every item at once, read from the
+// grouped sums of the three tables (for lists of many items). Codes are
+// matched without regard to letter case.
+class StockSums {
+ public:
+  // Reads the sums through the database component of `alias`; engine
+  // errors pass to the caller and leave the sums as they were.
+  void Read(const std::string& alias);
+  // The figures of the item whose PRO_TOTAL is `pro_total`; sums an item
+  // has no lines for are 0.
+  ItemStock Of(const std::string& pro_no, double pro_total) const;
+
+ private:
+  struct Sums {
+    double intake = 0;
+    double sold = 0;
+    double out = 0;
+  };
+  std::unordered_map<std::string, Sums> by_code_;
+};
 
 }  // namespace app

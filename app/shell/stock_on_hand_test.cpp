@@ -44,8 +44,14 @@ TEST(StockOnHandTest, CountsEnteredIntakeSoldAndOutLinesOnly) {
       {"SOLDOUT", 2, 1, 3, 0, 0, 0},
       {"UNKNOWN", 0, 0, 0, 0, 0, 0},
   };
+  StockSums sums;
+  sums.Read("stock");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pro_no);
+    // The sums of all items at once give the same figures.
+    const ItemStock all_at_once = sums.Of(c.pro_no, c.pro_total);
+    EXPECT_EQ(all_at_once.BeforeRental(), c.before_rental);
+    EXPECT_EQ(all_at_once.OnHand(), c.on_hand);
     const ItemStock stock = StockOfItem("stock", c.pro_no);
     EXPECT_EQ(stock.pro_total, c.pro_total);
     EXPECT_EQ(stock.intake, c.intake);
@@ -58,6 +64,9 @@ TEST(StockOnHandTest, CountsEnteredIntakeSoldAndOutLinesOnly) {
   EXPECT_FALSE(StockOfItem("stock", "SOLDOUT").Covers(1));
   EXPECT_TRUE(StockOfItem("stock", "A").Covers(12));
   EXPECT_FALSE(StockOfItem("stock", "A").Covers(13));
+
+  // The sums of all items match a code without regard to letter case.
+  EXPECT_EQ(sums.Of("soldout", 2).sold, 3);
 
   // Returning the line out raises the figure at once.
   shop.Exec("UPDATE v_rent SET STK_POST = 0, F_END = '2' WHERE V_CODE = 'A' AND STK_POST = 1");

@@ -216,8 +216,12 @@ void TRZBTreePageIndex::SubtractAmount(int32_t session_id, int32_t amount, int32
   root.Controller().DeleteEntry(session_id, PageKey(page_no).bytes, path, ValueBytes(value).bytes);
 }
 
-void TRZBTreePageIndex::CheckWalk(int64_t& steps, int32_t code) const {
-  if (++steps > store_.GetPageCount() * int64_t{store_.DataSize()}) {
+int64_t TRZBTreePageIndex::WalkLimit() const {
+  return store_.GetPageCount() * int64_t{store_.DataSize()};
+}
+
+void TRZBTreePageIndex::CheckWalk(int64_t& steps, int64_t limit, int32_t code) {
+  if (++steps > limit) {
     throw ERZException(code, "Index error: invalid page number");
   }
 }
@@ -263,9 +267,10 @@ void TRZBTreeRecordPageIndex::PageOfRecNo(int32_t session_id, int64_t rec_no, in
   TRZKeyPath path;
   int64_t before = 0;
   int64_t steps = 0;
+  const int64_t limit = WalkLimit();
   bool more = rec_no >= 0 && GoFirst(session_id, path);
   while (more) {
-    CheckWalk(steps, 20113);
+    CheckWalk(steps, limit, 20113);
     const uint16_t value = GetValue(session_id, path);
     if (before + value > rec_no) {
       page_no = GetPageAtPath(session_id, path);
@@ -283,8 +288,9 @@ int64_t TRZBTreeRecordPageIndex::RecNoOfPage(int32_t session_id, int32_t page_no
   if (!FindPage(session_id, page_no, path)) throw ERZException(20114, "Invalid page number");
   int64_t before = 0;
   int64_t steps = 0;
+  const int64_t limit = WalkLimit();
   while (Prior(session_id, path)) {
-    CheckWalk(steps, 20114);
+    CheckWalk(steps, limit, 20114);
     before += GetValue(session_id, path);
   }
   return before + index;

@@ -76,9 +76,13 @@ class TRZBTreePageIndex {
 
  protected:
   TRZPageManager& Store() const { return store_; }
-  // Raises when a walk over the entries has taken more steps than the
-  // store has pages: the links go in circles.
-  void CheckWalk(int64_t& steps, int32_t code) const;
+  // The most steps a walk over the entries may take: as many as the store
+  // has pages. Read once per walk, since reading the page count may take
+  // the file's lock.
+  int64_t WalkLimit() const;
+  // Raises when a walk has taken more steps than its limit: the links go in
+  // circles.
+  static void CheckWalk(int64_t& steps, int64_t limit, int32_t code);
 
  private:
   void LoadRootPage(TRZBTreePage& root, int32_t session_id, int32_t code);
