@@ -130,6 +130,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   // A new store for the file, with the page size it was made with.
   std::unique_ptr<TRZDiskPageManager> NewStore(bool existing_file) const;
   int32_t LowestFreeNumber() const;
+  // The session's connection slot (multi-user). A read-only file whose
+  // slots a single-user process holds turns single-user instead (-1).
+  int32_t ConnectSlot();
   TRZTableListFile& TableList(int32_t code);
 
   TRZDiskDatabaseOptions options_;
