@@ -71,11 +71,12 @@ class TRZDiskPageManager : public TRZPageManager {
   // on a file system without byte locks). A read-only store is shared
   // (MultiUser) whatever was asked: other processes may write the file
   // meanwhile; a read-only multi-user open takes its slot and table locks
-  // as shared byte locks, which keep writers out as a writer's do. Raises 10462 (already open),
-  // 30364 (cannot open, or its share mode conflicts, or multi-user asked on a file system without
-  // byte locks), 20230 (header lock), 10470 (signature), 20237 (sizes that do not fit the file),
-  // 30445 (wrong password). needs_repair is set when the header's state is not consistent or its
-  // version is below 2.99.
+  // as shared byte locks, which keep writers out as a writer's do. Raises
+  // 10462 (already open), 30364 (cannot open, or its share mode conflicts,
+  // or multi-user asked on a file system without byte locks), 20230
+  // (header lock), 10470 (signature), 20237 (sizes that do not fit the
+  // file), 30445 (wrong password). needs_repair is set when the header's
+  // state is not consistent or its version is below 2.99.
   void OpenDatabaseFile(const std::string& file_name, const TRZPassword& password,
                         TRZOpenOptions& options, bool& needs_repair);
   void CloseDatabaseFile();
