@@ -58,10 +58,11 @@ class SharedFileReaderTest : public ::testing::Test {
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  void Connect(TRZDatabase& database, const std::string& alias, bool read_only) {
+  void Connect(TRZDatabase& database, const std::string& alias, bool read_only,
+               bool multi_user = true) {
     database.SetDatabaseName(alias);
     database.SetDatabaseFileName(file_);
-    database.SetMultiUser(true);
+    database.SetMultiUser(multi_user);
     database.SetMaxConnections(8);
     database.SetReadOnly(read_only);
   }
@@ -85,44 +86,50 @@ class SharedFileReaderTest : public ::testing::Test {
 
 // Another process adds 1 to every row, a commit each time, for a while; a
 // read-only connection's sums are whole commits (multiples of the row
-// count) that never go back, as a read-write connection's are.
+// count) that never go back, as a read-write connection's are, whether it
+// asked for multi-user or single-user mode.
 TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
-  constexpr auto kWriting = std::chrono::milliseconds(2500);
-  plat::ChildProcess writer(
-      [&](plat::ChildProcess& self) {
-        TRZDatabase database;
-        Connect(database, "Writer", false);
-        database.Open();
-        int32_t commits = 0;
-        const Clock::time_point end = Clock::now() + kWriting;
-        while (Clock::now() < end) {
-          Exec("Writer", "UPDATE T SET V = V + 1");
-          if (++commits == 1) self.SignalReady();
-        }
-        self.Send(commits);
-        return 0;
-      },
-      60);
-  ASSERT_TRUE(writer.WaitReady());
-  TRZDatabase database;
-  Connect(database, "Reader", true);
-  database.Open();
-  std::vector<int64_t> sums;
-  const Clock::time_point end = Clock::now() + kWriting;
-  while (Clock::now() < end) sums.push_back(Sum("Reader"));
-  ASSERT_EQ(writer.Wait(), 0);
-  const std::vector<int32_t> commits = writer.Received();
-  ASSERT_EQ(commits.size(), 1u);
-  sums.push_back(Sum("Reader"));
-  for (size_t i = 0; i < sums.size(); ++i) {
-    EXPECT_EQ(sums[i] % kRows, 0) << "read " << i << " mixes commits: " << sums[i];
-    if (i > 0) {
-      EXPECT_GE(sums[i], sums[i - 1]) << "read " << i;
+  constexpr auto kWriting = std::chrono::milliseconds(2000);
+  int64_t before = 0;
+  for (const bool multi_user : {true, false}) {
+    SCOPED_TRACE(multi_user ? "multi-user" : "single-user");
+    plat::ChildProcess writer(
+        [&](plat::ChildProcess& self) {
+          TRZDatabase database;
+          Connect(database, "Writer", false);
+          database.Open();
+          int32_t commits = 0;
+          const Clock::time_point end = Clock::now() + kWriting;
+          while (Clock::now() < end) {
+            Exec("Writer", "UPDATE T SET V = V + 1");
+            if (++commits == 1) self.SignalReady();
+          }
+          self.Send(commits);
+          return 0;
+        },
+        60);
+    ASSERT_TRUE(writer.WaitReady());
+    TRZDatabase database;
+    Connect(database, "Reader", true, multi_user);
+    database.Open();
+    std::vector<int64_t> sums;
+    const Clock::time_point end = Clock::now() + kWriting;
+    while (Clock::now() < end) sums.push_back(Sum("Reader"));
+    ASSERT_EQ(writer.Wait(), 0);
+    const std::vector<int32_t> commits = writer.Received();
+    ASSERT_EQ(commits.size(), 1u);
+    sums.push_back(Sum("Reader"));
+    for (size_t i = 0; i < sums.size(); ++i) {
+      EXPECT_EQ(sums[i] % kRows, 0) << "read " << i << " mixes commits: " << sums[i];
+      if (i > 0) {
+        EXPECT_GE(sums[i], sums[i - 1]) << "read " << i;
+      }
     }
+    EXPECT_GT(sums.size(), 2u);
+    EXPECT_GT(sums[sums.size() - 2], sums.front()) << "the reads saw no commit";
+    EXPECT_EQ(sums.back(), before + int64_t{commits[0]} * kRows);
+    before = sums.back();
   }
-  EXPECT_GT(sums.size(), 2u);
-  EXPECT_GT(sums[sums.size() - 2], sums.front()) << "the reads saw no commit";
-  EXPECT_EQ(sums.back(), int64_t{commits[0]} * kRows);
 }
 
 // A writer killed while its UPDATE overwrote pages in place, its journal

@@ -149,13 +149,17 @@ void TRZDiskDatabaseData::Connect(TRZBaseSession& session) {
   int32_t number = -1;
   try {
     if (MultiUser()) number = ConnectSlot();
-    if (!MultiUser()) {
-      number = LowestFreeNumber();
-      if (!all_slots_claimed_) {
-        all_slots_claimed_ = sessions_->ClaimAllSlots();
-        if (!all_slots_claimed_) SetReadOnly(true);
+    if (!MultiUser() && !all_slots_claimed_) {
+      all_slots_claimed_ = sessions_->ClaimAllSlots();
+      if (!all_slots_claimed_) SetReadOnly(true);
+      // Other processes have the file: a first reader that shares it
+      // takes a slot and locks as they do.
+      if (!all_slots_claimed_ && Users().empty() && disk_->MultiUser()) {
+        SetMultiUser(true);
+        number = ConnectSlot();
       }
     }
+    if (!MultiUser()) number = LowestFreeNumber();
   } catch (...) {
     if (Users().empty()) CloseFile();
     throw;
