@@ -1,6 +1,7 @@
 #include "engine/base/containers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -271,9 +272,12 @@ void SetBufferBit(bool set, int32_t n, uint8_t* buffer) {
 }
 
 std::string MakeUniqueName(std::string_view prefix) {
-  thread_local std::minstd_rand generator{std::random_device{}()};
-  std::uniform_int_distribution<int32_t> below_max(0, 2147483646);
-  return std::string(prefix) + std::to_string(below_max(generator) % 1000000);
+  constexpr uint32_t kNumbers = 1000000;
+  static std::atomic<uint32_t> next{std::random_device{}() % kNumbers};
+  uint32_t number = next.load();
+  while (!next.compare_exchange_weak(number, (number + 1) % kNumbers)) {
+  }
+  return std::string(prefix) + std::to_string(number);
 }
 
 }  // namespace rz

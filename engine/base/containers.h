@@ -111,7 +111,14 @@ class TRZBitsArray {
 bool TestBufferBit(int32_t n, const uint8_t* buffer);
 void SetBufferBit(bool set, int32_t n, uint8_t* buffer);
 
-// prefix followed by a pseudo-random number from 0 to 999999.
+// prefix followed by a number from 0 to 999999 that no other call of this
+// process gives again before a million more: the numbers run on from a
+// random start. Temporary tables, temporary indexes and computed columns
+// live in one process, so theirs never meet. Names that reach what other
+// processes share cannot meet harmfully either: a table renamed aside
+// during a restructure is held exclusively and a rename onto a taken name
+// is refused; a backup name is tested against the folder while the
+// database is held exclusively.
 std::string MakeUniqueName(std::string_view prefix);
 
 }  // namespace rz

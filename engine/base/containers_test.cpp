@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/rz_exception.h"
@@ -218,18 +220,31 @@ TEST(BlockHeadersArrayTest, FindsTheBlockHoldingAPosition) {
   EXPECT_EQ(blocks.Header(1).compressed_size, 80);
 }
 
-TEST(UniqueNameTest, IsPrefixAndASmallNumber) {
-  std::set<std::string> names;
-  for (int i = 0; i < 50; ++i) {
-    std::string name = MakeUniqueName("TEMPORARY_TABLE_");
-    ASSERT_EQ(name.rfind("TEMPORARY_TABLE_", 0), 0u);
-    std::string digits = name.substr(16);
-    ASSERT_FALSE(digits.empty());
-    EXPECT_TRUE(digits == "0" || digits[0] != '0') << name;
-    EXPECT_LT(std::stoi(digits), 1000000);
-    names.insert(name);
+// Names made at once by threads of one process never meet, and each is the
+// prefix and a number below a million.
+TEST(UniqueNameTest, NamesOfConcurrentThreadsNeverMeet) {
+  constexpr int kPerThread = 5000;
+  std::vector<std::vector<std::string>> made(4);
+  std::vector<std::thread> threads;
+  for (auto& names : made) {
+    threads.emplace_back([&names] {
+      for (int i = 0; i < kPerThread; ++i) names.push_back(MakeUniqueName("TEMPORARY_TABLE_"));
+    });
   }
-  EXPECT_GT(names.size(), 40u);
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::string> names;
+  for (const auto& list : made) {
+    for (const std::string& name : list) {
+      ASSERT_EQ(name.rfind("TEMPORARY_TABLE_", 0), 0u);
+      const std::string digits = name.substr(16);
+      ASSERT_FALSE(digits.empty());
+      EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << name;
+      EXPECT_TRUE(digits == "0" || digits[0] != '0') << name;
+      EXPECT_LT(std::stoi(digits), 1000000);
+      names.insert(name);
+    }
+  }
+  EXPECT_EQ(names.size(), made.size() * kPerThread);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/components/table_copy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -31,13 +32,21 @@ bool StartsWithGraphicHeader(const std::string& content) {
          static_cast<size_t>(length) == content.size() - kGraphicHeaderSize;
 }
 
+// The size a stream states comes from the file, which a damaged one makes
+// huge: the value is read in pieces, so what it takes grows only with the
+// bytes that really come.
 std::string ReadBlob(plat::TField& field) {
+  constexpr size_t kPiece = 64 * 1024;
   std::unique_ptr<plat::TStream> stream =
       field.DataSet()->CreateBlobStream(&field, plat::TBlobStreamMode::bmRead);
-  std::string content(static_cast<size_t>(stream->GetSize()), '\0');
   stream->SetPosition(0);
-  if (!content.empty()) {
-    content.resize(stream->Read(content.data(), static_cast<int32_t>(content.size())));
+  std::string content;
+  for (size_t got = kPiece; got == kPiece;) {
+    const size_t had = content.size();
+    content.resize(had + kPiece);
+    got = static_cast<size_t>(
+        std::max(stream->Read(content.data() + had, static_cast<int32_t>(kPiece)), 0));
+    content.resize(had + got);
   }
   return content;
 }

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/rz_stream.h"
 #include "engine/base/test_helpers.h"
 #include "engine/components/rz_table.h"
 #include "platform/data/testing_array_dataset.h"
 #include "platform/data/variant_convert.h"
+#include "platform/os/memory_ceiling.h"
 
 namespace rz {
 namespace {
@@ -235,6 +239,42 @@ TEST_P(TableCopyTest, IgnoredRecordErrorsAreLoggedAndTheCopyGoesOn) {
   EXPECT_TRUE(log.starts_with(field_line)) << log;
   EXPECT_EQ(items_.State(), plat::TDataSetState::dsBrowse);
   EXPECT_EQ(Rows("ITEMS").size(), 1u);
+}
+
+// A stored value whose size field a damaged file made 2^31-1 while its
+// bytes are a short note: the copy takes the note, and no more memory than
+// it needs (the stated size would not fit under the ceiling).
+class StatedSizeStream : public TRZMemoryStream {
+ public:
+  int64_t GetSize() override { return std::numeric_limits<int32_t>::max(); }
+};
+class DamagedNoteRows : public plat::testing::ArrayDataSet {
+ public:
+  std::unique_ptr<plat::TStream> CreateBlobStream(plat::TField*, plat::TBlobStreamMode) override {
+    auto stream = std::make_unique<StatedSizeStream>();
+    stream->Write(kNote.data(), static_cast<int32_t>(kNote.size()));
+    return stream;
+  }
+  static inline const std::string kNote = std::string(70000, 'n') + "end";
+};
+
+TEST_P(TableCopyTest, AValueReadsNoMoreThanItsBytesWhateverItsStatedSize) {
+  if (OnDisk()) GTEST_SKIP() << "the source is what matters";
+  DamagedNoteRows source;
+  source.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+  source.FieldDefs().Add("NAME", plat::TFieldType::ftString, 20);
+  source.FieldDefs().Add("NOTE", plat::TFieldType::ftMemo);
+  source.Open();
+  source.AppendRecord({plat::VarFromInt(9), plat::VarFromString("damson")});
+  items_.Open();
+  const int status = plat::RunUnderMemoryCeiling(64, [&] {
+    bool proceed = true;
+    std::string log;
+    if (!CopyRecords(source, items_, 100, 0, nullptr, false, false, proceed, log)) return 1;
+    items_.Last();
+    return items_.FieldByName("NOTE")->AsString() == DamagedNoteRows::kNote ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_P(TableCopyTest, OnlyGraphicFieldsLoseThePictureHeader) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/base/rz_exception.h"
+#include "engine/storage/disk/table_lock_turns.h"
 
 namespace rz {
 
@@ -11,13 +12,19 @@ namespace {
 
 constexpr int kLockPasses = 900;
 constexpr auto kPassDelay = std::chrono::milliseconds(100);
+constexpr int32_t kTries = 2;
+// At 10 to 19 ms a try, past the wait after which a request queues.
+constexpr int32_t kQueuedTries = 40;
 
 }  // namespace
 
 TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
+  const auto start = std::chrono::steady_clock::now();
   if (op_.OpenTables()) {
     for (int pass = 0; pass < kLockPasses; ++pass) {
-      if (op_.LockTables()) {
+      const bool queues =
+          std::chrono::steady_clock::now() - start >= TRZTableLockTurns::kClaimAfter;
+      if (op_.LockTables(queues ? kQueuedTries : kTries)) {
         held_ = true;
         break;
       }

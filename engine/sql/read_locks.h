@@ -4,9 +4,12 @@
 // result. They are taken together: every base table under the operator is
 // opened and read-locked (2 tries, 20 ms); when one lock is refused, the
 // locks of that pass are released and the whole set is tried again 100 ms
-// later, up to 900 passes. Set operations compute their operands while
-// the tree is built, before the statement locks, so they take these locks
-// for their operands themselves.
+// later, up to 900 passes. A statement that has waited as long as a table
+// lock request waits before it queues (table_lock_turns.h) tries each
+// table long enough to take a place in its queue, so that requests that
+// came later do not pass it again and again. Set operations compute their
+// operands while the tree is built, before the statement locks, so they
+// take these locks for their operands themselves.
 
 #include "engine/sql/relational_operator.h"
 

@@ -612,14 +612,14 @@ bool TRZAO::OpenTables() {
   return !right_ || right_->OpenTables();
 }
 
-bool TRZAO::LockTables() {
+bool TRZAO::LockTables(int32_t tries) {
   if (base_table_) {
     if (!result_table_->Active()) return false;
-    locked_ = result_table_->Cursor()->LockTable(1, 2, 20);
+    locked_ = result_table_->Cursor()->LockTable(1, tries, 20);
     return locked_;
   }
-  if (left_ && !left_->LockTables()) return false;
-  return !right_ || right_->LockTables();
+  if (left_ && !left_->LockTables(tries)) return false;
+  return !right_ || right_->LockTables(tries);
 }
 
 bool TRZAO::UnlockTables() {

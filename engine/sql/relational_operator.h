@@ -110,9 +110,10 @@ class TRZAO : public ExprRelationalOperator {
   std::string GetOrderByFieldName(int32_t n) const;
   int32_t GetVisibleFieldIndex(int32_t n) const { return visible_[n]; }
 
-  // Read locks of the statement: base tables open, locked, unlocked.
+  // Read locks of the statement: base tables open, locked (each tried
+  // tries times, 10 to 19 ms apart), unlocked.
   virtual bool OpenTables();
-  virtual bool LockTables();
+  virtual bool LockTables(int32_t tries);
   virtual bool UnlockTables();
 
   const std::vector<TRZFieldLink>& Columns() const { return columns_; }

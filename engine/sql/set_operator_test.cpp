@@ -16,9 +16,9 @@ class LoggedScan : public TRZAOTable {
   LoggedScan(const std::string& table, std::vector<std::string>& log)
       : TRZAOTable(table, "", "MEMORY", "", "", false, false, ""), log_(log) {}
   ~LoggedScan() override { log_.push_back(locked_ ? "freed locked" : "freed"); }
-  bool LockTables() override {
+  bool LockTables(int32_t tries) override {
     log_.push_back("lock");
-    return TRZAOTable::LockTables();
+    return TRZAOTable::LockTables(tries);
   }
   void Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override {
     log_.push_back(locked_ ? "open locked" : "open");

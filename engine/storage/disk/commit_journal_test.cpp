@@ -7,6 +7,7 @@
 #include "engine/compression/crc32.h"
 #include "engine/storage/disk/disk_test_support.h"
 #include "platform/os/file_observer.h"
+#include "platform/os/kill_mid_commit.h"
 
 namespace rz {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 // power loss would: a commit stopped so leaves its journal behind.
 class StopAfterWrites : public plat::FileObserver {
  public:
-  explicit StopAfterWrites(int32_t writes) : writes_left_(writes) {
-    plat::SetFileObserver(this);
-  }
+  explicit StopAfterWrites(int32_t writes) : writes_left_(writes) { plat::SetFileObserver(this); }
   ~StopAfterWrites() override { plat::SetFileObserver(nullptr); }
   bool Allow(const plat::FileEvent& event) override {
     if (event.kind != plat::FileEvent::Kind::kWrite) return writes_left_ > 0;
@@ -35,7 +34,8 @@ std::vector<uint8_t> ReadAll(const std::string& name) {
 
 void WriteAll(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 class CommitJournalTest : public DiskTest {
@@ -168,19 +168,7 @@ TEST_F(CommitJournalTest, AKilledWritersHalfWrittenPagesAreNeverRead) {
   auto reader = Open({.multi_user = true});
   EXPECT_EQ(ValueOf(*reader, pages[0]), 5);
   plat::ChildProcess child([&](plat::ChildProcess&) {
-    // Dies at the second write after the journal reached the disk: one
-    // page is in place, the header not.
-    struct KillMidCommit : plat::FileObserver {
-      bool flushed = false;
-      int32_t writes = 0;
-      bool Allow(const plat::FileEvent& event) override {
-        if (event.kind == plat::FileEvent::Kind::kFlush) flushed = true;
-        if (event.kind == plat::FileEvent::Kind::kWrite && flushed && ++writes == 2) {
-          ::kill(::getpid(), SIGKILL);
-        }
-        return true;
-      }
-    } kill_mid_commit;
+    plat::KillMidCommit kill_mid_commit;
     auto writer = Open({.multi_user = true});
     for (int32_t page : pages) SetValue(*writer, page, 6);
     plat::SetFileObserver(&kill_mid_commit);

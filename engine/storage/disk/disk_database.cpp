@@ -142,28 +142,44 @@ void TRZDiskDatabaseData::Connect(TRZBaseSession& session) {
     throw ERZException(20235,
                        "Cannot open database in multi-user and signle-user mode at the same time");
   }
-  session.SetMultiUser(MultiUser());
   // Counters wait unwritten only while one session is connected.
   for (TRZDiskTableData* table : unwritten_counters_) {
     for (TRZBaseSession* user : Users()) table->WriteUnwrittenCounters(user->SessionId());
   }
-  int32_t number;
+  int32_t number = -1;
   try {
-    if (MultiUser()) {
-      number = sessions_->Connect();
-    } else {
-      number = LowestFreeNumber();
-      if (!all_slots_claimed_) {
-        all_slots_claimed_ = sessions_->ClaimAllSlots();
-        if (!all_slots_claimed_) SetReadOnly(true);
+    if (MultiUser()) number = ConnectSlot();
+    if (!MultiUser() && !all_slots_claimed_) {
+      all_slots_claimed_ = sessions_->ClaimAllSlots();
+      if (!all_slots_claimed_) SetReadOnly(true);
+      // Other processes have the file: a first reader that shares it
+      // takes a slot and locks as they do.
+      if (!all_slots_claimed_ && Users().empty() && disk_->MultiUser()) {
+        SetMultiUser(true);
+        number = ConnectSlot();
       }
     }
+    if (!MultiUser()) number = LowestFreeNumber();
   } catch (...) {
     if (Users().empty()) CloseFile();
     throw;
   }
+  session.SetMultiUser(MultiUser());
   TRZDatabaseData::Connect(session);
   session.SetSessionId(number);
+}
+
+int32_t TRZDiskDatabaseData::ConnectSlot() {
+  try {
+    return sessions_->Connect();
+  } catch (const ERZException& error) {
+    // A single-user process holds every slot. It takes no table locks, so
+    // a reader's would guard nothing: the file's first reader reads as a
+    // single-user one then.
+    if (!ReadOnly() || !Users().empty() || error.NativeError() != 20094) throw;
+  }
+  SetMultiUser(false);
+  return -1;
 }
 
 void TRZDiskDatabaseData::Disconnect(TRZBaseSession& session) {

@@ -57,7 +57,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
 
   // Opens the file for the first session in its mode (session.MultiUser(),
   // session.Exclusive()); the session gets its number, its multi-user flag
-  // as the file allows it and the file's needs-repair flag. Raises 20235
+  // as the file allows it and the file's needs-repair flag. A read-only
+  // file that other multi-user processes have open is multi-user for its
+  // sessions whatever they asked, so that they lock what they read. Raises 20235
   // for a session that asks for the other mode than the first one, 20094
   // when no slot is free, and the errors of opening the file (which is
   // closed again).
@@ -130,6 +132,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   // A new store for the file, with the page size it was made with.
   std::unique_ptr<TRZDiskPageManager> NewStore(bool existing_file) const;
   int32_t LowestFreeNumber() const;
+  // The session's connection slot (multi-user). A read-only file whose
+  // slots a single-user process holds turns single-user instead (-1).
+  int32_t ConnectSlot();
   TRZTableListFile& TableList(int32_t code);
 
   TRZDiskDatabaseOptions options_;

@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "engine/compression/crc32.h"
+#include "engine/storage/disk/table_lock_turns.h"
 #include "engine/storage/page.h"
 
 namespace rz {
@@ -155,16 +158,15 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
       options.read_only = true;
     }
   }
-  if (options.read_only) {
-    options.multi_user = false;
-    file_->OpenFile(file_name, 0, 1);
-  }
+  if (options.read_only) file_->OpenFile(file_name, 0, 1);
   if (options.exclusive) options.multi_user = false;
   exclusive_ = options.exclusive;
   try {
     journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
     header_offset_ = 0;
     if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+    // A reader that cannot lock still reads, as the only user it can be.
+    if (file_->NoLocks() && options.read_only) options.multi_user = false;
     if (file_->NoLocks() && options.multi_user) {
       throw ERZException::CreateFmt(
           30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
@@ -672,7 +674,39 @@ bool TRZDiskPageManager::UnlockDatabase() {
 }
 
 bool TRZDiskPageManager::LockDatabaseRetrying() {
-  return RetryUntil(retry_, [this] { return LockDatabase(); });
+  if (header_lock_count_ > 0 || SoleWriter()) {
+    return RetryUntil(retry_, [this] { return LockDatabase(); });
+  }
+  constexpr int32_t kHeaderTurns = TRZTableLockTurns::kHeaderKey;
+  TRZTableLockTurns turns(*file_);
+  struct Place {
+    TRZTableLockTurns& turns;
+    ~Place() { turns.Release(0, kHeaderTurns); }
+  } place{turns};
+  auto try_once = [&] { return !turns.TakenByOther(0, kHeaderTurns) && LockDatabase(); };
+  const auto start = std::chrono::steady_clock::now();
+  bool claimed = false;
+  for (int32_t attempt = 0; attempt < retry_.tries; ++attempt) {
+    if (try_once()) return true;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (claimed && waited > TRZTableLockTurns::kClaimAfter + TRZTableLockTurns::kClaimLimit) {
+      turns.Release(0, kHeaderTurns);
+    } else if (!claimed && waited >= TRZTableLockTurns::kClaimAfter) {
+      claimed = turns.Claim(0, kHeaderTurns);
+    }
+    if (!turns.First(0, kHeaderTurns)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(retry_.delay_ms));
+      continue;
+    }
+    // First in the queue: the lock, once let go, is this one's alone, and
+    // it looks often so that commits do not stand idle.
+    for (int32_t waited_ms = 0; waited_ms < retry_.delay_ms;
+         waited_ms += TRZTableLockTurns::kPollMs) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(TRZTableLockTurns::kPollMs));
+      if (try_once()) return true;
+    }
+  }
+  return false;
 }
 
 bool TRZDiskPageManager::LockObjectIdCounter() { return file_->LockByte(1, object_id_offset_); }

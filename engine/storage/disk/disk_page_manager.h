@@ -67,13 +67,16 @@ class TRZDiskPageManager : public TRZPageManager {
   void CreateDatabaseFile(const std::string& file_name, const TRZPassword& password,
                           uint16_t pages_per_extent = 8);
   // Opens an existing file. options may come back changed (read-only when
-  // the file cannot be written; multi-user off when read-only or
-  // exclusive). A read-only store is still shared (MultiUser): other
-  // processes may write the file meanwhile. Raises 10462 (already open), 30364 (cannot open, or its
-  // share mode conflicts, or multi-user asked on a file system without byte
-  // locks), 20230 (header lock), 10470 (signature), 20237 (sizes that do not
-  // fit the file), 30445 (wrong password). needs_repair is set when the
-  // header's state is not consistent or its version is below 2.99.
+  // the file cannot be written; multi-user off when exclusive, or read-only
+  // on a file system without byte locks). A read-only store is shared
+  // (MultiUser) whatever was asked: other processes may write the file
+  // meanwhile; a read-only multi-user open takes its slot and table locks
+  // as shared byte locks, which keep writers out as a writer's do. Raises
+  // 10462 (already open), 30364 (cannot open, or its share mode conflicts,
+  // or multi-user asked on a file system without byte locks), 20230
+  // (header lock), 10470 (signature), 20237 (sizes that do not fit the
+  // file), 30445 (wrong password). needs_repair is set when the header's
+  // state is not consistent or its version is below 2.99.
   void OpenDatabaseFile(const std::string& file_name, const TRZPassword& password,
                         TRZOpenOptions& options, bool& needs_repair);
   void CloseDatabaseFile();
@@ -146,7 +149,9 @@ class TRZDiskPageManager : public TRZPageManager {
   }
   bool IsPageByteLocked(int32_t page_number, int32_t offset);
   bool IsPageRegionLocked(int32_t page_number, int32_t offset, int32_t count);
-  // The header lock with retries; false when they ran out.
+  // The header lock with retries; false when they ran out. Waits queue
+  // across processes as table lock waits do (table_lock_turns.h): once
+  // queued, a wait is passed over by no request that came later.
   bool LockDatabaseRetrying();
 
   // Between these (counted), the stored version of a page is read from the

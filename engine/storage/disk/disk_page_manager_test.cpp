@@ -11,6 +11,7 @@
 
 #include "engine/base/test_helpers.h"
 #include "engine/storage/disk/disk_test_support.h"
+#include "engine/storage/disk/table_lock_turns.h"
 #include "platform/os/child_process.h"
 
 namespace rz {
@@ -135,6 +136,24 @@ TEST_F(DiskPageManagerTest, AReadOnlyOpenSeesOtherProcessesCommits) {
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_EQ(ValueOf(*reader, page), value) << multi_user;
   }
+}
+
+// A process waiting in the header lock's queue is not passed over: a
+// request that comes later waits while the place is taken, although the
+// lock itself is free, and has it once the place is let go.
+TEST_F(DiskPageManagerTest, AWaiterInTheHeaderLockQueueIsNotPassedOver) {
+  Create();
+  auto store = Open({.multi_user = true});
+  std::unique_ptr<TRZDiskPageManager> queued;
+  {
+    auto child = HoldingChild([&] {
+      queued = Open({.multi_user = true});
+      return TRZTableLockTurns(queued->File()).Claim(0, TRZTableLockTurns::kHeaderKey);
+    });
+    EXPECT_FALSE(store->LockDatabaseRetrying());
+  }
+  ASSERT_TRUE(store->LockDatabaseRetrying());
+  store->UnlockDatabase();
 }
 
 TEST_F(DiskPageManagerTest, FreeSpaceMapRefusesWhatWouldCorruptIt) {

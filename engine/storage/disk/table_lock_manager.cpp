@@ -139,7 +139,7 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
   }
   std::uniform_int_distribution<int32_t> jitter(0, std::max(delay / 2 - 1, 0));
   const bool defers =
-      KeepsWritersOut(type) &&
+      (KeepsWritersOut(type) || type == kReadLock) &&
       std::ranges::none_of(list.Entries(), [&](const TRZTableLockList::Entry& entry) {
         return entry.table_key == key && KeepsWritersOut(entry.type);
       });

@@ -7,14 +7,16 @@
 // A request that has waited kClaimAfter for a table takes a place in the
 // table's queue: the first free one of kPlaces byte locks at kTurnRegion +
 // the table's key x kPlaces, far beyond the end of any database file, where
-// nothing is stored. A request for a lock that keeps other writers out
-// (edit, transaction, write, exclusive) from a slot holding no such lock of
-// the table passes its attempts without trying while a place before its own
-// (any place, for a request without one) is taken by another slot of any
-// process, so that what the holders let go reaches the waiters in order;
-// the first tries every kPollMs within its pauses (its tries and pauses stay
-// what they were). Slots holding the table never defer (the first may be
-// waiting for them), nor do reads, opens and record locks. A place is kept
+// nothing is stored. A request for a read lock or a lock that keeps other
+// writers out (edit, transaction, write, exclusive) from a slot holding no
+// lock of the latter kind on the table passes its attempts without trying
+// while a place before its own (any place, for a request without one) is
+// taken by another slot of any process, so that what the holders let go
+// reaches the waiters in order, and a stream of reads, each short, cannot
+// keep a writer out for good; the first tries every kPollMs within its
+// pauses (its tries and pauses stay what they were). Slots holding the
+// table never defer (the first may be waiting for them), nor do opens and
+// record locks. A place is kept
 // at most kClaimLimit and taken once per request, so that a wait that runs
 // through the queue in a circle still ends.
 
@@ -34,6 +36,9 @@ class TRZTableLockTurns {
   // How often the first in the queue tries within a pause.
   static constexpr int32_t kPollMs = 2;
   static constexpr int32_t kPlaces = 64;
+  // The key of the header lock's queue (disk_page_manager.h), which no
+  // table has.
+  static constexpr int32_t kHeaderKey = -1;
 
   explicit TRZTableLockTurns(TRZDatabaseFile& file) : file_(file) {}
 

@@ -77,10 +77,11 @@ TEST_F(TableLocksTest, CompatibilityBetweenProcessesFollowsTheTable) {
   }
 }
 
-// While another process waits in the table's queue, a slot that keeps no writer
-// out of the table yet does not get a lock that keeps writers out; reads
-// and the slots already keeping writers out go on.
-TEST_F(TableLocksTest, AWaiterInTheTableQueueHoldsNewWritersBack) {
+// While another process waits in the table's queue, a slot that keeps no
+// writer out of the table yet gets neither a lock that keeps writers out nor
+// a read lock, so that a stream of reads cannot keep the waiter out; the
+// slots already keeping writers out go on.
+TEST_F(TableLocksTest, AWaiterInTheTableQueueHoldsNewWritersAndReadersBack) {
   ASSERT_TRUE(Lock(1, kEditLock));
   {
     auto child = HoldingChild([this] {
@@ -89,7 +90,8 @@ TEST_F(TableLocksTest, AWaiterInTheTableQueueHoldsNewWritersBack) {
       return TRZTableLockTurns(child_.store->File()).Claim(0, start_);
     });
     EXPECT_FALSE(Lock(2, kTransactionLock));
-    EXPECT_TRUE(Lock(2, kReadLock));
+    EXPECT_FALSE(Lock(2, kReadLock));
+    EXPECT_TRUE(Lock(1, kReadLock));
     EXPECT_TRUE(Lock(1, kTransactionLock));
     parent_.locks->ReleaseAllLocks(1);
     parent_.locks->ReleaseAllLocks(2);

@@ -1,0 +1,199 @@
+// Statements of one process reading a database file that another process
+// writes at the same time: what a statement reads is one commit's state.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/test_helpers.h"
+#include "engine/components/database.h"
+#include "engine/components/engine_error.h"
+#include "engine/components/rz_table.h"
+#include "engine/sql/query.h"
+#include "platform/data/variant_convert.h"
+#include "platform/os/child_process.h"
+#include "platform/os/file_observer.h"
+#include "platform/os/kill_mid_commit.h"
+
+namespace rz {
+namespace {
+
+constexpr int32_t kRows = 1000;
+using Clock = std::chrono::steady_clock;
+
+// A file with T(ID primary key, V) holding kRows rows of V = 0.
+class SharedFileReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = (std::filesystem::temp_directory_path() / "rz_shared_reader_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
+    file_ = folder_ + "/dat_rent.abs";
+    TRZDatabase database;
+    Connect(database, "ReaderSetUp", false);
+    database.CreateDatabase();
+    database.Open();
+    TRZTable table;
+    table.SetDatabaseName("ReaderSetUp");
+    table.SetTableName("T");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("V", plat::TFieldType::ftInteger);
+    table.IndexDefs().Add("PK_T", "ID", plat::ixPrimary);
+    table.CreateTable();
+    table.Open();
+    database.StartTransaction();
+    for (int32_t id = 1; id <= kRows; ++id) {
+      table.AppendRecord({plat::VarFromInt(id), plat::VarFromInt(0)});
+    }
+    database.Commit(true);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  void Connect(TRZDatabase& database, const std::string& alias, bool read_only,
+               bool multi_user = true) {
+    database.SetDatabaseName(alias);
+    database.SetDatabaseFileName(file_);
+    database.SetMultiUser(multi_user);
+    database.SetMaxConnections(8);
+    database.SetReadOnly(read_only);
+  }
+  static int64_t Sum(const std::string& alias) {
+    TRZQuery query;
+    query.SetDatabaseName(alias);
+    query.SetSQL("SELECT SUM(V) FROM T");
+    query.Open();
+    return query.Fields()[0]->AsLargeInt();
+  }
+  static void Exec(const std::string& alias, const std::string& sql) {
+    TRZQuery query;
+    query.SetDatabaseName(alias);
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+
+  std::string folder_;
+  std::string file_;
+};
+
+// Another process adds 1 to every row, a commit each time, for a while; a
+// read-only connection's sums are whole commits (multiples of the row
+// count) that never go back, as a read-write connection's are, whether it
+// asked for multi-user or single-user mode.
+TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
+  constexpr auto kWriting = std::chrono::milliseconds(2000);
+  int64_t before = 0;
+  for (const bool multi_user : {true, false}) {
+    SCOPED_TRACE(multi_user ? "multi-user" : "single-user");
+    plat::ChildProcess writer(
+        [&](plat::ChildProcess& self) {
+          TRZDatabase database;
+          Connect(database, "Writer", false);
+          database.Open();
+          int32_t commits = 0;
+          const Clock::time_point end = Clock::now() + kWriting;
+          while (Clock::now() < end) {
+            Exec("Writer", "UPDATE T SET V = V + 1");
+            if (++commits == 1) self.SignalReady();
+          }
+          self.Send(commits);
+          return 0;
+        },
+        60);
+    ASSERT_TRUE(writer.WaitReady());
+    TRZDatabase database;
+    Connect(database, "Reader", true, multi_user);
+    database.Open();
+    std::vector<int64_t> sums;
+    const Clock::time_point end = Clock::now() + kWriting;
+    while (Clock::now() < end) sums.push_back(Sum("Reader"));
+    ASSERT_EQ(writer.Wait(), 0);
+    const std::vector<int32_t> commits = writer.Received();
+    ASSERT_EQ(commits.size(), 1u);
+    sums.push_back(Sum("Reader"));
+    for (size_t i = 0; i < sums.size(); ++i) {
+      EXPECT_EQ(sums[i] % kRows, 0) << "read " << i << " mixes commits: " << sums[i];
+      if (i > 0) {
+        EXPECT_GE(sums[i], sums[i - 1]) << "read " << i;
+      }
+    }
+    EXPECT_GT(sums.size(), 2u);
+    EXPECT_GT(sums[sums.size() - 2], sums.front()) << "the reads saw no commit";
+    EXPECT_EQ(sums.back(), before + int64_t{commits[0]} * kRows);
+    before = sums.back();
+  }
+}
+
+// A writer killed while its UPDATE overwrote pages in place, its journal
+// on the disk, leaves values no commit made in the file until someone
+// rolls the journal back. A reader holding the table open sees the last
+// commit's values through Refresh and SQL alike, a read-only one once a
+// writer has rolled the journal back.
+TEST_F(SharedFileReaderTest, AKilledWritersHalfWrittenValuesAreNeverRead) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "read-write");
+    // The writer connects before the reader does: a process forked while
+    // it holds a connection would share it.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    plat::ChildProcess writer([&](plat::ChildProcess& self) {
+      plat::KillMidCommit kill_mid_commit;
+      ::close(go[1]);
+      TRZDatabase database;
+      Connect(database, "Writer", false);
+      database.Open();
+      self.SignalReady();
+      char byte;
+      if (::read(go[0], &byte, 1) != 1) return 2;
+      plat::SetFileObserver(&kill_mid_commit);
+      Exec("Writer", "UPDATE T SET V = 7");
+      return 1;
+    });
+    ::close(go[0]);
+    ASSERT_TRUE(writer.WaitReady());
+    TRZDatabase database;
+    Connect(database, "Reader", read_only);
+    database.Open();
+    TRZTable table;
+    table.SetDatabaseName("Reader");
+    table.SetTableName("T");
+    table.Open();
+    const int32_t value = table.FieldByName("V")->AsInteger();
+    const int64_t expected = int64_t{value} * kRows;
+    EXPECT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    ASSERT_EQ(writer.Wait(), 128 + SIGKILL);
+    if (read_only) {
+      // A reader cannot roll the journal back: it says so instead of
+      // reading, until a writer does.
+      EXPECT_EQ(NativeErrorOf([&] { table.Refresh(); }), 20230);
+      EXPECT_EQ(NativeErrorOf([&] { Sum("Reader"); }), 20230);
+      table.Close();
+      database.Close();
+      TRZDatabase recovering;
+      Connect(recovering, "Recovering", false);
+      recovering.Open();
+      recovering.Close();
+      database.Open();
+      table.Open();
+    }
+    // The first rows' page is the one the writer overwrote.
+    table.Refresh();
+    EXPECT_EQ(table.FieldByName("V")->AsInteger(), value);
+    int64_t sum = 0;
+    for (table.First(); !table.Eof(); table.Next()) sum += table.FieldByName("V")->AsInteger();
+    EXPECT_EQ(sum, expected);
+    EXPECT_EQ(Sum("Reader"), expected);
+  }
+}
+
+}  // namespace
+}  // namespace rz
