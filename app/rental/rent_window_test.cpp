@@ -342,5 +342,59 @@ TEST_F(RentCounterTest, DeletingTheOnlyLineNumbersTheNextLineAgain) {
   EXPECT_EQ(Line("B002", "V_BILL"), "RENT2000001");
 }
 
+TEST_F(RentCounterTest, QuantityUnknownCodesReturnedListAndReprint) {
+  OpenCounter("1");
+  Member("M9999");
+  EXPECT_TRUE(Shown("ไม่พบรหัสนี้.."));
+  EXPECT_FALSE(Edit("Edit2").isEnabled());
+  Edit("Edit1").clear();
+  Member("M0001");
+  Scan("X999");
+  EXPECT_TRUE(Shown("ไม่พบรหัสนี้... "));
+  driver::PressKey(Edit("Edit2"), Qt::Key_Asterisk);
+  EXPECT_FALSE(Edit("Edit8").isReadOnly());
+  Edit("Edit8").clear();
+  Enter("Edit8", "2");
+  Scan("B001");
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "QTY"), 2);
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "EARN"), 100);
+  EXPECT_EQ(Edit("Edit8").text(), "1");  // back to one for the next line
+  dialogs_.QueueAnswer(plat::mrNo);
+  ClickButton("Button12");
+
+  // Returned the next day; the returned mode lists the line.
+  today_ = ThaiDay(2, 3, 2551);
+  ChooseMode(1);
+  Member("M0001");
+  Scan("B001");
+  ClickButton("Button_ReturnSave");
+  dialogs_.QueueAnswer(plat::mrNo);
+  ClickButton("Button12");
+  ChooseMode(2);
+  Member("M0001");
+  auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1");
+  EXPECT_EQ(driver::CellText(grid, 0, 0), "B001");
+  EXPECT_EQ(driver::Text(Widget("Label22")), QString::fromUtf8("คืนแล้ว"));
+  ClickButton("Button15");
+
+  // Any slip printed again from the list of all slips.
+  ClickButton("Button13");
+  auto& slips = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid_Print");
+  EXPECT_EQ(driver::CellText(slips, 0, 0), "RENT2000001");
+  EXPECT_EQ(driver::CellText(slips, 0, 1), "RETN2000001");
+  EXPECT_EQ(driver::CellText(slips, 0, 3), "02/03/2551");
+  SavePicture(*counter_, "TRent_slips");
+  rent_bill.clear();
+  ClickButton("Button_PrintRent");
+  ClickButton("Button_PrintReturn");
+  ASSERT_EQ(slips_.size(), 2u);
+  EXPECT_EQ(slips_[0].first, "TPrnRent1");
+  EXPECT_EQ(slips_[1].first, "TPrnRent2");
+  EXPECT_EQ(rent_bill, "RENT2000001");
+  EXPECT_EQ(retn_bill, "RETN2000001");
+  ClickButton("Button_Home");
+  EXPECT_TRUE(Edit("Edit1").isVisible());
+}
+
 }  // namespace
 }  // namespace app
