@@ -62,20 +62,20 @@ class LastCopyTest : public ShopWindowTest {
   // Runs both copies at once; the outcomes (as numbers) in `outcomes`.
   void RunCopies(const char* bill, int outcomes[2]) {
     QTemporaryDir dir;
-  const int64_t start = NowMs() + 4000;
-  QProcess copies[2];
-  const char* members[2] = {"M0001", "M0002"};
-  for (int i = 0; i < 2; ++i) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kDbVariable, QString::fromStdString(shop_.FileName()));
-    environment.insert("RZ_LAST_COPY_MEMBER", members[i]);
-    environment.insert("RZ_LAST_COPY_START", QString::number(start));
-    environment.insert("RZ_LAST_COPY_OUT", dir.filePath(QString::number(i)));
-    if (bill != nullptr) environment.insert("RZ_LAST_COPY_BILL", bill);
-    copies[i].setProcessEnvironment(environment);
-    copies[i].start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=LastCopyChild.RentsTheItem"});
-  }
+    const int64_t start = NowMs() + 4000;
+    QProcess copies[2];
+    const char* members[2] = {"M0001", "M0002"};
+    for (int i = 0; i < 2; ++i) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(kDbVariable, QString::fromStdString(shop_.FileName()));
+      environment.insert("RZ_LAST_COPY_MEMBER", members[i]);
+      environment.insert("RZ_LAST_COPY_START", QString::number(start));
+      environment.insert("RZ_LAST_COPY_OUT", dir.filePath(QString::number(i)));
+      if (bill != nullptr) environment.insert("RZ_LAST_COPY_BILL", bill);
+      copies[i].setProcessEnvironment(environment);
+      copies[i].start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_filter=LastCopyChild.RentsTheItem"});
+    }
     for (int i = 0; i < 2; ++i) {
       if (!copies[i].waitForFinished(kWaitMs)) copies[i].kill();
       ASSERT_EQ(copies[i].exitCode(), 0) << copies[i].readAll().toStdString();
@@ -88,8 +88,9 @@ class LastCopyTest : public ShopWindowTest {
 
 TEST_F(LastCopyTest, TwoProcessesExactlyOneGetsTheLastCopy) {
   FillRentalShop(shop_, "1");
-  shop_.Exec("insert into v_rent (V_BILL, V_CODE, QTY, STK_POST) values "
-             "('RENT2000001', 'B001', 1, 0)");
+  shop_.Exec(
+      "insert into v_rent (V_BILL, V_CODE, QTY, STK_POST) values "
+      "('RENT2000001', 'B001', 1, 0)");
   const int added = static_cast<int>(RentOutcome::kAdded);
   const int short_of_stock = static_cast<int>(RentOutcome::kStockShort);
   for (const char* bill : {static_cast<const char*>(nullptr), "RENT2000001"}) {

@@ -47,8 +47,7 @@ double UnitsOut(rz::TRZQuery& query, const std::string& member, const std::strin
 // Quota and stock, read under the lock; raises LineRefused.
 void TestLine(rz::TRZQuery& query, const NewRentalLine& line) {
   const std::string& alias = query.DatabaseName();
-  if (QuotaOf(query, line.member) - UnitsOut(query, line.member, line.item.code) -
-          line.quantity <
+  if (QuotaOf(query, line.member) - UnitsOut(query, line.member, line.item.code) - line.quantity <
       0) {
     throw LineRefused{RentOutcome::kQuotaUsedUp};
   }
@@ -71,22 +70,33 @@ void InsertLine(rz::TRZQuery& query, const NewRentalLine& line, const std::strin
        " :pQTY,:pP_PER_U,:pPRICE,:pM_DISPER,:pM_DISBATH, ",
        " :pM_F_VAT,:pTAX_RATE,:pFINE_C,:pFINE_R,:pFINE_BATH,:pEARN, ",
        " :pTOTAL,:pTAX,:pGRAND_TOTAL, ", " :pSTK_POST,:pSTK_RET,:pF_END,:pF_OK ) "},
-      {CounterParam::Text("pV_BILL", rent_bill), CounterParam::Text("pV_MEDIA", "5"),
-       CounterParam::Text("pR_BILL", ""), CounterParam::Text("pS_BILL", ""),
-       CounterParam::Text("pV_CODE", line.item.code), CounterParam::Text("pV_NAME", line.item.name),
-       CounterParam::Text("pM_CODE", line.member), CounterParam::Date("pD_BORROW", today),
+      {CounterParam::Text("pV_BILL", rent_bill),
+       CounterParam::Text("pV_MEDIA", "5"),
+       CounterParam::Text("pR_BILL", ""),
+       CounterParam::Text("pS_BILL", ""),
+       CounterParam::Text("pV_CODE", line.item.code),
+       CounterParam::Text("pV_NAME", line.item.name),
+       CounterParam::Text("pM_CODE", line.member),
+       CounterParam::Date("pD_BORROW", today),
        CounterParam::Date("pD_LIMIT", today + line.item.rental_days),
-       CounterParam::Number("pQTY", line.quantity), CounterParam::Number("pP_PER_U", price),
-       CounterParam::Number("pPRICE", price), CounterParam::Number("pM_DISPER", line.discount),
-       CounterParam::Number("pM_DISBATH", 0), CounterParam::Text("pM_F_VAT", "1"),
+       CounterParam::Number("pQTY", line.quantity),
+       CounterParam::Number("pP_PER_U", price),
+       CounterParam::Number("pPRICE", price),
+       CounterParam::Number("pM_DISPER", line.discount),
+       CounterParam::Number("pM_DISBATH", 0),
+       CounterParam::Text("pM_F_VAT", "1"),
        CounterParam::Number("pTAX_RATE", kTaxRate),
        CounterParam::Number("pFINE_C", line.item.fine_per_unit),
-       CounterParam::Number("pFINE_R", 0), CounterParam::Number("pFINE_BATH", 0),
+       CounterParam::Number("pFINE_R", 0),
+       CounterParam::Number("pFINE_BATH", 0),
        CounterParam::Number("pEARN", line.quantity * line.item.deposit),
-       CounterParam::Number("pTOTAL", amounts.total), CounterParam::Number("pTAX", amounts.tax),
+       CounterParam::Number("pTOTAL", amounts.total),
+       CounterParam::Number("pTAX", amounts.tax),
        CounterParam::Number("pGRAND_TOTAL", amounts.grand_total),
-       CounterParam::Number("pSTK_POST", kRentalOut), CounterParam::Number("pSTK_RET", 0),
-       CounterParam::Text("pF_END", kLineOut), CounterParam::Text("pF_OK", "1")});
+       CounterParam::Number("pSTK_POST", kRentalOut),
+       CounterParam::Number("pSTK_RET", 0),
+       CounterParam::Text("pF_END", kLineOut),
+       CounterParam::Text("pF_OK", "1")});
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ namespace app {
 
 // The item as the counter read it from product.
 struct RentedItem {
-  std::string code;  // PRO_NO
-  std::string name;  // PRO_NAME
-  double list_price = 0;  // PRO_RPRICE, to 4 decimals
-  double deposit = 0;     // EARN per unit, to 4 decimals
-  int32_t rental_days = 0;  // RENT_D
+  std::string code;          // PRO_NO
+  std::string name;          // PRO_NAME
+  double list_price = 0;     // PRO_RPRICE, to 4 decimals
+  double deposit = 0;        // EARN per unit, to 4 decimals
+  int32_t rental_days = 0;   // RENT_D
   double fine_per_unit = 0;  // FINE_C
 };
 

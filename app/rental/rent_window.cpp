@@ -43,8 +43,7 @@ constexpr char kMoney[] = "###,##0.00;;0";
 constexpr char kDeposit[] = "###,##0.00;;0.00";
 constexpr char kGridMoney[] = "###,###,##0.00";
 
-constexpr char kLockMessage[] =
-    "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
+constexpr char kLockMessage[] = "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
 constexpr char kPrintLockMessage[] =
     "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ รายการพิมพ์ต้องยกเลิก อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล "
     "อยู่ ";
@@ -121,12 +120,16 @@ TRent::TRent(QWidget* parent)
   SetUpDrawerPort(ser_comm1_);
 
   const std::vector<DataGridColumn> line_columns = {
-      DataGridColumn("V_CODE", "รหัสรายการ", 100), DataGridColumn("V_NAME", "ชื่อรายการ", 170),
-      DataGridColumn("QTY", "จำนวน", 45),         DataGridColumn("M_DISPER", "ลด %", 40),
+      DataGridColumn("V_CODE", "รหัสรายการ", 100),
+      DataGridColumn("V_NAME", "ชื่อรายการ", 170),
+      DataGridColumn("QTY", "จำนวน", 45),
+      DataGridColumn("M_DISPER", "ลด %", 40),
       DataGridColumn("PRICE", "ราคา/หน่วย", 70, kGridMoney),
       DataGridColumn("D_BORROW_TH", "วันเช่า / ยืม", 80),
-      DataGridColumn("D_LIMIT_TH", "วันครบกำหนด", 80), DataGridColumn("EARN", "รวมมัดจำ", 60),
-      DataGridColumn("sum_price", "รวมราคา", 70, kGridMoney), DataGridColumn("F_END", "*", 20)};
+      DataGridColumn("D_LIMIT_TH", "วันครบกำหนด", 80),
+      DataGridColumn("EARN", "รวมมัดจำ", 60),
+      DataGridColumn("sum_price", "รวมราคา", 70, kGridMoney),
+      DataGridColumn("F_END", "*", 20)};
   for (plat::ui::DataGrid* grid : {ui_->DBGrid1, ui_->DBGrid_Lines2}) {
     grid->SetColumns(line_columns);
     grid->SetDataSource(lines_source_);
@@ -142,15 +145,13 @@ TRent::TRent(QWidget* parent)
   ui_->DBGrid_ViewReturn->SetColumns(
       {DataGridColumn("V_BILL", "ใบเช่า", 95), DataGridColumn("R_BILL", "ใบคืน", 95),
        DataGridColumn("V_CODE", "รหัส", 100), DataGridColumn("V_NAME", "ชื่อหนังสือ", 180),
-       DataGridColumn("D_BORROW_TH", "วันที่ยืม", 80),
-       DataGridColumn("D_RETURN_TH", "วันที่คืน", 80), DataGridColumn("QTY", "จำนวน", 45),
-       DataGridColumn("STK_RET", "#", 30)});
+       DataGridColumn("D_BORROW_TH", "วันที่ยืม", 80), DataGridColumn("D_RETURN_TH", "วันที่คืน", 80),
+       DataGridColumn("QTY", "จำนวน", 45), DataGridColumn("STK_RET", "#", 30)});
   ui_->DBGrid_ViewReturn->SetDataSource(view_return_source_);
   ui_->DBGrid_ViewReturn->SetReadOnly(true);
-  ui_->DBGrid_Print->SetColumns({DataGridColumn("V_BILL", "ใบเช่า", 120),
-                                 DataGridColumn("R_BILL", "ใบคืน", 120),
-                                 DataGridColumn("D_BORROW_TH", "วันที่เช่า", 100),
-                                 DataGridColumn("D_RETURN_TH", "วันที่คืน", 100)});
+  ui_->DBGrid_Print->SetColumns(
+      {DataGridColumn("V_BILL", "ใบเช่า", 120), DataGridColumn("R_BILL", "ใบคืน", 120),
+       DataGridColumn("D_BORROW_TH", "วันที่เช่า", 100), DataGridColumn("D_RETURN_TH", "วันที่คืน", 100)});
   ui_->DBGrid_Print->SetDataSource(print_source_);
   ui_->DBGrid_Print->SetReadOnly(true);
 
@@ -161,19 +162,19 @@ TRent::TRent(QWidget* parent)
   ui_->RadioGroup2->SetItemIndex(0);
   ui_->eF_END->setToolTip("1 เช่า 2 คืนปกติ   3 คืนเกินกำหนด");
   ui_->rF_END->setToolTip("2 คืนปกติ   3 คืนเกินกำหนด");
-  for (QLineEdit* read_only : {ui_->rV_CODE, ui_->rV_NAME, ui_->rQTY, ui_->rD_BORROW,
-                               ui_->rD_LIMIT, ui_->rEARN, ui_->rPRICE, ui_->cV_CODE, ui_->cV_NAME,
-                               ui_->cQTY, ui_->cD_BORROW, ui_->cD_LIMIT, ui_->cR_BILL,
-                               ui_->eD_RETURN, ui_->eFINE_C, ui_->eFINE_BATH}) {
+  for (QLineEdit* read_only :
+       {ui_->rV_CODE, ui_->rV_NAME, ui_->rQTY, ui_->rD_BORROW, ui_->rD_LIMIT, ui_->rEARN,
+        ui_->rPRICE, ui_->cV_CODE, ui_->cV_NAME, ui_->cQTY, ui_->cD_BORROW, ui_->cD_LIMIT,
+        ui_->cR_BILL, ui_->eD_RETURN, ui_->eFINE_C, ui_->eFINE_BATH}) {
     read_only->setReadOnly(true);
   }
 
   new plat::ui::EnterOrder(*this, {ui_->eV_CODE, ui_->eV_NAME, ui_->eQTY, ui_->eD_BORROW,
                                    ui_->eD_LIMIT, ui_->eEARN, ui_->ePRICE, ui_->Button_EditSave});
-  new plat::ui::EnterOrder(*this, {ui_->rFINE_C, ui_->rFINE_BATH, ui_->rF_END,
-                                   ui_->Button_ReturnSave});
-  new plat::ui::EnterOrder(*this, {ui_->cD_RETURN, ui_->cFINE_R, ui_->cFINE_BATH, ui_->cF_END,
-                                   ui_->Button_CancelSave});
+  new plat::ui::EnterOrder(*this,
+                           {ui_->rFINE_C, ui_->rFINE_BATH, ui_->rF_END, ui_->Button_ReturnSave});
+  new plat::ui::EnterOrder(
+      *this, {ui_->cD_RETURN, ui_->cFINE_R, ui_->cFINE_BATH, ui_->cF_END, ui_->Button_CancelSave});
   new plat::ui::KeyPreview(*this, [this](const QKeyEvent& key) { return PreviewKey(key); });
   for (QWidget* watched : {static_cast<QWidget*>(ui_->Edit1), static_cast<QWidget*>(ui_->Edit2),
                            static_cast<QWidget*>(ui_->Edit8), static_cast<QWidget*>(ui_->rD_RETURN),
@@ -504,9 +505,7 @@ void TRent::MemberLookup() {
   }
   ui_->Button12->setEnabled(true);
   ui_->Edit6->setText(Qt874(Table_Mem_->FieldByName("CUST_NAME")->AsString()));
-  auto field = [this](const char* column) {
-    return Table_Mem_->FieldByName(column)->AsString();
-  };
+  auto field = [this](const char* column) { return Table_Mem_->FieldByName(column)->AsString(); };
   std::string contact;
   if (!field("CUST_TEL").empty()) contact += "Tel. " + field("CUST_TEL");
   if (!field("CUST_FAX").empty()) contact += "Fax. " + field("CUST_FAX");
@@ -534,10 +533,10 @@ void TRent::QuantityEntered() {
 
 void TRent::AddLine() {
   const std::string code = Text874(*ui_->Edit2);
-  OpenStatement(*Query_Temp_,
-                {" select m_code, v_code from v_rent ",
-                 " where m_code =:pm_code and v_code =:pv_code "},
-                {CounterParam::Text("pm_code", member_), CounterParam::Text("pv_code", code)});
+  OpenStatement(
+      *Query_Temp_,
+      {" select m_code, v_code from v_rent ", " where m_code =:pm_code and v_code =:pv_code "},
+      {CounterParam::Text("pm_code", member_), CounterParam::Text("pv_code", code)});
   const bool rented_before = !Query_Temp_->IsEmpty();
   Query_Temp_->Close();
   if (rented_before && !plat::AskYesNo(Cp("เคยเช่า - ยืม สินค้านี้แล้ว... ต้องการเช่าอีก ? "))) {
@@ -726,12 +725,13 @@ void TRent::SaveReturn() {
       // meanwhile is left as that counter wrote it.
       const int32_t changed = ExecStatement(
           *Query_Temp_,
-          {" update v_rent ", " set ", " R_BILL=:pR_BILL, ", " D_RETURN=:pD_RETURN,FINE_C=:pFINE_C, ",
+          {" update v_rent ", " set ", " R_BILL=:pR_BILL, ",
+           " D_RETURN=:pD_RETURN,FINE_C=:pFINE_C, ",
            " FINE_R=:pFINE_R,FINE_BATH=:pFINE_BATH,F_END=:pF_END,STK_POST=:pSTK_POST ",
            " where AUTO =:p_AUTO and STK_POST = 1 "},
           {CounterParam::Text("pR_BILL", bill), CounterParam::Date("pD_RETURN", returned),
-           CounterParam::Number("pFINE_C", fine_per_unit), CounterParam::Number("pFINE_R", days_late),
-           CounterParam::Number("pFINE_BATH", fine),
+           CounterParam::Number("pFINE_C", fine_per_unit),
+           CounterParam::Number("pFINE_R", days_late), CounterParam::Number("pFINE_BATH", fine),
            CounterParam::Text("pF_END", plat::FloatToStr(state)),
            CounterParam::Text("pSTK_POST", "0"), CounterParam::Integer("p_AUTO", line)});
       if (changed == 0) {
@@ -834,16 +834,15 @@ void TRent::SaveCancelReturn() {
     days_late = ReadNumber(*ui_->cFINE_R);
     fine = ReadNumber(*ui_->cFINE_BATH);
     state = ReadNumber(*ui_->cF_END);
-    ExecStatement(*Query_Temp_,
-                  {" update v_rent ", " set ", " R_BILL=:pR_BILL,FINE_R=:pFINE_R, ",
-                   " FINE_BATH=:pFINE_BATH,F_END=:pF_END,STK_POST=:pSTK_POST  ",
-                   " where AUTO =:p_AUTO "},
-                  {CounterParam::Text("pR_BILL", ""), CounterParam::Number("pFINE_R", days_late),
-                   CounterParam::Number("pFINE_BATH", fine),
-                   CounterParam::Text("pF_END", plat::FloatToStr(state)),
-                   CounterParam::Text("pSTK_POST", "1"),
-                   CounterParam::Integer("p_AUTO",
-                                         q_view_return_->FieldByName("AUTO")->AsInteger())});
+    ExecStatement(
+        *Query_Temp_,
+        {" update v_rent ", " set ", " R_BILL=:pR_BILL,FINE_R=:pFINE_R, ",
+         " FINE_BATH=:pFINE_BATH,F_END=:pF_END,STK_POST=:pSTK_POST  ", " where AUTO =:p_AUTO "},
+        {CounterParam::Text("pR_BILL", ""), CounterParam::Number("pFINE_R", days_late),
+         CounterParam::Number("pFINE_BATH", fine),
+         CounterParam::Text("pF_END", plat::FloatToStr(state)),
+         CounterParam::Text("pSTK_POST", "1"),
+         CounterParam::Integer("p_AUTO", q_view_return_->FieldByName("AUTO")->AsInteger())});
   } catch (const std::exception&) {
     ShowLockMessage();
     return;
@@ -905,8 +904,8 @@ void TRent::OpenCorrection() {
   // The price before the discount, so that saving applies it once.
   const double discount = field("M_DISPER")->AsFloat();
   const double price = field("PRICE")->AsFloat();
-  ui_->ePRICE->setText(NumberText(discount > 0 && discount < 100 ? price * 100 / (100 - discount)
-                                                                 : price));
+  ui_->ePRICE->setText(
+      NumberText(discount > 0 && discount < 100 ? price * 100 / (100 - discount) : price));
   ui_->eD_RETURN->setText(DateText(*field("D_RETURN")));
   ui_->eFINE_C->setText(NumberText(field("FINE_C")->AsFloat()));
   ui_->eFINE_BATH->setText(NumberText(field("FINE_BATH")->AsFloat()));

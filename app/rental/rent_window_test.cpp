@@ -47,8 +47,9 @@ class RentCounterTest : public ShopWindowTest {
     ASSERT_NE(counter_, nullptr);
     counter_->Activate();
     counter_->SetClock([this] { return today_; });
-    counter_->SetSlipSink(
-        [this](const std::string& layout, bool preview) { slips_.push_back({layout, preview}); });
+    counter_->SetSlipSink([this](const std::string& layout, bool preview) {
+      slips_.push_back({layout, preview});
+    });
     counter_->SerComm1().SetDeviceMap(ser::ComDeviceMap({{2, name}}));
   }
 
@@ -62,8 +63,8 @@ class RentCounterTest : public ShopWindowTest {
   void Member(const std::string& code) { Enter("Edit1", code); }
   void Scan(const std::string& code) { Enter("Edit2", code); }
   void ChooseMode(int index) {
-    auto buttons = driver::Find<plat::ui::RadioGroup>(*counter_, "RadioGroup1")
-                       .findChildren<QRadioButton*>();
+    auto buttons =
+        driver::Find<plat::ui::RadioGroup>(*counter_, "RadioGroup1").findChildren<QRadioButton*>();
     driver::Click(*buttons[index]);
   }
   void ClickButton(const char* name) { driver::Click(Widget(name)); }
@@ -128,14 +129,12 @@ TEST_F(RentCounterTest, RentReturnAndSlipsOfAVatShop) {
   OpenCounter("1");
   QTemporaryDir dir;
   const std::vector<Step> steps = {
-      {"member M0001 found",
-       [&] { Member("M0001"); },
+      {"member M0001 found", [&] { Member("M0001"); },
        [&] {
          EXPECT_FALSE(Edit("Edit6").text().isEmpty());
          EXPECT_TRUE(Edit("Edit1").isReadOnly());
        }},
-      {"B001 rented on the first slip number with the grade's discount",
-       [&] { Scan("B001"); },
+      {"B001 rented on the first slip number with the grade's discount", [&] { Scan("B001"); },
        [&] {
          EXPECT_EQ(Line("B001", "V_BILL"), "RENT2000001");
          EXPECT_NEAR(LineNumber("B001", "PRICE"), 18.00, 1e-9);
@@ -144,8 +143,7 @@ TEST_F(RentCounterTest, RentReturnAndSlipsOfAVatShop) {
          EXPECT_NEAR(LineNumber("B001", "EARN"), 50, 1e-9);
          EXPECT_EQ(LineDate("B001", "D_LIMIT"), "04/03/2551");
        }},
-      {"B002 on the same slip; the counter shows the visit's totals",
-       [&] { Scan("B002"); },
+      {"B002 on the same slip; the counter shows the visit's totals", [&] { Scan("B002"); },
        [&] {
          EXPECT_EQ(Line("B002", "V_BILL"), "RENT2000001");
          EXPECT_NEAR(LineNumber("B002", "PRICE"), 13.50, 1e-9);

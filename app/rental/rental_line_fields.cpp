@@ -22,21 +22,16 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"AUTO", Kind::kInteger, 0},      {"V_BILL", Kind::kText, 11},
-    {"V_CODE", Kind::kText, 13},      {"V_MEDIA", Kind::kText, 1},
-    {"R_BILL", Kind::kText, 11},      {"S_BILL", Kind::kText, 11},
-    {"V_NAME", Kind::kText, 80},      {"M_CODE", Kind::kText, 13},
-    {"D_BORROW", Kind::kDate, 0},     {"D_LIMIT", Kind::kDate, 0},
-    {"D_RETURN", Kind::kDate, 0},     {"QTY", Kind::kFloat, 0},
-    {"P_PER_U", Kind::kFloat, 0},     {"PRICE", Kind::kFloat, 0},
-    {"M_DISPER", Kind::kFloat, 0},    {"M_DISBATH", Kind::kFloat, 0},
-    {"M_F_VAT", Kind::kText, 1},      {"TAX_RATE", Kind::kFloat, 0},
-    {"TOTAL", Kind::kFloat, 0},       {"TAX", Kind::kFloat, 0},
-    {"GRAND_TOTAL", Kind::kFloat, 0}, {"FINE_C", Kind::kFloat, 0},
-    {"FINE_R", Kind::kFloat, 0},      {"FINE_BATH", Kind::kFloat, 0},
-    {"EARN", Kind::kFloat, 0},        {"STK_POST", Kind::kFloat, 0},
-    {"STK_RET", Kind::kFloat, 0},     {"F_END", Kind::kText, 1},
-    {"F_OK", Kind::kText, 1},
+    {"AUTO", Kind::kInteger, 0},    {"V_BILL", Kind::kText, 11},   {"V_CODE", Kind::kText, 13},
+    {"V_MEDIA", Kind::kText, 1},    {"R_BILL", Kind::kText, 11},   {"S_BILL", Kind::kText, 11},
+    {"V_NAME", Kind::kText, 80},    {"M_CODE", Kind::kText, 13},   {"D_BORROW", Kind::kDate, 0},
+    {"D_LIMIT", Kind::kDate, 0},    {"D_RETURN", Kind::kDate, 0},  {"QTY", Kind::kFloat, 0},
+    {"P_PER_U", Kind::kFloat, 0},   {"PRICE", Kind::kFloat, 0},    {"M_DISPER", Kind::kFloat, 0},
+    {"M_DISBATH", Kind::kFloat, 0}, {"M_F_VAT", Kind::kText, 1},   {"TAX_RATE", Kind::kFloat, 0},
+    {"TOTAL", Kind::kFloat, 0},     {"TAX", Kind::kFloat, 0},      {"GRAND_TOTAL", Kind::kFloat, 0},
+    {"FINE_C", Kind::kFloat, 0},    {"FINE_R", Kind::kFloat, 0},   {"FINE_BATH", Kind::kFloat, 0},
+    {"EARN", Kind::kFloat, 0},      {"STK_POST", Kind::kFloat, 0}, {"STK_RET", Kind::kFloat, 0},
+    {"F_END", Kind::kText, 1},      {"F_OK", Kind::kText, 1},
 };
 
 const Column& ColumnNamed(const std::string& name) {
@@ -62,8 +57,7 @@ plat::TField* MakeField(plat::TComponent& owner, const Column& column) {
   return text;
 }
 
-void Attach(plat::TField* field, const std::string& name, plat::TDataSet& lines,
-            bool calculated) {
+void Attach(plat::TField* field, const std::string& name, plat::TDataSet& lines, bool calculated) {
   field->SetFieldName(name);
   if (calculated) field->SetFieldKind(plat::TFieldKind::fkCalculated);
   field->SetDataSet(&lines);
@@ -74,11 +68,10 @@ double FourDecimals(double value) { return std::round(value * 10000) / 10000; }
 }  // namespace
 
 const std::initializer_list<const char*> kAllLineColumns = {
-    "AUTO",     "V_BILL",   "V_CODE",    "V_MEDIA",  "R_BILL",   "S_BILL",      "V_NAME",
-    "M_CODE",   "D_BORROW", "D_LIMIT",   "D_RETURN", "QTY",      "P_PER_U",     "PRICE",
-    "M_DISPER", "M_DISBATH", "M_F_VAT",  "TAX_RATE", "TOTAL",    "TAX",         "GRAND_TOTAL",
-    "FINE_C",   "FINE_R",   "FINE_BATH", "EARN",     "STK_POST", "STK_RET",     "F_END",
-    "F_OK"};
+    "AUTO",     "V_BILL",   "V_CODE",   "V_MEDIA", "R_BILL",      "S_BILL", "V_NAME",   "M_CODE",
+    "D_BORROW", "D_LIMIT",  "D_RETURN", "QTY",     "P_PER_U",     "PRICE",  "M_DISPER", "M_DISBATH",
+    "M_F_VAT",  "TAX_RATE", "TOTAL",    "TAX",     "GRAND_TOTAL", "FINE_C", "FINE_R",   "FINE_BATH",
+    "EARN",     "STK_POST", "STK_RET",  "F_END",   "F_OK"};
 
 std::string ThaiDateOfField(plat::TField& field) {
   if (field.IsNull() || field.AsFloat() == 0) return {};

@@ -39,8 +39,8 @@ TEST(RentalMoneyTest, DiscountDaysLateFineAndSettlement) {
   struct Case {
     double deposits, fines, refund, payment;
   };
-  for (const Case& c : {Case{50, 0, 50, 0}, Case{50, 80, 0, 30}, Case{50, 20, 30, 0},
-                        Case{50, 50, 0, 0}}) {
+  for (const Case& c :
+       {Case{50, 0, 50, 0}, Case{50, 80, 0, 30}, Case{50, 20, 30, 0}, Case{50, 50, 0, 0}}) {
     const Settlement settlement = SettlementOf(c.deposits, c.fines);
     EXPECT_DOUBLE_EQ(settlement.refund, c.refund);
     EXPECT_DOUBLE_EQ(settlement.payment, c.payment);

@@ -200,8 +200,7 @@ void TPrnRent::FillShopLines() {
   if (!field("OF_ADD4").empty()) address += " " + field("OF_ADD4");
   if (!field("OF_ZIP").empty()) {
     const bool blanks = number_ == 1 || number_ == 5 || number_ == 7;
-    address += (blanks ? std::string("  ")
-                       : plat::ui::ToCp874(QString::fromUtf8(" รหัสไปรษณีย์ "))) +
+    address += (blanks ? std::string("  ") : plat::ui::ToCp874(QString::fromUtf8(" รหัสไปรษณีย์ "))) +
                field("OF_ZIP");
   }
   std::string phone;

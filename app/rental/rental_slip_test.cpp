@@ -103,8 +103,8 @@ TEST_F(RentalSlipTest, PreprintedModeKeepsTheListedCaptionsAndTheData) {
   const plat::report::PageModel page = TPrnRent(1).Prepare();
   EXPECT_EQ(Text(page, "Title"), "<none>");
   EXPECT_EQ(Text(page, "FootText"), "<none>");
-  EXPECT_EQ(Text(page, "QRLabel7"), "<none>");                     // "รายการ"
-  EXPECT_EQ(Text(page, "QRLabel6"), QString::fromUtf8("รหัส"));     // left on
+  EXPECT_EQ(Text(page, "QRLabel7"), "<none>");                    // "รายการ"
+  EXPECT_EQ(Text(page, "QRLabel6"), QString::fromUtf8("รหัส"));    // left on
   EXPECT_EQ(Text(page, "QRLabel20"), QString::fromUtf8("ผู้เช่า"));  // left on
   EXPECT_EQ(Text(page, "BillNo"), "RENT2000001");
   EXPECT_EQ(Text(page, "Deposit"), "50.00");
@@ -133,8 +133,7 @@ TEST_F(RentalSlipTest, ShopAndMemberLines) {
   Insert({"RENT2000001", "", "B001", 18, 50, 0});
   rent_bill = "RENT2000001";
   const plat::report::PageModel page = TPrnRent(3).Prepare();
-  EXPECT_EQ(Text(page, "ShopAddress"),
-            QString::fromUtf8("12 ถนนสุขุมวิท กรุงเทพฯ รหัสไปรษณีย์ 10110"));
+  EXPECT_EQ(Text(page, "ShopAddress"), QString::fromUtf8("12 ถนนสุขุมวิท กรุงเทพฯ รหัสไปรษณีย์ 10110"));
   EXPECT_EQ(Text(page, "ShopPhone"), " Tel. 02-123-4567");
   EXPECT_EQ(Text(page, "ShopTax"), QString::fromUtf8("เลขประจำตัวผู้เสียภาษี 1234567890123"));
   // A fax and no phone: the line ends in " Fax. " and the fax.

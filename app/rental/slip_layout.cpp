@@ -79,8 +79,8 @@ void ReadSlipLayout(const QString& name, plat::report::TQuickRep& report,
   // The reader takes a file: the composed layout goes through a temporary
   // one, removed when the layout has been read.
   QTemporaryFile file;
-  if (!file.open() ||
-      file.write(QJsonDocument(layout).toJson(QJsonDocument::Compact)) < 0 || !file.flush()) {
+  if (!file.open() || file.write(QJsonDocument(layout).toJson(QJsonDocument::Compact)) < 0 ||
+      !file.flush()) {
     throw plat::Exception("Cannot write the layout of " + name.toStdString());
   }
   plat::report::ReadLayout(file.fileName(), report);
