@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/shell/table_write_lock.h"
 #include "engine/base/rz_exception.h"
-#include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
-#include "engine/storage/disk/table_locks_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
@@ -52,11 +51,6 @@ constexpr char kNoVatKind[] =
 constexpr size_t kHeadLength = 5;
 constexpr size_t kSerialLength = 6;
 constexpr int32_t kLastSerial = 999999;
-// As long as the file-level locks wait (90 s), in short pauses: numbering
-// holds the table only for one read and one insert.
-constexpr int32_t kLockTries = 4500;
-constexpr int32_t kLockDelayMs = 20;
-
 struct NumberedColumn {
   const char* table;
   const char* statement[3];
@@ -112,33 +106,6 @@ std::string NumberAfter(const std::string& last) {
   return last.substr(0, kHeadLength) + std::string(kSerialLength - digits.size(), '0') + digits;
 }
 
-// Holds the write lock of the numbered table through `database`'s
-// connection while it lives.
-class NumberingLock {
- public:
-  NumberingLock(rz::TRZDatabase& database, const char* table_name) {
-    table_.SetDatabaseName(database.DatabaseName());
-    table_.SetTableName(table_name);
-    table_.Open();
-    if (!table_.Cursor()->LockTable(rz::kWriteLock, kLockTries, kLockDelayMs)) {
-      throw NumberingRefused{kCannotNumberNow};
-    }
-  }
-  ~NumberingLock() {
-    try {
-      table_.Cursor()->UnlockTable(rz::kWriteLock, false);
-      table_.Close();
-    } catch (const std::exception&) {
-      // Closing the connection lets go of whatever is left.
-    }
-  }
-  NumberingLock(const NumberingLock&) = delete;
-  NumberingLock& operator=(const NumberingLock&) = delete;
-
- private:
-  rz::TRZTable table_;
-};
-
 }  // namespace
 
 std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& head,
@@ -191,7 +158,8 @@ std::optional<std::string> AssignDocumentNumber(
   try {
     for (;;) {
       {
-        NumberingLock lock(database, ColumnOf(kind).table);
+        TableWriteLock lock(database, ColumnOf(kind).table);
+        if (!lock.Held()) throw NumberingRefused{kCannotNumberNow};
         const std::optional<std::string> last =
             FindLastDocumentNumber(database.DatabaseName(), kind, head5);
         if (last || first_serial) {

@@ -1,0 +1,62 @@
+#pragma once
+
+// Adding one rental line: the member's quota and the item's stock are
+// tested and the line inserted while this connection holds v_rent's write
+// lock, so two counters (in one or several copies of the program) never
+// both rent the last copy, never both exceed a quota and never number two
+// visits alike. The first line of a visit numbers the slip under the same
+// lock (document_number.h).
+
+#include <cstdint>
+#include <string>
+
+#include "engine/components/database.h"
+#include "platform/rtl/date_time.h"
+
+namespace app {
+
+// The item as the counter read it from product.
+struct RentedItem {
+  std::string code;          // PRO_NO
+  std::string name;          // PRO_NAME
+  double list_price = 0;     // PRO_RPRICE, to 4 decimals
+  double deposit = 0;        // EARN per unit, to 4 decimals
+  int32_t rental_days = 0;   // RENT_D
+  double fine_per_unit = 0;  // FINE_C
+};
+
+struct NewRentalLine {
+  std::string member;  // CUST_NO
+  RentedItem item;
+  int32_t quantity = 1;
+  double discount = 0;   // the member's grade discount, per cent
+  std::string type_vat;  // veltosys.TYPE_VAT
+  plat::TDateTime today = 0;
+  // The visit's slip number; empty when the line is the visit's first and
+  // the slip is numbered under `head5`.
+  std::string rent_bill;
+  std::string head5;
+};
+
+enum class RentOutcome {
+  kAdded,
+  kQuotaUsedUp,  // quota - units out - quantity < 0
+  kStockShort,   // stock on hand below the quantity
+  kNotNumbered,  // no slip number (the reason has been shown)
+  kRefused,      // the table could not be locked or the insert failed
+};
+
+struct RentResult {
+  RentOutcome outcome = RentOutcome::kRefused;
+  std::string rent_bill;  // the slip the line went under
+};
+
+// Reads the item (product row of `code`); false when there is none. Engine
+// errors pass.
+bool ReadRentedItem(const std::string& alias, const std::string& code, RentedItem& item);
+
+// Tests and inserts the line through `database` (its alias names the
+// statements' component). Nothing is written unless the outcome is kAdded.
+RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line);
+
+}  // namespace app
