@@ -6,16 +6,19 @@
 #include <QApplication>
 
 #include "app/labels/print_barcode_window.h"
+#include "app/rental/find_product_code.h"
 #include "app/rental/ref_book_type.h"
 #include "app/rental/ref_cust.h"
-#include "app/rental/find_product_code.h"
 #include "app/rental/ref_grade.h"
 #include "app/rental/ref_part_rent.h"
+#include "app/rental/rent_window.h"
+#include "app/shell/app_values.h"
 #include "app/shell/main_window.h"
-#include "app/trade/party_list.h"
-#include "app/trade/party_register.h"
 #include "app/shell/thai_date.h"
 #include "app/shell/window_openers.h"
+#include "app/trade/party_list.h"
+#include "app/trade/party_register.h"
+#include "app/trade/trade_document_window.h"
 #include "engine/components/session_list.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/font_substitution.h"
@@ -44,6 +47,13 @@ int main(int argc, char* argv[]) {
   openers[QStringLiteral("N43")] = &app::OpenCustomers;
   openers[QStringLiteral("N61")] = &app::OpenSuppliers;
   openers[QStringLiteral("N71")] = &app::OpenSalesStaff;
+  openers[QStringLiteral("m_rent")] = &app::OpenRentalCounter;
+  // The main window sets trade_mode from the item before it opens the window.
+  const app::WindowOpener trade = [](plat::ui::MainFrame& f) {
+    app::OpenTradeDocuments(f, app::trade_mode);
+  };
+  openers[QStringLiteral("m_instock")] = trade;
+  openers[QStringLiteral("mout_stock")] = trade;
   openers[QStringLiteral("N35")] = [](plat::ui::MainFrame&) { app::PreviewCustomerList(); };
   openers[QStringLiteral("N48")] = [](plat::ui::MainFrame&) { app::PreviewSupplierList(); };
   app::TMAIN frame(std::move(openers));

@@ -59,3 +59,20 @@ function(rz_library target)
     endif()
   endforeach()
 endfunction()
+
+# Builds printout layouts (forms/<name>.report) into a library, so that the
+# program reads them as ":/forms/<name>.report" from whatever folder it runs
+# in. Usage: rz_report_layouts(<target> <name>...), names without the suffix;
+# a name may be a pattern (TPrnRent*).
+function(rz_report_layouts target)
+  set(files)
+  foreach(name ${ARGN})
+    file(GLOB matched CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/forms/${name}.report)
+    if(NOT matched)
+      message(FATAL_ERROR "rz_report_layouts: no forms/${name}.report")
+    endif()
+    list(APPEND files ${matched})
+  endforeach()
+  qt_add_resources(${target} ${target}_layouts PREFIX /forms BASE ${PROJECT_SOURCE_DIR}/forms
+                   FILES ${files})
+endfunction()

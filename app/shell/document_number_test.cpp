@@ -4,13 +4,11 @@
 #include "app/shell/document_number.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
+#include "app/shell/child_process_test_support.h"
 #include "app/shell/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 
@@ -162,25 +160,13 @@ int NumberInChild(const FreshShopDatabase& shop, const std::string& head5, int c
 TEST_F(DocumentNumberTest, TwoCopiesNumberingAtOnceNeverShareANumber) {
   constexpr int kSlipsEach = 200;
   shop_.Database().Close();  // the children must not inherit an open file
-  pid_t children[2];
+  std::vector<pid_t> children(2);
   for (pid_t& child : children) {
     child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(NumberInChild(shop_, "RENT2", kSlipsEach));
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-  for (pid_t child : children) {
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "a numbering copy did not finish in time";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  EXPECT_EQ(WaitForChildren(children, std::chrono::seconds(150)), "");
   const Texts numbers = shop_.Column("select V_BILL from v_rent");
   EXPECT_EQ(numbers.size(), 2u * kSlipsEach);
   const std::set<std::string> distinct(numbers.begin(), numbers.end());

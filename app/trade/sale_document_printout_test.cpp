@@ -1,0 +1,201 @@
+// The sale document layouts: the scenario's tax invoice read back from its
+// PDF, titles and switches by kind, variant and stationery, detail heights
+// by the attribute lines, and the print dispatch by LINE5.
+
+#include "app/trade/sale_document_printout.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/shell/app_values.h"
+#include "app/trade/trade_document_test_support.h"
+#include "platform/dialogs/headless_dialogs.h"
+#include "platform/report/page_model.h"
+#include "platform/report/pdf_text_test_support.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/testing_application.h"
+
+namespace app {
+namespace {
+
+using plat::report::PageModel;
+using plat::report::PlacedItem;
+
+class SaleDocumentPrintoutTest : public plat::ui::testing::WithApplication {
+ protected:
+  SaleDocumentPrintoutTest() {
+    AddScenarioRows(shop_);
+    data_path = shop_.Folder().string() + "/";
+    db_file = shop_.FileName();
+    max_conn = 5;
+    multi_user = true;
+    TradeDocumentStore sale(shop_.Database(), 2);
+    TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", "30 \xc7.");
+    header.Set("CUST_NAME", kCustomerName);
+    header.Set("REF_ORDER", "PO-77");
+    prn_inv_no = sale.InsertHeader(header, "SALE2", 0).value();
+    TradeLine line;
+    line.inv_no = prn_inv_no;
+    line.pro_no = "P001";
+    line.pro_name = kComicName;
+    line.pro_qty = 3;
+    line.unit_price = 53.5;
+    line.price = 160.5;
+    line.attrib = "SN-0001";
+    sale.SaveLine(line, "1", 0);
+    line.pro_no = "P002";
+    line.pro_name = kPenName;
+    line.pro_qty = 2;
+    line.discount = 10;
+    line.price = 96.3;
+    line.attrib.clear();
+    line.attrib2 = "BLUE";
+    sale.SaveLine(line, "1", 0);
+    prn_kind = 2;
+    prn_variant = 1;
+  }
+
+  // The texts of the first page with their element names.
+  static std::map<QString, const PlacedItem*> Items(const PageModel& pages) {
+    std::map<QString, const PlacedItem*> items;
+    for (const PlacedItem& item : pages.pages.at(0).items) items[item.name] = &item;
+    return items;
+  }
+  static QString TextOf(const PageModel& pages, const char* name) {
+    const auto items = Items(pages);
+    const auto found = items.find(name);
+    return found == items.end() ? QStringLiteral("(none)") : found->second->text;
+  }
+
+  plat::HeadlessDialogs dialogs_;
+  FreshShopDatabase shop_{"d_rep_shop"};
+  QTemporaryDir output_;
+};
+
+TEST_F(SaleDocumentPrintoutTest, TaxInvoiceReadsBackFromItsPdf) {
+  SaleDocumentPrintout printout(SaleLayout::kPrnDO8);
+  const QString pdf = output_.filePath("tax_invoice.pdf");
+  printout.Report().ExportToPdf(pdf);
+  const QString text = plat::report::testing::PdfText(pdf);
+  for (const char* expected :
+       {"SALE-2-000001", "240.00", "16.80", "256.80", "< สองร้อยห้าสิบหกบาท แปดสิบสตางค์ >",
+        "ใบส่งสินค้า/ใบกำกับภาษี", "TAX INVOICE", "14/04/2567", "SN-0001", "BLUE"}) {
+    EXPECT_TRUE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(expected))))
+        << expected << "\n"
+        << text.toStdString();
+  }
+  // A missing logo is reported once; the document still prints.
+  printout.Report().Prepare();
+  const std::vector<std::string> shown = dialogs_.Texts();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                       plat::ui::ToCp874(QString::fromUtf8("ไม่พบรูป logo.bmp"))),
+            1);
+}
+
+TEST_F(SaleDocumentPrintoutTest, DetailHeightFollowsTheAttributeLines) {
+  SaleDocumentPrintout printout(SaleLayout::kPrnDO9);
+  const PageModel pages = printout.Report().Prepare();
+  std::vector<int> name_tops;
+  std::vector<QString> numbers;
+  for (const PlacedItem& item : pages.pages.at(0).items) {
+    if (item.name == "PRO_NAME") name_tops.push_back(item.box.top());
+    if (item.name == "QRSysData1") numbers.push_back(item.text);
+    EXPECT_NE(item.name, "PRO_NO");  // the line number takes its place
+  }
+  ASSERT_EQ(name_tops.size(), 2u);
+  EXPECT_EQ(name_tops[1] - name_tops[0], 135);  // ATTRIB only: 13.5 mm
+  EXPECT_EQ(numbers, (std::vector<QString>{"1", "2"}));
+  EXPECT_EQ(TextOf(pages, "QRLabel7"), QString::fromUtf8("ลำดับที่"));
+}
+
+TEST_F(SaleDocumentPrintoutTest, TitlesBySaleKindVariantAndStationery) {
+  const struct {
+    int32_t kind;
+    int32_t variant;
+    const char* line1;
+    const char* title;
+    bool cashier;
+    bool frames;
+  } cases[] = {{1, 1, "1", "ใบส่งของ", false, true},
+               {1, 2, "1", "ใบเสร็จรับเงิน", true, true},
+               {2, 2, "1", "ใบเสร็จรับเงิน/ใบกำกับภาษี", true, true},
+               {2, 0, "1", "(none)", false, false},
+               {1, 2, "0", "ใบเสร็จรับเงิน", true, false}};
+  for (const auto& c : cases) {
+    shop_.Exec(std::string("UPDATE veltosys SET LINE1 = '") + c.line1 + "'");
+    prn_kind = c.kind;
+    prn_variant = c.variant;
+    SaleDocumentPrintout printout(SaleLayout::kPrnDO8);
+    const PageModel pages = printout.Report().Prepare();
+    SCOPED_TRACE(testing::Message() << c.kind << "/" << c.variant << "/" << c.line1);
+    const QString title = TextOf(pages, "QRLabel1");
+    EXPECT_EQ(title, c.variant == 0 ? QString("(none)") : QString::fromUtf8(c.title));
+    EXPECT_EQ(Items(pages).count("QRLabel24") == 1, c.cashier);
+    EXPECT_EQ(Items(pages).count("QRShape10") == 1, c.frames);
+    EXPECT_EQ(Items(pages).count("QRLabel54") == 1, c.kind == 2);  // the VAT value
+    EXPECT_EQ(TextOf(pages, "QRLabel30").isEmpty(), false);        // the tax-ID line
+  }
+}
+
+// Each design printed to PDF and read back: its number, totals and the
+// captions that only it carries.
+TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
+  const struct {
+    SaleLayout layout;
+    const char* file;
+    std::vector<const char*> expected;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {SaleLayout::kPrnDO8, "TPrnDO8", {"SALE-2-000001", "P001"}, {}},
+      {SaleLayout::kPrnDO9, "TPrnDO9", {"SALE-2-000001", "ลำดับที่"}, {"P001"}},
+      {SaleLayout::kPrnDO2,
+       "TPrnDO2",
+       {"SALE2000001", "ใบส่งสินค้าและใบกำกับภาษี", "0.00", "CUSTOMER NO.", "P001", "หนังสือการ์ตูน SN-0001",
+        "< สองร้อยห้าสิบหกบาท แปดสิบสตางค์ >"},
+       {"BLUE", "Fax."}},
+      {SaleLayout::kPrnDO1, "TPrnDO1", {"SALE2000001", "NO."}, {"P001"}},
+      {SaleLayout::kPrnDO9s,
+       "TPrnDO9s",
+       {"SALE-2-000001", "ใบส่งสินค้า/ใบกำกับภาษี", "รวมทั้งสิ้น", "P001"},
+       {"ส่วนลด", "สองร้อย", "BLUE", "ราคาสุทธิ"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    SaleDocumentPrintout printout(c.layout);
+    const QString pdf = output_.filePath(QString(c.file) + ".pdf");
+    printout.Report().ExportToPdf(pdf);
+    const QString text = plat::report::testing::PdfText(pdf);
+    std::vector<const char*> expected = c.expected;
+    for (const char* amount : {"240.00", "16.80", "256.80"}) expected.push_back(amount);
+    for (const char* wanted : expected) {
+      EXPECT_TRUE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(wanted))))
+          << wanted << "\n"
+          << text.toStdString();
+    }
+    for (const char* unwanted : c.absent) {
+      EXPECT_FALSE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(unwanted))))
+          << unwanted;
+    }
+    if (const char* dir = std::getenv("RZ_UI_PICTURES")) {
+      QFile::remove(QDir(dir).filePath(QString(c.file) + ".pdf"));
+      QFile::copy(pdf, QDir(dir).filePath(QString(c.file) + ".pdf"));
+    }
+  }
+}
+
+TEST(SaleLayoutTest, Line5ChoosesTheLayout) {
+  EXPECT_EQ(LayoutForLine5("0"), SaleLayout::kPrnDO9s);
+  EXPECT_EQ(LayoutForLine5("1"), SaleLayout::kPrnDO8);
+  EXPECT_EQ(LayoutForLine5("6"), SaleLayout::kPrnDO8);
+  EXPECT_EQ(LayoutForLine5("2"), SaleLayout::kPrnDO9);
+  EXPECT_EQ(LayoutForLine5("3"), SaleLayout::kPrnDO9);
+  EXPECT_EQ(LayoutForLine5("4"), SaleLayout::kPrnDO2);
+  EXPECT_EQ(LayoutForLine5("5"), SaleLayout::kPrnDO1);
+  EXPECT_EQ(LayoutForLine5("7"), std::nullopt);
+  EXPECT_EQ(LayoutForLine5(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace app

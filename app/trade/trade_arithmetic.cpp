@@ -1,0 +1,86 @@
+#include "app/trade/trade_arithmetic.h"
+
+#include "app/trade/trade_kind.h"
+
+namespace app {
+namespace {
+
+double Net(double quantity, double unit_price, double discount_percent) {
+  const double gross = quantity * unit_price;
+  return gross - (discount_percent > 0 ? gross * discount_percent / 100 : 0);
+}
+
+// The VAT contained in a VAT-inclusive amount.
+double VatInside(double amount, double rate) { return amount - amount / ((rate + 100) / 100); }
+
+}  // namespace
+
+std::optional<double> PriceForQuantity(const PriceBreaks& breaks, const ItemPrices& prices,
+                                       double quantity) {
+  const std::array<double, 5> price_at{prices.sprice, prices.sp2, prices.sp3, prices.sp4,
+                                       prices.sp5};
+  for (int i = 4; i >= 1; --i) {
+    if (breaks.thresholds[i] > 0 && quantity >= breaks.thresholds[i]) return price_at[i];
+  }
+  if (quantity >= breaks.thresholds[0]) return prices.sprice;
+  return std::nullopt;
+}
+
+LineAmounts LineAmountsFor(int32_t kind, const std::string& v_status, double quantity,
+                           double unit_price, double discount_percent) {
+  LineAmounts amounts;
+  const double gross = quantity * unit_price;
+  amounts.price = gross - discount_percent / 100 * gross;
+  amounts.total = amounts.price;
+  if (!IsVatKind(kind)) return amounts;
+  if (v_status == "0") {
+    amounts.tax = amounts.price * kLineTaxRate / 100;
+    amounts.total = amounts.price + amounts.tax;
+  } else if (v_status == "1") {
+    amounts.tax = VatInside(amounts.price, kLineTaxRate);
+  }
+  return amounts;
+}
+
+DocumentTotals RecalcTotals(int32_t kind, const std::string& vat_mode,
+                            const std::vector<TotalsLine>& lines, double document_discount) {
+  double nets = 0;
+  double vat = 0;
+  for (const TotalsLine& line : lines) {
+    const double net = Net(line.quantity, line.unit_price, line.discount_percent);
+    nets += net;
+    if (!IsVatKind(kind) || line.tax_rate <= 0) continue;
+    if (vat_mode == "0") vat += net * line.tax_rate / 100;
+    if (vat_mode == "1") vat += VatInside(net, line.tax_rate);
+  }
+  DocumentTotals totals;
+  if (IsVatKind(kind)) {
+    totals.total = vat_mode == "1" ? nets - vat : nets;
+    totals.tax = vat;
+    totals.sum_total = totals.total + totals.tax;
+  } else {
+    totals.total = nets;
+    totals.discount = document_discount;
+    // A discount is taken off goods; without any there is nothing to owe.
+    totals.sum_total = lines.empty() ? 0 : nets - document_discount;
+  }
+  return totals;
+}
+
+double HeaderTaxRate(const std::string& vat_mode) { return vat_mode == "0" ? 0 : kLineTaxRate; }
+
+std::string BillGroup(const std::string& due_date, const std::string& inv_no,
+                      const std::string& party_code) {
+  const auto part = [](const std::string& text, size_t from, size_t count) {
+    return from < text.size() ? text.substr(from, count) : std::string();
+  };
+  return "0" + part(due_date, 8, 2) + part(due_date, 3, 2) + part(inv_no, 4, 1) + party_code;
+}
+
+int32_t MoneyStatus(const std::string& term) { return term == kCashTerm ? 1 : 0; }
+
+double RemainingStock(int32_t kind, double shown, double previous, double wanted) {
+  return IsSaleKind(kind) ? shown + (previous - wanted) : shown - (previous - wanted);
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+#pragma once
+
+// Reading and writing trade documents through one window's database
+// component. A line save or delete and the header totals it changes are
+// one transaction: other copies see both or neither, and a failure leaves
+// both as they were. A new header is numbered and inserted while the
+// numbering lock is held (document_number.h), so two copies never share a
+// number; INV_NO is the header table's primary key besides.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/trade/trade_arithmetic.h"
+#include "app/trade/trade_records.h"
+#include "engine/components/database.h"
+
+namespace app {
+
+// A new document's held values: INV_TYPE the kind digit, FP the VAT mode
+// it is created under (fixed for its life), INV_DATE `date`, FG_OK 0 and
+// every other column empty or 0.
+TradeHeader NewTradeHeader(int32_t kind, const std::string& vat_mode, const std::string& date);
+
+// The VAT mode a document was created under (kept in its FP column); a
+// document stored without one follows the shop's TYPE_VAT.
+std::string DocumentVatMode(const TradeHeader& header, const std::string& type_vat);
+
+// The totals of stored lines under a VAT mode.
+DocumentTotals TotalsOfLines(int32_t kind, const std::string& vat_mode,
+                             const std::vector<TradeLine>& lines, double document_discount);
+
+// Fills what a header save derives: DUE_DATE from INV_DATE and the term
+// CUST_CRE (always from what is saved), P_BILL, FG_OK, TAX_RATE from the
+// document's VAT mode, FG_BILL 0 and the totals. Raises plat::EConvertError
+// for a date that DueDateByTerm cannot read.
+void CompleteHeader(TradeHeader& header, const DocumentTotals& totals);
+
+class TradeDocumentStore {
+ public:
+  // `database` is borrowed; `kind` 1 to 4 chooses the tables.
+  TradeDocumentStore(rz::TRZDatabase& database, int32_t kind);
+
+  int32_t Kind() const { return kind_; }
+
+  // The header with that number, none when there is no such document.
+  std::optional<TradeHeader> ReadHeader(const std::string& inv_no);
+  // The document's lines in AUTO order.
+  std::vector<TradeLine> ReadLines(const std::string& inv_no);
+
+  // Writes the line (inserted when its auto_id is 0, else updated) and the
+  // header totals of its document under the document's VAT mode; returns
+  // the new totals. Raises the engine's error after rolling both back.
+  DocumentTotals SaveLine(const TradeLine& line, const std::string& vat_mode,
+                          double document_discount);
+  // Deletes the line and rewrites the totals of document `inv_no` as
+  // SaveLine does.
+  DocumentTotals DeleteLine(const std::string& inv_no, int32_t auto_id, const std::string& vat_mode,
+                            double document_discount);
+
+  // Numbers a new document under `head5` and inserts its header (completed
+  // by CompleteHeader with no lines); the number is set in `header` and
+  // returned. None when numbering failed (its message was shown, nothing
+  // written). Raises the engine's error when the insert failed.
+  std::optional<std::string> InsertHeader(TradeHeader& header, const std::string& head5,
+                                          double document_discount);
+  // Completes and rewrites an existing header by its INV_NO with the
+  // totals of its stored lines. Raises the engine's error.
+  void UpdateHeader(TradeHeader& header, double document_discount);
+
+  bool HasLines(const std::string& inv_no);
+  // Deletes the header; the caller has made sure it has no lines.
+  void DeleteHeader(const std::string& inv_no);
+
+ private:
+  DocumentTotals RewriteTotals(const std::string& inv_no, const std::string& vat_mode,
+                               double document_discount);
+  template <typename Change>
+  DocumentTotals InTransaction(const Change& change);
+  void WriteHeader(const TradeHeader& header, bool insert);
+
+  rz::TRZDatabase* database_;
+  int32_t kind_;
+};
+
+}  // namespace app

@@ -1,0 +1,201 @@
+// Saving trade documents: the intake and sale scenario, line edits and
+// deletes with their totals, empty documents and two copies numbering at
+// once.
+
+#include "app/trade/trade_document_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "app/shell/child_process_test_support.h"
+#include "app/shell/shop_database_test_support.h"
+#include "app/shell/stock_on_hand.h"
+#include "app/trade/trade_document_test_support.h"
+#include "engine/components/rz_table.h"
+#include "platform/dialogs/headless_dialogs.h"
+
+namespace app {
+namespace {
+
+TradeLine ItemLine(const std::string& inv_no, const std::string& pro_no, double qty, double price,
+                   double discount, double stk_post) {
+  TradeLine line;
+  line.inv_no = inv_no;
+  line.pro_no = pro_no;
+  line.pro_name = pro_no;
+  line.pro_qty = qty;
+  line.unit_price = price;
+  line.discount = discount;
+  line.v_status = "1";
+  line.stk_post = stk_post;
+  return line;
+}
+
+class TradeDocumentStoreTest : public ::testing::Test {
+ protected:
+  TradeDocumentStoreTest() { AddScenarioRows(shop_); }
+
+  // A new document of `kind` for `party` numbered under head5.
+  std::string NewDocument(TradeDocumentStore& store, const std::string& head5,
+                          const std::string& party, const std::string& term, double discount = 0) {
+    TradeHeader header = NewHeader(store.Kind(), "1", party, "15/03/2567", term);
+    const auto number = store.InsertHeader(header, head5, discount);
+    EXPECT_TRUE(number);
+    return number.value_or("");
+  }
+
+  plat::HeadlessDialogs dialogs_;
+  FreshShopDatabase shop_{"trade_store"};
+};
+
+TEST_F(TradeDocumentStoreTest, IntakeThenSaleScenario) {
+  TradeDocumentStore intake(shop_.Database(), 4);
+  const std::string order = NewDocument(intake, "ORDR4", "S0001", kCashTerm);
+  EXPECT_EQ(order, "ORDR4000001");
+  DocumentTotals totals = intake.SaveLine(ItemLine(order, "P001", 10, 40, 0, 2), "1", 0);
+  EXPECT_NEAR(totals.total, 373.83, 0.005);
+  EXPECT_NEAR(totals.tax, 26.17, 0.005);
+  EXPECT_NEAR(totals.sum_total, 400, 0.005);
+  const TradeHeader stored_order = intake.ReadHeader(order).value();
+  EXPECT_EQ(stored_order.Number("FG_OK"), 1);
+  EXPECT_NEAR(stored_order.Number("TOTAL"), 373.83, 0.005);
+
+  TradeDocumentStore sale(shop_.Database(), 2);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", "30 \xc7.");
+  EXPECT_EQ(invoice, "SALE2000001");
+  const PriceBreaks breaks{{1, 3, 50, 100, 500}};
+  const double p001_price = PriceForQuantity(breaks, {60, 53.5, 0, 0, 0}, 3).value();
+  const double p002_price = PriceForQuantity(breaks, {53.5, 0, 0, 0, 0}, 2).value();
+  sale.SaveLine(ItemLine(invoice, "P001", 3, p001_price, 0, 1), "1", 0);
+  totals = sale.SaveLine(ItemLine(invoice, "P002", 2, p002_price, 10, 1), "1", 0);
+  EXPECT_NEAR(totals.total, 240, 0.005);
+  EXPECT_NEAR(totals.tax, 16.8, 0.005);
+  EXPECT_NEAR(totals.sum_total, 256.8, 0.005);
+
+  const TradeHeader stored = sale.ReadHeader(invoice).value();
+  EXPECT_EQ(stored.Text("DUE_DATE"), "14/04/2567");
+  EXPECT_EQ(stored.Text("P_BILL"), "067042C0001");
+  EXPECT_EQ(stored.Number("FG_OK"), 0);
+  EXPECT_EQ(stored.Text("INV_TYPE"), "2");
+  EXPECT_NEAR(stored.Number("SUM_TOTAL"), 256.8, 0.005);
+
+  const ItemStock p001 = StockOfItem(shop_.Database().DatabaseName(), "P001");
+  EXPECT_EQ(p001.OnHand(), 7);
+  EXPECT_EQ(StockOfItem(shop_.Database().DatabaseName(), "P002").OnHand(), 3);
+  EXPECT_LT(RemainingStock(2, p001.OnHand(), 0, 8), 0);  // 8 more are refused
+}
+
+TEST_F(TradeDocumentStoreTest, FreeTextLineKeepsTheDocumentsVat) {
+  TradeDocumentStore sale(shop_.Database(), 2);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  TradeLine free_text = ItemLine(invoice, "", 1, 107, 0, 0);
+  free_text.v_status = "";
+  const DocumentTotals totals = sale.SaveLine(free_text, "1", 0);
+  EXPECT_NEAR(totals.total, 100, 0.005);
+  EXPECT_NEAR(totals.tax, 7, 0.005);
+  // The header saved afterwards keeps the mode it was created under.
+  TradeHeader header = sale.ReadHeader(invoice).value();
+  sale.UpdateHeader(header, 0);
+  EXPECT_EQ(header.Number("TAX_RATE"), 7);
+  EXPECT_NEAR(sale.ReadHeader(invoice)->Number("TAX"), 7, 0.005);
+  EXPECT_EQ(StockOfItem(shop_.Database().DatabaseName(), "").OnHand(), 0);
+}
+
+TEST_F(TradeDocumentStoreTest, EditAndDeleteRewriteTheTotals) {
+  TradeDocumentStore sale(shop_.Database(), 1);
+  const std::string invoice = NewDocument(sale, "SALE1", "C0001", kCashTerm, 10);
+  EXPECT_EQ(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 0);  // nothing owed without lines
+  sale.SaveLine(ItemLine(invoice, "P002", 2, 53.5, 0, 1), "0", 10);
+  TradeLine line = sale.ReadLines(invoice).at(0);
+  line.pro_qty = 1;
+  DocumentTotals totals = sale.SaveLine(line, "0", 10);
+  EXPECT_NEAR(totals.sum_total, 43.5, 1e-9);
+  ASSERT_EQ(sale.ReadLines(invoice).size(), 1u);
+  EXPECT_EQ(sale.ReadLines(invoice)[0].auto_id, line.auto_id);
+  EXPECT_TRUE(sale.HasLines(invoice));
+  totals = sale.DeleteLine(invoice, line.auto_id, "0", 10);
+  EXPECT_EQ(totals.sum_total, 0);
+  EXPECT_EQ(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 0);
+  EXPECT_EQ(sale.ReadHeader(invoice)->Number("DISCOUNT"), 10);
+  sale.DeleteHeader(invoice);
+  EXPECT_FALSE(sale.ReadHeader(invoice));
+}
+
+// A line another copy holds for editing: the delete is refused and rolled
+// back, the line and the totals stay as they were.
+TEST_F(TradeDocumentStoreTest, RefusedLineDeleteChangesNothing) {
+  TradeDocumentStore sale(shop_.Database(), 2);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  sale.SaveLine(ItemLine(invoice, "P002", 2, 53.5, 0, 1), "1", 0);
+  const int32_t line = sale.ReadLines(invoice).at(0).auto_id;
+  rz::TRZDatabase other_copy;
+  shop_.Connect(other_copy, "other_copy");
+  rz::TRZTable lines;
+  lines.SetDatabaseName("other_copy");
+  lines.SetTableName("invoice1");
+  lines.Open();
+  lines.Edit();  // holds the record lock
+  EXPECT_ANY_THROW(sale.DeleteLine(invoice, line, "1", 0));
+  lines.Cancel();
+  lines.Close();
+  other_copy.Close();
+  EXPECT_EQ(sale.ReadLines(invoice).size(), 1u);
+  EXPECT_NEAR(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 107, 1e-9);
+}
+
+TEST_F(TradeDocumentStoreTest, HeaderSaveReappliesTermAndDate) {
+  TradeDocumentStore sale(shop_.Database(), 2);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  TradeHeader header = sale.ReadHeader(invoice).value();
+  EXPECT_EQ(header.Text("DUE_DATE"), "15/03/2567");
+  header.Set("INV_DATE", "01/02/2567");
+  header.Set("CUST_CRE", "30 \xc7.");
+  header.Set("DUE_DATE", "31/12/2570");  // a stale typed due date
+  sale.UpdateHeader(header, 0);
+  const TradeHeader stored = sale.ReadHeader(invoice).value();
+  EXPECT_EQ(stored.Text("DUE_DATE"), "02/03/2567");
+  EXPECT_EQ(stored.Text("P_BILL"), "067032C0001");
+  EXPECT_EQ(stored.Number("FG_OK"), 0);
+}
+
+// Saves `count` sale documents through a connection of its own, as a
+// second copy of the program would; the exit code tells whether all got
+// numbers.
+int SaveInChild(const FreshShopDatabase& shop, int count) {
+  alarm(120);  // a hung child ends itself
+  plat::HeadlessDialogs dialogs;
+  rz::TRZDatabase database;
+  shop.Connect(database, "copy");
+  TradeDocumentStore store(database, 2);
+  int saved = 0;
+  for (int i = 0; i < count; ++i) {
+    TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", kCashTerm);
+    if (store.InsertHeader(header, "SALE2", 0)) ++saved;
+  }
+  database.Close();
+  return saved == count ? 0 : 1;
+}
+
+TEST_F(TradeDocumentStoreTest, TwoCopiesSavingAtOnceGetDistinctNumbers) {
+  constexpr int kDocumentsEach = 40;
+  TradeDocumentStore sale(shop_.Database(), 2);
+  NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  shop_.Database().Close();  // the children must not inherit an open file
+  std::vector<pid_t> children(2);
+  for (pid_t& child : children) {
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(SaveInChild(shop_, kDocumentsEach));
+  }
+  EXPECT_EQ(WaitForChildren(children, std::chrono::seconds(150)), "");
+  const std::vector<std::string> numbers = shop_.Column("select INV_NO from invoice");
+  const std::set<std::string> distinct(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers.size(), 1u + 2 * kDocumentsEach);
+  EXPECT_EQ(distinct.size(), numbers.size());
+  EXPECT_EQ(*distinct.rbegin(), "SALE2000081");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,158 @@
+#pragma once
+
+// Tmobile, the one window in which the shop records goods it sells and goods
+// it takes into stock. It works on one document kind for its life (from
+// trade_mode and the shop's TYPE_VAT), lists the documents of its kind,
+// shows one at a time, creates and changes headers, adds, changes and
+// deletes lines in the line panel and prints sale documents.
+//
+// Each document keeps the VAT mode it was created under (trade_document_store.h):
+// totals, saves and printouts all compute with it, so stored and printed
+// amounts agree.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/trade/trade_arithmetic.h"
+#include "app/trade/trade_document_store.h"
+#include "app/trade/trade_records.h"
+#include "engine/components/database.h"
+#include "engine/sql/query.h"
+#include "platform/data/data_source.h"
+#include "platform/rtl/date_time.h"
+#include "platform/ui/child_window.h"
+
+namespace Ui {
+class Tmobile;
+}
+
+namespace plat::ui {
+class MainFrame;
+}
+
+namespace app {
+
+// Today's date; tests give a fixed one.
+using TradeClock = std::function<plat::TDateTime()>;
+TradeClock SystemClock();
+
+class Tmobile : public plat::ui::ChildWindow {
+  Q_OBJECT
+
+ public:
+  // FormCreate: fixed border at the frame's top left, its database set up.
+  explicit Tmobile(TradeClock clock = SystemClock(), QWidget* parent = nullptr);
+  ~Tmobile() override;
+
+  int32_t DocKind() const { return doc_kind_; }
+  const std::string& EditState() const { return edit_state_; }
+  // The document number the window holds (provisional while adding).
+  const std::string& HeldNumber() const { return held_number_; }
+
+ protected:
+  void FormActivate() override;
+  void FormClose() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The current item of the line panel: what a line takes from product.
+  struct Item {
+    std::string pro_no, pro_name, pro_unit, f_vat, cut_stock, warn_term;
+    ItemPrices prices;
+    double bprice = 0;
+    double tax_rate = 0;
+  };
+
+  // Opening and browsing.
+  void LoadShop();
+  void SetKindCaptions();
+  void SetPrintButtons();
+  void OpenDocumentList();
+  void DataMasterDataChange();
+  void OpenDocumentLines();
+  void ShowTotals(const DocumentTotals& totals);
+  void SetEditState(const std::string& state);
+  void SetButtonState(int state);
+  void SetHeaderEditable(bool editable);
+  void ShowPage(QWidget* page);
+
+  // Header entry.
+  void AddClick();
+  void EditClick();
+  void DontSaveClick();
+  void ShowPartySearch();
+  void UsePartyClick();
+  void TakeParty(const std::string& value, bool by_code);
+  void PartyCodeEnter();
+  void SalesPersonClick();
+  void ComputeDueDate();
+  void SaveClick();
+  void DeleteClick();
+  void AfterHeaderSaved(const std::string& number);
+
+  // Lines.
+  void AddLineClick();
+  void EditLineClick();
+  void DeleteLineClick();
+  void OpenLinePanel(bool adding);
+  void CloseLinePanel();
+  void CodeEnter();
+  void CodeKeyPress();
+  void ItemListChoose();
+  bool FindItem(const std::string& value, bool by_code);
+  void FillLineFromProduct();
+  void QuantityChanged();
+  void LineOkClick();
+  bool LineBoxesAreNumbers() const;
+  TradeLine HeldLineFromPanel();
+
+  // Hands the shown document to the layout the shop chose (prn_kind,
+  // prn_variant; prn_inv_no follows the shown document).
+  void PrintClick(int32_t variant);
+
+  double DocumentDiscount() const;
+  std::string DocumentVatModeNow() const;
+  std::string Box(const QWidget* box) const;
+
+  std::unique_ptr<Ui::Tmobile> ui_;
+  TradeClock clock_;
+  rz::TRZDatabase Database1;
+  rz::TRZQuery q_master;
+  rz::TRZQuery Table4;
+  rz::TRZQuery list_cust;
+  rz::TRZQuery list_sale;
+  rz::TRZQuery list_part;
+  plat::TDataSource Data_Master;
+  plat::TDataSource Data_Lines;
+  plat::TDataSource Data_Cust;
+  plat::TDataSource Data_Part;
+  TradeDocumentStore store_;
+
+  int32_t doc_kind_ = 0;
+  std::string edit_state_ = "normal";
+  std::string vat_mode_;  // the shop's TYPE_VAT
+  std::string shop_caption_;
+  std::string sale_head_;
+  std::string intake_head_;
+  PriceBreaks breaks_;
+  TradeHeader header_;
+  std::string held_number_;
+  std::string shown_number_;  // the list row last loaded
+  bool loading_ = false;
+
+  std::string line_state_ = "normal";
+  bool stock_item_ = false;
+  TradeLine held_line_;
+  double stock_shown_ = 0;
+  double previous_qty_ = 0;
+  std::unique_ptr<Item> item_;
+};
+
+// Opens the trade-document window for `trade_mode` (1 sell, 3 take in);
+// while one is open (trade_open) a second is refused with " ปิดรายการ.. ก่อน ".
+void OpenTradeDocuments(plat::ui::MainFrame& frame, int32_t trade_mode);
+
+}  // namespace app
