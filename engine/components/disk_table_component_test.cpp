@@ -308,9 +308,10 @@ class GoSignal {
 // forks, so the child shares nothing of the parent's open file.
 class TwoProcessTest : public DiskTableComponentTest {
  protected:
-  // In the child: a multi-user connection of its own and ITEMS open on it.
-  void OpenAsAnotherProcess(TRZDatabase& database, TRZTable& table, bool exclusive) {
-    Configure(database, "ChildShop", true);
+  // In the child: a connection of its own and ITEMS open on it.
+  void OpenAsAnotherProcess(TRZDatabase& database, TRZTable& table, bool exclusive,
+                            bool multi_user = true) {
+    Configure(database, "ChildShop", multi_user);
     database.Open();
     table.SetDatabaseName("ChildShop");
     table.SetTableName("ITEMS");
@@ -320,25 +321,33 @@ class TwoProcessTest : public DiskTableComponentTest {
 };
 INSTANTIATE_TEST_SUITE_P(MultiUser, TwoProcessTest, ::testing::Values(true));
 
-// A read-only connection sees the commit too, as a read-write one does.
+// A read-only connection sees the commit too, as a read-write one does,
+// also of a process that holds the file single-user.
 TEST_P(TwoProcessTest, RowOfAnotherProcessIsSeenAfterItsCommit) {
   TRZTable table;
   DefineItems(table);
   table.CreateTable();
-  for (const bool read_only : {false, true}) {
-    SCOPED_TRACE(read_only ? "read-only" : "read-write");
-    const std::string theirs_name = read_only ? "again" : "theirs";
-    table.Open();
-    if (!read_only) AppendItem(table, 1, "mine");
+  table.Open();
+  AppendItem(table, 1, "mine");
+  table.Close();
+  std::vector<std::string> rows = {"1:mine"};
+  struct Case {
+    bool read_only;
+    bool writer_multi_user;
+    const char* name;
+  } cases[] = {{false, true, "theirs"}, {true, true, "again"}, {true, false, "single"}};
+  int32_t id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     database_.Close();
-
+    ++id;
     GoSignal go;
     plat::ChildProcess child([&](plat::ChildProcess& self) {
       TRZDatabase database;
       TRZTable theirs;
-      OpenAsAnotherProcess(database, theirs, false);
+      OpenAsAnotherProcess(database, theirs, false, c.writer_multi_user);
       database.StartTransaction();
-      AppendItem(theirs, read_only ? 3 : 2, theirs_name);
+      AppendItem(theirs, id, c.name);
       self.SignalReady();
       if (!go.WaitGo()) return 1;
       database.Commit(true);
@@ -346,17 +355,16 @@ TEST_P(TwoProcessTest, RowOfAnotherProcessIsSeenAfterItsCommit) {
       return go.WaitGo() ? 0 : 2;
     });
     ASSERT_TRUE(child.WaitReady());
-    database_.SetReadOnly(read_only);
+    database_.SetReadOnly(c.read_only);
     database_.Open();
     table.Open();
-    std::vector<std::string> rows = {"1:mine"};
-    if (read_only) rows.push_back("2:theirs");
     EXPECT_EQ(Rows(table), rows);
     go.Go();
     ASSERT_TRUE(child.WaitReady());
     table.Refresh();
-    rows.push_back(read_only ? "3:again" : "2:theirs");
+    rows.push_back(std::to_string(id) + ":" + c.name);
     EXPECT_EQ(Rows(table), rows);
+    EXPECT_EQ(table.RecordCount(), static_cast<int32_t>(rows.size()));
     go.Go();
     EXPECT_EQ(child.Wait(), 0);
     table.Close();

@@ -17,6 +17,7 @@
 #include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
+#include "engine/storage/disk/commit_journal.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
 #include "platform/os/file_observer.h"
@@ -86,17 +87,28 @@ class SharedFileReaderTest : public ::testing::Test {
 
 // Another process adds 1 to every row, a commit each time, for a while; a
 // read-only connection's sums are whole commits (multiples of the row
-// count) that never go back, as a read-write connection's are, whether it
-// asked for multi-user or single-user mode.
+// count) that never go back, as a read-write connection's are: whether it
+// asked for multi-user or single-user mode or fell back to reading, and
+// whether the writer shares the file or holds it single-user, when no slot
+// is left to the reader and no table lock guards its reads.
 TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
-  constexpr auto kWriting = std::chrono::milliseconds(2000);
+  constexpr auto kWriting = std::chrono::milliseconds(1500);
+  struct Case {
+    const char* name;
+    bool writer_multi_user;
+    bool reader_read_only;  // else it asks for writing and falls back
+    bool reader_multi_user;
+  } cases[] = {{"multi-user writer, multi-user reader", true, true, true},
+               {"multi-user writer, single-user reader", true, true, false},
+               {"single-user writer, multi-user reader", false, true, true},
+               {"single-user writer, reader fallen back from writing", false, false, false}};
   int64_t before = 0;
-  for (const bool multi_user : {true, false}) {
-    SCOPED_TRACE(multi_user ? "multi-user" : "single-user");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     plat::ChildProcess writer(
         [&](plat::ChildProcess& self) {
           TRZDatabase database;
-          Connect(database, "Writer", false);
+          Connect(database, "Writer", false, c.writer_multi_user);
           database.Open();
           int32_t commits = 0;
           const Clock::time_point end = Clock::now() + kWriting;
@@ -110,7 +122,7 @@ TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
         60);
     ASSERT_TRUE(writer.WaitReady());
     TRZDatabase database;
-    Connect(database, "Reader", true, multi_user);
+    Connect(database, "Reader", c.reader_read_only, c.reader_multi_user);
     database.Open();
     std::vector<int64_t> sums;
     const Clock::time_point end = Clock::now() + kWriting;
@@ -135,8 +147,9 @@ TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
 // A writer killed while its UPDATE overwrote pages in place, its journal
 // on the disk, leaves values no commit made in the file until someone
 // rolls the journal back. A reader holding the table open sees the last
-// commit's values through Refresh and SQL alike, a read-only one once a
-// writer has rolled the journal back.
+// commit's values through Refresh and SQL alike; a read-only one, which
+// cannot roll the journal back, reads the file as the rollback will leave
+// it, and so does one that opens the file then, without writing it.
 TEST_F(SharedFileReaderTest, AKilledWritersHalfWrittenValuesAreNeverRead) {
   for (const bool read_only : {false, true}) {
     SCOPED_TRACE(read_only ? "read-only" : "read-write");
@@ -171,27 +184,26 @@ TEST_F(SharedFileReaderTest, AKilledWritersHalfWrittenValuesAreNeverRead) {
     EXPECT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
     ASSERT_EQ(writer.Wait(), 128 + SIGKILL);
+    auto expect_last_commit = [&] {
+      // The first rows' page is the one the writer overwrote.
+      table.Refresh();
+      EXPECT_EQ(table.FieldByName("V")->AsInteger(), value);
+      int64_t sum = 0;
+      for (table.First(); !table.Eof(); table.Next()) sum += table.FieldByName("V")->AsInteger();
+      EXPECT_EQ(sum, expected);
+      EXPECT_EQ(Sum("Reader"), expected);
+    };
+    expect_last_commit();
     if (read_only) {
-      // A reader cannot roll the journal back: it says so instead of
-      // reading, until a writer does.
-      EXPECT_EQ(NativeErrorOf([&] { table.Refresh(); }), 20230);
-      EXPECT_EQ(NativeErrorOf([&] { Sum("Reader"); }), 20230);
+      const std::string journal = CommitJournalName(file_);
+      EXPECT_GT(std::filesystem::file_size(journal), 0u) << "a reader wrote the file";
       table.Close();
       database.Close();
-      TRZDatabase recovering;
-      Connect(recovering, "Recovering", false);
-      recovering.Open();
-      recovering.Close();
       database.Open();
       table.Open();
+      expect_last_commit();
+      EXPECT_GT(std::filesystem::file_size(journal), 0u) << "a reader wrote the file";
     }
-    // The first rows' page is the one the writer overwrote.
-    table.Refresh();
-    EXPECT_EQ(table.FieldByName("V")->AsInteger(), value);
-    int64_t sum = 0;
-    for (table.First(); !table.Eof(); table.Next()) sum += table.FieldByName("V")->AsInteger();
-    EXPECT_EQ(sum, expected);
-    EXPECT_EQ(Sum("Reader"), expected);
   }
 }
 

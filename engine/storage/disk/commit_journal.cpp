@@ -209,6 +209,55 @@ bool TRZCommitJournal::BelongsTo(TRZDatabaseFile& file, int64_t header_offset, u
 }
 
 bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
+  std::map<int64_t, Region> regions;
+  int64_t size = 0;
+  if (!ReadValid(file, header_offset, regions, size)) return false;
+  if (file.AccessMode() != 1) {
+    view_ = std::move(regions);
+    view_size_ = size;
+    return true;
+  }
+  RollBack(file, regions, size);
+  file.FlushFileBuffers();
+  Invalidate(true);
+  return true;
+}
+
+void TRZCommitJournal::ForgetRolledBack() {
+  view_.clear();
+  view_size_ = -1;
+}
+
+int64_t TRZCommitJournal::CommittedSize(TRZDatabaseFile& file) const {
+  return ViewsRollback() ? view_size_ : file.GetSize();
+}
+
+bool TRZCommitJournal::ReadCommitted(TRZDatabaseFile& file, void* buffer, int64_t offset,
+                                     int32_t count, int32_t& done) const {
+  if (!ViewsRollback()) return file.ReadBuffer(buffer, offset, count, done);
+  // What the rollback writes: the file's bytes up to the old size, zeros
+  // where the file has none, the before-images over them.
+  done = static_cast<int32_t>(std::clamp<int64_t>(view_size_ - offset, 0, count));
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  std::memset(bytes, 0, static_cast<size_t>(done));
+  int32_t read = 0;
+  if (done > 0 && !file.ReadBuffer(bytes, offset, done, read)) return false;
+  auto first = view_.upper_bound(offset);
+  if (first != view_.begin()) --first;
+  for (auto it = first; it != view_.end() && it->first < offset + done; ++it) {
+    const int64_t from = std::max(offset, it->first);
+    const int64_t to =
+        std::min(offset + done, it->first + static_cast<int64_t>(it->second.before.size()));
+    if (from < to) {
+      std::memcpy(bytes + (from - offset), it->second.before.data() + (from - it->first),
+                  static_cast<size_t>(to - from));
+    }
+  }
+  return true;
+}
+
+bool TRZCommitJournal::ReadValid(TRZDatabaseFile& file, int64_t header_offset,
+                                 std::map<int64_t, Region>& regions, int64_t& size) {
   const bool writable = file.AccessMode() == 1;
   int fd = Descriptor(writable, false);
   const int64_t length = fd < 0 ? -1 : plat::FileSize(fd);
@@ -230,8 +279,7 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
     return false;
   }
   int32_t count = LoadValue<int32_t>(head + 8);
-  int64_t size = LoadValue<int64_t>(head + 16);
-  std::map<int64_t, Region> regions;
+  size = LoadValue<int64_t>(head + 16);
   size_t at = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (body.size() - at < kEntryHead) return false;
@@ -261,12 +309,7 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
     commit_counter = LoadValue<int32_t>(head + 12);
     file_id = LoadValue<uint64_t>(head + 36);
   }
-  if (!BelongsTo(file, header_offset, file_id, commit_counter)) return false;
-  if (!writable) throw ERZException(20230, "Database is locked");
-  RollBack(file, regions, size);
-  file.FlushFileBuffers();
-  Invalidate(true);
-  return true;
+  return BelongsTo(file, header_offset, file_id, commit_counter);
 }
 
 }  // namespace rz

@@ -42,6 +42,13 @@
 // was torn in steps 1-2, before anything was overwritten, and is ignored;
 // bytes past the length its header gives are a stale tail and ignored too.
 //
+// A process that has the file open only for reading cannot roll back, and
+// must not wait for a writer that may never come: it keeps the journal's
+// before-images and size instead and reads the file through them, which is
+// the file as the rollback will leave it. That view is sound while nobody
+// can roll back or commit, that is while its header lock is held; its
+// holder lets the view go with the lock.
+//
 // A journal is rolled back only into the file it names: the file's header
 // has the journal's file ID and its commit counter is the journal's (the
 // header, written last in step 3, not yet in place) or one more. Any other
@@ -110,15 +117,31 @@ class TRZCommitJournal {
   // or was when its writer died.
   bool HoldsCommit(bool writable);
   // Rolls back a valid journal of the file, whose header is at
-  // header_offset, left by a writer that is gone; true when it did. Raises
-  // when the file cannot be written.
+  // header_offset, left by a writer that is gone; true when it did. A file
+  // open only for reading is not written: the journal's images are kept
+  // for ReadCommitted instead (true as well) until ForgetRolledBack.
   bool Recover(TRZDatabaseFile& file, int64_t header_offset);
+  // Whether Recover kept a view of the rolled-back file.
+  bool ViewsRollback() const { return view_size_ >= 0; }
+  void ForgetRolledBack();
+  // Reads up to count bytes at offset as the last commit left the file:
+  // through the kept view, else straight from the file; done as for
+  // TRZDatabaseFile::ReadBuffer (short at the end of the file).
+  bool ReadCommitted(TRZDatabaseFile& file, void* buffer, int64_t offset, int32_t count,
+                     int32_t& done) const;
+  // The file's size as the last commit left it.
+  int64_t CommittedSize(TRZDatabaseFile& file) const;
 
  private:
   struct Region {
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
   };
+
+  // The before-images and the file size of a valid journal of the file;
+  // false when there is none.
+  bool ReadValid(TRZDatabaseFile& file, int64_t header_offset, std::map<int64_t, Region>& regions,
+                 int64_t& size);
 
   // count bytes of the file at offset as they were before the commit,
   // zeros past its end then.
@@ -144,6 +167,10 @@ class TRZCommitJournal {
   int64_t pending_size_ = 0;
   uint64_t file_id_ = 0;
   int32_t commit_counter_ = 0;
+  // The view Recover keeps for a reader: the before-images and the size
+  // (-1: no view).
+  std::map<int64_t, Region> view_;
+  int64_t view_size_ = -1;
 };
 
 }  // namespace rz

@@ -79,6 +79,25 @@ TEST_F(CommitJournalTest, AStoppedCommitIsRolledBackEvenWithAStaleTailBehindItsJ
   EXPECT_EQ(Values(pages), std::vector<int32_t>(kPages, 5));
 }
 
+// A store open only for reading cannot roll a dead writer's commit back:
+// it reads the file as the rollback will leave it and writes nothing, and
+// the first writer rolls it back.
+TEST_F(CommitJournalTest, AReaderSeesAStoppedCommitRolledBackAndWritesNothing) {
+  std::vector<int32_t> pages = LeaveHotJournal(5);
+  const std::vector<uint8_t> file = ReadAll(name_);
+  const std::vector<uint8_t> journal = ReadAll(Journal());
+  {
+    auto reader = Open({.read_only = true});
+    std::vector<int32_t> values;
+    for (int32_t page : pages) values.push_back(ValueOf(*reader, page));
+    EXPECT_EQ(values, std::vector<int32_t>(kPages, 5));
+  }
+  EXPECT_EQ(ReadAll(name_), file);
+  EXPECT_EQ(ReadAll(Journal()), journal);
+  EXPECT_EQ(Values(pages), std::vector<int32_t>(kPages, 5));
+  EXPECT_TRUE(ReadAll(Journal()).empty());
+}
+
 TEST_F(CommitJournalTest, AJournalIsNeverRolledIntoAnotherFileOfItsName) {
   LeaveHotJournal(5);
   std::vector<uint8_t> journal = ReadAll(Journal());

@@ -139,6 +139,10 @@ void TRZDatabaseFile::ReadBufferChecked(void* buffer, int32_t code, int64_t offs
   RaiseIoError(code, "Read from", offset, count, done < count && errno == 0 ? EIO : errno);
 }
 
+void TRZDatabaseFile::RaiseReadError(int32_t code, int64_t offset, int32_t count) {
+  RaiseIoError(code, "Read from", offset, count, EIO);
+}
+
 void TRZDatabaseFile::WriteBuffer(const void* buffer, int32_t code, int64_t offset, int32_t count) {
   RequireOpen("WriteBuffer");
   if (!plat::FileWriteAt(handle_, buffer, offset, count)) {

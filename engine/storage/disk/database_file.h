@@ -50,6 +50,9 @@ class TRZDatabaseFile {
   // Reads exactly count bytes at offset, trying once more on failure;
   // raises code otherwise (a short read is a failure).
   void ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count);
+  // Raises code with the message of a read of count bytes at offset that
+  // came back short.
+  [[noreturn]] void RaiseReadError(int32_t code, int64_t offset, int32_t count);
   // Writes exactly count bytes at offset or raises code.
   void WriteBuffer(const void* buffer, int32_t code, int64_t offset, int32_t count);
   // Raises 30379.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -181,14 +182,11 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
       header_offset_ = base;
       if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
     }
-    try {
-      RecoverJournal();
-      ReadHeader();
-    } catch (...) {
-      UnlockDatabase();
-      throw;
-    }
-    UnlockDatabase();
+    // Held through the size check: no writer commits meanwhile, and a
+    // reader's view of a dead writer's rolled-back commit lasts as long (a
+    // failure lets it go with the file).
+    RecoverJournal();
+    ReadHeader();
     if (!header_.SignatureMatches()) {
       throw ERZException::CreateFmt(
           10470, "Invalid file format. Found signature: '%s', expected: '%s'",
@@ -214,6 +212,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     object_id_offset_ = lock_block_offset_ + lock_block_size;
     page0_offset_ = object_id_offset_ + 4;
     CheckFileFits();
+    UnlockDatabase();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
     // Writers may change the file under a reader whatever its sessions do:
     // its store checks cached pages and the header as a shared one does.
@@ -244,7 +243,7 @@ void TRZDiskPageManager::CheckFileFits() {
   int32_t count = header_.PageCount();
   int32_t last_used = header_.LastUsedPage();
   if (count < 0 || last_used < -1 || last_used >= std::max(count, 1) ||
-      page0_offset_ + int64_t{count} * PageSize() > file_->GetSize()) {
+      page0_offset_ + int64_t{count} * PageSize() > journal_->CommittedSize(*file_)) {
     RaiseInvalidFormat();
   }
 }
@@ -254,6 +253,8 @@ void TRZDiskPageManager::RecoverJournal() {
   header_current_ = false;
   // Versions read before the file went back are not the file's any more.
   ForgetKnownVersions();
+  // A reader reads through the journal's view of the rollback instead.
+  if (file_->AccessMode() != 1) return;
   ++header_reads_;
   file_->ReadBufferChecked(header_.Bytes(), 10464, header_offset_, kDatabaseHeaderSize);
   header_.SetState(TRZDatabaseHeader::kStateConsistent);
@@ -261,19 +262,28 @@ void TRZDiskPageManager::RecoverJournal() {
   file_->FlushFileBuffers();
 }
 
-void TRZDiskPageManager::AwaitCommitInPlace() {
-  if (!MultiUser() || header_lock_count_ > 0 || journal_ == nullptr ||
-      !journal_->HoldsCommit(file_->AccessMode() == 1)) {
-    return;
+bool TRZDiskPageManager::ReadFromFile(void* buffer, int64_t offset, int32_t count, int32_t& done) {
+  std::optional<TRZHeaderLock> lock;
+  if (MultiUser() && header_lock_count_ == 0 && journal_->HoldsCommit(file_->AccessMode() == 1)) {
+    lock.emplace(*this, 20236);
   }
-  TRZHeaderLock lock(*this, 20236);
+  // A failed read is tried once more, as a checked read is.
+  return journal_->ReadCommitted(*file_, buffer, offset, count, done) ||
+         journal_->ReadCommitted(*file_, buffer, offset, count, done);
 }
 
 // --- Header, check block, lock block ----------------------------------------
 
 void TRZDiskPageManager::ReadRegion(void* buffer, int32_t code, int64_t offset, int32_t count) {
-  if (journal_ != nullptr && journal_->Active() && journal_->Read(buffer, offset, count)) return;
-  file_->ReadBufferChecked(buffer, code, offset, count);
+  if (journal_ == nullptr || !journal_->ViewsRollback()) {
+    if (journal_ != nullptr && journal_->Active() && journal_->Read(buffer, offset, count)) return;
+    file_->ReadBufferChecked(buffer, code, offset, count);
+    return;
+  }
+  int32_t done = 0;
+  if (!journal_->ReadCommitted(*file_, buffer, offset, count, done) || done < count) {
+    file_->RaiseReadError(code, offset, count);
+  }
 }
 
 void TRZDiskPageManager::WriteRegion(const void* buffer, int32_t code, int64_t offset,
@@ -397,14 +407,13 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
   uint8_t* buffer = page.GetBuffer();
   int32_t page_number = page.PageNumber();
   int64_t offset = GetPageOffset(page_number);
-  if (journal_ == nullptr || !journal_->Active() || !journal_->Read(buffer, offset, PageSize())) {
-    AwaitCommitInPlace();
+  if (!journal_->Active() || !journal_->Read(buffer, offset, PageSize())) {
     int32_t done = 0;
-    if (!file_->ReadBuffer(buffer, offset, PageSize(), done) || done < PageSize()) {
+    if (!ReadFromFile(buffer, offset, PageSize(), done) || done < PageSize()) {
       // A page the file must hold is damage; past the end it is a page
       // freed and cut away meanwhile, which callers see by its version.
       if (page_number < header_.PageCount() && !restoring_) {
-        file_->ReadBufferChecked(buffer, 10474, offset, PageSize());
+        file_->RaiseReadError(10474, offset, PageSize());
       } else {
         std::memset(buffer + done, 0, static_cast<size_t>(PageSize() - done));
         page.SetVersion(kFreedPageVersion);
@@ -494,9 +503,8 @@ int32_t TRZDiskPageManager::ReadPageVersion(int32_t page_number) {
   uint8_t bytes[4];
   int64_t offset = GetPageOffset(page_number) + kPageVersionOffset;
   if (journal_->Active() && journal_->Read(bytes, offset, 4)) return LoadValue<int32_t>(bytes);
-  AwaitCommitInPlace();
   int32_t done = 0;
-  if (!file_->ReadBuffer(bytes, offset, 4, done) || done < 4) return kFreedPageVersion;
+  if (!ReadFromFile(bytes, offset, 4, done) || done < 4) return kFreedPageVersion;
   return LoadValue<int32_t>(bytes);
 }
 
@@ -670,13 +678,16 @@ bool TRZDiskPageManager::UnlockDatabase() {
   if (header_lock_count_ == 0) return false;
   if (--header_lock_count_ > 0) return true;
   if (!SoleWriter()) header_current_ = false;
+  // Sound only while nobody can roll back or commit.
+  if (journal_ != nullptr) journal_->ForgetRolledBack();
   return file_->UnlockByte(1, header_offset_ + kHeaderLockOffset);
 }
 
 bool TRZDiskPageManager::LockDatabaseRetrying() {
-  if (header_lock_count_ > 0 || SoleWriter()) {
-    return RetryUntil(retry_, [this] { return LockDatabase(); });
-  }
+  if (header_lock_count_ > 0) return LockDatabase();
+  // A sole writer waits only for readers, and queues as they do once it
+  // has to.
+  if (SoleWriter() && LockDatabase()) return true;
   constexpr int32_t kHeaderTurns = TRZTableLockTurns::kHeaderKey;
   TRZTableLockTurns turns(*file_);
   struct Place {

@@ -12,6 +12,8 @@
 //             commit; re-entrant inside this store by a count. Whoever takes
 //             it from count 0 first rolls back a journal left by a writer
 //             that died (commit_journal.h), since a live writer holds it;
+//             a store open only for reading cannot, and reads the file as
+//             the rollback will leave it while it holds the lock;
 //   B + 376   the object-id counter;
 //   page byte locks of internal files: any byte of those pages.
 // Share modes of the open are marks far past the end of the file.
@@ -225,11 +227,13 @@ class TRZDiskPageManager : public TRZPageManager {
   // Puts a failed commit's pages back into the session as uncommitted.
   void RestoreSession(int32_t session_id, bool removals_done);
   void RecoverJournal();
-  // Before a read from the file without the header lock by a store shared
-  // with other writers: while the journal holds a commit, waits for the
-  // header lock, whose first holder rolls back a dead writer's commit, so
-  // that no page a commit left half written is read. Raises 20236.
-  void AwaitCommitInPlace();
+  // Reads up to count bytes at offset as the last commit left the file;
+  // false on a system error, done short at its end. A store shared with
+  // other writers that holds no header lock reads under it while the
+  // journal holds a commit: its first holder rolls a dead writer's commit
+  // back (or, reading only, views the file rolled back), so that no page a
+  // commit left half written is read. Raises 20236.
+  bool ReadFromFile(void* buffer, int64_t offset, int32_t count, int32_t& done);
   // Keeps the known versions when the file's commit counter still stands
   // where it stood before they were read, else forgets them. Raises 20236.
   void ConfirmKnownVersions();

@@ -74,6 +74,12 @@ bool TRZDiskTableData::MultiUser() const {
   return !creating_ && disk_database_.MultiUser() && disk_database_.LockManager() != nullptr;
 }
 
+bool TRZDiskTableData::ReadsUnderHeaderLock() const {
+  // Stores of files other processes may write check their pages (MultiUser).
+  return !creating_ && !disk_database_.MultiUser() && disk_database_.ReadOnly() &&
+         !disk_database_.SoleUser() && Store().MultiUser();
+}
+
 TRZDiskRecordManager* TRZDiskTableData::DiskRecords() const {
   return static_cast<TRZDiskRecordManager*>(RecordManager());
 }
@@ -758,7 +764,12 @@ void TRZDiskTableData::StableReadsWhileHeld(int32_t session_id,
 template <typename Read>
 auto TRZDiskTableData::UnderReadLock(TRZCursor& cursor, int32_t code, Read read) {
   Guard guard(Database().DatabaseLock());
-  if (!MultiUser()) return read();
+  if (!MultiUser()) {
+    if (!ReadsUnderHeaderLock()) return read();
+    TRZHeaderLock header_lock(Store(), code);
+    TRZStableReads stable(Store());
+    return read();
+  }
   if (HeldBy(cursor.SessionId())) {
     ForgetStaleVersions();
     TRZStableReads stable(Store(), true);
@@ -843,7 +854,11 @@ int64_t TRZDiskTableData::GetPhysicalRecNo(TRZCursor& cursor) {
 
 bool TRZDiskTableData::LockTable(int32_t session_id, int32_t lock_type, int32_t tries,
                                  int32_t delay_ms) {
-  if (!MultiUser()) return true;
+  if (!MultiUser()) {
+    if (lock_type != kTableReadLock || !ReadsUnderHeaderLock()) return true;
+    Guard guard(Database().DatabaseLock());
+    return Store().LockDatabaseRetrying();
+  }
   if (!disk_database_.LockManager()->LockTable(session_id, static_cast<uint8_t>(lock_type), false,
                                                delay_ms, tries, *locks_file_)) {
     return false;
@@ -858,7 +873,11 @@ bool TRZDiskTableData::LockTable(int32_t session_id, int32_t lock_type, int32_t 
 }
 
 bool TRZDiskTableData::UnlockTable(int32_t session_id, int32_t lock_type) {
-  if (!MultiUser()) return true;
+  if (!MultiUser()) {
+    if (lock_type != kTableReadLock || !ReadsUnderHeaderLock()) return true;
+    Guard guard(Database().DatabaseLock());
+    return Store().UnlockDatabase();
+  }
   return disk_database_.LockManager()->UnlockTable(session_id, static_cast<uint8_t>(lock_type),
                                                    false, false, *locks_file_);
 }

@@ -148,6 +148,11 @@ class TRZDiskTableData : public TRZTableData {
   TRZDiskDatabaseData& DiskDatabase() const { return disk_database_; }
   TRZDiskPageManager& Store() const;
   bool MultiUser() const;
+  // A reader without a slot: a single-user process that writes the file
+  // holds every slot and takes no table locks, so none would guard a read.
+  // Its commits need the header lock, which a read holds instead, and a
+  // statement from its read lock to their release.
+  bool ReadsUnderHeaderLock() const;
   // Every change of a table's catalog in this process goes through its
   // object. Single-user with every slot claimed, no other process can
   // change the file; multi-user, every commit of any process moves the
@@ -175,7 +180,7 @@ class TRZDiskTableData : public TRZTableData {
   void CreateManagers();
   void FreeManagers();
   // Runs a read under the read lock (multi-user) with code for a refusal,
-  // or under the session's hold.
+  // or under the session's hold, or under the header lock.
   template <typename Read>
   auto UnderReadLock(TRZCursor& cursor, int32_t code, Read read);
   // Whether the session holds this table against other writers.
