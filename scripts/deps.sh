@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fontconfig fonts-thai-tlwg fonts-liberation2 libgif-dev
   # test-only references
   libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils libqt6sql6-sqlite libwmf-bin
+  gsfonts  # the metafile reader draws nothing without its fonts
 )
 
 missing=()

@@ -99,7 +99,7 @@ TEST_F(PictureExportTest, WmfReadsBackThroughWmf2svg) {
   reader.start("wmf2svg", {"-o", QString::fromStdString(Path("a.svg")),
                            QString::fromStdString(Path("a.wmf"))});
   ASSERT_TRUE(reader.waitForFinished(20000)) << "wmf2svg (Debian package libwmf-bin) missing?";
-  ASSERT_EQ(reader.exitCode(), 0);
+  ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
   const QString svg = QString::fromUtf8(Contents(Path("a.svg")));
   EXPECT_TRUE(svg.contains("<svg width=\"400\" height=\"120\""));
   std::vector<QPolygonF> bars;
