@@ -1,6 +1,7 @@
 #pragma once
 
-// Slip layouts as one base and thin variants. A variant file
+// Printout layouts as one base and thin variants (slips, rental reports,
+// member cards). A variant file
 // (forms/<name>.report, a Qt resource under /forms) names its "base" layout
 // and says only what differs from it:
 //   "paper":  the paper, replacing the base's;
@@ -23,7 +24,7 @@ namespace app {
 // Reads layout `name` with its bases into the empty `report` and gives the
 // pre-printed list. Raises plat::Exception when a file is missing or not a
 // layout.
-void ReadSlipLayout(const QString& name, plat::report::TQuickRep& report,
+void ReadLayoutVariant(const QString& name, plat::report::TQuickRep& report,
                     QStringList& preprinted_keep);
 
 }  // namespace app
