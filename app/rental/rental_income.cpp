@@ -74,8 +74,8 @@ void TRdebit1::Run() {
     rent_ += TenThousandths(query.FieldByName("sum_total")->AsFloat());
     fines_ += TenThousandths(query.FieldByName("FINE_BATH")->AsFloat());
   }
-  query.First();
   query.EnableControls();
+  query.First();
   using plat::ui::ToQString;
   form_->CountTotal->setText(QString::number(count_));
   form_->RentTotal->setText(ToQString(MoneyText(rent_)));

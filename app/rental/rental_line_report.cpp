@@ -178,8 +178,8 @@ void TRflag::Run() {
     count_ += WholeQuantity(query.FieldByName("QTY")->AsFloat());
     money_ += TenThousandths(query.FieldByName("sum_price")->AsFloat());
   }
-  query.First();
   query.EnableControls();
+  query.First();
   ShowTotals();
 }
 

@@ -125,7 +125,7 @@ class RentalReportTest : public testing::RegisterWindowTest {
     if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
       plat::report::testing::RunTool(
           "pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
-                       plat::ui::testing::PictureDir() + "/" + picture});
+                       plat::ui::testing::PictureDir() + "/" + picture + "_printout"});
     }
     return plat::report::testing::PdfText(pdf);
   }
