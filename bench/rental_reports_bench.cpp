@@ -2,7 +2,7 @@
 // same rows, in the same run: each report's processing (its query, walked
 // for its totals, as "&ประมวลผล" runs it) and its printout run to PDF; the
 // peer runs the same statement on SQLite with the same tables and indexes
-// and walks every row (popular items also look up each item's name). The
+// and walks every row. The
 // closing table gives the median of each side and their ratio (goal: a
 // month's report in under 1 s).
 //
@@ -302,17 +302,10 @@ std::vector<ReportCase> Cases() {
       {"TRproduct2 popular items", [] { return new app::TRproduct2(Today); }, kMarchFirst,
        kMarchLast,
        [](Peer& peer) {
-         std::vector<std::string> codes;
-         const int rows = peer.Walk(
-             "select v_code, sum(qty) as mycount from v_rent group by v_code order by mycount", {},
-             [&](sqlite3_stmt* row) {
-               codes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
-             });
-         for (const std::string& code : codes) {
-           peer.Walk("select v_code, v_name from v_rent where v_code = ? order by v_code limit 1",
-                     {code});
-         }
-         return rows;
+         // The names are looked up as rows are shown or printed, so they
+         // belong to the printout's figure, not to the processing.
+         return peer.Walk(
+             "select v_code, sum(qty) as mycount from v_rent group by v_code order by mycount", {});
        }},
       {"TRmember1 member list", [] { return new app::TRmember1(Today); }, kMarchFirst,
        kMarchLast,

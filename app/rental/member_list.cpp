@@ -38,7 +38,7 @@ TRmember1::TRmember1(Clock today)
       form_(std::make_unique<Ui::TRmember1>()) {
   form_->setupUi(this);
   SetBorderStyle(Border::kFixed);
-  ConnectButtons();
+  ConnectButtons({form_->ComboGrade});
   const auto process = [this] { plat::ui::RunUserAction([this] { Process(); }); };
   connect(form_->RadioOrder, &plat::ui::RadioGroup::clicked, this, process);
   connect(form_->ComboGrade, &QComboBox::activated, this, process);

@@ -56,7 +56,7 @@ TRproduct2::TRproduct2(Clock today)
                            DataGridColumn("mv_name", QString::fromUtf8("ชื่อสินค้า"), 340),
                            DataGridColumn("mycount", QString::fromUtf8("จำนวนที่เช่า"), 100)});
   form_->Grid->SetDataSource(&Source());
-  ConnectButtons();
+  ConnectButtons({form_->RadioOrder});
   connect(form_->RadioOrder, &plat::ui::RadioGroup::clicked, this,
           [this] { plat::ui::RunUserAction([this] { Process(); }); });
 }

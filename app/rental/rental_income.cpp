@@ -54,7 +54,7 @@ TRdebit1::TRdebit1(Clock today)
                       DataGridColumn("D_RETURN_TH", QString::fromUtf8("ว.ด.ป. คืน"), 90),
                       DataGridColumn("R_BILL", QString::fromUtf8("เลขใบสำคัญคืน"), 110)});
   f.Grid->SetDataSource(&Source());
-  ConnectButtons();
+  ConnectButtons({f.FromDate, f.ToDate});
 }
 
 TRdebit1::~TRdebit1() = default;

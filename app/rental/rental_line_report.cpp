@@ -138,7 +138,7 @@ TRflag::TRflag(RentalLineState state, Clock today)
   f.Grid->SetColumns(columns);
   f.Grid->SetDataSource(&Source());
 
-  ConnectButtons();
+  ConnectButtons({f.FromDate, f.ToDate, f.ComboMedia});
   const auto process = [this] { plat::ui::RunUserAction([this] { Process(); }); };
   connect(f.RadioOrder, &plat::ui::RadioGroup::clicked, this, process);
   connect(f.ComboMedia, &QComboBox::activated, this, process);

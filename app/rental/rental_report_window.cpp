@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/shell/database_setup.h"
+#include "platform/ui/enter_order.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/wait_cursor.h"
 
@@ -38,10 +39,12 @@ void RentalReportWindow::Process() {
   Run();
 }
 
-void RentalReportWindow::ConnectButtons() {
+void RentalReportWindow::ConnectButtons(std::vector<QWidget*> entry_fields) {
   auto* process = findChild<QAbstractButton*>("ProcessButton");
   auto* report = findChild<QAbstractButton*>("ReportButton");
   auto* close = findChild<QAbstractButton*>("CloseButton");
+  entry_fields.insert(entry_fields.end(), {process, report, close});
+  new plat::ui::EnterOrder(*this, std::move(entry_fields));
   plat::ui::OnClick(*process, [this] {
     SetFirstActivation(false);
     Process();

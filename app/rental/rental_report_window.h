@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
@@ -48,8 +49,9 @@ class RentalReportWindow : public plat::ui::ChildWindow {
  protected:
   RentalReportWindow(std::string window_class, const std::string& alias, Clock today);
 
-  // Connects the three buttons of the window's form (after setupUi).
-  void ConnectButtons();
+  // Connects the three buttons of the window's form (after setupUi); Enter
+  // walks the entry fields given, then the buttons, and presses a button.
+  void ConnectButtons(std::vector<QWidget*> entry_fields);
   // The processing proper: rebuild and open Query1, add up its rows.
   virtual void Run() = 0;
   // The window's printout over the list as it stands.

@@ -5,6 +5,7 @@
 // from its PDF.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -172,9 +173,17 @@ TEST_F(RentalReportTest, ItemsOutCountTheMonthsEdgeDaysAndAddPriceTimesQuantity)
 
 TEST_F(RentalReportTest, FromDateMovesTheToDateAndAReversedRangeListsNothing) {
   TRflag& out = Open<TRflag>(RentalLineState::kOut);
-  Picker("FromDate").SetDate(ThaiDay(10, 2, 2569));
+  // All by keyboard: a date typed and Enter, Enter again, Enter on the button.
+  QLineEdit& from = Picker("FromDate").Edit();
+  from.setFocus();
+  from.clear();
+  plat::ui::driver::Type(from, "10/02/2569");
+  plat::ui::driver::PressKey(from, Qt::Key_Return);
   EXPECT_EQ(Picker("ToDate").Text(), "28/02/2569");
-  Click("ProcessButton");
+  EXPECT_TRUE(Picker("ToDate").Edit().hasFocus());
+  plat::ui::driver::PressKey(Picker("ToDate").Edit(), Qt::Key_Return);
+  EXPECT_TRUE(Control("ProcessButton").hasFocus());
+  Enter("ProcessButton");
   EXPECT_THAT(Listed(out, {"V_BILL"}), ElementsAre("R01"));
   Picker("FromDate").SetDate(ThaiDay(1, 4, 2569));
   Picker("ToDate").SetDate(ThaiDay(31, 3, 2569));
