@@ -55,8 +55,8 @@ const Day kMarchFirst{59}, kMarchLast{89}, kDecemberFirst{334}, kDecemberLast{36
 const Day kToday{379};
 
 const std::vector<const char*> kLineColumns = {
-    "V_BILL", "V_CODE", "V_MEDIA", "V_NAME",  "M_CODE", "D_BORROW",  "D_LIMIT",
-    "D_RETURN", "QTY",  "PRICE",   "FINE_BATH", "STK_POST", "F_END"};
+    "V_BILL",   "V_CODE", "V_MEDIA", "V_NAME",    "M_CODE",   "D_BORROW", "D_LIMIT",
+    "D_RETURN", "QTY",    "PRICE",   "FINE_BATH", "STK_POST", "F_END"};
 
 std::vector<Cell> LineRow(int n, int lines) {
   const shop::Sizes sizes{lines};
@@ -77,15 +77,21 @@ std::vector<Cell> LineRow(int n, int lines) {
           price,
           late ? 10.0 : 0.0,
           out ? 1.0 : 0.0,
-          std::string(out ? "1" : late ? "3" : "2")};
+          std::string(out    ? "1"
+                      : late ? "3"
+                             : "2")};
 }
 
-const std::vector<const char*> kMemberColumns = {"CUST_NO", "CUST_NAME", "CUST_ADD1", "CUST_ADD4",
-                                                 "CUST_ZIP", "CUST_TEL", "CUST_GROUP"};
+const std::vector<const char*> kMemberColumns = {"CUST_NO",  "CUST_NAME", "CUST_ADD1", "CUST_ADD4",
+                                                 "CUST_ZIP", "CUST_TEL",  "CUST_GROUP"};
 
 std::vector<Cell> MemberRow(int n) {
-  return {shop::MemberCode(n), "Member " + std::to_string(n), std::to_string(n) + " Main Road",
-          std::string("Bangkok"), std::string("10110"), shop::Padded("08", 8, n),
+  return {shop::MemberCode(n),
+          "Member " + std::to_string(n),
+          std::to_string(n) + " Main Road",
+          std::string("Bangkok"),
+          std::string("10110"),
+          shop::Padded("08", 8, n),
           std::string(n % 3 ? "A" : "B")};
 }
 
@@ -262,13 +268,12 @@ std::vector<ReportCase> Cases() {
       const std::vector<std::string> params =
           std::string(borrowed_range).find("between") != std::string::npos
               ? std::vector<std::string>{shop::IsoText(std::string(state) == "1" ? kDecemberFirst
-                                                                                  : kMarchFirst),
+                                                                                 : kMarchFirst),
                                          shop::IsoText(std::string(state) == "1" ? kDecemberLast
                                                                                  : kMarchLast)}
               : std::vector<std::string>{shop::IsoText(kToday)};
-      const int rows = peer.Walk(sql, params, [&](sqlite3_stmt* row) {
-        AddLine(row, 11, 13, count, money);
-      });
+      const int rows =
+          peer.Walk(sql, params, [&](sqlite3_stmt* row) { AddLine(row, 11, 13, count, money); });
       benchmark::DoNotOptimize(count + money);
       return rows;
     };
@@ -281,13 +286,11 @@ std::vector<ReportCase> Cases() {
       {"TRflag2 on time, March",
        [] { return new app::TRflag(RentalLineState::kReturnedOnTime, Today); }, kMarchFirst,
        kMarchLast, flag("2", kBorrowed)},
-      {"TRflag3 late, March",
-       [] { return new app::TRflag(RentalLineState::kReturnedLate, Today); }, kMarchFirst,
-       kMarchLast, flag("3", kBorrowed)},
+      {"TRflag3 late, March", [] { return new app::TRflag(RentalLineState::kReturnedLate, Today); },
+       kMarchFirst, kMarchLast, flag("3", kBorrowed)},
       {"TRflag4 overdue", [] { return new app::TRflag(RentalLineState::kOverdue, Today); },
        kMarchFirst, kMarchLast, flag("1", "d_limit < ?")},
-      {"TRdebit1 income, March", [] { return new app::TRdebit1(Today); }, kMarchFirst,
-       kMarchLast,
+      {"TRdebit1 income, March", [] { return new app::TRdebit1(Today); }, kMarchFirst, kMarchLast,
        [](Peer& peer) {
          double count = 0, rent = 0, fines = 0;
          const int rows = peer.Walk("select * from v_rent where d_borrow between ? and ?",
@@ -307,8 +310,7 @@ std::vector<ReportCase> Cases() {
          return peer.Walk(
              "select v_code, sum(qty) as mycount from v_rent group by v_code order by mycount", {});
        }},
-      {"TRmember1 member list", [] { return new app::TRmember1(Today); }, kMarchFirst,
-       kMarchLast,
+      {"TRmember1 member list", [] { return new app::TRmember1(Today); }, kMarchFirst, kMarchLast,
        [](Peer& peer) { return peer.Walk("select * from customer_rent order by cust_name", {}); }},
   };
 }
@@ -316,23 +318,23 @@ std::vector<ReportCase> Cases() {
 void Register(plat::ui::MainFrame& frame, Peer& peer, const QString& folder) {
   for (const ReportCase& report : Cases()) {
     const std::string name = report.name;
-    benchmark::RegisterBenchmark(("engine/" + name + " processing").c_str(),
-                                 [&frame, report, name](benchmark::State& state) {
-                                   app::RentalReportWindow* window = report.make();
-                                   frame.ShowChild(window);
-                                   window->Activate();
-                                   for (const char* picker : {"FromDate", "ToDate"}) {
-                                     auto* date = window->findChild<plat::ui::DatePicker*>(picker);
-                                     if (date == nullptr) continue;
-                                     date->SetDate(shop::DateOf(std::string(picker) == "FromDate"
-                                                                    ? report.from
-                                                                    : report.to));
-                                   }
-                                   Time(state, name + " engine", [&] { window->Process(); });
-                                   g_rows[name + " engine"] = window->Query1().RecordCount();
-                                   window->close();
-                                   Settle();
-                                 })
+    benchmark::RegisterBenchmark(
+        ("engine/" + name + " processing").c_str(),
+        [&frame, report, name](benchmark::State& state) {
+          app::RentalReportWindow* window = report.make();
+          frame.ShowChild(window);
+          window->Activate();
+          for (const char* picker : {"FromDate", "ToDate"}) {
+            auto* date = window->findChild<plat::ui::DatePicker*>(picker);
+            if (date == nullptr) continue;
+            date->SetDate(
+                shop::DateOf(std::string(picker) == "FromDate" ? report.from : report.to));
+          }
+          Time(state, name + " engine", [&] { window->Process(); });
+          g_rows[name + " engine"] = window->Query1().RecordCount();
+          window->close();
+          Settle();
+        })
         ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -344,24 +346,23 @@ void Register(plat::ui::MainFrame& frame, Peer& peer, const QString& folder) {
         ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("engine/" + name + " to PDF").c_str(),
-                                 [&frame, report, name, folder](benchmark::State& state) {
-                                   app::RentalReportWindow* window = report.make();
-                                   frame.ShowChild(window);
-                                   window->Activate();
-                                   for (const char* picker : {"FromDate", "ToDate"}) {
-                                     auto* date = window->findChild<plat::ui::DatePicker*>(picker);
-                                     if (date == nullptr) continue;
-                                     date->SetDate(shop::DateOf(std::string(picker) == "FromDate"
-                                                                    ? report.from
-                                                                    : report.to));
-                                   }
-                                   Time(state, name + " pdf", [&] {
-                                     window->Printout()->ExportToPdf(folder + "/report.pdf");
-                                   });
-                                   window->close();
-                                   Settle();
-                                 })
+    benchmark::RegisterBenchmark(
+        ("engine/" + name + " to PDF").c_str(),
+        [&frame, report, name, folder](benchmark::State& state) {
+          app::RentalReportWindow* window = report.make();
+          frame.ShowChild(window);
+          window->Activate();
+          for (const char* picker : {"FromDate", "ToDate"}) {
+            auto* date = window->findChild<plat::ui::DatePicker*>(picker);
+            if (date == nullptr) continue;
+            date->SetDate(
+                shop::DateOf(std::string(picker) == "FromDate" ? report.from : report.to));
+          }
+          Time(state, name + " pdf",
+               [&] { window->Printout()->ExportToPdf(folder + "/report.pdf"); });
+          window->close();
+          Settle();
+        })
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

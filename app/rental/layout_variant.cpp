@@ -73,7 +73,7 @@ QJsonObject Compose(const QString& name, QStringList& keep) {
 }  // namespace
 
 void ReadLayoutVariant(const QString& name, plat::report::TQuickRep& report,
-                    QStringList& preprinted_keep) {
+                       QStringList& preprinted_keep) {
   preprinted_keep.clear();
   const QJsonObject layout = Compose(name, preprinted_keep);
   // The reader takes a file: the composed layout goes through a temporary

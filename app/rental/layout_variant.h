@@ -1,9 +1,8 @@
 #pragma once
 
 // Printout layouts as one base and thin variants (slips, rental reports,
-// member cards). A variant file
-// (forms/<name>.report, a Qt resource under /forms) names its "base" layout
-// and says only what differs from it:
+// member cards). A variant file (forms/<name>.report, a Qt resource under
+// /forms) names its "base" layout and says only what differs from it:
 //   "paper":  the paper, replacing the base's;
 //   "set":    { element name: { property: value } } merged into the
 //             base's elements of that name, in whichever band;
@@ -25,6 +24,6 @@ namespace app {
 // pre-printed list. Raises plat::Exception when a file is missing or not a
 // layout.
 void ReadLayoutVariant(const QString& name, plat::report::TQuickRep& report,
-                    QStringList& preprinted_keep);
+                       QStringList& preprinted_keep);
 
 }  // namespace app

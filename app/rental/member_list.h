@@ -24,7 +24,6 @@ class TRmember1 : public RentalReportWindow {
   // Members listed by the last processing.
   int32_t Count() const { return count_; }
 
-
  protected:
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;

@@ -84,10 +84,9 @@ void MemberPanelGrid::ShowFrom(int top) {
     const bool shown = row < rows_.size();
     const MemberPanelRow empty;
     const MemberPanelRow& member = shown ? rows_[row] : empty;
-    const std::array<const std::string*, 7> texts = {&member.code,    &member.grade,
-                                                     &member.name,    &member.address,
-                                                     &member.province, &member.tel,
-                                                     &member.fax};
+    const std::array<const std::string*, 7> texts = {
+        &member.code,     &member.grade, &member.name, &member.address,
+        &member.province, &member.tel,   &member.fax};
     for (size_t f = 0; f < texts.size(); ++f) panels_[p].values[f]->setText(ToQString(*texts[f]));
     panels_[p].panel->setEnabled(shown);
   }

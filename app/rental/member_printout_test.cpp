@@ -18,9 +18,10 @@ namespace {
 
 TEST(MemberCardLayoutTest, EachSettingChoosesItsLayoutAndAnyOtherNone) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"0", "mCard1"}, {"1", "mCard3"}, {"2", "mCard4"}, {"3", "mCard2"},
-      {"4", "mCard5"}, {"5", ""},       {"", ""},        {"00", ""}, {" ", ""}};
-  for (const auto& [setting, layout] : cases) EXPECT_EQ(MemberCardLayout(setting), layout) << setting;
+      {"0", "mCard1"}, {"1", "mCard3"}, {"2", "mCard4"}, {"3", "mCard2"}, {"4", "mCard5"},
+      {"5", ""},       {"", ""},        {"00", ""},      {" ", ""}};
+  for (const auto& [setting, layout] : cases)
+    EXPECT_EQ(MemberCardLayout(setting), layout) << setting;
 }
 
 class MemberPrintoutTest : public testing::RegisterWindowTest {
@@ -77,9 +78,9 @@ class MemberPrintoutTest : public testing::RegisterWindowTest {
 TEST_F(MemberPrintoutTest, CardsOneAndFiveCarryTheMemberCodeAsCode39) {
   EXPECT_EQ(ReadCardCode("0", "mCard1"), "M0042");
   const QString text = plat::report::testing::PdfText(dir_.filePath("mCard1.pdf"));
-  for (const char* part : {"ร้านหนังสือใบไม้", "เลขที่สมาชิก", "M0042", "ชื่อ สมาชิก", "สมชาย ใจดี",
-                           "วันออกบัตร", "01/03/2569", "บัตรหมดอายุ", "28/02/2570", "ผู้อนุมัติ",
-                           "เจ้าของบัตร", "โปรดนำบัตรนี้มาแสดงทุกครั้งที่ใช้บริการ"}) {
+  for (const char* part :
+       {"ร้านหนังสือใบไม้", "เลขที่สมาชิก", "M0042", "ชื่อ สมาชิก", "สมชาย ใจดี", "วันออกบัตร", "01/03/2569",
+        "บัตรหมดอายุ", "28/02/2570", "ผู้อนุมัติ", "เจ้าของบัตร", "โปรดนำบัตรนี้มาแสดงทุกครั้งที่ใช้บริการ"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(part).normalized(QString::NormalizationForm_KC)))
         << part << " in\n"
         << text.toStdString();
@@ -95,8 +96,8 @@ TEST_F(MemberPrintoutTest, CardsWithoutBarcodeShowTheShopAddressOrTheIdCard) {
   for (const Case& c : {Case{"1", false}, Case{"2", true}, Case{"3", true}}) {
     SCOPED_TRACE(c.setting);
     Exec(QString("update rent_sys set line8 = '%1'").arg(c.setting));
-    const QString text = plat::report::testing::PdfText(
-        Export("CardButton", QString("card%1").arg(c.setting)));
+    const QString text =
+        plat::report::testing::PdfText(Export("CardButton", QString("card%1").arg(c.setting)));
     EXPECT_TRUE(text.contains(QString::fromUtf8("12 ถนนสุขุมวิท")));
     EXPECT_EQ(text.contains("3100500123456"), c.id_card);
     const plat::report::PageModel model = members_->Printout()->QuickRep().Prepare();
@@ -109,9 +110,9 @@ TEST_F(MemberPrintoutTest, CardsWithoutBarcodeShowTheShopAddressOrTheIdCard) {
 TEST_F(MemberPrintoutTest, EnvelopeJoinsTheShopAddressAndAddressesTheMember) {
   const QString text = plat::report::testing::PdfText(Export("EnvelopeButton", "mEnvelope"));
   if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
-    plat::report::testing::RunTool("pdftoppm",
-                                   {"-r", "80", "-png", "-singlefile", dir_.filePath("mEnvelope.pdf"),
-                                    plat::ui::testing::PictureDir() + "/mEnvelope"});
+    plat::report::testing::RunTool(
+        "pdftoppm", {"-r", "80", "-png", "-singlefile", dir_.filePath("mEnvelope.pdf"),
+                     plat::ui::testing::PictureDir() + "/mEnvelope"});
   }
   // The blank second address part leaves no double blank.
   for (const char* line : {"ร้านหนังสือใบไม้", "12 ถนนสุขุมวิท กรุงเทพฯ 10110", "กรุณาส่ง", "สมชาย ใจดี",

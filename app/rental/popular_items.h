@@ -22,7 +22,6 @@ class TRproduct2 : public RentalReportWindow {
   explicit TRproduct2(Clock today = SystemToday);
   ~TRproduct2() override;
 
-
  protected:
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;

@@ -1,8 +1,8 @@
 #include "app/rental/ref_cust.h"
 
 #include "app/rental/member_search_panel.h"
-#include "platform/ui/data_aware/user_action.h"
 #include "app/shell/data_folder.h"
+#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_text.h"
 #include "ui_TRef_Cust.h"
 

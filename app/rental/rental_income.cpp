@@ -37,9 +37,9 @@ TRdebit1::TRdebit1(Clock today)
     lines(data);
     const double whole = static_cast<double>(WholeQuantity(data->FieldByName("QTY")->AsFloat()));
     data->FieldByName("sum_total")
-        ->SetAsFloat(static_cast<double>(
-                         TenThousandths(whole * data->FieldByName("PRICE")->AsFloat())) /
-                     10000);
+        ->SetAsFloat(
+            static_cast<double>(TenThousandths(whole * data->FieldByName("PRICE")->AsFloat())) /
+            10000);
   };
   period_ = std::make_unique<ReportPeriod>(*f.FromDate, *f.ToDate, Today());
 
@@ -64,7 +64,8 @@ void TRdebit1::FormActivate() {
 }
 
 void TRdebit1::Run() {
-  OpenStatement(Query1(), {"select * from v_rent ", " where (D_Borrow ", " between :mBegin and :mEnd) "},
+  OpenStatement(Query1(),
+                {"select * from v_rent ", " where (D_Borrow ", " between :mBegin and :mEnd) "},
                 period_->Params());
   count_ = rent_ = fines_ = 0;
   rz::TRZQuery& query = Query1();

@@ -29,7 +29,6 @@ class TRdebit1 : public RentalReportWindow {
   int64_t Fines() const { return fines_; }
   int64_t GrandTotal() const { return rent_ + fines_; }
 
-
  protected:
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;

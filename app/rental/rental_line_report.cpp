@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/rental/layout_variant.h"
 #include "app/rental/rental_line_fields.h"
 #include "app/rental/rental_report_totals.h"
 #include "app/rental/rental_reports.h"
 #include "app/rental/report_period.h"
-#include "app/rental/layout_variant.h"
 #include "app/shell/sql_statement.h"
 #include "app/shell/thai_date.h"
 #include "platform/data/numeric_fields.h"
@@ -55,25 +55,57 @@ using plat::ui::ToQString;
 const RentalLineReportKind& KindOf(RentalLineState state) {
   using S = RentalLineState;
   static const std::array<RentalLineReportKind, 4> kKinds = {{
-      {S::kOut, "TRflag1", "d_fg1", "รายการระหว่างเช่า / ยืม", "1", "ประเภทรายการ", "อื่นๆ", false,
+      {S::kOut,
+       "TRflag1",
+       "d_fg1",
+       "รายการระหว่างเช่า / ยืม",
+       "1",
+       "ประเภทรายการ",
+       "อื่นๆ",
+       false,
        {" order by v_name ", " order by v_bill "},
        {{"D_BORROW_TH", "วันที่เช่า/ยืม"}, {"D_LIMIT_TH", "วันครบกำหนด"}, {"QTY", "จำนวนเช่า/ยืม"}},
-       "TRflag1_qProc", true},
-      {S::kReturnedOnTime, "TRflag2", "d_fg2", " สินค้าคืน กรณีปกติ", "2", "ประเภทสินค้า", "อื่นๆ",
-       false, {" order by v_name ", " order by v_bill "},
+       "TRflag1_qProc",
+       true},
+      {S::kReturnedOnTime,
+       "TRflag2",
+       "d_fg2",
+       " สินค้าคืน กรณีปกติ",
+       "2",
+       "ประเภทสินค้า",
+       "อื่นๆ",
+       false,
+       {" order by v_name ", " order by v_bill "},
        {{"D_BORROW_TH", "วันที่เช่า"}, {"D_LIMIT_TH", "วันครบกำหนด"}, {"QTY", "จำนวนคืน"}},
-       "TRflag2_qProc", false},
-      {S::kReturnedLate, "TRflag3", "d_fg3", " สินค้าคืนเกินกำหนด", "3", "ประเภทสินค้า", "อื่น ๆ",
-       true, {" order by v_name ", " order by v_bill "},
+       "TRflag2_qProc",
+       false},
+      {S::kReturnedLate,
+       "TRflag3",
+       "d_fg3",
+       " สินค้าคืนเกินกำหนด",
+       "3",
+       "ประเภทสินค้า",
+       "อื่น ๆ",
+       true,
+       {" order by v_name ", " order by v_bill "},
        {{"D_LIMIT_TH", "วันครบกำหนด"}, {"D_RETURN_TH", "วันที่คืน"}, {"QTY", "จำนวนเช่า"}},
-       "TRflag3_qProc", false},
-      {S::kOverdue, "TRflag4", "d_fg4", " สินค้าเกินกำหนด", "1", "ประเภทสินค้า", "อื่น ๆ", false,
+       "TRflag3_qProc",
+       false},
+      {S::kOverdue,
+       "TRflag4",
+       "d_fg4",
+       " สินค้าเกินกำหนด",
+       "1",
+       "ประเภทสินค้า",
+       "อื่น ๆ",
+       false,
        {" order by v_name DESC", " order by D_LIMIT DESC"},
        {{"D_BORROW_TH", "วันที่ยืม"},
         {"D_LIMIT_TH", "วันครบกำหนด"},
         {"QTY", "จำนวนเช่า"},
         {"count_day", "เกิน/หน่วย"}},
-       "TRflag4_qProc", false},
+       "TRflag4_qProc",
+       false},
   }};
   return kKinds.at(static_cast<size_t>(state));
 }
@@ -155,9 +187,9 @@ void TRflag::FormActivate() {
 
 void TRflag::Run() {
   const bool all_media = form_->ComboMedia->currentIndex() == kAllMedia;
-  std::vector<std::string> lines = {
-      "select * from v_rent ",
-      all_media ? " Where v_media <= :mProcess1 " : " Where v_media = :mProcess1 "};
+  std::vector<std::string> lines = {"select * from v_rent ", all_media
+                                                                 ? " Where v_media <= :mProcess1 "
+                                                                 : " Where v_media = :mProcess1 "};
   std::vector<SqlParam> params = {SqlParam::Text("mProcess1", "5")};
   if (kind_.state == RentalLineState::kOverdue) {
     lines.insert(lines.end(), {" and (D_Limit ", " < :mEnd) "});

@@ -40,7 +40,6 @@ class TRflag : public RentalReportWindow {
   int64_t Count() const { return count_; }
   int64_t Money() const { return money_; }
 
-
  protected:
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;

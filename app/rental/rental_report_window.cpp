@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/shell/database_setup.h"
-#include "platform/ui/enter_order.h"
 #include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/enter_order.h"
 #include "platform/ui/wait_cursor.h"
 
 namespace app {

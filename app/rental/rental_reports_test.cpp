@@ -61,29 +61,29 @@ class RentalReportTest : public testing::RegisterWindowTest {
         {"R05", "B002", "Beta", "M3", At(31, 3, 23, 59), ThaiDay(7, 4, 2569), ThaiDay(31, 3, 2569),
          1, 20, 0, "2"},
         {"R06", "B003", kLongName, "M3", At(1, 4, 0, 0), ThaiDay(4, 4, 2569), 0, 1, 10, 0, "1"},
-        {"R07", "B001", "Alpha", "M1", At(10, 3, 9, 30), ThaiDay(12, 3, 2569),
-         ThaiDay(14, 3, 2569), 1, 10, 10, "3"},
+        {"R07", "B001", "Alpha", "M1", At(10, 3, 9, 30), ThaiDay(12, 3, 2569), ThaiDay(14, 3, 2569),
+         1, 10, 10, "3"},
         {"R08", "B002", "Beta", "M2", At(5, 3, 12, 0), ThaiDay(8, 3, 2569), ThaiDay(7, 3, 2569), 3,
          20, 0, "2"},
-        {"R09", "B004", "Delta", "M3", At(20, 3, 8, 0), ThaiDay(22, 3, 2569),
-         ThaiDay(25, 3, 2569), 1, 30, 6, "3", "3"},
+        {"R09", "B004", "Delta", "M3", At(20, 3, 8, 0), ThaiDay(22, 3, 2569), ThaiDay(25, 3, 2569),
+         1, 30, 6, "3", "3"},
     };
     rz::TRZQuery insert;
     insert.SetDatabaseName(shop_.Database().DatabaseName());
     for (const Line& line : lines) {
-      ExecStatement(insert,
-                    {"insert into v_rent (v_bill, v_code, v_media, v_name, m_code, d_borrow, "
-                     "d_limit, d_return, qty, price, fine_bath, f_end, stk_post) values (:b, :c, "
-                     ":m, :n, :mc, :db, :dl, :dr, :q, :p, :f, :s, 1)"},
-                    {SqlParam::Text("b", line.bill), SqlParam::Text("c", line.code),
-                     SqlParam::Text("m", line.media),
-                     SqlParam::Text("n", plat::ui::ToCp874(QString::fromUtf8(line.name))),
-                     SqlParam::Text("mc", line.member), SqlParam::Date("db", line.borrowed),
-                     SqlParam::Date("dl", line.due),
-                     line.returned == 0 ? SqlParam::Text("dr", "")
-                                        : SqlParam::Date("dr", line.returned),
-                     SqlParam::Number("q", line.quantity), SqlParam::Number("p", line.price),
-                     SqlParam::Number("f", line.fine), SqlParam::Text("s", line.state)});
+      ExecStatement(
+          insert,
+          {"insert into v_rent (v_bill, v_code, v_media, v_name, m_code, d_borrow, "
+           "d_limit, d_return, qty, price, fine_bath, f_end, stk_post) values (:b, :c, "
+           ":m, :n, :mc, :db, :dl, :dr, :q, :p, :f, :s, 1)"},
+          {SqlParam::Text("b", line.bill), SqlParam::Text("c", line.code),
+           SqlParam::Text("m", line.media),
+           SqlParam::Text("n", plat::ui::ToCp874(QString::fromUtf8(line.name))),
+           SqlParam::Text("mc", line.member), SqlParam::Date("db", line.borrowed),
+           SqlParam::Date("dl", line.due),
+           line.returned == 0 ? SqlParam::Text("dr", "") : SqlParam::Date("dr", line.returned),
+           SqlParam::Number("q", line.quantity), SqlParam::Number("p", line.price),
+           SqlParam::Number("f", line.fine), SqlParam::Text("s", line.state)});
     }
   }
 
@@ -134,8 +134,7 @@ class RentalReportTest : public testing::RegisterWindowTest {
     qsizetype at = 0;
     for (const QString& part : parts) {
       const qsizetype found = text.indexOf(part.normalized(QString::NormalizationForm_KC), at);
-      EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n"
-                          << text.toStdString();
+      EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n" << text.toStdString();
       if (found >= 0) at = found + part.size();
     }
   }
@@ -163,10 +162,28 @@ TEST_F(RentalReportTest, ItemsOutCountTheMonthsEdgeDaysAndAddPriceTimesQuantity)
   Choose("RadioOrder", 1);  // by bill
   EXPECT_THAT(Listed(out, {"V_BILL"}), ElementsAre("R02", "R03", "R04"));
 
-  ExpectInOrder(PrintedText(out, "TRflag1_qProc"),
-                {"รายการระหว่างเช่า / ยืม", "หน้า 1", "เลขใบสำคัญ", "ว.ด.ป.ยืม", "กำหนดส่งคืน",
-                 "จำนวนเช่า", "R02", "Beta", "M1", "01/03/2569", "04/03/2569", "1.5", "R03", "R04",
-                 "31/03/2569", "03/04/2569", "2.5", "รวม", "6", "รวมเงิน", "85", "บาท"});
+  ExpectInOrder(PrintedText(out, "TRflag1_qProc"), {"รายการระหว่างเช่า / ยืม",
+                                                    "หน้า 1",
+                                                    "เลขใบสำคัญ",
+                                                    "ว.ด.ป.ยืม",
+                                                    "กำหนดส่งคืน",
+                                                    "จำนวนเช่า",
+                                                    "R02",
+                                                    "Beta",
+                                                    "M1",
+                                                    "01/03/2569",
+                                                    "04/03/2569",
+                                                    "1.5",
+                                                    "R03",
+                                                    "R04",
+                                                    "31/03/2569",
+                                                    "03/04/2569",
+                                                    "2.5",
+                                                    "รวม",
+                                                    "6",
+                                                    "รวมเงิน",
+                                                    "85",
+                                                    "บาท"});
   ExpectCaptionsFit();
   Picture("TRflag1");
 }
@@ -199,9 +216,9 @@ TEST_F(RentalReportTest, ReturnedOnTimeAndLateWithTheMediaChoice) {
               ElementsAre("R05|31/03/2569", "R08|07/03/2569"));
   EXPECT_EQ(on_time.Count(), 4);
   EXPECT_FALSE(Control("MoneyTotal").isVisible());
-  ExpectInOrder(PrintedText(on_time, "TRflag2_qProc"),
-                {"สินค้าคืน กรณีปกติ", "ว.ด.ป.คืน", "จำนวนคืน", "R05", "R08", "07/03/2569", "3",
-                 "รวม", "4"});
+  ExpectInOrder(
+      PrintedText(on_time, "TRflag2_qProc"),
+      {"สินค้าคืน กรณีปกติ", "ว.ด.ป.คืน", "จำนวนคืน", "R05", "R08", "07/03/2569", "3", "รวม", "4"});
 
   TRflag& late = Open<TRflag>(RentalLineState::kReturnedLate);
   EXPECT_TRUE(Control("ComboMedia").isVisible());
@@ -225,8 +242,7 @@ TEST_F(RentalReportTest, OverdueLeavesOutLinesDueTodayAndCountsTheDaysOver) {
   EXPECT_THAT(Listed(overdue, {"V_BILL", "count_day"}), ElementsAre("R02|11", "R01|12"));
   EXPECT_EQ(overdue.Count(), 3);
   ExpectInOrder(PrintedText(overdue, "TRflag4_qProc"),
-                {"สินค้าเกินกำหนดแล้ว ยังไม่ส่งคืน", "วันที่ยืม", "วันครบกำหนด", "R02", "R01",
-                 "รวม", "3"});
+                {"สินค้าเกินกำหนดแล้ว ยังไม่ส่งคืน", "วันที่ยืม", "วันครบกำหนด", "R02", "R01", "รวม", "3"});
   Picture("TRflag4");
 }
 
@@ -243,9 +259,8 @@ TEST_F(RentalReportTest, IncomeAddsRentOfWholeQuantitiesAndFinesOfEveryState) {
   EXPECT_EQ(income.Fines(), 16 * 10000);
   EXPECT_EQ(income.GrandTotal(), income.Rent() + income.Fines());
   EXPECT_EQ(Text("GrandTotal"), "226");
-  ExpectInOrder(PrintedText(income, "TRdebit1"),
-                {"รายงานแสดงรายรับ", "เลขใบสำคัญ", "ค่าเช่า", "รวมเงิน", "226", "บาท", "รวม", "12",
-                 "16", "210"});
+  ExpectInOrder(PrintedText(income, "TRdebit1"), {"รายงานแสดงรายรับ", "เลขใบสำคัญ", "ค่าเช่า", "รวมเงิน",
+                                                  "226", "บาท", "รวม", "12", "16", "210"});
   ExpectCaptionsFit();
   Picture("TRdebit1");
 }
@@ -255,16 +270,16 @@ TEST_F(RentalReportTest, PopularItemsSumEveryLineWithTheNameOfTheirLines) {
   Click("ProcessButton");
   const std::string long_name =
       QString::fromUtf8(kLongName).left(40).toStdString();  // cut to 40 characters
-  EXPECT_THAT(Listed(popular, {"v_code", "mycount", "mv_name"}),
-              ElementsAre("B004|1|Delta", "B003|3|" + long_name, "B001|4.5|Alpha",
-                          "B002|5.5|Beta"));
+  EXPECT_THAT(
+      Listed(popular, {"v_code", "mycount", "mv_name"}),
+      ElementsAre("B004|1|Delta", "B003|3|" + long_name, "B001|4.5|Alpha", "B002|5.5|Beta"));
   Choose("RadioOrder", 1);
   EXPECT_THAT(Listed(popular, {"v_code"}), ElementsAre("B002", "B001", "B003", "B004"));
   Choose("RadioOrder", 2);
   EXPECT_THAT(Listed(popular, {"v_code"}), ElementsAre("B001", "B002", "B003", "B004"));
   ExpectInOrder(PrintedText(popular, "TRproduct2"),
-                {"รายชื่อสินค้าทีได้รับความนิยม", "จำนวนที่เช่า", "B001", "Alpha", "4.5", "B002",
-                 "Beta", "5.5", "B003", "B004", "Delta", "1"});
+                {"รายชื่อสินค้าทีได้รับความนิยม", "จำนวนที่เช่า", "B001", "Alpha", "4.5", "B002", "Beta",
+                 "5.5", "B003", "B004", "Delta", "1"});
   Picture("TRproduct2");
 }
 
