@@ -27,8 +27,9 @@ ReportPeriod::ReportPeriod(plat::ui::DatePicker& from, plat::ui::DatePicker& to,
     : from_(from), to_(to) {
   from_.SetDate(MonthStart(today));
   to_.SetDate(MonthEnd(today));
-  QObject::connect(&from_, &plat::ui::DatePicker::dateChanged, &to_,
-                   [this] { to_.SetDate(MonthEnd(from_.Date())); });
+  const auto follow = [this] { to_.SetDate(MonthEnd(from_.Date())); };
+  QObject::connect(&from_, &plat::ui::DatePicker::dateChanged, &to_, follow);
+  QObject::connect(&from_, &plat::ui::DatePicker::closeUp, &to_, follow);
 }
 
 std::vector<SqlParam> ReportPeriod::Params() const {

@@ -2,8 +2,9 @@
 
 // The date range of a report window, "ตั้งแต่วันที่" (from) to "ถึงวันที่" (to):
 // both start on the first and last day of the current month, and whenever
-// the from-date changes (typed, or chosen in its calendar) the to-date moves
-// to the last day of the from-date's month.
+// the from-date changes (typed, or chosen in its calendar), and when its
+// calendar closes, the to-date moves to the last day of the from-date's
+// month.
 
 #include <vector>
 
