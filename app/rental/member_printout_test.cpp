@@ -48,6 +48,10 @@ class MemberPrintoutTest : public testing::RegisterWindowTest {
     if (members_->Printout() == nullptr) return {};
     const QString pdf = dir_.filePath(name + ".pdf");
     members_->Printout()->QuickRep().ExportToPdf(pdf);
+    if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
+      plat::report::testing::RunTool("pdftoppm", {"-r", "120", "-png", "-singlefile", pdf,
+                                                  plat::ui::testing::PictureDir() + "/" + name});
+    }
     return pdf;
   }
 
@@ -58,9 +62,6 @@ class MemberPrintoutTest : public testing::RegisterWindowTest {
     const QString pdf = Export("CardButton", name);
     const plat::report::PageModel model = members_->Printout()->QuickRep().Prepare();
     const std::vector<QImage> pages = barcode::testing::RenderPdfPages(pdf, 300);
-    if (qEnvironmentVariableIsSet("RZ_UI_PICTURES") && !pages.empty()) {
-      pages[0].save(plat::ui::testing::PictureDir() + "/" + name + ".png");
-    }
     if (pages.size() != 1 || model.pages.size() != 1) return "<no page>";
     for (const plat::report::PlacedItem& item : model.pages[0].items) {
       if (item.name != "MemberCode") continue;
@@ -109,11 +110,6 @@ TEST_F(MemberPrintoutTest, CardsWithoutBarcodeShowTheShopAddressOrTheIdCard) {
 
 TEST_F(MemberPrintoutTest, EnvelopeJoinsTheShopAddressAndAddressesTheMember) {
   const QString text = plat::report::testing::PdfText(Export("EnvelopeButton", "mEnvelope"));
-  if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
-    plat::report::testing::RunTool(
-        "pdftoppm", {"-r", "80", "-png", "-singlefile", dir_.filePath("mEnvelope.pdf"),
-                     plat::ui::testing::PictureDir() + "/mEnvelope"});
-  }
   // The blank second address part leaves no double blank.
   for (const char* line : {"ร้านหนังสือใบไม้", "12 ถนนสุขุมวิท กรุงเทพฯ 10110", "กรุณาส่ง", "สมชาย ใจดี",
                            "99 ซอยงามวงศ์วาน", "แขวงลาดยาว", "กรุงเทพฯ 10900"}) {
