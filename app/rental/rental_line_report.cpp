@@ -160,11 +160,11 @@ TRflag::TRflag(RentalLineState state, Clock today)
 
   using plat::ui::DataGridColumn;
   std::vector<DataGridColumn> columns = {
-      DataGridColumn("V_BILL", QString::fromUtf8("เลขใบสำคัญ"), 110),
-      DataGridColumn("V_NAME", QString::fromUtf8("ชื่อ"), 240),
-      DataGridColumn("M_CODE", QString::fromUtf8("รหัสสมาชิก"), 100)};
+      DataGridColumn("V_BILL", QString::fromUtf8("เลขใบสำคัญ"), 100),
+      DataGridColumn("V_NAME", QString::fromUtf8("ชื่อ"), 200),
+      DataGridColumn("M_CODE", QString::fromUtf8("รหัสสมาชิก"), 90)};
   for (const ListedColumn& column : kind_.columns) {
-    columns.emplace_back(column.field, QString::fromUtf8(column.caption), 100);
+    columns.emplace_back(column.field, QString::fromUtf8(column.caption), 90);
   }
   f.Grid->SetReadOnly(true);
   f.Grid->SetColumns(columns);
