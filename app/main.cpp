@@ -12,6 +12,7 @@
 #include "app/rental/ref_grade.h"
 #include "app/rental/ref_part_rent.h"
 #include "app/rental/rent_window.h"
+#include "app/rental/rental_reports.h"
 #include "app/shell/app_values.h"
 #include "app/shell/main_window.h"
 #include "app/shell/thai_date.h"
@@ -48,6 +49,13 @@ int main(int argc, char* argv[]) {
   openers[QStringLiteral("N61")] = &app::OpenSuppliers;
   openers[QStringLiteral("N71")] = &app::OpenSalesStaff;
   openers[QStringLiteral("m_rent")] = &app::OpenRentalCounter;
+  openers[QStringLiteral("N15")] = &app::OpenRentalLinesOut;
+  openers[QStringLiteral("N12")] = &app::OpenReturnedOnTime;
+  openers[QStringLiteral("N16")] = &app::OpenReturnedLate;
+  openers[QStringLiteral("N32")] = &app::OpenOverdueLines;
+  openers[QStringLiteral("VDO1")] = &app::OpenPopularItems;
+  openers[QStringLiteral("N4")] = &app::OpenMemberList;
+  openers[QStringLiteral("N7")] = &app::OpenRentalIncome;
   // The main window sets trade_mode from the item before it opens the window.
   const app::WindowOpener trade = [](plat::ui::MainFrame& f) {
     app::OpenTradeDocuments(f, app::trade_mode);

@@ -2,7 +2,7 @@
 
 #include "app/rental/member_search_panel.h"
 #include "app/shell/data_folder.h"
-#include "platform/dialogs/dialogs.h"
+#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_text.h"
 #include "ui_TRef_Cust.h"
 
@@ -16,14 +16,6 @@ using plat::ui::ToQString;
 constexpr char kMemberInUse[] =
     "\xc5\xba\xe4\xc1\xe8\xe4\xb4\xe9 : \xca\xc1\xd2\xaa\xd4\xa1\xb9\xd5\xe9\xc1\xd5\xc3\xd2\xc2"
     "\xa1\xd2\xc3\xe0\xaa\xe8\xd2-\xc2\xd7\xc1\xcd\xc2\xd9\xe8";
-// "ยังไม่มีแบบพิมพ์บัตรสมาชิก"
-constexpr char kNoCardPrintout[] =
-    "\xc2\xd1\xa7\xe4\xc1\xe8\xc1\xd5\xe1\xba\xba\xbe\xd4\xc1\xbe\xec\xba\xd1\xb5\xc3\xca\xc1\xd2"
-    "\xaa\xd4\xa1";
-// "ยังไม่มีแบบพิมพ์ซองจดหมาย"
-constexpr char kNoEnvelopePrintout[] =
-    "\xc2\xd1\xa7\xe4\xc1\xe8\xc1\xd5\xe1\xba\xba\xbe\xd4\xc1\xbe\xec\xab\xcd\xa7\xa8\xb4\xcb\xc1"
-    "\xd2\xc2";
 
 // The sex list's entries "ชาย" and "หญิง" are stored as "1" and "2";
 // anything else as empty.
@@ -89,14 +81,33 @@ TRef_Cust::TRef_Cust() : ChildWindow("TRef_Cust"), form_(std::make_unique<Ui::TR
   search_ = std::make_unique<MemberSearchPanel>(f, *register_);
 
   connect(f.SearchButton, &QPushButton::clicked, this, [this] { search_->Open(); });
-  // The card and envelope printouts are not part of the program yet.
-  connect(f.CardButton, &QPushButton::clicked, this,
-          [] { plat::ShowInformation(kNoCardPrintout); });
-  connect(f.EnvelopeButton, &QPushButton::clicked, this,
-          [] { plat::ShowInformation(kNoEnvelopePrintout); });
+  plat::ui::OnClick(*f.CardButton, [this] {
+    // The setting is read afresh at every press: a change made in the
+    // settings while the register is open shows on the next card.
+    rz::TRZQuery setting;
+    setting.SetDatabaseName(register_->Database().DatabaseName());
+    OpenStatement(setting, {" select line8 from rent_sys "}, {});
+    const std::string layout =
+        setting.IsEmpty() ? std::string() : MemberCardLayout(setting.Fields()[0]->AsString());
+    setting.Close();
+    if (!layout.empty()) Preview(TMemberPrintout::Card(layout, ShownMember()));
+  });
+  plat::ui::OnClick(*f.EnvelopeButton,
+                    [this] { Preview(TMemberPrintout::Envelope(ShownMember())); });
 }
 
-TRef_Cust::~TRef_Cust() = default;
+TRef_Cust::~TRef_Cust() { printout_.reset(); }
+
+RegisterMember TRef_Cust::ShownMember() {
+  return {&register_->Browse(), form_->Photo->pixmap().toImage(),
+          register_->Database().DatabaseName()};
+}
+
+void TRef_Cust::Preview(std::unique_ptr<TMemberPrintout> printout) {
+  printout_ = std::move(printout);
+  printout_->QuickRep().AfterPreview = [this] { printout_.reset(); };
+  printout_->QuickRep().Preview();
+}
 
 void TRef_Cust::FormActivate() {
   if (!FirstActivation()) return;

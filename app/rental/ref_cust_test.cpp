@@ -93,10 +93,22 @@ TEST_F(MemberTest, PhotoFallsBackToThePlaceholder) {
   EXPECT_EQ(Text("LabelPhoto"), "M1.jpg");
 }
 
-TEST_F(MemberTest, CardAndEnvelopeSayTheyAreNotReady) {
+TEST_F(MemberTest, CardFollowsTheSettingAtEveryPressAndEnvelopeAlwaysPreviews) {
+  Click("CardButton");  // no settings row: nothing
+  EXPECT_EQ(members_->Printout(), nullptr);
+  Exec("insert into rent_sys (of_no, line8) values ('00001', '4')");
   Click("CardButton");
+  ASSERT_NE(members_->Printout(), nullptr);
+  EXPECT_NE(members_->Printout()->QuickRep().FindElement("MemberCode"), nullptr);
+  members_->Printout()->QuickRep().PreviewWindow()->close();
+  EXPECT_EQ(members_->Printout(), nullptr);  // freed with its preview
+  Exec("update rent_sys set line8 = '7'");
+  Click("CardButton");
+  EXPECT_EQ(members_->Printout(), nullptr);
   Click("EnvelopeButton");
-  EXPECT_THAT(NewBoxes(), ElementsAre("ยังไม่มีแบบพิมพ์บัตรสมาชิก", "ยังไม่มีแบบพิมพ์ซองจดหมาย"));
+  ASSERT_NE(members_->Printout(), nullptr);
+  EXPECT_NE(members_->Printout()->QuickRep().FindElement("MemberAddress1"), nullptr);
+  EXPECT_THAT(NewBoxes(), IsEmpty());
 }
 
 TEST_F(MemberTest, MemberWithRentalLinesIsNotDeleted) {

@@ -6,7 +6,7 @@
 #include "app/rental/counter_statement.h"
 #include "app/rental/rental_line_fields.h"
 #include "app/rental/rental_money.h"
-#include "app/rental/slip_layout.h"
+#include "app/rental/layout_variant.h"
 #include "app/shell/app_values.h"
 #include "app/shell/data_folder.h"
 #include "app/shell/database_setup.h"
@@ -58,7 +58,7 @@ int SlipLayoutFor(bool rental, const std::string& setting) {
 
 TPrnRent::TPrnRent(int number) : number_(number) {
   QStringList keep;
-  ReadSlipLayout(QStringLiteral("TPrnRent%1").arg(number), quickrep_, keep);
+  ReadLayoutVariant(QStringLiteral("TPrnRent%1").arg(number), quickrep_, keep);
   preprinted_keep_ = keep;
   const std::string alias = "d_prn_rent" + std::to_string(number);
   form_.BeginLoading();

@@ -1,4 +1,4 @@
-#include "app/rental/slip_layout.h"
+#include "app/rental/layout_variant.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -72,8 +72,8 @@ QJsonObject Compose(const QString& name, QStringList& keep) {
 
 }  // namespace
 
-void ReadSlipLayout(const QString& name, plat::report::TQuickRep& report,
-                    QStringList& preprinted_keep) {
+void ReadLayoutVariant(const QString& name, plat::report::TQuickRep& report,
+                       QStringList& preprinted_keep) {
   preprinted_keep.clear();
   const QJsonObject layout = Compose(name, preprinted_keep);
   // The reader takes a file: the composed layout goes through a temporary

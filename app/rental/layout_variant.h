@@ -1,8 +1,8 @@
 #pragma once
 
-// Slip layouts as one base and thin variants. A variant file
-// (forms/<name>.report, a Qt resource under /forms) names its "base" layout
-// and says only what differs from it:
+// Printout layouts as one base and thin variants (slips, rental reports,
+// member cards). A variant file (forms/<name>.report, a Qt resource under
+// /forms) names its "base" layout and says only what differs from it:
 //   "paper":  the paper, replacing the base's;
 //   "set":    { element name: { property: value } } merged into the
 //             base's elements of that name, in whichever band;
@@ -23,7 +23,7 @@ namespace app {
 // Reads layout `name` with its bases into the empty `report` and gives the
 // pre-printed list. Raises plat::Exception when a file is missing or not a
 // layout.
-void ReadSlipLayout(const QString& name, plat::report::TQuickRep& report,
-                    QStringList& preprinted_keep);
+void ReadLayoutVariant(const QString& name, plat::report::TQuickRep& report,
+                       QStringList& preprinted_keep);
 
 }  // namespace app
