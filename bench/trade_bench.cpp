@@ -31,6 +31,7 @@
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/main_frame.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/test_driver.h"
 
@@ -181,11 +182,12 @@ class SaleWindow {
     driver::Click(Get("Button2"));
   }
   const std::string& Number() const { return window_->HeldNumber(); }
-  // The text of a box shown since the last call, when any was.
+  // The texts of the boxes shown since the last call, in UTF-8.
   std::string Told() {
     std::string text;
-    if (dialogs_.Boxes().size() > boxes_) text = dialogs_.Boxes().back().text;
-    boxes_ = dialogs_.Boxes().size();
+    for (; boxes_ < dialogs_.Boxes().size(); ++boxes_) {
+      text += plat::ui::ToQString(dialogs_.Boxes()[boxes_].text).toStdString() + " / ";
+    }
     return text;
   }
 

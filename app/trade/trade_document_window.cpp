@@ -496,6 +496,7 @@ void Tmobile::ShowPartySearch() {
   ShowPage(ui_->fine_cust_mobile);
   ui_->RadioGroup2->SetItemIndex(1);
   ui_->Edit26->setFocus();
+  ui_->Edit26->selectAll();  // the last search is replaced by what is typed
 }
 
 void Tmobile::UsePartyClick() {
