@@ -261,6 +261,12 @@ TEST_F(TradeDocumentWindowTest, ASaleByKeysAlone) {
   driver::PressKey(Get(sale, "Edit2"), Qt::Key_Return);  // the code again: looked up
   EXPECT_EQ(focused(), "ComboBox3");
 
+  // The next document's search replaces the last one's text.
+  driver::PressKey(Get(sale, "SpeedButton6"), Qt::Key_Return);
+  driver::PressKey(Get(sale, "SpeedButton1"), Qt::Key_Return);
+  type("C0001");
+  EXPECT_EQ(Shown(sale, "Edit26"), "C0001");
+
   // The shop has no business.jpg: told once, and the window worked on.
   const std::vector<std::string> texts = dialogs_.Texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), Cp874(QString::fromUtf8("ไม่พบรูป business.jpg"))),
