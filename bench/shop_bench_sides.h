@@ -68,17 +68,25 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 class EngineSide : public Side {
  public:
   EngineSide(const std::string& script_file, const std::string& file, const Sizes& sizes)
+      : EngineSide(script_file, file, Fills(sizes), {"product", "customer_rent", "v_rent"}) {}
+  // The tables named, made from the script and filled with `fills`; with
+  // none named, `file` is a shop database the application made, only
+  // filled.
+  EngineSide(const std::string& script_file, const std::string& file,
+             const std::vector<TableFill>& fills, const std::vector<const char*>& tables)
       : file_(file), name_(file.empty() ? "MEMORY" : "ShopBench") {
     const auto start = std::chrono::steady_clock::now();
     if (!file.empty()) {
       database_.SetDatabaseName(name_);
       database_.SetDatabaseFileName(file);
-      database_.CreateDatabase();
+      if (!tables.empty()) database_.CreateDatabase();
       database_.Open();
     }
-    for (const std::string& create : EngineCreates(script_file)) Execute(create, {});
+    if (!tables.empty()) {
+      for (const std::string& create : EngineCreates(script_file, tables)) Execute(create, {});
+    }
     if (!file.empty()) database_.StartTransaction();
-    for (const TableFill& fill : Fills(sizes)) Fill(fill);
+    for (const TableFill& fill : fills) Fill(fill);
     if (!file.empty()) database_.Commit(true);
     load_seconds_ = SecondsSince(start);
   }
@@ -207,14 +215,18 @@ class EngineSide : public Side {
 class PeerSide : public Side {
  public:
   PeerSide(const std::string& script_file, const std::string& file, const Sizes& sizes)
+      : PeerSide(script_file, file, Fills(sizes), {"product", "customer_rent", "v_rent"}) {}
+  // The tables named, made from the script and filled with `fills`.
+  PeerSide(const std::string& script_file, const std::string& file,
+           const std::vector<TableFill>& fills, const std::vector<const char*>& tables)
       : file_(file) {
     const auto start = std::chrono::steady_clock::now();
     Connect();
-    for (const std::string& create : EngineCreates(script_file)) {
+    for (const std::string& create : EngineCreates(script_file, tables)) {
       for (const std::string& statement : PeerCreates(create)) Execute(statement, {});
     }
     Execute("BEGIN", {});
-    for (const TableFill& fill : Fills(sizes)) Fill(fill);
+    for (const TableFill& fill : fills) Fill(fill);
     Execute("COMMIT", {});
     load_seconds_ = SecondsSince(start);
   }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -75,6 +76,13 @@ plat::TDateTime ReadDate(const QLineEdit& edit) {
 double ReadNumber(const QLineEdit& edit) { return plat::StrToFloat(Text874(edit)); }
 QString NumberText(double value) { return Qt874(plat::FloatToStr(value)); }
 QString DateText(plat::TField& field) { return Qt874(ThaiDateOfField(field)); }
+
+// A field the counter puts the clerk in holds a proposal: what is typed
+// replaces it.
+void FocusAndSelect(QLineEdit& edit) {
+  edit.setFocus();
+  edit.selectAll();
+}
 
 }  // namespace
 
@@ -176,6 +184,8 @@ TRent::TRent(QWidget* parent)
   new plat::ui::EnterOrder(
       *this, {ui_->cD_RETURN, ui_->cFINE_R, ui_->cFINE_BATH, ui_->cF_END, ui_->Button_CancelSave});
   new plat::ui::KeyPreview(*this, [this](const QKeyEvent& key) { return PreviewKey(key); });
+  // Enter on a focused button presses it, as Space does.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
   for (QWidget* watched : {static_cast<QWidget*>(ui_->Edit1), static_cast<QWidget*>(ui_->Edit2),
                            static_cast<QWidget*>(ui_->Edit8), static_cast<QWidget*>(ui_->rD_RETURN),
                            static_cast<QWidget*>(ui_->rFINE_R)}) {
@@ -440,7 +450,7 @@ bool TRent::eventFilter(QObject* watched, QEvent* event) {
       }
       if (watched == ui_->rD_RETURN) {
         ReturnDateEntered();
-        ui_->rFINE_R->setFocus();
+        FocusAndSelect(*ui_->rFINE_R);
         return true;
       }
       if (watched == ui_->rFINE_R) {
@@ -519,7 +529,7 @@ void TRent::MemberLookup() {
 void TRent::QuantityKey() {
   ui_->Edit8->show();
   ui_->Edit8->setReadOnly(false);
-  ui_->Edit8->setFocus();
+  FocusAndSelect(*ui_->Edit8);
   ui_->Edit2->clear();
 }
 
@@ -671,6 +681,7 @@ void TRent::OpenReturnPanel() {
                              field("FINE_BATH")->AsFloat());
   ui_->rV_CODE->setText(Qt874(field("V_CODE")->AsString()));
   ui_->rV_NAME->setText(Qt874(field("V_NAME")->AsString()));
+  ui_->rV_NAME->setCursorPosition(0);  // a long title shows from its start
   ui_->rQTY->setText(NumberText(field("QTY")->AsFloat()));
   ui_->rD_BORROW->setText(DateText(*field("D_BORROW")));
   ui_->rD_LIMIT->setText(DateText(*field("D_LIMIT")));
@@ -681,7 +692,7 @@ void TRent::OpenReturnPanel() {
   ui_->rFINE_R->setText(NumberText(days_late));
   ui_->rFINE_BATH->setText(NumberText(fine));
   ui_->rF_END->setText(today > std::floor(due) ? kLineReturnedLate : kLineReturnedOnTime);
-  ui_->rD_RETURN->setFocus();
+  FocusAndSelect(*ui_->rD_RETURN);
 }
 
 void TRent::ReturnDateEntered() {
@@ -700,7 +711,7 @@ void TRent::DaysLateEntered(bool move_focus) {
     ui_->rFINE_BATH->setText(NumberText(days * Table1_->FieldByName("FINE_C")->AsFloat() *
                                         Table1_->FieldByName("QTY")->AsFloat()));
   }
-  if (move_focus) ui_->rF_END->setFocus();
+  if (move_focus) FocusAndSelect(*ui_->rF_END);
 }
 
 void TRent::SaveReturn() {
@@ -897,6 +908,7 @@ void TRent::OpenCorrection() {
   ui_->Panel_Edit->raise();
   ui_->eV_CODE->setText(Qt874(field("V_CODE")->AsString()));
   ui_->eV_NAME->setText(Qt874(field("V_NAME")->AsString()));
+  ui_->eV_NAME->setCursorPosition(0);
   ui_->eQTY->setText(NumberText(field("QTY")->AsFloat()));
   ui_->eD_BORROW->setText(DateText(*field("D_BORROW")));
   ui_->eD_LIMIT->setText(DateText(*field("D_LIMIT")));
@@ -912,7 +924,7 @@ void TRent::OpenCorrection() {
   ui_->eF_END->setText(Qt874(field("F_END")->AsString()));
   ui_->Button_EditSave->setEnabled(true);
   ui_->Button_EditCancel->setEnabled(true);
-  ui_->eEARN->setFocus();
+  FocusAndSelect(*ui_->eEARN);
 }
 
 void TRent::SaveCorrection() {

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -263,6 +264,90 @@ TEST_F(RentCounterTest, RentReturnAndSlipsOfAVatShop) {
     step.act();
     step.check();
   }
+}
+
+// A whole visit without the mouse: every key goes to the control that has
+// the focus, as a keyboard and a barcode scanner deliver it.
+TEST_F(RentCounterTest, AVisitByKeysAlone) {
+  OpenCounter("1");
+  const auto focused = [] {
+    QWidget* widget = QApplication::focusWidget();
+    return widget == nullptr ? QString("<none>") : widget->objectName();
+  };
+  const auto key = [](int code) { driver::PressKey(*QApplication::focusWidget(), code); };
+  const auto type = [](const char* text) {
+    driver::Type(*QApplication::focusWidget(), QString::fromUtf8(text));
+  };
+  driver::PressKey(Edit("Edit1"), Qt::Key_Return);  // an empty member code does nothing
+  EXPECT_EQ(focused(), "Edit1");
+  type("M0001");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit2");
+
+  key(Qt::Key_Asterisk);  // "*": the quantity, its "1" replaced by what is typed
+  EXPECT_EQ(focused(), "Edit8");
+  type("2");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit2");
+  type("B001");
+  key(Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "QTY"), 2);
+  EXPECT_EQ(focused(), "Edit2");
+
+  // "-" and "/" open the correction of the grid's line at the deposit;
+  // Enter walks to the save button and presses it.
+  for (const int opener : {Qt::Key_Minus, Qt::Key_Slash}) {
+    key(opener);
+    ASSERT_TRUE(Widget("Panel_Edit").isVisible());
+    EXPECT_EQ(focused(), "eEARN");
+    type(opener == Qt::Key_Minus ? "40" : "30");
+    key(Qt::Key_Return);
+    EXPECT_EQ(focused(), "ePRICE");
+    key(Qt::Key_Return);
+    EXPECT_EQ(focused(), "Button_EditSave");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(Widget("Panel_Edit").isVisible());
+    EXPECT_EQ(focused(), "Edit2");
+  }
+  EXPECT_NEAR(LineNumber("B001", "EARN"), 30, 1e-9);
+
+  dialogs_.QueueAnswer(plat::mrNo);
+  key(Qt::Key_Plus);  // "+": finished, the drawer opened, no slip
+  EXPECT_EQ(DrawerBytes(), std::string(1, '\x30'));
+  EXPECT_TRUE(slips_.empty());
+  EXPECT_EQ(focused(), "Edit1");
+
+  // Two days late: Enter goes from the return date through the days late
+  // (the fine recomputed) and the state to the save button.
+  today_ = ThaiDay(6, 3, 2551);
+  auto radios =
+      driver::Find<plat::ui::RadioGroup>(*counter_, "RadioGroup1").findChildren<QRadioButton*>();
+  driver::PressKey(*radios[1], Qt::Key_Space);
+  EXPECT_EQ(focused(), "Edit1");
+  type("M0001");
+  key(Qt::Key_Return);
+  type("B001");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(Widget("Panel_Return").isVisible());
+  EXPECT_EQ(focused(), "rD_RETURN");
+  type("05/03/2551");  // replaces the proposed day
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "rFINE_R");
+  EXPECT_EQ(Edit("rFINE_R").text(), "1");
+  type("2");
+  key(Qt::Key_Return);
+  EXPECT_EQ(Edit("rFINE_BATH").text(), "20");  // 2 days x 5 baht x 2 copies
+  EXPECT_EQ(focused(), "rF_END");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Button_ReturnSave");
+  key(Qt::Key_Return);
+  EXPECT_EQ(Line("B001", "R_BILL"), "RETN2000001");
+  EXPECT_EQ(Line("B001", "FINE_BATH"), "20");
+  EXPECT_EQ(LineDate("B001", "D_RETURN"), "05/03/2551");
+  EXPECT_EQ(focused(), "Edit2");
+  dialogs_.QueueAnswer(plat::mrNo);
+  key(Qt::Key_Plus);
+  EXPECT_EQ(focused(), "Edit1");
 }
 
 TEST_F(RentCounterTest, ShopWithoutVatNumbersKindOneAndStoresNoTax) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <chrono>
 
@@ -171,23 +172,40 @@ Tmobile::Tmobile(TradeClock clock, QWidget* parent)
     ui_->Label9->setText(ui_->RadioGroup1->ItemIndex() == 0 ? QString::fromUtf8("รหัสสินค้า ")
                                                             : QString::fromUtf8("ชื่อสินค้า "));
   });
-  ui_->DBGrid4->OnCellClick = [this](int) {
+  const auto copy_party_row = [this] {
     const char* column = ui_->RadioGroup2->ItemIndex() == 0 ? "cust_no" : "cust_name";
     ui_->Edit26->setText(ToQString(Field(list_cust, column)));
   };
-  ui_->DBGrid4->OnEnterKey = [this] { ui_->Button7->setFocus(); };
+  ui_->DBGrid4->OnCellClick = [copy_party_row](int) { copy_party_row(); };
+  // A clerk who reached the row with the arrow keys means that row, as a
+  // click would.
+  ui_->DBGrid4->OnEnterKey = [this, copy_party_row] {
+    copy_party_row();
+    ui_->Button7->setFocus();
+  };
+  ui_->DBGrid2->OnEnterKey = [this] {
+    const int column = ui_->DBGrid2->SelectedIndex();
+    ui_->DBGrid2->SetSelectedIndex(column >= 0 && column < 5 ? column + 1 : 0);
+  };
   ui_->DBGrid3->OnCellClick = [this](int) { RunUserAction([this] { ItemListChoose(); }); };
   ui_->DBGrid3->OnEnterKey = [this] { RunUserAction([this] { ItemListChoose(); }); };
   for (QComboBox* box : {ui_->ComboBox1, ui_->ComboBox3}) {
     connect(box, &QComboBox::activated, this,
             [this] { RunUserAction([this] { SalesPersonClick(); }); });
   }
+  new plat::ui::EnterOrder(*this, {ui_->DBEdit1, ui_->ComboBox1, ui_->DBEdit4, ui_->ComboBox3,
+                                   ui_->DBEdit6, ui_->DBEdit3, ui_->SpeedButton8});
+  new plat::ui::EnterOrder(
+      *this, {ui_->Edit3, ui_->Edit4, ui_->Edit9, ui_->Edit11, ui_->Edit12, ui_->Edit13});
+  new plat::ui::EnterOrder(*this, {ui_->Edit26, ui_->Button7});
   new plat::ui::EnterOrder(*this, {ui_->DBEdit17, ui_->DBEdit18, ui_->Edit5});
   new plat::ui::EnterOrder(*this, {ui_->Edit7, ui_->Edit10, ui_->Edit6, ui_->Button2});
-  for (QWidget* box : std::initializer_list<QWidget*>{(ui_->Edit2), (ui_->Edit26), (ui_->MaskEdit1),
-                                                      (ui_->Edit5), (ui_->Edit8)}) {
+  for (QWidget* box : std::initializer_list<QWidget*>{ui_->DBEdit2, ui_->Edit2, ui_->MaskEdit1,
+                                                      ui_->Edit5, ui_->Edit8}) {
     box->installEventFilter(this);
   }
+  // Enter on a focused button presses it, as Space does.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
   SetUpDatabase(Database1);
 }
 
@@ -209,15 +227,19 @@ bool Tmobile::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == ui_->Edit5 && event->type() == QEvent::FocusOut) {
     RunUserAction([this] { QuantityChanged(); });
   } else if (IsEnter(event)) {
-    if (watched == ui_->Edit2) {
+    if ((watched == ui_->Edit2 || watched == ui_->DBEdit2) && edit_state_ == "normal") {
+      // Nothing of the header can change while browsing: Enter goes on to
+      // the lines.
+      ui_->DBGrid2->setFocus();
+    } else if (watched == ui_->Edit2) {
       RunUserAction([this] { PartyCodeEnter(); });
-    } else if (watched == ui_->Edit26) {
-      ui_->Button7->setFocus();
     } else if (watched == ui_->MaskEdit1) {
       RunUserAction([this] { CodeKeyPress(); });
     } else if (watched == ui_->Edit5) {
       if (RunUserAction([this] { QuantityChanged(); })) {
-        (stock_item_ ? ui_->Edit10 : ui_->Edit7)->setFocus();
+        QLineEdit* next = stock_item_ ? ui_->Edit10 : ui_->Edit7;
+        next->setFocus();
+        next->selectAll();  // what is typed replaces the proposed price
       }
     } else if (watched == ui_->Edit8) {
       ui_->DBEdit19->clear();
@@ -225,6 +247,7 @@ bool Tmobile::eventFilter(QObject* watched, QEvent* event) {
       ui_->Edit5->setText("1");
       ui_->Edit10->setText("1");
       ui_->Edit5->setFocus();
+      ui_->Edit5->selectAll();
     } else {
       return ChildWindow::eventFilter(watched, event);
     }
@@ -473,6 +496,7 @@ void Tmobile::ShowPartySearch() {
   ShowPage(ui_->fine_cust_mobile);
   ui_->RadioGroup2->SetItemIndex(1);
   ui_->Edit26->setFocus();
+  ui_->Edit26->selectAll();  // the last search is replaced by what is typed
 }
 
 void Tmobile::UsePartyClick() {
@@ -483,7 +507,7 @@ void Tmobile::UsePartyClick() {
   ui_->ComboBox3->setFocus();
 }
 
-void Tmobile::TakeParty(const std::string& value, bool by_code) {
+bool Tmobile::TakeParty(const std::string& value, bool by_code) {
   // What was typed in the header so far stays.
   header_.Set("INV_DATE", Box(ui_->DBEdit1));
   header_.Set("SALE_NAME", Box(ui_->ComboBox3));
@@ -498,7 +522,7 @@ void Tmobile::TakeParty(const std::string& value, bool by_code) {
     header_.Set("CUST_NO", std::string());
     ui_->Edit2->clear();
     ui_->Edit2->setFocus();
-    return;
+    return false;
   }
   for (const char* column : {"CUST_NO", "CUST_NAME", "CUST_CARD", "CUST_BIRTH", "CUST_CRE"}) {
     header_.Set(column, Field(party, column));
@@ -508,6 +532,7 @@ void Tmobile::TakeParty(const std::string& value, bool by_code) {
   SetText(ui_->ComboBox1, header_.Text("CUST_CRE"));
   ComputeDueDate();
   OpenDocumentLines();
+  return true;
 }
 
 void Tmobile::PartyCodeEnter() {
@@ -517,7 +542,7 @@ void Tmobile::PartyCodeEnter() {
     ShowPartySearch();
     return;
   }
-  TakeParty(code, true);
+  if (TakeParty(code, true)) ui_->ComboBox3->setFocus();
 }
 
 void Tmobile::SalesPersonClick() {

@@ -85,7 +85,8 @@ class Tmobile : public plat::ui::ChildWindow {
   void DontSaveClick();
   void ShowPartySearch();
   void UsePartyClick();
-  void TakeParty(const std::string& value, bool by_code);
+  // False when no party has the code or name (the clerk was told).
+  bool TakeParty(const std::string& value, bool by_code);
   void PartyCodeEnter();
   void SalesPersonClick();
   void ComputeDueDate();

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <algorithm>
 
 #include "app/shell/shop_window_test_support.h"
+#include "engine/components/database.h"
+#include "engine/components/rz_table.h"
 #include "app/trade/trade_document_test_support.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/data_aware/data_grid.h"
@@ -143,6 +147,155 @@ TEST_F(TradeDocumentWindowTest, IntakeThenSaleScenario) {
   EXPECT_EQ(Shown(sale, "Edit1"), "3");  // the stock shown
   SavePicture(sale, "trade_line_panel");
   driver::Click(Get(sale, "Button1"));
+}
+
+// A sale entered without the mouse: every key goes to the control that has
+// the focus; Enter walks the party search, the header, the line panel and
+// the lines grid in their order and presses the button it reaches.
+TEST_F(TradeDocumentWindowTest, ASaleByKeysAlone) {
+  Tmobile& sale = Open(1);
+  const auto focused = [] {
+    QWidget* widget = QApplication::focusWidget();
+    return widget == nullptr ? QString("<none>") : widget->objectName();
+  };
+  const auto key = [](int code) { driver::PressKey(*QApplication::focusWidget(), code); };
+  const auto type = [](const QString& text) { driver::Type(*QApplication::focusWidget(), text); };
+
+  driver::PressKey(Get(sale, "SpeedButton1"), Qt::Key_Return);  // a toolbar button reached by Tab
+  EXPECT_EQ(focused(), "Edit26");
+  key(Qt::Key_Tab);  // into the party list; the row reached with the keys is the one used
+  EXPECT_EQ(focused(), "DBGrid4");
+  key(Qt::Key_Return);
+  EXPECT_EQ(Shown(sale, "Edit26"), plat::ui::ToQString(kCustomerName));
+  EXPECT_EQ(focused(), "Button7");
+  key(Qt::Key_Return);
+  EXPECT_EQ(Shown(sale, "Edit2"), "C0001");
+  EXPECT_EQ(focused(), "ComboBox3");
+  key(Qt::Key_Down);  // the first sales person
+  EXPECT_EQ(Get<QComboBox>(sale, "ComboBox3").currentText(), plat::ui::ToQString(kSalesName));
+  key(Qt::Key_Return);  // the discount box is hidden on a VAT sale
+  EXPECT_EQ(focused(), "DBEdit3");
+  type("PO-77");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "SpeedButton8");
+  key(Qt::Key_Return);
+  EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
+  EXPECT_EQ(sale.EditState(), "normal");
+  EXPECT_EQ(shop_.Column("select REF_ORDER from invoice"), std::vector<std::string>{"PO-77"});
+  EXPECT_EQ(focused(), "DBEdit2");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "DBGrid2");
+
+  // A stock line: code, serial, detail, quantity (its break price), price,
+  // discount, OK.
+  driver::PressKey(Get(sale, "BitBtn1"), Qt::Key_Return);
+  ASSERT_TRUE(Get(sale, "Panel8").isVisible());
+  EXPECT_EQ(focused(), "MaskEdit1");
+  type("P002");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "DBEdit17");
+  type("SN-1");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "DBEdit18");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit5");
+  type("2");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit10");
+  EXPECT_EQ(Shown(sale, "Edit10"), "53.5");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit6");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Button2");
+  key(Qt::Key_Return);
+  EXPECT_FALSE(Get(sale, "Panel8").isVisible());
+  EXPECT_EQ(shop_.Column("select ATTRIB from invoice1"), std::vector<std::string>{"SN-1"});
+  EXPECT_EQ(Shown(sale, "Panel3"), "107.00");
+
+  // Enter in the lines grid steps through the first six columns and back.
+  EXPECT_EQ(focused(), "DBGrid2");
+  auto& grid = Get<plat::ui::DataGrid>(sale, "DBGrid2");
+  EXPECT_EQ(grid.SelectedIndex(), 4);
+  for (const int expected : {5, 0, 1, 2, 3, 4, 5, 0}) {
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid.SelectedIndex(), expected);
+  }
+
+  // A free-text line: Enter on an empty code, then name, quantity, unit,
+  // price, discount.
+  driver::PressKey(Get(sale, "BitBtn1"), Qt::Key_Return);
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit8");
+  type(QString::fromUtf8("ค่าห่อของขวัญ"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit5");
+  type("2");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit7");
+  type(QString::fromUtf8("ครั้ง"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "Edit10");
+  type("10");
+  key(Qt::Key_Return);
+  key(Qt::Key_Return);
+  key(Qt::Key_Return);
+  EXPECT_EQ(shop_.Column("select PRO_QTY from invoice1 where STK_POST = 0"),
+            std::vector<std::string>{"2"});
+  EXPECT_EQ(Shown(sale, "Panel3"), "127.00");
+
+  // Changing the header: from the date through the term and due date to
+  // the sales person, and from the party's name down to its telephone.
+  driver::PressKey(Get(sale, "SpeedButton4"), Qt::Key_Return);
+  EXPECT_EQ(focused(), "ComboBox3");
+  driver::PressKey(Get(sale, "DBEdit1"), Qt::Key_Return);
+  EXPECT_EQ(focused(), "ComboBox1");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "DBEdit4");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focused(), "ComboBox3");
+  driver::PressKey(Get(sale, "Edit3"), Qt::Key_Return);
+  for (const char* next : {"Edit4", "Edit9", "Edit11", "Edit12", "Edit13", "Edit13"}) {
+    EXPECT_EQ(focused(), next);
+    key(Qt::Key_Return);
+  }
+  driver::PressKey(Get(sale, "Edit2"), Qt::Key_Return);  // the code again: looked up
+  EXPECT_EQ(focused(), "ComboBox3");
+
+  // The next document's search replaces the last one's text.
+  driver::PressKey(Get(sale, "SpeedButton6"), Qt::Key_Return);
+  driver::PressKey(Get(sale, "SpeedButton1"), Qt::Key_Return);
+  type("C0001");
+  EXPECT_EQ(Shown(sale, "Edit26"), "C0001");
+
+  // The shop has no business.jpg: told once, and the window worked on.
+  const std::vector<std::string> texts = dialogs_.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), Cp874(QString::fromUtf8("ไม่พบรูป business.jpg"))),
+            1);
+}
+
+// Another copy holds the line: the delete is refused, the clerk is told and
+// the line and the totals stay.
+TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
+  Tmobile& sale = Open(1);
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  AddLine(sale, "P002", "2");
+  rz::TRZDatabase other_copy;
+  shop_.Connect(other_copy, "other_copy");
+  rz::TRZTable lines;
+  lines.SetDatabaseName("other_copy");
+  lines.SetTableName("invoice1");
+  lines.Open();
+  lines.Edit();  // holds the record lock
+  dialogs_.QueueAnswer(plat::mrYes);
+  driver::Click(Get(sale, "BitBtn2"));
+  lines.Cancel();
+  lines.Close();
+  other_copy.Close();
+  EXPECT_EQ(dialogs_.Texts().back(),
+            Cp874(QString::fromUtf8("ยังไม่สามารถบันทึกได้ตอนนี้ USER อื่น กำลัง  LOCK  ข้อมูลอยู่ "
+                                    "รอสักครู่.  แล้วลองใหม่อีกครั้ง ... ")));
+  EXPECT_EQ(shop_.Column("select AUTO from invoice1").size(), 1u);
+  EXPECT_EQ(Shown(sale, "Panel3"), "107.00");
 }
 
 TEST_F(TradeDocumentWindowTest, KindCaptionsAndLevels) {
