@@ -5,7 +5,8 @@
 
 #include "app/shell/table_write_lock.h"
 #include "engine/base/rz_exception.h"
-#include "engine/sql/query.h"
+#include "engine/components/rz_table.h"
+#include "platform/data/variant_convert.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
@@ -53,26 +54,14 @@ constexpr size_t kSerialLength = 6;
 constexpr int32_t kLastSerial = 999999;
 struct NumberedColumn {
   const char* table;
-  const char* statement[3];
+  const char* column;
 };
 
 const NumberedColumn& ColumnOf(DocumentKind kind) {
-  static const NumberedColumn kRental{
-      "v_rent",
-      {" select distinct(v_bill) from v_rent where ",
-       " substring(v_bill from 1 for 5) = :head_bill ", " order by v_bill "}};
-  static const NumberedColumn kReturn{
-      "v_rent",
-      {" select distinct(r_bill) from v_rent where ",
-       " substring(r_bill from 1 for 5) = :head_bill ", " order by r_bill "}};
-  static const NumberedColumn kSale{
-      "invoice",
-      {" select distinct(inv_no) from invoice ",
-       " where substring(inv_no from 1 for 5) = :head_bill ", " order by inv_no "}};
-  static const NumberedColumn kIntake{
-      "order0",
-      {" select distinct(inv_no) from order0 ",
-       " where substring(inv_no from 1 for 5) = :head_bill ", " order by inv_no "}};
+  static const NumberedColumn kRental{"v_rent", "V_BILL"};
+  static const NumberedColumn kReturn{"v_rent", "R_BILL"};
+  static const NumberedColumn kSale{"invoice", "INV_NO"};
+  static const NumberedColumn kIntake{"order0", "INV_NO"};
   switch (kind) {
     case DocumentKind::kRentalSlip:
       return kRental;
@@ -126,17 +115,24 @@ std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& he
 
 std::optional<std::string> FindLastDocumentNumber(const std::string& alias, DocumentKind kind,
                                                   const std::string& head5) {
-  rz::TRZQuery query;
-  query.SetDatabaseName(alias);
-  for (const char* line : ColumnOf(kind).statement) query.SQL().Add(line);
-  query.Prepare();
-  query.ParamByName("head_bill").SetAsString(head5);
-  query.Open();
-  query.Last();
-  std::optional<std::string> last;
-  if (!query.IsEmpty()) last = query.Fields()[0]->AsString();
-  query.Close();
-  return last;
+  // Walked from the top of the column's index, so the cost stays that of a
+  // key search however many documents the head already numbers (reading
+  // them all took seconds at a million rental lines).
+  const NumberedColumn& numbered = ColumnOf(kind);
+  rz::TRZTable table;
+  table.SetDatabaseName(alias);
+  table.SetTableName(numbered.table);
+  table.SetIndexFieldNames(numbered.column);
+  table.Open();
+  table.SetRange({plat::VarFromString(head5 + "000000")},
+                 {plat::VarFromString(head5 + "999999")});
+  // The index's text order may put another case of the head's letters in
+  // the range; the head counts only as it is stored.
+  for (table.Last(); !table.Bof(); table.Prior()) {
+    const std::string number = table.FieldByName(numbered.column)->AsString();
+    if (number.compare(0, kHeadLength, head5) == 0) return number;
+  }
+  return std::nullopt;
 }
 
 std::string AskFirstSerial() {

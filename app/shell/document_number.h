@@ -41,9 +41,9 @@ inline constexpr char kHeadOfFourCharacters[] =
 std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& head,
                                         const std::string& type_vat);
 
-// The highest number stored under `head5` in the kind's column (the
-// numbering statement through the database component of `alias`, on its
-// last row), or none when the head has no number yet. Engine errors pass.
+// The highest number stored under `head5` in the kind's column, read
+// through the column's index by the database component of `alias`, or none
+// when the head has no number yet. Engine errors pass.
 std::optional<std::string> FindLastDocumentNumber(const std::string& alias, DocumentKind kind,
                                                   const std::string& head5);
 

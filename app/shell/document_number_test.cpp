@@ -53,6 +53,7 @@ TEST_F(DocumentNumberTest, NextSerialIsOneAboveTheHighestUnderTheHead) {
   AddRentalLine("RENT2000009", "");
   AddRentalLine("RENT2000003", "");
   AddRentalLine("RENT1000050", "");  // another kind digit does not count
+  AddRentalLine("rent2000099", "");  // nor another case of the head's letters
   EXPECT_EQ(NextRentalSlip("RENT2"), "RENT2000010");
   EXPECT_EQ(NextRentalSlip("RENT2"), "RENT2000011");  // the written line counts
   EXPECT_EQ(NextRentalSlip("RENT1"), "RENT1000051");
