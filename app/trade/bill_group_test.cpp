@@ -13,7 +13,7 @@ namespace {
 
 std::string Cp874(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(utf8)); }
 
-TEST(BillGroupTest, PrintedNumberAndMonthHeading) {
+TEST(BillFiguresTest, PrintedNumberAndMonthHeading) {
   struct Case {
     const char* p_bill;
     const char* number;
@@ -34,7 +34,7 @@ TEST(BillGroupTest, PrintedNumberAndMonthHeading) {
   }
 }
 
-TEST(BillGroupTest, BillingRoundsEachAmountSupplierBillsAddThemAsTheyAre) {
+TEST(BillFiguresTest, BillingRoundsEachAmountSupplierBillsAddThemAsTheyAre) {
   const std::vector<double> amounts = {10.004, 10.004, 10.004};
   EXPECT_EQ(BillMoneyText(BillingTotal(amounts)), "30.00");
   EXPECT_EQ(BillMoneyText(SupplierBillTotal(amounts)), "30.01");
@@ -45,7 +45,7 @@ TEST(BillGroupTest, BillingRoundsEachAmountSupplierBillsAddThemAsTheyAre) {
   EXPECT_EQ(BillMoneyText(BillingTotal({0.125, 0.125})), "0.26");
 }
 
-TEST(BillGroupTest, SupplierYearsRunToTheYearAfterToday) {
+TEST(BillFiguresTest, SupplierYearsRunToTheYearAfterToday) {
   const std::vector<std::string> years = SupplierBillYears(plat::EncodeDate(2026, 12, 13));
   EXPECT_EQ(years.front(), "2539");
   EXPECT_EQ(years.back(), "2570");

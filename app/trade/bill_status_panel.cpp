@@ -1,10 +1,36 @@
 #include "app/trade/bill_status_panel.h"
 
+#include <QKeyEvent>
+#include <QRadioButton>
+
 #include "app/trade/bill_status_save.h"
 #include "app/trade/trade_window_support.h"
 #include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/enter_order.h"
 
 namespace app {
+namespace {
+
+// Enter on a status choice takes it and moves on to `next`.
+class ChoiceEnter : public QObject {
+ public:
+  ChoiceEnter(QObject& owner, QWidget& next) : QObject(&owner), next_(next) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    static_cast<QRadioButton*>(watched)->setChecked(true);
+    next_.setFocus(Qt::TabFocusReason);
+    return true;
+  }
+
+ private:
+  QWidget& next_;
+};
+
+}  // namespace
 
 BillStatusPanel::BillStatusPanel(Controls controls, rz::TRZDatabase& database, const char* table,
                                  rz::TRZQuery& group, const BillStatement& statement,
@@ -22,6 +48,12 @@ BillStatusPanel::BillStatusPanel(Controls controls, rz::TRZDatabase& database, c
   plat::ui::OnClick(*controls_.edit, [this] { Edit(); });
   plat::ui::OnClick(*controls_.save, [this] { Save(); });
   plat::ui::OnClick(*controls_.cancel, [this] { Cancel(); });
+  auto* enter = new ChoiceEnter(*controls_.status, *controls_.save);
+  for (QRadioButton* choice : controls_.status->findChildren<QRadioButton*>()) {
+    choice->installEventFilter(enter);
+  }
+  // Enter on "บันทึก" saves.
+  new plat::ui::EnterOrder(*controls_.save, {controls_.save});
 }
 
 void BillStatusPanel::GroupShown() {

@@ -5,6 +5,7 @@
 // whole group shown (bill_status_save.h) and reads the group again,
 // "ยกเลิก" writes nothing. A refused save says "ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ "
 // and a group changed meanwhile says so; both keep the window editing.
+// Enter on a status choice moves to "บันทึก".
 
 #include <QAbstractButton>
 #include <functional>

@@ -17,7 +17,8 @@
 
 namespace app {
 
-// A line of `qty` x `price` less `discount` percent.
+// A line of `qty` x `price` less `discount` percent (its amounts are
+// worked out when it is stored).
 inline TradeLine BillingLine(const std::string& inv_no, double qty, double price,
                              double discount) {
   TradeLine line;
@@ -37,11 +38,18 @@ inline std::string StoredDocument(FreshShopDatabase& shop, int32_t kind, const s
                                   const std::vector<TradeLine>& lines) {
   TradeDocumentStore store(shop.Database(), kind);
   TradeHeader header = NewHeader(kind, "0", party, date, "30 \xc7.");
+  // The window copies the party's name at the save.
+  header.Set("CUST_NAME", IsSaleKind(kind) ? kCustomerName : kSupplierName);
   const std::string number =
       store.InsertHeader(header, (kind == 1 ? "SALE" : "ORDR") + KindDigit(kind), discount)
           .value_or("");
   for (TradeLine line : lines) {
     line.inv_no = number;
+    const LineAmounts amounts =
+        LineAmountsFor(kind, line.v_status, line.pro_qty, line.unit_price, line.discount);
+    line.price = amounts.price;
+    line.tax = amounts.tax;
+    line.total = amounts.total;
     store.SaveLine(line, "0", discount);
   }
   return number;

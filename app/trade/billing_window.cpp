@@ -90,7 +90,6 @@ TP_Bill2::TP_Bill2(TradeClock clock, QWidget* parent)
   OnClick(*ui_->ButtonReport, [this] { Print(BillLayout::kIssuedBills); });
   OnClick(*ui_->ButtonClose, [this] { close(); });
   new plat::ui::EnterOrder(*this, {ui_->Picker1, ui_->Picker2, ui_->ButtonProcess});
-  new plat::ui::EnterOrder(*this, {ui_->RadioGroup2, ui_->ButtonSave});
 }
 
 TP_Bill2::~TP_Bill2() {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "app/shell/shop_window_test_support.h"
 #include "app/trade/bill_status_save.h"
@@ -78,8 +79,8 @@ TEST_F(BillingWindowTest, AprilScenario) {
             (std::vector<std::string>{"067041C0001", "067041C0001"}));
   TP_Bill2& window = Open();
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("การวางบิล / เก็บเงิน  ประเภทใบส่งของ"));
-  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker1").Text(), "01/04/2567");
-  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker2").Text(), "30/04/2567");
+  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker1").Date(), plat::EncodeDate(2024, 4, 1));
+  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker2").Date(), plat::EncodeDate(2024, 4, 30));
   EXPECT_FALSE(Get(window, "ButtonBillingNote").isEnabled());
   // Nothing is listed before a filter is chosen.
   driver::Click(Get(window, "ButtonProcess"));
@@ -203,7 +204,7 @@ TEST_F(BillingWindowTest, PrintoutOutlivesItsWindow) {
   EXPECT_EQ(previews(), 0);
 }
 
-TEST_F(BillingWindowTest, EnterMovesThroughTheRangeToProcess) {
+TEST_F(BillingWindowTest, KeyboardListsAndSaves) {
   TP_Bill2& window = Open();
   Get<plat::ui::RadioGroup>(window, "RadioGroup1").SetItemIndex(0);
   auto& from = Get<plat::ui::DatePicker>(window, "Picker1");
@@ -216,6 +217,14 @@ TEST_F(BillingWindowTest, EnterMovesThroughTheRangeToProcess) {
   EXPECT_EQ(QApplication::focusWidget(), &Get(window, "ButtonProcess"));
   driver::PressKey(Get(window, "ButtonProcess"), Qt::Key_Return);
   EXPECT_EQ(Get<DataGrid>(window, "DBGrid1").model()->rowCount(), 2);
+  // The status by keyboard: Enter on a choice goes to "บันทึก", Enter saves.
+  driver::Click(Get(window, "ButtonEdit"));
+  const auto choices = Get(window, "RadioGroup2").findChildren<QRadioButton*>();
+  ASSERT_EQ(choices.size(), 3);
+  driver::PressKey(*choices[2], Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), &Get(window, "ButtonSave"));
+  driver::PressKey(Get(window, "ButtonSave"), Qt::Key_Return);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"2", "2"}));
 }
 
 TEST_F(BillingWindowTest, BillingRoundsEachDocument) {

@@ -94,7 +94,6 @@ TR_Bill::TR_Bill(TradeClock clock, QWidget* parent)
   OnClick(*ui_->ButtonReport, [this] { PreviewBill(PrintRequest()); });
   OnClick(*ui_->ButtonClose, [this] { close(); });
   new plat::ui::EnterOrder(*this, {ui_->ComboBox1, ui_->ComboBox2, ui_->ButtonProcess});
-  new plat::ui::EnterOrder(*this, {ui_->RadioGroup2, ui_->ButtonSave});
 }
 
 TR_Bill::~TR_Bill() {
