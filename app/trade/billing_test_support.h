@@ -9,13 +9,18 @@
 #include <string>
 
 #include "app/shell/shop_database_test_support.h"
+#include "app/shell/thai_date.h"
 #include "app/trade/bill_printout.h"
 #include "app/trade/trade_document_test_support.h"
 #include "app/trade/trade_kind.h"
 #include "platform/report/pdf_text_test_support.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/testing_application.h"
 
 namespace app {
+
+// The pickers of the billing windows show and take the shop's dates.
+inline void UseShopDateTexts() { plat::ui::SetDateTextRules({&ThaiDateStr, &ThaiStrToDate}); }
 
 // A line of `qty` x `price` less `discount` percent (its amounts are
 // worked out when it is stored).

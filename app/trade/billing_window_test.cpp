@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <map>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,7 @@ using plat::ui::DataGrid;
 class BillingWindowTest : public ShopWindowTest {
  protected:
   BillingWindowTest() {
+    UseShopDateTexts();
     AddScenarioRows(shop_, "0");
     // 3 x 10 less 10 % and 5 x 100, less 20: due 09/04/2567.
     first_ = StoredDocument(shop_, 1, "C0001", "10/03/2567", 20,
@@ -79,8 +81,8 @@ TEST_F(BillingWindowTest, AprilScenario) {
             (std::vector<std::string>{"067041C0001", "067041C0001"}));
   TP_Bill2& window = Open();
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("การวางบิล / เก็บเงิน  ประเภทใบส่งของ"));
-  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker1").Date(), plat::EncodeDate(2024, 4, 1));
-  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker2").Date(), plat::EncodeDate(2024, 4, 30));
+  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker1").Text(), "01/04/2567");
+  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker2").Text(), "30/04/2567");
   EXPECT_FALSE(Get(window, "ButtonBillingNote").isEnabled());
   // Nothing is listed before a filter is chosen.
   driver::Click(Get(window, "ButtonProcess"));
@@ -152,6 +154,28 @@ TEST_F(BillingWindowTest, RangeEndingMidMonthListsAndSavesOnlyWhatLiesInIt) {
   EXPECT_EQ(Shown(window, "LabelGroupTotal"), "507.00");
   SaveStatus(window, 2);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"2", "0"}));
+}
+
+TEST_F(BillingWindowTest, ShopLinesLeaveOutBlankParts) {
+  shop_.Exec("UPDATE veltosys SET OF_TEL = '', OF_FAX = '02-111-2223', OF_ADD2 = ' '");
+  TP_Bill2& window = Open();
+  Filter(window, 0);
+  BillPrintout note(window.PrintRequest(BillLayout::kBillingNote));
+  std::map<QString, QString> texts;
+  const plat::report::PageModel pages = note.Report().Prepare();
+  for (const auto& item : pages.pages.at(0).items) texts[item.name] = item.text;
+  EXPECT_EQ(texts["ShopContact"], " Fax. 02-111-2223 Email : shop@example.com");
+  EXPECT_EQ(texts["ShopAddress"], "12 Ratchada Rd. Bangkok 10310");
+  EXPECT_EQ(texts["Total"], "600.00");
+}
+
+TEST_F(BillingWindowTest, ClosingTheFromCalendarEndsTheRangeAtItsMonthEnd) {
+  TP_Bill2& window = Open();
+  auto& from = Get<plat::ui::DatePicker>(window, "Picker1");
+  from.SetDate(plat::EncodeDate(2024, 2, 10));
+  emit from.closeUp();
+  EXPECT_EQ(Get<plat::ui::DatePicker>(window, "Picker2").Text(), "29/02/2567");
+  EXPECT_EQ(Get<DataGrid>(window, "DBGrid1").model()->rowCount(), 0);
 }
 
 TEST_F(BillingWindowTest, GroupChangedByAnotherCopyIsNotRemarked) {

@@ -27,6 +27,7 @@ using plat::ui::DataGrid;
 class BuySaleReportTest : public ShopWindowTest {
  protected:
   BuySaleReportTest() {
+    UseShopDateTexts();
     AddScenarioRows(shop_, "0");
     // Intake: two documents on 05/04/2567, one the day after; a sale on
     // 05/04/2567.
@@ -124,8 +125,10 @@ TEST_F(BuySaleReportTest, SalesReadTheJoinsUnderscoreColumns) {
   EXPECT_EQ(Texts(pages, "DISCOUNT_1"), std::vector<QString>{"50.00"});
   EXPECT_EQ(Texts(pages, "Title"), std::vector<QString>{QString::fromUtf8("รายการขาย-จำหน่าย")});
   // A from date after the to date lists nothing and hides the reports.
-  driver::Find<plat::ui::DatePicker>(window, "DateTimePicker1").SetDate(plat::EncodeDate(2024, 4, 6));
-  driver::Click(driver::Find(window, "ButtonProcess"));
+  // Closing a calendar lists again.
+  auto& from = driver::Find<plat::ui::DatePicker>(window, "DateTimePicker1");
+  from.SetDate(plat::EncodeDate(2024, 4, 6));
+  emit from.closeUp();
   EXPECT_EQ(grid.model()->rowCount(), 0);
   EXPECT_FALSE(driver::Find(window, "ButtonReport").isVisible());
 }
