@@ -29,8 +29,8 @@ std::string Part(const char* lead, const std::string& value) {
 double SumOfTenThousandths(const std::vector<double>& amounts, bool to_satang) {
   int64_t sum = 0;
   for (double amount : amounts) {
-    const double taken = to_satang ? plat::StrToFloat(plat::FormatFloat("########0.00", amount))
-                                   : amount;
+    const double taken =
+        to_satang ? plat::StrToFloat(plat::FormatFloat("########0.00", amount)) : amount;
     sum += std::llround(taken * kTenThousandths);
   }
   return static_cast<double>(sum) / kTenThousandths;
@@ -51,9 +51,9 @@ std::string PrintedBillNumber(const std::string& p_bill) {
 }
 
 std::string BillMonthHeading(const std::string& p_bill) {
-  static constexpr const char* kMonths[] = {
-      "มกราคม", "กุมภาพันธ์", "มีนาคม", "เมษายน", "พฤษภาคม", "มิถุนายน",
-      "กรกฎาคม", "สิงหาคม", "กันยายน", "ตุลาคม", "พฤศจิกายน"};
+  static constexpr const char* kMonths[] = {"มกราคม",  "กุมภาพันธ์", "มีนาคม",   "เมษายน",
+                                            "พฤษภาคม", "มิถุนายน",  "กรกฎาคม", "สิงหาคม",
+                                            "กันยายน",  "ตุลาคม",   "พฤศจิกายน"};
   const std::string month = p_bill.size() > 3 ? p_bill.substr(3, 2) : std::string();
   const char* name = "ธันวาคม";
   for (int i = 0; i < 11; ++i) {
@@ -65,7 +65,9 @@ std::string BillMonthHeading(const std::string& p_bill) {
   return Cp874("เดือน ") + Cp874(name) + Cp874(" พ.ศ. 25") + year;
 }
 
-double BillingTotal(const std::vector<double>& amounts) { return SumOfTenThousandths(amounts, true); }
+double BillingTotal(const std::vector<double>& amounts) {
+  return SumOfTenThousandths(amounts, true);
+}
 
 double SupplierBillTotal(const std::vector<double>& amounts) {
   return SumOfTenThousandths(amounts, false);
@@ -103,7 +105,8 @@ ShopLines ReadShopLines(plat::TDataSet& shop) {
   lines.name = Trimmed(shop, "OF_NAME") + " ";
   lines.address = Trimmed(shop, "OF_ADD1") + Part(" ", Trimmed(shop, "OF_ADD2")) +
                   Part(" ", Trimmed(shop, "OF_ADD4")) + Part(" ", Trimmed(shop, "OF_ZIP"));
-  lines.contact = Part(" Tel. ", Trimmed(shop, "OF_TEL")) + Part(" Fax. ", Trimmed(shop, "OF_FAX")) +
+  lines.contact = Part(" Tel. ", Trimmed(shop, "OF_TEL")) +
+                  Part(" Fax. ", Trimmed(shop, "OF_FAX")) +
                   Part(" Email : ", Trimmed(shop, "OF_EMAIL"));
   return lines;
 }

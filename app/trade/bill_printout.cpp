@@ -78,8 +78,7 @@ void BillPrintout::ReadRows() {
       SetCaption("BillNo", PrintedBillNumber(request_.p_bill));
       SetCaption("CustName", request_.cust_name);
       SetCaption("Total", plat::FormatFloat("##,###,##0.00", total_));
-      SetCaption("Words",
-                 "<" + ThaiBahtText(plat::FormatFloat("#######0.00", total_)) + ">");
+      SetCaption("Words", "<" + ThaiBahtText(plat::FormatFloat("#######0.00", total_)) + ">");
       if (request_.layout == BillLayout::kReceipt) SetCaption("CustAddress", request_.address);
       SetShopLines();
       return;
@@ -97,7 +96,8 @@ void BillPrintout::ReadRows() {
           .SetCaption(QString::fromUtf8("รายงานรับ วางบิล"));
       report_.Element<plat::report::TQRLabel>(QStringLiteral("PartyHead"))
           .SetCaption(QString::fromUtf8("ชื่อผู้ขาย"));
-      report_.Element<plat::report::TQRDBText>(QStringLiteral("PartyName")).SetDataField("mCustname");
+      report_.Element<plat::report::TQRDBText>(QStringLiteral("PartyName"))
+          .SetDataField("mCustname");
       report_.Element<plat::report::TQRDBText>(QStringLiteral("Amount")).SetDataField("s_total");
       report_.BindDataSet(QStringLiteral("Query1"), &groups);
       break;

@@ -44,12 +44,12 @@ GroupSaveResult SaveGroupStatus(rz::TRZDatabase& database, const char* table,
     rz::TRZQuery add_edit;
     add_edit.SetDatabaseName(database.DatabaseName());
     for (const ShownBillDocument& document : unchanged ? shown : std::vector<ShownBillDocument>{}) {
-      trade::RunStatement(add_edit,
-                          {std::string(" update ") + table + " ", " set ", " fg_ok=:pfg_ok ",
-                           " where inv_no =:pinv_no "},
-                          {trade::Param::Integer("pfg_ok", status),
-                           trade::Param::Text("pinv_no", document.inv_no)},
-                          false);
+      trade::RunStatement(
+          add_edit,
+          {std::string(" update ") + table + " ", " set ", " fg_ok=:pfg_ok ",
+           " where inv_no =:pinv_no "},
+          {trade::Param::Integer("pfg_ok", status), trade::Param::Text("pinv_no", document.inv_no)},
+          false);
     }
     if (unchanged) database.Commit(true);
   } catch (...) {

@@ -24,8 +24,7 @@ inline void UseShopDateTexts() { plat::ui::SetDateTextRules({&ThaiDateStr, &Thai
 
 // A line of `qty` x `price` less `discount` percent (its amounts are
 // worked out when it is stored).
-inline TradeLine BillingLine(const std::string& inv_no, double qty, double price,
-                             double discount) {
+inline TradeLine BillingLine(const std::string& inv_no, double qty, double price, double discount) {
   TradeLine line;
   line.inv_no = inv_no;
   line.pro_name = "line";
@@ -67,8 +66,9 @@ inline void WrittenDocument(FreshShopDatabase& shop, const std::string& table,
                             const std::string& due_date, double sum_total) {
   shop.Exec("INSERT INTO " + table +
             " (INV_NO, P_BILL, INV_DATE, DUE_DATE, CUST_NO, CUST_NAME, SUM_TOTAL, FG_OK, FG_BILL) "
-            "VALUES ('" + inv_no + "', '" + p_bill + "', '01/04/2567', '" + due_date + "', '" +
-            p_bill.substr(6) + "', 'x', " + std::to_string(sum_total) + ", 0, 0)");
+            "VALUES ('" +
+            inv_no + "', '" + p_bill + "', '01/04/2567', '" + due_date + "', '" + p_bill.substr(6) +
+            "', 'x', " + std::to_string(sum_total) + ", 0, 0)");
 }
 
 // The printout's PDF as pdftotext reads it; its first page is kept as
@@ -76,9 +76,8 @@ inline void WrittenDocument(FreshShopDatabase& shop, const std::string& table,
 inline QString PrintedText(plat::report::TQuickRep& report, const QString& name) {
   const QString pdf = plat::ui::testing::PictureDir() + "/" + name + ".pdf";
   report.ExportToPdf(pdf);
-  plat::report::testing::RunTool(
-      "pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", pdf,
-                   plat::ui::testing::PictureDir() + "/" + name});
+  plat::report::testing::RunTool("pdftoppm", {"-png", "-r", "70", "-f", "1", "-l", "1", pdf,
+                                              plat::ui::testing::PictureDir() + "/" + name});
   return plat::report::testing::PdfText(pdf);
 }
 

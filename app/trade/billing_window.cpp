@@ -4,8 +4,8 @@
 #include "app/shell/thai_date.h"
 #include "app/trade/bill_group.h"
 #include "app/trade/trade_window_support.h"
-#include "platform/ui/date_picker.h"
 #include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/date_picker.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/main_frame.h"
 #include "platform/ui/qt_text.h"
@@ -51,10 +51,10 @@ TP_Bill2::TP_Bill2(TradeClock clock, QWidget* parent)
   DataSource2.SetDataSet(&Query2);
   ui_->DBGrid1->SetColumns({Column("p_bill", "เลขใบวางบิล", 130), Column("cust_name", "ชื่อลูกค้า", 330),
                             Column("sum_total", "เป็นเงิน", 120, kMoneyFormat)});
-  ui_->DBGrid2->SetColumns(
-      {Column("INV_NO", "เลขที่ใบสำคัญ", 130), Column("INV_DATE", "วันที่", 100),
-       Column("DUE_DATE", "วันครบชำระ", 100), Column("SUM_TOTAL", "รวมเงิน", 120, kMoneyFormat),
-       Column("FG_OK", "สถานะ", 70)});
+  ui_->DBGrid2->SetColumns({Column("INV_NO", "เลขที่ใบสำคัญ", 130), Column("INV_DATE", "วันที่", 100),
+                            Column("DUE_DATE", "วันครบชำระ", 100),
+                            Column("SUM_TOTAL", "รวมเงิน", 120, kMoneyFormat),
+                            Column("FG_OK", "สถานะ", 70)});
   for (plat::ui::DataGrid* grid : {ui_->DBGrid1, ui_->DBGrid2}) grid->SetReadOnly(true);
   ui_->DBGrid1->SetDataSource(&DataSource1);
   ui_->DBGrid2->SetDataSource(&DataSource2);
@@ -132,8 +132,8 @@ void TP_Bill2::List() {
   DataSource1.SetEnabled(false);
   DataSource2.SetEnabled(false);
   try {
-    list_ = BillingListStatement(DueDateKey(ui_->Picker1->Date()),
-                                 DueDateKey(ui_->Picker2->Date()), ui_->RadioGroup1->ItemIndex());
+    list_ = BillingListStatement(DueDateKey(ui_->Picker1->Date()), DueDateKey(ui_->Picker2->Date()),
+                                 ui_->RadioGroup1->ItemIndex());
     list_.Open(Query1);
     list_total_ = 0;
     if (Query1.RecordCount() == 1 && Text(Query1, "p_bill").empty()) {
@@ -187,9 +187,7 @@ BillPrintRequest TP_Bill2::PrintRequest(BillLayout layout) {
   return request;
 }
 
-void TP_Bill2::Print(BillLayout layout) {
-  PreviewBill(PrintRequest(layout));
-}
+void TP_Bill2::Print(BillLayout layout) { PreviewBill(PrintRequest(layout)); }
 
 void OpenBilling(plat::ui::MainFrame& frame) { frame.ShowChild(new TP_Bill2); }
 

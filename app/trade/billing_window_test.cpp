@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <map>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <map>
 
 #include "app/shell/shop_window_test_support.h"
 #include "app/trade/bill_status_save.h"
@@ -119,8 +119,9 @@ TEST_F(BillingWindowTest, AprilScenario) {
   }
   BillPrintout receipt(window.PrintRequest(BillLayout::kReceipt));
   const QString receipt_text = PrintedText(receipt.Report(), "billing_receipt");
-  for (const char* expected : {"ใบเสร็จรับเงิน", "0-67-04-1-C0001", "99/1 Sukhumvit Rd. Khlong Toei Bangkok 10110",
-                               "600.00", "หมายเหตุ"}) {
+  for (const char* expected :
+       {"ใบเสร็จรับเงิน", "0-67-04-1-C0001", "99/1 Sukhumvit Rd. Khlong Toei Bangkok 10110", "600.00",
+        "หมายเหตุ"}) {
     EXPECT_TRUE(receipt_text.contains(PdfForm(expected))) << expected << "\n"
                                                           << receipt_text.toStdString();
   }
@@ -194,9 +195,10 @@ TEST_F(BillingWindowTest, GroupChangedByAnotherCopyIsNotRemarked) {
 
   // A document another copy added to the group stops the save as well.
   Filter(window, 1);
-  shop_.Exec("INSERT INTO invoice (INV_NO, P_BILL, INV_DATE, DUE_DATE, CUST_NO, SUM_TOTAL, FG_OK, "
-             "FG_BILL) VALUES ('SALE1000003', '067041C0001', '25/03/2567', '24/04/2567', 'C0001', "
-             "5, 1, 0)");
+  shop_.Exec(
+      "INSERT INTO invoice (INV_NO, P_BILL, INV_DATE, DUE_DATE, CUST_NO, SUM_TOTAL, FG_OK, "
+      "FG_BILL) VALUES ('SALE1000003', '067041C0001', '25/03/2567', '24/04/2567', 'C0001', "
+      "5, 1, 0)");
   SaveStatus(window, 2);
   EXPECT_EQ(shop_.Column("select FG_OK from invoice order by INV_NO"),
             (std::vector<std::string>{"1", "1", "1"}));

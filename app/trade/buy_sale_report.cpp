@@ -6,9 +6,9 @@
 #include "app/trade/trade_statement.h"
 #include "platform/data/numeric_fields.h"
 #include "platform/data/string_fields.h"
+#include "platform/report/text_elements.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/format_float.h"
-#include "platform/report/text_elements.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/enter_order.h"
@@ -103,11 +103,10 @@ Trbuy_sale::Trbuy_sale(TradeClock clock, QWidget* parent)
   Query1.SetDatabaseName(kAlias);
   DeclareFields();
   DataSource1.SetDataSet(&Query1);
-  ui_->DBGrid1->SetColumns(
-      {Column("inv_no", "เลขใบสำคัญ", 120), Column("inv_date", "วันที่", 95),
-       Column("PRO_NAME", "รายการสินค้า", 260), Column("PRO_QTY", "จำนวน", 70),
-       Column("tt_price", "เป็นเงิน", 100), Column("DISCOUNT_1", "ลด%", 60),
-       Column("total_price", "รวม", 100), Column("total_vat", "รวมสุทธิ", 110)});
+  ui_->DBGrid1->SetColumns({Column("inv_no", "เลขใบสำคัญ", 120), Column("inv_date", "วันที่", 95),
+                            Column("PRO_NAME", "รายการสินค้า", 260), Column("PRO_QTY", "จำนวน", 70),
+                            Column("tt_price", "เป็นเงิน", 100), Column("DISCOUNT_1", "ลด%", 60),
+                            Column("total_price", "รวม", 100), Column("total_vat", "รวมสุทธิ", 110)});
   ui_->DBGrid1->SetReadOnly(true);
   ui_->DBGrid1->SetDataSource(&DataSource1);
   QuickRep1.BindDataSet(QStringLiteral("Query1"), &Query1);
@@ -121,7 +120,8 @@ Trbuy_sale::Trbuy_sale(TradeClock clock, QWidget* parent)
   };
   OnClick(*ui_->ButtonProcess, [this] { List(); });
   for (plat::ui::DatePicker* picker : {ui_->DateTimePicker1, ui_->DateTimePicker2}) {
-    connect(picker, &plat::ui::DatePicker::closeUp, this, [this] { RunUserAction([this] { List(); }); });
+    connect(picker, &plat::ui::DatePicker::closeUp, this,
+            [this] { RunUserAction([this] { List(); }); });
   }
   OnClick(*ui_->ButtonReport, [this] { Preview("1"); });
   OnClick(*ui_->ButtonSummary, [this] { Preview("2"); });

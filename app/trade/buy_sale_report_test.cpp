@@ -72,9 +72,9 @@ TEST_F(BuySaleReportTest, PurchasesOfOneDayWithTheirFooters) {
     const char* text;
   };
   // inv_no, PRO_QTY, tt_price (general format), DISCOUNT_1, total_price.
-  for (const Cell& cell : {Cell{0, 0, "ORDR3000001"}, Cell{0, 3, "3"}, Cell{0, 4, "31.5"},
-                           Cell{0, 5, "10.00"}, Cell{0, 6, "28.35"}, Cell{1, 4, "200"},
-                           Cell{2, 0, "ORDR3000002"}, Cell{2, 6, "40.00"}}) {
+  for (const Cell& cell :
+       {Cell{0, 0, "ORDR3000001"}, Cell{0, 3, "3"}, Cell{0, 4, "31.5"}, Cell{0, 5, "10.00"},
+        Cell{0, 6, "28.35"}, Cell{1, 4, "200"}, Cell{2, 0, "ORDR3000002"}, Cell{2, 6, "40.00"}}) {
     EXPECT_EQ(driver::CellText(grid, cell.row, cell.column), cell.text)
         << cell.row << "," << cell.column;
   }

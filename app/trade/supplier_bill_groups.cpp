@@ -21,7 +21,8 @@ SupplierBillGroups::SupplierBillGroups(const std::string& alias) {
   mcustname_.SetFieldKind(plat::TFieldKind::fkCalculated);
   Declare(mcustname_, "mcustname", query1_, 50);
   query1_.OnCalcFields = [this](plat::TDataSet*) {
-    trade::RunStatement(query_temp_, {" select cust_no, cust_name from supply ", " where cust_no = :m_no "},
+    trade::RunStatement(query_temp_,
+                        {" select cust_no, cust_name from supply ", " where cust_no = :m_no "},
                         {trade::Param::Text("m_no", cust_no_.AsString())}, true);
     mcustname_.SetAsString(query_temp_.IsEmpty() ? std::string()
                                                  : query_temp_.Fields()[1]->AsString());

@@ -49,10 +49,10 @@ TR_Bill::TR_Bill(TradeClock clock, QWidget* parent)
   DataSource2.SetDataSet(&Query2);
   ui_->DBGrid1->SetColumns({Column("p_bill", "เลขที่บิล", 130), Column("mcustname", "ชื่อผู้ขาย", 330),
                             Column("s_total", "รวมเงิน", 120, kMoneyFormat)});
-  ui_->DBGrid2->SetColumns(
-      {Column("INV_NO", "เลขที่บิล", 130), Column("INV_DATE", "วันที่บิล", 100),
-       Column("DUE_DATE", "วันครบชำระ", 100), Column("SUM_TOTAL", "รวม", 120, kMoneyFormat),
-       Column("FG_OK", "สถานะ", 70)});
+  ui_->DBGrid2->SetColumns({Column("INV_NO", "เลขที่บิล", 130), Column("INV_DATE", "วันที่บิล", 100),
+                            Column("DUE_DATE", "วันครบชำระ", 100),
+                            Column("SUM_TOTAL", "รวม", 120, kMoneyFormat),
+                            Column("FG_OK", "สถานะ", 70)});
   for (plat::ui::DataGrid* grid : {ui_->DBGrid1, ui_->DBGrid2}) grid->SetReadOnly(true);
   ui_->DBGrid1->SetDataSource(&DataSource1);
   ui_->DBGrid2->SetDataSource(&DataSource2);
