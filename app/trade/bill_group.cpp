@@ -51,15 +51,18 @@ std::string PrintedBillNumber(const std::string& p_bill) {
 }
 
 std::string BillMonthHeading(const std::string& p_bill) {
-  static constexpr const char* kMonths[] = {"มกราคม",  "กุมภาพันธ์", "มีนาคม",   "เมษายน",
-                                            "พฤษภาคม", "มิถุนายน",  "กรกฎาคม", "สิงหาคม",
-                                            "กันยายน",  "ตุลาคม",   "พฤศจิกายน"};
+  struct Month {
+    const char* code;
+    const char* name;
+  };
+  static constexpr Month kMonths[] = {{"01", "มกราคม"},  {"02", "กุมภาพันธ์"}, {"03", "มีนาคม"},
+                                      {"04", "เมษายน"},  {"05", "พฤษภาคม"}, {"06", "มิถุนายน"},
+                                      {"07", "กรกฎาคม"}, {"08", "สิงหาคม"},  {"09", "กันยายน"},
+                                      {"10", "ตุลาคม"},   {"11", "พฤศจิกายน"}};
   const std::string month = p_bill.size() > 3 ? p_bill.substr(3, 2) : std::string();
   const char* name = "ธันวาคม";
-  for (int i = 0; i < 11; ++i) {
-    char code[3];
-    std::snprintf(code, sizeof code, "%02d", i + 1);
-    if (month == code) name = kMonths[i];
+  for (const Month& known : kMonths) {
+    if (month == known.code) name = known.name;
   }
   const std::string year = p_bill.size() > 1 ? p_bill.substr(1, 2) : std::string();
   return Cp874("เดือน ") + Cp874(name) + Cp874(" พ.ศ. 25") + year;
