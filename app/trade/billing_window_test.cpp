@@ -40,6 +40,8 @@ class BillingWindowTest : public ShopWindowTest {
                             {BillingLine("", 3, 10, 10), BillingLine("", 5, 100, 0)});
     // 93.00, due 19/04/2567.
     second_ = StoredDocument(shop_, 1, "C0001", "20/03/2567", 0, {BillingLine("", 1, 93, 0)});
+    // A sale with VAT in the same month is never billed here.
+    WrittenDocument(shop_, "invoice", "SALE2000001", "067042C0001", "10/04/2567", 50);
   }
 
   TP_Bill2& Open() {
@@ -66,7 +68,7 @@ class BillingWindowTest : public ShopWindowTest {
   }
   QString Shown(TP_Bill2& window, const char* name) { return driver::Text(Get(window, name)); }
   std::vector<std::string> Statuses() {
-    return shop_.Column("select FG_OK from invoice order by INV_NO");
+    return shop_.Column("select FG_OK from invoice where INV_NO like 'SALE1%' order by INV_NO");
   }
 
   std::string first_;
@@ -77,7 +79,7 @@ TEST_F(BillingWindowTest, AprilScenario) {
   EXPECT_EQ(first_, "SALE1000001");
   EXPECT_EQ(shop_.Column("select TOTAL from invoice where INV_NO = 'SALE1000001'"),
             std::vector<std::string>{"527"});
-  EXPECT_EQ(shop_.Column("select P_BILL from invoice order by INV_NO"),
+  EXPECT_EQ(shop_.Column("select P_BILL from invoice where INV_NO like 'SALE1%' order by INV_NO"),
             (std::vector<std::string>{"067041C0001", "067041C0001"}));
   TP_Bill2& window = Open();
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("การวางบิล / เก็บเงิน  ประเภทใบส่งของ"));
@@ -200,8 +202,7 @@ TEST_F(BillingWindowTest, GroupChangedByAnotherCopyIsNotRemarked) {
       "FG_BILL) VALUES ('SALE1000003', '067041C0001', '25/03/2567', '24/04/2567', 'C0001', "
       "5, 1, 0)");
   SaveStatus(window, 2);
-  EXPECT_EQ(shop_.Column("select FG_OK from invoice order by INV_NO"),
-            (std::vector<std::string>{"1", "1", "1"}));
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"1", "1", "1"}));
 }
 
 TEST_F(BillingWindowTest, PrintoutOutlivesItsWindow) {
