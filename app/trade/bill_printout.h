@@ -47,8 +47,6 @@ class BillPrintout {
   BillPrintout& operator=(const BillPrintout&) = delete;
 
   plat::report::TQuickRep& Report() { return report_; }
-  // The group total (note, receipt) or the list total (lists).
-  double Total() const { return total_; }
 
  private:
   void ReadRows();

@@ -135,14 +135,14 @@ void TP_Bill2::List() {
     list_ = BillingListStatement(DueDateKey(ui_->Picker1->Date()), DueDateKey(ui_->Picker2->Date()),
                                  ui_->RadioGroup1->ItemIndex());
     list_.Open(Query1);
-    list_total_ = 0;
+    double list_total = 0;
     if (Query1.RecordCount() == 1 && Text(Query1, "p_bill").empty()) {
       trade::Say("ไม่พบข้อมูลการวางบิลนี้..");
       Query1.Close();
     } else {
-      list_total_ = BillingTotal(ColumnAmounts(Query1, "sum_total"));
+      list_total = BillingTotal(ColumnAmounts(Query1, "sum_total"));
     }
-    ui_->LabelListTotal->setText(ToQString(BillMoneyText(list_total_)));
+    ui_->LabelListTotal->setText(ToQString(BillMoneyText(list_total)));
   } catch (...) {
     DataSource1.SetEnabled(true);
     DataSource2.SetEnabled(true);
@@ -159,8 +159,8 @@ void TP_Bill2::GroupDocuments() {
   group_ = BillingGroupStatement(Text(Query1, "p_bill"), DueDateKey(ui_->Picker1->Date()),
                                  DueDateKey(ui_->Picker2->Date()));
   group_.Open(Query2);
-  group_total_ = BillingTotal(ColumnAmounts(Query2, "SUM_TOTAL"));
-  ui_->LabelGroupTotal->setText(ToQString(BillMoneyText(group_total_)));
+  ui_->LabelGroupTotal->setText(
+      ToQString(BillMoneyText(BillingTotal(ColumnAmounts(Query2, "SUM_TOTAL")))));
   const bool listed = Query1.Active() && !Query1.IsEmpty();
   for (QWidget* print : std::initializer_list<QWidget*>{ui_->ButtonReceipt, ui_->ButtonBillingNote,
                                                         ui_->ButtonReport}) {

@@ -40,9 +40,6 @@ class TP_Bill2 : public plat::ui::ChildWindow {
 
   // What the printout of `layout` takes from the window now.
   BillPrintRequest PrintRequest(BillLayout layout);
-  // The list total and the group total as shown.
-  double ListTotal() const { return list_total_; }
-  double GroupTotal() const { return group_total_; }
 
  protected:
   void FormActivate() override;
@@ -68,8 +65,6 @@ class TP_Bill2 : public plat::ui::ChildWindow {
   std::unique_ptr<BillStatusPanel> status_panel_;
   bool processed_ = false;
   bool listing_ = false;
-  double list_total_ = 0;
-  double group_total_ = 0;
 };
 
 // Opens the billing window as a child window of `frame`.
