@@ -17,8 +17,11 @@
 #include "app/shell/main_window.h"
 #include "app/shell/thai_date.h"
 #include "app/shell/window_openers.h"
+#include "app/trade/billing_window.h"
+#include "app/trade/buy_sale_report.h"
 #include "app/trade/party_list.h"
 #include "app/trade/party_register.h"
+#include "app/trade/supplier_bill_window.h"
 #include "app/trade/trade_document_window.h"
 #include "engine/components/session_list.h"
 #include "platform/ui/date_picker.h"
@@ -62,6 +65,10 @@ int main(int argc, char* argv[]) {
   };
   openers[QStringLiteral("m_instock")] = trade;
   openers[QStringLiteral("mout_stock")] = trade;
+  openers[QStringLiteral("m_R_Bill")] = &app::OpenBilling;
+  openers[QStringLiteral("m_P_Bill")] = &app::OpenSupplierBills;
+  openers[QStringLiteral("N29")] = &app::OpenPurchaseReport;
+  openers[QStringLiteral("N44")] = &app::OpenSaleReport;
   openers[QStringLiteral("N35")] = [](plat::ui::MainFrame&) { app::PreviewCustomerList(); };
   openers[QStringLiteral("N48")] = [](plat::ui::MainFrame&) { app::PreviewSupplierList(); };
   app::TMAIN frame(std::move(openers));

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <chrono>
 
 #include "app/shell/app_values.h"
 #include "app/shell/data_folder.h"
@@ -78,16 +77,6 @@ bool IsEnter(QEvent* event) {
 }
 
 }  // namespace
-
-TradeClock SystemClock() {
-  return [] {
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    const std::chrono::year_month_day date{today};
-    return plat::EncodeDate(static_cast<int32_t>(date.year()),
-                            static_cast<int32_t>(static_cast<unsigned>(date.month())),
-                            static_cast<int32_t>(static_cast<unsigned>(date.day())));
-  };
-}
 
 Tmobile::Tmobile(TradeClock clock, QWidget* parent)
     : ChildWindow("Tmobile", parent),

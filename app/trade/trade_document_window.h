@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/trade/trade_arithmetic.h"
+#include "app/trade/trade_clock.h"
 #include "app/trade/trade_document_store.h"
 #include "app/trade/trade_records.h"
 #include "engine/components/database.h"
@@ -34,10 +35,6 @@ class MainFrame;
 }
 
 namespace app {
-
-// Today's date; tests give a fixed one.
-using TradeClock = std::function<plat::TDateTime()>;
-TradeClock SystemClock();
 
 class Tmobile : public plat::ui::ChildWindow {
   Q_OBJECT
