@@ -1,5 +1,7 @@
 #include "engine/storage/disk_table/disk_record_manager.h"
 
+#include <cstring>
+
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
@@ -39,7 +41,13 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     if (invalid_ || buffer == nullptr) return;
     const uint8_t* stored = LoadValid(address.page_no) ? View().StoredRecord(address.slot) : nullptr;
     if (stored == nullptr) throw ERZException(read_error_, "Record not found");
-    manager_.fields_.ConvertStoredToMemoryRecord(stored, buffer);
+    // Without BLOB slots (the only fields whose memory slot is longer than
+    // their stored bytes) both layouts are the same bytes.
+    if (manager_.stored_record_size_ == manager_.RecordSize()) {
+      std::memcpy(buffer, stored, static_cast<size_t>(manager_.stored_record_size_));
+    } else {
+      manager_.fields_.ConvertStoredToMemoryRecord(stored, buffer);
+    }
   }
 
  private:
