@@ -39,7 +39,8 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   bool Prior(TRZRecordAddress& address) override { return Step(address, false); }
   void Read(const TRZRecordAddress& address, uint8_t* buffer) override {
     if (invalid_ || buffer == nullptr) return;
-    const uint8_t* stored = LoadValid(address.page_no) ? View().StoredRecord(address.slot) : nullptr;
+    const uint8_t* stored =
+        LoadValid(address.page_no) ? View().StoredRecord(address.slot) : nullptr;
     if (stored == nullptr) throw ERZException(read_error_, "Record not found");
     // Without BLOB slots (the only fields whose memory slot is longer than
     // their stored bytes) both layouts are the same bytes.
