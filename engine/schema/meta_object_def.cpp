@@ -45,11 +45,6 @@ int32_t TRZMetaObjectDefs::IndexOfObjectId(int32_t id) const {
   return -1;
 }
 
-TRZMetaObjectDef& TRZMetaObjectDefs::GetItem(int32_t index) const {
-  CheckListIndex(index, GetCount());
-  return *items_[index];
-}
-
 TRZMetaObjectDef& TRZMetaObjectDefs::AddItem(std::unique_ptr<TRZMetaObjectDef> item) {
   items_.push_back(std::move(item));
   return *items_.back();

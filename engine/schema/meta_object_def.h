@@ -48,7 +48,12 @@ class TRZMetaObjectDefs {
   TRZMetaObjectDefs& operator=(const TRZMetaObjectDefs&) = delete;
 
   int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }
-  TRZMetaObjectDef& GetItem(int32_t index) const;
+  // Inline: record conversion and key comparison reach every field of every
+  // record read through here.
+  TRZMetaObjectDef& GetItem(int32_t index) const {
+    if (index < 0 || index >= GetCount()) CheckListIndex(index, GetCount());
+    return *items_[static_cast<size_t>(index)];
+  }
   // The first item of that name after the locale's upper-casing; -1 if none.
   int32_t IndexOfName(std::string_view name) const;
   int32_t IndexOfObjectId(int32_t id) const;

@@ -132,20 +132,34 @@ void TRZBaseFieldManager::SaveAutoincValues(std::vector<uint8_t>& buffer, int32_
 }
 
 void TRZBaseFieldManager::ConvertRecord(const uint8_t* from, uint8_t* to, bool to_memory) const {
-  // Every record read passes here: one walk over the fields, zeroing only
-  // what a field's target holds beyond its stored bytes (the layouts are
-  // laid out back to back, so nothing else of the target is left over).
+  // Every record read passes here. The layouts are laid out back to back
+  // and differ only where a field's memory slot is longer than its stored
+  // bytes (a BLOB's), so the fields between such slots move as one block
+  // and only what a target holds beyond its stored bytes is zeroed.
   const int32_t count = field_defs_.GetCount();
-  std::memcpy(to, from, NullBitmapSize(count));
+  int32_t run_from = 0, run_to = 0, run_bytes = NullBitmapSize(count);
   for (int32_t i = 0; i < count; ++i) {
     const TRZFieldDef& field = field_defs_.GetFieldDef(i);
-    const int32_t memory = field.MemoryOffset(), stored = field.StoredOffset();
     const int32_t bytes = field.StoredSize();
-    uint8_t* target = to + (to_memory ? memory : stored);
-    std::memcpy(target, from + (to_memory ? stored : memory), bytes);
+    const int32_t source = to_memory ? field.StoredOffset() : field.MemoryOffset();
+    const int32_t target = to_memory ? field.MemoryOffset() : field.StoredOffset();
+    if (source != run_from + run_bytes || target != run_to + run_bytes) {
+      std::memcpy(to + run_to, from + run_from, static_cast<size_t>(run_bytes));
+      run_from = source;
+      run_to = target;
+      run_bytes = 0;
+    }
+    run_bytes += bytes;
     const int32_t target_size = to_memory ? field.MemorySize() : bytes;
-    if (target_size > bytes) std::memset(target + bytes, 0, target_size - bytes);
+    if (target_size > bytes) {
+      std::memset(to + target + bytes, 0, static_cast<size_t>(target_size - bytes));
+      std::memcpy(to + run_to, from + run_from, static_cast<size_t>(run_bytes));
+      run_from = source + bytes;
+      run_to = target + target_size;
+      run_bytes = 0;
+    }
   }
+  std::memcpy(to + run_to, from + run_from, static_cast<size_t>(run_bytes));
 }
 
 void TRZBaseFieldManager::ConvertStoredToMemoryRecord(const uint8_t* stored,

@@ -54,6 +54,14 @@ void TRZPage::UseBorrowedBuffer(uint8_t* buffer) {
   owns_buffer_ = false;
 }
 
+void TRZPage::TakeBufferOf(TRZPage& other) {
+  FreeBuffer();
+  buffer_ = other.buffer_;
+  owns_buffer_ = other.owns_buffer_;
+  other.buffer_ = nullptr;
+  other.owns_buffer_ = true;
+}
+
 void TRZPage::SetBufferSize(int32_t size) {
   if (buffer_ == nullptr) throw ERZException(20038, "Invalid page buffer. Buffer is Nil");
   if (size < manager_.PageSize()) throw ERZException(20039, "Invalid page modification");

@@ -47,6 +47,9 @@ class TRZPage {
   // Makes the page use a store's buffer without copying; an own buffer is
   // freed first.
   void UseBorrowedBuffer(uint8_t* buffer);
+  // Takes over the other page's own buffer, whose bytes are to be read
+  // over; the other page is left without one.
+  void TakeBufferOf(TRZPage& other);
   // Grows the buffer to size bytes; a borrowed buffer is copied into an own
   // one. Raises 20038 without a buffer and 20039 below the page size.
   void SetBufferSize(int32_t size);

@@ -124,7 +124,9 @@ void TRZPageManager::CountRelease(TRZPage& page) {
 }
 
 TRZPage* TRZPageManager::ReadIntoCache(int32_t session_id, int32_t page_number, uint8_t page_type) {
-  TRZPage* page = shared_cache_.Insert(std::make_unique<TRZPage>(*this, page_number, session_id));
+  auto fresh = std::make_unique<TRZPage>(*this, page_number, session_id);
+  RecycleOldestBuffer(*fresh);
+  TRZPage* page = shared_cache_.Insert(std::move(fresh));
   try {
     InternalReadPage(*page);
     if (header_size_ != 0 && page_type != kAnyPageType && page->PageType() != page_type) {
@@ -180,6 +182,18 @@ void TRZPageManager::PutPage(TRZPage* page) {
 void TRZPageManager::EvictOne() {
   TRZPage* oldest = shared_cache_.FindOldest();
   if (oldest != nullptr && oldest->use_count_ == 0) shared_cache_.Delete(oldest->PageNumber());
+}
+
+void TRZPageManager::RecycleOldestBuffer(TRZPage& fresh) {
+  if (shared_cache_.Count() < cache_capacity_) return;
+  TRZPage* oldest = shared_cache_.FindOldest();
+  if (oldest == nullptr || oldest->use_count_ != 0 || !oldest->OwnsBuffer() ||
+      oldest->GetBuffer() == nullptr ||
+      EngineMemoryManager().GetMemSize(oldest->GetBuffer()) != page_size_) {
+    return;
+  }
+  const std::unique_ptr<TRZPage> evicted = shared_cache_.Extract(oldest->PageNumber());
+  fresh.TakeBufferOf(*evicted);
 }
 
 void TRZPageManager::DropFromSharedCache(int32_t page_number) {

@@ -179,6 +179,10 @@ class TRZPageManager {
   // Files a page detached from every list once its user gives it back.
   void ReleaseDetached(TRZPage* page);
   void EvictOne();
+  // A full cache hands its oldest unused page's buffer to a page about to
+  // be read in, instead of evicting that page after the read: a walk
+  // longer than the cache allocates and zeroes no buffer per page.
+  void RecycleOldestBuffer(TRZPage& fresh);
   void WriteDirtyPages(SessionPages& session);
 
   int64_t free_memory_;

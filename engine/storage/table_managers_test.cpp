@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +185,41 @@ TEST_F(ManagersTest, EachSessionGetsItsOwnTemporaryIndex) {
   EXPECT_EQ(
       table_->IndexManager().IndexDefs().FindByObjectId(mine)->Name().rfind("TEMPORARY_INDEX_", 0),
       0u);
+}
+
+// Record conversion moves the fields between BLOB slots as blocks; every
+// field's bytes must still land at its own offset in either layout, and a
+// BLOB's memory slot beyond its stored bytes must read as zero.
+TEST(RecordConversionTest, FieldsLandAtTheirOffsetsAroundBlobSlots) {
+  TRZBaseFieldManager manager;
+  TRZFieldDefs& fields = manager.FieldDefs();
+  testing::AddField(fields, "A", AdvancedFieldType::kInteger);
+  testing::AddField(fields, "NOTE", AdvancedFieldType::kMemo);
+  testing::AddField(fields, "NAME", AdvancedFieldType::kString, 13);
+  testing::AddField(fields, "PIC", AdvancedFieldType::kBlob);
+  testing::AddField(fields, "DOC", AdvancedFieldType::kBlob);
+  testing::AddField(fields, "PRICE", AdvancedFieldType::kFloat);
+  testing::AddField(fields, "DAY", AdvancedFieldType::kDate);
+  manager.CalcOffsets();
+  std::vector<uint8_t> memory(static_cast<size_t>(fields.GetMemoryRecordSize()));
+  for (size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<uint8_t>(i * 7 + 1);
+  std::vector<uint8_t> stored(static_cast<size_t>(fields.GetStoredRecordSize()), 0xEE);
+  manager.ConvertMemoryToStoredRecord(memory.data(), stored.data());
+  std::vector<uint8_t> back(memory.size(), 0xEE);
+  manager.ConvertStoredToMemoryRecord(stored.data(), back.data());
+  const size_t bitmap = static_cast<size_t>(fields.GetFieldDef(0).MemoryOffset());
+  EXPECT_TRUE(std::equal(memory.begin(), memory.begin() + bitmap, stored.begin()));
+  EXPECT_TRUE(std::equal(memory.begin(), memory.begin() + bitmap, back.begin()));
+  for (int32_t i = 0; i < fields.GetCount(); ++i) {
+    const TRZFieldDef& field = fields.GetFieldDef(i);
+    SCOPED_TRACE(field.Name());
+    const auto kept = memory.begin() + field.MemoryOffset();
+    EXPECT_TRUE(std::equal(kept, kept + field.StoredSize(), stored.begin() + field.StoredOffset()));
+    EXPECT_TRUE(std::equal(kept, kept + field.StoredSize(), back.begin() + field.MemoryOffset()));
+    for (int32_t k = field.StoredSize(); k < field.MemorySize(); ++k) {
+      EXPECT_EQ(back[static_cast<size_t>(field.MemoryOffset() + k)], 0) << "byte " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/storage/disk/database_file.h"
 #include "engine/storage/disk/database_header.h"
 #include "engine/storage/disk_table/disk_table_data.h"
+#include "platform/os/system_info.h"
 
 namespace rz {
 
@@ -55,7 +56,9 @@ TRZDiskDatabaseData::~TRZDiskDatabaseData() {
 std::unique_ptr<TRZDiskPageManager> TRZDiskDatabaseData::NewStore(bool existing_file) const {
   auto page_size = static_cast<uint16_t>(options_.page_size);
   if (existing_file) page_size = StoredPageSize(DatabaseName(), page_size);
-  auto store = std::make_unique<TRZDiskPageManager>(page_size);
+  // The whole reading of the free memory: the allocator's figure stops at
+  // 2 GiB, which would hold the cache at half the pages a file may keep.
+  auto store = std::make_unique<TRZDiskPageManager>(page_size, plat::AvailablePhysicalMemory());
   store->SetRetryPolicy(options_.file_lock_retries);
   return store;
 }

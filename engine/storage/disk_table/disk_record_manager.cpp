@@ -1,5 +1,7 @@
 #include "engine/storage/disk_table/disk_record_manager.h"
 
+#include <cstring>
+
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
@@ -37,20 +39,28 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   bool Prior(TRZRecordAddress& address) override { return Step(address, false); }
   void Read(const TRZRecordAddress& address, uint8_t* buffer) override {
     if (invalid_ || buffer == nullptr) return;
-    if (!LoadValid(address.page_no) ||
-        !View().ReadRecord(address.slot, manager_.stored_record_.get())) {
-      throw ERZException(read_error_, "Record not found");
+    const uint8_t* stored =
+        LoadValid(address.page_no) ? View().StoredRecord(address.slot) : nullptr;
+    if (stored == nullptr) throw ERZException(read_error_, "Record not found");
+    // Without BLOB slots (the only fields whose memory slot is longer than
+    // their stored bytes) both layouts are the same bytes.
+    if (manager_.stored_record_size_ == manager_.RecordSize()) {
+      std::memcpy(buffer, stored, static_cast<size_t>(manager_.stored_record_size_));
+    } else {
+      manager_.fields_.ConvertStoredToMemoryRecord(stored, buffer);
     }
-    manager_.fields_.ConvertStoredToMemoryRecord(manager_.stored_record_.get(), buffer);
   }
 
  private:
   TRZSmallRecordPage View() {
     return TRZSmallRecordPage(*page_, manager_.records_per_page_, manager_.stored_record_size_);
   }
+  // A move and the read after it stay on one page: it is got once.
   bool LoadValid(int32_t page_no) {
+    if (page_.Holds(page_no)) return loaded_valid_;
     page_.Load(session_id_, page_no);
-    return manager_.IsValidPage(*page_);
+    loaded_valid_ = manager_.IsValidPage(*page_);
+    return loaded_valid_;
   }
   TRZRecordAddress Edge(bool first) {
     int32_t page_no = 0;
@@ -94,6 +104,7 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   TRZDiskRecordManager& manager_;
   int32_t session_id_;
   TRZLoadedPage page_;
+  bool loaded_valid_ = false;
   bool invalid_ = false;
   int32_t read_error_ = 20145;
 };

@@ -33,6 +33,7 @@ class TRZLoadedPage {
     page_ = nullptr;
     store_.PutPage(page);
   }
+  bool Holds(int32_t page_no) const { return page_ != nullptr && page_->PageNumber() == page_no; }
   TRZPage& operator*() const { return *page_; }
   TRZPage* operator->() const { return page_; }
 

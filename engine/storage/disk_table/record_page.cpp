@@ -61,12 +61,6 @@ bool TRZSmallRecordPage::DeleteRecord(int32_t slot) {
   return true;
 }
 
-bool TRZSmallRecordPage::ReadRecord(int32_t slot, uint8_t* stored) const {
-  if (!Occupied(slot)) return false;
-  std::memcpy(stored, Slot(slot), static_cast<size_t>(stored_size_));
-  return true;
-}
-
 TRZRecordAddress TRZSmallRecordPage::FirstRecord() const {
   const int32_t slot = Scan(0, 1);
   if (slot < 0) throw ERZException(20143, "Record not found");

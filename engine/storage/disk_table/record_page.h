@@ -30,7 +30,8 @@ class TRZSmallRecordPage {
   // False, changing nothing, for an empty slot.
   bool UpdateRecord(const uint8_t* stored, int32_t slot);
   bool DeleteRecord(int32_t slot);
-  bool ReadRecord(int32_t slot, uint8_t* stored) const;
+  // The slot's stored bytes in the page; null for an empty slot.
+  const uint8_t* StoredRecord(int32_t slot) const { return Occupied(slot) ? Slot(slot) : nullptr; }
   // The lowest (highest) occupied slot; 20143 (20144) when none is.
   TRZRecordAddress FirstRecord() const;
   TRZRecordAddress LastRecord() const;
