@@ -1,296 +1,363 @@
-// The item register on 100 000 items beside SQLite on the same rows, in the
-// same run: opening the window (until its first item, stock figures and
-// type list are shown) and finding an item through its search panel by code
-// and by name (until the register shows it). The peer runs the statements
-// the window runs for the same step on SQLite with the same tables and
-// indexes: the first row, the type list and name and the item's stock sums
-// for an opening; the search, the item's row, its type name and stock sums
-// for a lookup. Each lookup is timed on its own; the closing table gives
-// p50 and p95 of both sides and their ratios (goal: p95 under 20 ms).
+// The registers beside SQLite on the same rows, in the same run: the item
+// register on 100 000 items and the member register on 20 000 members. For
+// each, opening the window (until its first row is shown) and finding a row
+// through its search panel by code and by name (until the register shows
+// it). The peer runs the statements the window runs for the same step on
+// SQLite with the same tables and indexes, reading their rows as far as the
+// window does. Each run is timed on its own; the closing table gives p50 and
+// p95 of both sides and their ratios (goal: p95 under 20 ms).
+//
+// The item register opens on its first item with the type list and the
+// item's stock sums; its search finds by a statement and moves the register
+// to the item, the panel staying open. The member register opens on its last
+// member with the grade list; a find is the clerk's whole round through the
+// panel, which closes on "กลับ": the panel opens on the list by name (the
+// choice of code reads the list again in code order), Enter locates the
+// typed text in the list and "กลับ" locates the member in the register.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <map>
-#include <stdexcept>
 #include <string>
+#include <strings.h>
 #include <vector>
 
+#include "app/rental/ref_cust.h"
 #include "app/rental/ref_part_rent.h"
 #include "app/shell/app_values.h"
 #include "app/shell/shop_database.h"
 #include "bench/shop_bench_data.h"
-#include "engine/components/database.h"
-#include "engine/components/rz_table.h"
-#include "platform/data/variant_convert.h"
+#include "bench/shop_bench_sides.h"
+#include "bench/window_bench.h"
 #include "platform/ui/main_frame.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/test_driver.h"
 
 namespace {
 
-constexpr int kItems = 100000;
+using shop::Cell;
+using shop::PeerSide;
+using shop::TableFill;
+using plat::ui::ChildWindow;
+using plat::ui::driver::Find;
+
 constexpr int kOpenings = 20;
 constexpr int kLookups = 200;
-constexpr const char* kTables[] = {"product", "type", "order1", "invoice1", "v_rent"};
 
-// The item of a lookup, spread over the table.
-int ItemOfRun(int run) { return static_cast<int>(int64_t{run} * 7919 % kItems); }
+// One way of finding a row through a register's search panel.
+struct Lookup {
+  const char* operation;
+  // The text typed for a row: its code or its name.
+  std::function<std::string(int row)> typed;
+  // Readies the opened window for the lookups; not timed.
+  std::function<void(ChildWindow&)> ready;
+  // Finds the typed text through the window's search panel.
+  std::function<void(ChildWindow&, const std::string& typed)> find;
+  // The window's statements for the same find, on SQLite.
+  std::function<void(PeerSide&, const std::string& typed)> peer;
+};
+
+// A register as the bench measures it.
+struct Register {
+  const char* name;
+  const char* size_caption;
+  int rows;
+  // Its tables' rows, the same on both sides.
+  std::vector<TableFill> fills;
+  // Every table whose statements the peer runs.
+  std::vector<const char*> tables;
+  std::function<std::string(int row)> code;
+  // The edit in which the window shows the code of its current row.
+  const char* code_edit;
+  std::function<ChildWindow*()> make;
+  // The window's statements for opening, on SQLite.
+  std::function<void(PeerSide&)> peer_open;
+  std::vector<Lookup> lookups;
+};
+
+// The row of a run, spread over the table.
+int RowOfRun(const Register& reg, int run) {
+  return static_cast<int>(int64_t{run} * 7919 % reg.rows);
+}
+
+const char* ColumnText(sqlite3_stmt* row, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  return text != nullptr ? text : "";
+}
+
+// Reads the statement's rows up to the first whose first column `wanted`
+// accepts and fetches that row's values as text, as a window shows them;
+// returns its first column, empty when no row is accepted.
+std::string ReadTo(PeerSide& peer, const std::string& sql, const shop::Params& params,
+                   const std::function<bool(const char* first)>& wanted) {
+  std::string found;
+  peer.Step(sql, params, [&](sqlite3_stmt* row) {
+    if (!wanted(ColumnText(row, 0))) return true;
+    for (int i = 0; i < sqlite3_column_count(row); ++i) {
+      benchmark::DoNotOptimize(sqlite3_column_text(row, i));
+    }
+    found = ColumnText(row, 0);
+    return false;
+  });
+  return found;
+}
+
+std::string ReadFirst(PeerSide& peer, const std::string& sql, const shop::Params& params = {}) {
+  return ReadTo(peer, sql, params, [](const char*) { return true; });
+}
+
+void ReadAll(PeerSide& peer, const std::string& sql, const shop::Params& params = {}) {
+  peer.Read(sql, params, false);
+}
+
+// --- The item register ------------------------------------------------------
+
 std::string TypeCode(int n) { return shop::Padded("", 2, n % 4); }
 
-// Every run's milliseconds by operation and side.
-std::map<std::string, std::vector<double>> g_runs;
-
-// Times `measured` once per iteration into the named runs.
-void Time(benchmark::State& state, const std::string& name,
-          const std::function<void(int)>& measured) {
-  int run = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    measured(run++);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    g_runs[name].push_back(seconds * 1000);
-  }
+// What the item register reads to show an item: its row, type name and stock.
+void ShowItem(PeerSide& peer, const std::string& code) {
+  const shop::Params item = {{"code", code}};
+  ReadAll(peer, "select * from product where pro_no = :code", item);
+  ReadAll(peer, "select type_no, type_name from type where type_no = :type",
+          {{"type", ReadFirst(peer, "select pro_type from product where pro_no = :code", item)}});
+  ReadAll(peer, "select Pro_Total from product where pro_No = :code", item);
+  ReadAll(peer, "select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
+          item);
+  ReadAll(peer,
+          "select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
+          item);
+  ReadAll(peer,
+          "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
+          item);
 }
 
-// The shop database with the items, made from the application's script and
-// filled in one transaction; the window opens it as db_file.
-void MakeEngineShop(const std::string& folder) {
-  app::data_path = folder + "/";
-  app::db_file = folder + "/dat_rent.abs";
-  app::max_conn = 5;
-  app::multi_user = true;
-  app::CreateShopDatabase(app::db_file, app::ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
-  rz::TRZDatabase database;
-  database.SetDatabaseName("RegistersBench");
-  database.SetDatabaseFileName(app::db_file);
-  database.Open();
-  database.StartTransaction();
-  const auto fill = [&](const char* name, const std::vector<const char*>& columns, int rows,
-                        const std::function<std::vector<plat::Variant>(int)>& row) {
-    rz::TRZTable table;
-    table.SetDatabaseName("RegistersBench");
-    table.SetTableName(name);
-    table.Open();
-    std::vector<int32_t> positions;
-    for (const char* column : columns) {
-      for (int32_t i = 0; i < table.Fields().Count(); ++i) {
-        if (table.Fields()[i]->FieldName() == column) positions.push_back(i);
-      }
-    }
-    std::vector<plat::Variant> values(table.Fields().Count(), plat::VarNull());
-    for (int n = 0; n < rows; ++n) {
-      const std::vector<plat::Variant> given = row(n);
-      for (size_t i = 0; i < given.size(); ++i) values[positions[i]] = given[i];
-      table.AppendRecord(values);
-    }
-    table.Close();
-  };
-  fill("type", {"TYPE_NO", "TYPE_NAME"}, 4, [](int n) {
-    return std::vector<plat::Variant>{plat::VarFromString(TypeCode(n)),
-                                      plat::VarFromString(shop::kGenres[n])};
-  });
-  fill("product", {"PRO_NO", "PRO_NAME", "PRO_TYPE", "PRO_RPRICE", "PRO_TOTAL"}, kItems, [](int n) {
-    return std::vector<plat::Variant>{
-        plat::VarFromString(shop::ItemCode(n)), plat::VarFromString(shop::ItemName(n)),
-        plat::VarFromString(TypeCode(n)), plat::VarFromFloat(20 + n % 5 * 10),
-        plat::VarFromFloat(1 + n % 4)};
-  });
-  database.Commit(true);
-  database.Close();
+Lookup ItemLookup(const char* operation, app::ItemSearchBy by, const char* column,
+                  std::string (*typed)(int)) {
+  return {operation, typed,
+          [by](ChildWindow& window) {
+            static_cast<app::TRef_Part_Rent&>(window).Search().Open();
+            Find<plat::ui::RadioGroup>(window, "RadioSearchBy").SetItemIndex(static_cast<int>(by));
+          },
+          [](ChildWindow& window, const std::string& text) {
+            Find<QLineEdit>(window, "EditSearch").setText(QString::fromStdString(text));
+            static_cast<app::TRef_Part_Rent&>(window).Search().Find();
+          },
+          [column](PeerSide& peer, const std::string& text) {
+            ShowItem(peer, ReadFirst(peer,
+                                     std::string("select pro_no from product where ") + column +
+                                         " = :typed",
+                                     {{"typed", text}}));
+          }};
 }
 
-// The same tables and rows in an SQLite file.
-class Peer {
- public:
-  explicit Peer(const std::string& folder) {
-    if (sqlite3_open((folder + "/peer.sqlite").c_str(), &handle_) != SQLITE_OK) Fail("open");
-    Run("PRAGMA case_sensitive_like=ON");
-    std::vector<const char*> tables(std::begin(kTables), std::end(kTables));
-    for (const std::string& create : shop::EngineCreates(RZ_APP_SCHEMA_SCRIPT, tables)) {
-      for (const std::string& statement : shop::PeerCreates(create)) Run(statement);
-    }
-    Run("BEGIN");
-    for (int n = 0; n < 4; ++n) {
-      Run("INSERT INTO type (TYPE_NO, TYPE_NAME) VALUES (?, ?)", {TypeCode(n), shop::kGenres[n]});
-    }
-    sqlite3_stmt* insert = Prepare(
-        "INSERT INTO product (PRO_NO, PRO_NAME, PRO_TYPE, PRO_RPRICE, PRO_TOTAL) "
-        "VALUES (?, ?, ?, ?, ?)");
-    for (int n = 0; n < kItems; ++n) {
-      sqlite3_bind_text(insert, 1, shop::ItemCode(n).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 2, shop::ItemName(n).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 3, TypeCode(n).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(insert, 4, 20 + n % 5 * 10);
-      sqlite3_bind_double(insert, 5, 1 + n % 4);
-      if (sqlite3_step(insert) != SQLITE_DONE) Fail("insert");
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    Run("COMMIT");
-  }
-  ~Peer() { sqlite3_close(handle_); }
+Register Items() {
+  constexpr int kItems = 100000;
+  return {
+      "item register",
+      "100 000 items",
+      kItems,
+      {{"type", {"TYPE_NO", "TYPE_NAME"}, 4,
+        [](int n) { return std::vector<Cell>{TypeCode(n), std::string(shop::kGenres[n])}; }},
+       {"product",
+        {"PRO_NO", "PRO_NAME", "PRO_TYPE", "PRO_RPRICE", "PRO_TOTAL"},
+        kItems,
+        [](int n) {
+          return std::vector<Cell>{shop::ItemCode(n), shop::ItemName(n), TypeCode(n),
+                                   double(20 + n % 5 * 10), double(1 + n % 4)};
+        }}},
+      {"product", "type", "order1", "invoice1", "v_rent"},
+      shop::ItemCode,
+      "EditProNo",
+      [] {
+        app::part_mode = "0";
+        return new app::TRef_Part_Rent;
+      },
+      [](PeerSide& peer) {
+        // The window's grid-less browse shows its first row only.
+        const std::string first = ReadFirst(peer, "select * from product");
+        ReadAll(peer, "select type_name from type order by type_name");
+        ShowItem(peer, first);
+      },
+      {ItemLookup("find by code", app::ItemSearchBy::kCode, "pro_no", shop::ItemCode),
+       ItemLookup("find by name", app::ItemSearchBy::kName, "pro_name", shop::ItemName)}};
+}
 
-  // Runs a statement with text parameters, reading every row (or only the
-  // first) as text; the first column of the first row comes back.
-  std::string Run(const std::string& sql, const std::vector<std::string>& params = {},
-                  bool every_row = true) {
-    sqlite3_stmt* statement = Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-      sqlite3_bind_text(statement, static_cast<int>(i + 1), params[i].c_str(), -1,
-                        SQLITE_TRANSIENT);
+// --- The member register ----------------------------------------------------
+
+// The register's code edit takes five characters, so the members' codes
+// are five digits (the shop bench's longer codes would show cut).
+std::string MemberCode(int n) { return shop::Padded("", 5, n); }
+
+constexpr char kMemberBrowse[] = "select * from customer_rent order by cust_no";
+
+// The panel's round: "ค้นหา", the choice of code when asked, the typed text
+// with Enter, then "กลับ".
+void FindMember(ChildWindow& window, bool by_code, const std::string& text) {
+  plat::ui::driver::Click(Find<QWidget>(window, "SearchButton"));
+  if (by_code) {
+    auto& choice = Find<plat::ui::RadioGroup>(window, "SearchBy");
+    choice.SetItemIndex(0);
+    emit choice.clicked();
+  }
+  auto& typed = Find<QLineEdit>(window, "EditSearch");
+  typed.setText(QString::fromStdString(text));
+  plat::ui::driver::PressKey(typed, Qt::Key_Return);
+  plat::ui::driver::Click(Find<QWidget>(window, "BackButton"));
+}
+
+constexpr char kListByName[] = "select cust_no, cust_name from customer_rent order by cust_name";
+constexpr char kListByCode[] = "select cust_no, cust_name from customer_rent order by cust_no";
+
+// The same round's statements: the list by name as the panel opens, read to
+// the name typed or, when the choice of code reads the list again, only its
+// first screen shown; the list by code read to the code typed (compared
+// without regard to case); then the register's rows read to the member,
+// whose row is shown.
+void PeerFindMember(PeerSide& peer, bool by_code, const std::string& text) {
+  constexpr int kListScreen = 20;
+  int listed = 0;
+  std::string code;
+  peer.Step(kListByName, {}, [&](sqlite3_stmt* row) {
+    if (by_code) {
+      benchmark::DoNotOptimize(ColumnText(row, 1));
+      return ++listed < kListScreen;
     }
-    std::string first;
-    int step;
-    bool any = false;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-        if (!any && i == 0 && text != nullptr) first = text;
-        benchmark::DoNotOptimize(text);
-      }
-      any = true;
-      if (!every_row) break;
-    }
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE && step != SQLITE_ROW) Fail(sql);
-    return first;
+    if (std::strncmp(ColumnText(row, 1), text.c_str(), text.size()) != 0) return true;
+    code = ColumnText(row, 0);
+    return false;
+  });
+  if (by_code) {
+    code = ReadTo(peer, kListByCode, {},
+                  [&](const char* listed_code) { return strcasecmp(listed_code, text.c_str()) == 0; });
   }
+  ReadTo(peer, kMemberBrowse, {},
+         [&](const char* member) { return strcasecmp(member, code.c_str()) == 0; });
+}
 
-  // What the window reads to show an item: its row, type name and stock.
-  void ShowItem(const std::string& code) {
-    Run("select * from product where pro_no = ?", {code});
-    Run("select type_no, type_name from type where type_no = ?",
-        {Run("select pro_type from product where pro_no = ?", {code})});
-    Run("select Pro_Total from product where pro_No = ?", {code});
-    Run("select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = ? and stk_post = 2", {code});
-    Run("select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = ? and stk_post = 1", {code});
-    Run("select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = ? and stk_post = 1",
-        {code});
-  }
+Lookup MemberLookup(const char* operation, bool by_code, std::string (*typed)(int)) {
+  return {operation, typed, [](ChildWindow&) {},
+          [by_code](ChildWindow& window, const std::string& text) {
+            FindMember(window, by_code, text);
+          },
+          [by_code](PeerSide& peer, const std::string& text) {
+            PeerFindMember(peer, by_code, text);
+          }};
+}
 
- private:
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) Fail(sql);
-    return statement;
-  }
-  [[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error("SQLite: " + what + ": " + sqlite3_errmsg(handle_));
-  }
+Register Members() {
+  constexpr int kMembers = 20000;
+  return {"member register",
+          "20 000 members",
+          kMembers,
+          {{"grade", {"GRADE", "DISC_PER"}, 2,
+            [](int n) { return std::vector<Cell>{std::string(n ? "B" : "A"), double(n * 10)}; }},
+           {"customer_rent",
+            {"CUST_NO", "CUST_NAME", "CUST_SEX", "CUST_TEL", "CUST_GROUP"},
+            kMembers,
+            [](int n) {
+              return std::vector<Cell>{MemberCode(n), shop::MemberName(n),
+                                       std::string(n % 2 ? "1" : "2"), shop::Padded("08", 8, n),
+                                       std::string(n % 3 ? "A" : "B")};
+            }}},
+          {"customer_rent", "grade"},
+          MemberCode,
+          "EditCustNo",
+          [] { return new app::TRef_Cust; },
+          [](PeerSide& peer) {
+            ReadAll(peer, "select grade from grade order by grade");
+            // The register stands on its last member, read to the end.
+            ReadAll(peer, kMemberBrowse);
+          },
+          {MemberLookup("find by code", true, MemberCode),
+           MemberLookup("find by name", false, shop::MemberName)}};
+}
 
-  sqlite3* handle_ = nullptr;
-};
+// --- The pattern both follow ------------------------------------------------
 
 void Settle() {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-app::TRef_Part_Rent* OpenRegister(plat::ui::MainFrame& frame) {
-  app::part_mode = "0";
-  auto* window = new app::TRef_Part_Rent;
+ChildWindow* OpenWindow(plat::ui::MainFrame& frame, const Register& reg) {
+  ChildWindow* window = reg.make();
   frame.ShowChild(window);
   QApplication::processEvents();
   return window;
 }
 
-void Register(plat::ui::MainFrame& frame, Peer& peer) {
-  benchmark::RegisterBenchmark("engine/open the item register",
-                               [&](benchmark::State& state) {
-                                 Time(state, "open engine", [&](int) {
-                                   OpenRegister(frame)->close();
-                                   Settle();
-                                 });
-                               })
-      ->Iterations(kOpenings)
-      ->UseManualTime();
-  benchmark::RegisterBenchmark("sqlite/open the item register",
-                               [&](benchmark::State& state) {
-                                 Time(state, "open sqlite", [&](int) {
-                                   // The window's grid-less browse shows its first row only.
-                                   const std::string first =
-                                       peer.Run("select * from product", {}, false);
-                                   peer.Run("select type_name from type order by type_name");
-                                   peer.ShowItem(first);
-                                 });
-                               })
-      ->Iterations(kOpenings)
-      ->UseManualTime();
+// Times `act` once per iteration, each run kept under `key`.
+void Time(benchmark::State& state, const std::string& key, const std::function<void(int run)>& act) {
+  int run = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(window_bench::Timed(key, [&] { act(run); }));
+    ++run;
+  }
+}
 
-  const auto lookup = [&](app::ItemSearchBy by, const char* name) {
-    return [&frame, by, name](benchmark::State& state) {
-      app::TRef_Part_Rent* window = OpenRegister(frame);
-      window->Search().Open();
-      window->findChild<plat::ui::RadioGroup*>("RadioSearchBy")->SetItemIndex(static_cast<int>(by));
-      auto* text = window->findChild<QLineEdit*>("EditSearch");
-      auto* shown = window->findChild<QLineEdit*>("EditProNo");
-      Time(state, std::string(name) + " engine", [&](int run) {
-        const int item = ItemOfRun(run);
-        text->setText(QString::fromStdString(
-            by == app::ItemSearchBy::kCode ? shop::ItemCode(item) : shop::ItemName(item)));
-        window->Search().Find();
-        if (shown->text().toStdString() != shop::ItemCode(item)) {
-          state.SkipWithError("the register does not show the item looked up");
+void Add(const std::string& name, int runs, std::function<void(benchmark::State&)> body) {
+  benchmark::RegisterBenchmark(name.c_str(), std::move(body))->Iterations(runs)->UseManualTime();
+}
+
+// The register's opening and lookups on both sides; the runs are kept under
+// the register's name and operation, then the side.
+void Measure(const Register& reg, plat::ui::MainFrame& frame, PeerSide& peer) {
+  const std::string open = std::string(reg.name) + " open";
+  Add("engine/" + open, kOpenings, [&, open](benchmark::State& state) {
+    Time(state, open + " engine", [&](int) {
+      OpenWindow(frame, reg)->close();
+      Settle();
+    });
+  });
+  Add("sqlite/" + open, kOpenings, [&, open](benchmark::State& state) {
+    Time(state, open + " sqlite", [&](int) { reg.peer_open(peer); });
+  });
+  for (const Lookup& lookup : reg.lookups) {
+    const std::string key = std::string(reg.name) + " " + lookup.operation;
+    Add("engine/" + key, kLookups, [&, key](benchmark::State& state) {
+      ChildWindow* window = OpenWindow(frame, reg);
+      lookup.ready(*window);
+      const auto& shown = Find<QLineEdit>(*window, reg.code_edit);
+      Time(state, key + " engine", [&](int run) {
+        const int row = RowOfRun(reg, run);
+        lookup.find(*window, lookup.typed(row));
+        if (shown.text().toStdString() != reg.code(row)) {
+          state.SkipWithError("the register does not show the row looked up");
         }
       });
       window->close();
       Settle();
-    };
-  };
-  const auto peer_lookup = [&](const char* column, const char* name) {
-    return [&peer, column, name](benchmark::State& state) {
-      Time(state, std::string(name) + " sqlite", [&](int run) {
-        const int item = ItemOfRun(run);
-        const std::string typed =
-            std::string(column) == "pro_no" ? shop::ItemCode(item) : shop::ItemName(item);
-        const std::string code =
-            peer.Run(std::string("select pro_no from product where ") + column + " = ?", {typed});
-        peer.ShowItem(code);
-      });
-    };
-  };
-  benchmark::RegisterBenchmark("engine/find by code",
-                               lookup(app::ItemSearchBy::kCode, "find by code"))
-      ->Iterations(kLookups)
-      ->UseManualTime();
-  benchmark::RegisterBenchmark("sqlite/find by code", peer_lookup("pro_no", "find by code"))
-      ->Iterations(kLookups)
-      ->UseManualTime();
-  benchmark::RegisterBenchmark("engine/find by name",
-                               lookup(app::ItemSearchBy::kName, "find by name"))
-      ->Iterations(kLookups)
-      ->UseManualTime();
-  benchmark::RegisterBenchmark("sqlite/find by name", peer_lookup("pro_name", "find by name"))
-      ->Iterations(kLookups)
-      ->UseManualTime();
+    });
+    Add("sqlite/" + key, kLookups, [&, key](benchmark::State& state) {
+      Time(state, key + " sqlite",
+           [&](int run) { lookup.peer(peer, lookup.typed(RowOfRun(reg, run))); });
+    });
+  }
 }
 
-double Percentile(std::vector<double> runs, double fraction) {
-  if (runs.empty()) return 0;
-  std::sort(runs.begin(), runs.end());
-  const size_t at = static_cast<size_t>(fraction * static_cast<double>(runs.size() - 1) + 0.5);
-  return runs[at];
-}
-
-void PrintRatios() {
-  std::printf("\n%-34s %10s %10s %10s %10s %8s %8s\n", "operation (100 000 items)", "p50 ms",
-              "p95 ms", "SQLite p50", "SQLite p95", "p50 x", "p95 x");
-  for (const char* name : {"open", "find by code", "find by name"}) {
-    const std::vector<double>& engine = g_runs[std::string(name) + " engine"];
-    const std::vector<double>& peer = g_runs[std::string(name) + " sqlite"];
-    const double p50 = Percentile(engine, 0.5), p95 = Percentile(engine, 0.95);
-    const double q50 = Percentile(peer, 0.5), q95 = Percentile(peer, 0.95);
-    std::printf("%-34s %10.3f %10.3f %10.3f %10.3f %8.1f %8.1f\n",
-                std::string(name) == "open" ? "open the item register" : name, p50, p95, q50, q95,
-                q50 > 0 ? p50 / q50 : 0.0, q95 > 0 ? p95 / q95 : 0.0);
+void PrintTable(const std::vector<Register>& registers) {
+  std::printf("\n%-44s %10s %10s %10s %10s %8s %8s\n", "operation", "p50 ms", "p95 ms",
+              "SQLite p50", "SQLite p95", "p50 x", "p95 x");
+  for (const Register& reg : registers) {
+    std::vector<std::string> operations = {"open"};
+    for (const Lookup& lookup : reg.lookups) operations.push_back(lookup.operation);
+    for (const std::string& operation : operations) {
+      const std::string key = std::string(reg.name) + " " + operation;
+      const shop::Latencies& engine = window_bench::Runs()[key + " engine"];
+      const shop::Latencies& peer = window_bench::Runs()[key + " sqlite"];
+      const double p50 = engine.Percentile(0.5) * 1000, p95 = engine.Percentile(0.95) * 1000;
+      const double q50 = peer.Percentile(0.5) * 1000, q95 = peer.Percentile(0.95) * 1000;
+      const std::string caption =
+          (operation == "open" ? "open the " + std::string(reg.name) : operation) + " (" +
+          reg.size_caption + ")";
+      std::printf("%-44s %10.3f %10.3f %10.3f %10.3f %8.1f %8.1f\n", caption.c_str(), p50, p95,
+                  q50, q95, q50 > 0 ? p50 / q50 : 0.0, q95 > 0 ? p95 / q95 : 0.0);
+    }
   }
   std::printf("goal: p95 under 20 ms\n");
 }
@@ -303,15 +370,28 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   QTemporaryDir folder;
   if (!folder.isValid()) return 1;
+  const std::string path = folder.path().toStdString();
+  const std::vector<Register> registers = {Items(), Members()};
   {
-    MakeEngineShop(folder.path().toStdString());
-    Peer peer(folder.path().toStdString());
+    app::data_path = path + "/";
+    app::db_file = path + "/dat_rent.abs";
+    app::max_conn = 5;
+    app::multi_user = true;
+    app::CreateShopDatabase(app::db_file, app::ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
+    std::vector<TableFill> fills;
+    std::vector<const char*> tables;
+    for (const Register& reg : registers) {
+      fills.insert(fills.end(), reg.fills.begin(), reg.fills.end());
+      tables.insert(tables.end(), reg.tables.begin(), reg.tables.end());
+    }
+    shop::EngineSide(RZ_APP_SCHEMA_SCRIPT, app::db_file, fills, {}).Disconnect();
+    PeerSide peer(RZ_APP_SCHEMA_SCRIPT, path + "/peer.sqlite", fills, tables);
     plat::ui::MainFrame frame;
     frame.resize(1000, 700);
     frame.show();
-    Register(frame, peer);
+    for (const Register& reg : registers) Measure(reg, frame, peer);
     benchmark::RunSpecifiedBenchmarks();
   }
-  PrintRatios();
+  PrintTable(registers);
   return 0;
 }

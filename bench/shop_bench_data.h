@@ -76,6 +76,7 @@ inline int MonthOf(Day day) {
 inline const char* const kGenres[] = {"drama", "comedy", "action", "horror", "cartoon"};
 
 inline std::string ItemName(int n) { return "Title " + std::to_string(n) + " " + kGenres[n % 5]; }
+inline std::string MemberName(int n) { return "Member " + std::to_string(n); }
 
 // A table's rows: the columns filled (the others stay NULL) and the row of
 // a number.
@@ -104,7 +105,7 @@ inline std::vector<TableFill> Fills(const Sizes& sizes) {
        {"CUST_NO", "CUST_NAME", "CUST_TEL", "CUST_GROUP", "CUST_DISC"},
        sizes.members(),
        [](int n) {
-         return std::vector<Cell>{MemberCode(n), "Member " + std::to_string(n), Padded("08", 8, n),
+         return std::vector<Cell>{MemberCode(n), MemberName(n), Padded("08", 8, n),
                                   std::string(n % 3 ? "A" : "B"), double(n % 3 ? 0 : 10)};
        }},
       {"v_rent",

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -236,6 +237,20 @@ class PeerSide : public Side {
     return Run(sql, params, keep);
   }
   void Execute(const std::string& sql, const Params& params) override { Run(sql, params, false); }
+
+  // Steps one statement's rows while `more` wants the next one, the way a
+  // window reads its rows only as far as the row it shows or locates.
+  void Step(const std::string& sql, const Params& params,
+            const std::function<bool(sqlite3_stmt* row)>& more) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) Fail(sql);
+    Bind(statement, params);
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW && more(statement)) {
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE && step != SQLITE_ROW) Fail(sql);
+  }
 
   void Connect() override {
     if (sqlite3_open(file_.c_str(), &handle_) != SQLITE_OK) Fail("open");
