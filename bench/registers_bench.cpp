@@ -16,6 +16,7 @@
 // typed text in the list and "กลับ" locates the member in the register.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,7 +25,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "app/rental/ref_cust.h"
@@ -40,11 +40,11 @@
 
 namespace {
 
+using plat::ui::ChildWindow;
+using plat::ui::driver::Find;
 using shop::Cell;
 using shop::PeerSide;
 using shop::TableFill;
-using plat::ui::ChildWindow;
-using plat::ui::driver::Find;
 
 constexpr int kOpenings = 20;
 constexpr int kLookups = 200;
@@ -81,9 +81,7 @@ struct Register {
 };
 
 // The row of a run, spread over the table.
-int RowOfRun(const Register& reg, int run) {
-  return static_cast<int>(int64_t{run} * 7919 % reg.rows);
-}
+int RowOfRun(const Register& reg, int run) { return shop::CounterSpread(run, reg.rows); }
 
 const char* ColumnText(sqlite3_stmt* row, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
@@ -126,7 +124,8 @@ void ShowItem(PeerSide& peer, const std::string& code) {
   ReadAll(peer, "select type_no, type_name from type where type_no = :type",
           {{"type", ReadFirst(peer, "select pro_type from product where pro_no = :code", item)}});
   ReadAll(peer, "select Pro_Total from product where pro_No = :code", item);
-  ReadAll(peer, "select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
+  ReadAll(peer,
+          "select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
           item);
   ReadAll(peer,
           "select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
@@ -157,34 +156,37 @@ Lookup ItemLookup(const char* operation, app::ItemSearchBy by, const char* colum
 
 Register Items() {
   constexpr int kItems = 100000;
-  return {
-      "item register",
-      "100 000 items",
-      kItems,
-      {{"type", {"TYPE_NO", "TYPE_NAME"}, 4,
-        [](int n) { return std::vector<Cell>{TypeCode(n), std::string(shop::kGenres[n])}; }},
-       {"product",
-        {"PRO_NO", "PRO_NAME", "PRO_TYPE", "PRO_RPRICE", "PRO_TOTAL"},
-        kItems,
-        [](int n) {
-          return std::vector<Cell>{shop::ItemCode(n), shop::ItemName(n), TypeCode(n),
-                                   double(20 + n % 5 * 10), double(1 + n % 4)};
-        }}},
-      {"product", "type", "order1", "invoice1", "v_rent"},
-      shop::ItemCode,
-      "EditProNo",
-      [] {
-        app::part_mode = "0";
-        return new app::TRef_Part_Rent;
-      },
-      [](PeerSide& peer) {
-        // The window's grid-less browse shows its first row only.
-        const std::string first = ReadFirst(peer, "select * from product");
-        ReadAll(peer, "select type_name from type order by type_name");
-        ShowItem(peer, first);
-      },
-      {ItemLookup("find by code", app::ItemSearchBy::kCode, "pro_no", shop::ItemCode),
-       ItemLookup("find by name", app::ItemSearchBy::kName, "pro_name", shop::ItemName)}};
+  return {"item register",
+          "100 000 items",
+          kItems,
+          {{"type",
+            {"TYPE_NO", "TYPE_NAME"},
+            4,
+            [](int n) {
+              return std::vector<Cell>{TypeCode(n), std::string(shop::kGenres[n])};
+            }},
+           {"product",
+            {"PRO_NO", "PRO_NAME", "PRO_TYPE", "PRO_RPRICE", "PRO_TOTAL"},
+            kItems,
+            [](int n) {
+              return std::vector<Cell>{shop::ItemCode(n), shop::ItemName(n), TypeCode(n),
+                                       double(20 + n % 5 * 10), double(1 + n % 4)};
+            }}},
+          {"product", "type", "order1", "invoice1", "v_rent"},
+          shop::ItemCode,
+          "EditProNo",
+          [] {
+            app::part_mode = "0";
+            return new app::TRef_Part_Rent;
+          },
+          [](PeerSide& peer) {
+            // The window's grid-less browse shows its first row only.
+            const std::string first = ReadFirst(peer, "select * from product");
+            ReadAll(peer, "select type_name from type order by type_name");
+            ShowItem(peer, first);
+          },
+          {ItemLookup("find by code", app::ItemSearchBy::kCode, "pro_no", shop::ItemCode),
+           ItemLookup("find by name", app::ItemSearchBy::kName, "pro_name", shop::ItemName)}};
 }
 
 // --- The member register ----------------------------------------------------
@@ -232,21 +234,21 @@ void PeerFindMember(PeerSide& peer, bool by_code, const std::string& text) {
     return false;
   });
   if (by_code) {
-    code = ReadTo(peer, kListByCode, {},
-                  [&](const char* listed_code) { return strcasecmp(listed_code, text.c_str()) == 0; });
+    code = ReadTo(peer, kListByCode, {}, [&](const char* listed_code) {
+      return strcasecmp(listed_code, text.c_str()) == 0;
+    });
   }
   ReadTo(peer, kMemberBrowse, {},
          [&](const char* member) { return strcasecmp(member, code.c_str()) == 0; });
 }
 
 Lookup MemberLookup(const char* operation, bool by_code, std::string (*typed)(int)) {
-  return {operation, typed, [](ChildWindow&) {},
-          [by_code](ChildWindow& window, const std::string& text) {
-            FindMember(window, by_code, text);
-          },
-          [by_code](PeerSide& peer, const std::string& text) {
-            PeerFindMember(peer, by_code, text);
-          }};
+  return {
+      operation, typed, [](ChildWindow&) {},
+      [by_code](ChildWindow& window, const std::string& text) {
+        FindMember(window, by_code, text);
+      },
+      [by_code](PeerSide& peer, const std::string& text) { PeerFindMember(peer, by_code, text); }};
 }
 
 Register Members() {
@@ -254,8 +256,12 @@ Register Members() {
   return {"member register",
           "20 000 members",
           kMembers,
-          {{"grade", {"GRADE", "DISC_PER"}, 2,
-            [](int n) { return std::vector<Cell>{std::string(n ? "B" : "A"), double(n * 10)}; }},
+          {{"grade",
+            {"GRADE", "DISC_PER"},
+            2,
+            [](int n) {
+              return std::vector<Cell>{std::string(n ? "B" : "A"), double(n * 10)};
+            }},
            {"customer_rent",
             {"CUST_NO", "CUST_NAME", "CUST_SEX", "CUST_TEL", "CUST_GROUP"},
             kMembers,
@@ -292,7 +298,8 @@ ChildWindow* OpenWindow(plat::ui::MainFrame& frame, const Register& reg) {
 }
 
 // Times `act` once per iteration, each run kept under `key`.
-void Time(benchmark::State& state, const std::string& key, const std::function<void(int run)>& act) {
+void Time(benchmark::State& state, const std::string& key,
+          const std::function<void(int run)>& act) {
   int run = 0;
   for (auto _ : state) {
     state.SetIterationTime(window_bench::Timed(key, [&] { act(run); }));
@@ -355,8 +362,8 @@ void PrintTable(const std::vector<Register>& registers) {
       const std::string caption =
           (operation == "open" ? "open the " + std::string(reg.name) : operation) + " (" +
           reg.size_caption + ")";
-      std::printf("%-44s %10.3f %10.3f %10.3f %10.3f %8.1f %8.1f\n", caption.c_str(), p50, p95,
-                  q50, q95, q50 > 0 ? p50 / q50 : 0.0, q95 > 0 ? p95 / q95 : 0.0);
+      std::printf("%-44s %10.3f %10.3f %10.3f %10.3f %8.1f %8.1f\n", caption.c_str(), p50, p95, q50,
+                  q95, q50 > 0 ? p50 / q50 : 0.0, q95 > 0 ? p95 / q95 : 0.0);
     }
   }
   std::printf("goal: p95 under 20 ms\n");
