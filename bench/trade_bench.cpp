@@ -2,17 +2,17 @@
 // the window driven offscreen as a clerk drives it on RZ_TRADE_DOCUMENTS
 // sale documents with VAT (default 2 000; the shop's size is 200 000) of
 // three lines each, an item for every two documents and a customer for
-// every two hundred. Two actions are timed run by run (RZ_TRADE_RUNS, default
-// 20, documents of three lines): saving a new document (numbering, the
-// header, the document list rebuilt and the saved document shown), adding
-// a line (the item looked up, its break price for the quantity, the stock
-// test, the line and the header totals saved in one transaction and the
-// lines shown again) and saving the document's header again (rewritten with
-// the totals of its lines and shown, the list kept). The peer runs the statements the window runs for
-// the same action on SQLite with the same tables and indexes, on a file that
-// fsyncs every commit, a writer holding the write lock as the window does.
-// The closing table gives p50, p95 and the slowest run of both sides (goal:
-// p95 under 20 ms). Run by hand.
+// every two hundred. Three actions are timed run by run (RZ_TRADE_RUNS,
+// default 20, documents of three lines): saving a new document (numbering,
+// the header, the document list rebuilt and the saved document shown),
+// adding a line (the item looked up, its break price for the quantity, the
+// stock test, the line and the header totals saved in one transaction and
+// the lines shown again) and saving the document's header again (rewritten
+// with the totals of its lines and shown, the list kept). The peer runs the
+// statements the window runs for the same action on SQLite with the same
+// tables and indexes, on a file that fsyncs every commit, a writer holding
+// the write lock as the window does. The closing table gives p50, p95 and
+// the slowest run of both sides (goal: p95 under 20 ms). Run by hand.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
