@@ -267,12 +267,15 @@ class PeerCounter {
   }
 
  private:
+  // The highest number of the head, from the top of the column's index as
+  // the counter reads it.
   std::string Last(const char* column, const char* head) {
-    const shop::Rows rows = side_.Read(std::string("select distinct(") + column +
-                                           ") from v_rent where substr(" + column +
-                                           ", 1, 5) = :head order by " + column,
-                                       {{"head", std::string(head)}}, true);
-    return rows.empty() ? std::string(head) + "000000" : rows.back();
+    const std::string name(column);
+    const shop::Rows rows =
+        side_.Read("select " + name + " from v_rent where " + name + " between :head || '000000' " +
+                       "and :head || '999999' order by " + name + " desc limit 1",
+                   {{"head", std::string(head)}}, true);
+    return rows.empty() ? std::string(head) + "000000" : rows.front();
   }
   static std::string Next(const std::string& last) {
     return Padded(last.substr(0, 5).c_str(), 6, std::stoi(last.substr(5)) + 1);

@@ -2,16 +2,17 @@
 // the window driven offscreen as a clerk drives it on RZ_TRADE_DOCUMENTS
 // sale documents with VAT (default 2 000; the shop's size is 200 000) of
 // three lines each, an item for every two documents and a customer for
-// every two hundred. Two actions are timed run by run (RZ_TRADE_RUNS, default
-// 20, documents of three lines): saving a new document (numbering, the
-// header, the document list rebuilt and the saved document shown) and
+// every two hundred. Three actions are timed run by run (RZ_TRADE_RUNS,
+// default 20, documents of three lines): saving a new document (numbering,
+// the header, the document list rebuilt and the saved document shown),
 // adding a line (the item looked up, its break price for the quantity, the
 // stock test, the line and the header totals saved in one transaction and
-// the lines shown again). The peer runs the statements the window runs for
-// the same action on SQLite with the same tables and indexes, on a file that
-// fsyncs every commit, a writer holding the write lock as the window does.
-// The closing table gives p50, p95 and the slowest run of both sides (goal:
-// p95 under 20 ms). Run by hand.
+// the lines shown again) and saving the document's header again (rewritten
+// with the totals of its lines and shown, the list kept). The peer runs the
+// statements the window runs for the same action on SQLite with the same
+// tables and indexes, on a file that fsyncs every commit, a writer holding
+// the write lock as the window does. The closing table gives p50, p95 and
+// the slowest run of both sides (goal: p95 under 20 ms). Run by hand.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -170,6 +171,11 @@ class SaleWindow {
     emit sales.activated(0);
   }
   void Save() { driver::Click(Get("SpeedButton8")); }
+  // Edit and save the shown document's header unchanged.
+  void SaveChange() {
+    driver::Click(Get("SpeedButton4"));
+    Save();
+  }
   void AddLine(const std::string& item, const char* quantity) {
     driver::Click(Get("BitBtn1"));
     auto& code = Get<QLineEdit>("MaskEdit1");
@@ -210,10 +216,12 @@ class PeerSale {
   void Save(const std::string& customer) {
     Params params = {{"head", std::string("SALE2")}, {"customer", customer}};
     side_.Execute("BEGIN IMMEDIATE", {});
+    // The highest number of the head, from the top of the column's index.
     const shop::Rows numbers = side_.Read(
-        "select distinct(inv_no) from invoice where substr(inv_no, 1, 5) = :head order by inv_no",
+        "select inv_no from invoice where inv_no between :head || '000000' and :head || '999999' "
+        "order by inv_no desc limit 1",
         params, true);
-    number_ = Padded("SALE2", 6, std::stoi(numbers.back().substr(5)) + 1);
+    number_ = Padded("SALE2", 6, std::stoi(numbers.front().substr(5)) + 1);
     params.emplace_back("number", number_);
     side_.Execute(
         "insert into invoice (INV_NO, INV_TYPE, INV_DATE, CUST_NO, CUST_NAME, CUST_CRE, "
@@ -226,6 +234,19 @@ class PeerSale {
     // The list rebuilt, the saved document found and shown.
     side_.Read("select inv_no from invoice where substr(inv_no, 1, 5) = :head order by inv_no",
                params, false);
+    Show(params);
+  }
+
+  // The header rewritten with the totals of its stored lines, then shown.
+  void SaveChange(const std::string& customer) {
+    const Params params = {{"number", number_}, {"customer", customer}};
+    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
+    side_.Execute(
+        "update invoice set INV_DATE = '15/03/2567', CUST_NO = :customer, CUST_NAME = 'Customer', "
+        "CUST_CRE = 'cash', DUE_DATE = '15/03/2567', SALE_NO = 'S01', SALE_NAME = 'Somchai', "
+        "TAX_RATE = 7, TOTAL = 450, TAX = 31.5, SUM_TOTAL = 481.5, FG_OK = 1, FG_BILL = 0, "
+        "P_BILL = '06703' || :customer where inv_no = :number",
+        params);
     Show(params);
   }
 
@@ -280,6 +301,7 @@ void Register(const Shop& size, int runs, SaleWindow& window, PeerSale& peer) {
       for (const std::string& item : document.items) {
         seconds += Timed("line engine", [&] { window.AddLine(item, "3"); });
       }
+      seconds += Timed("change engine", [&] { window.SaveChange(); });
       if (const std::string told = window.Told(); !told.empty()) {
         state.SkipWithError(("the window said: " + told).c_str());
       }
@@ -294,6 +316,7 @@ void Register(const Shop& size, int runs, SaleWindow& window, PeerSale& peer) {
       for (const std::string& item : document.items) {
         seconds += Timed("line sqlite", [&] { peer.AddLine(document.customer, item); });
       }
+      seconds += Timed("change sqlite", [&] { peer.SaveChange(document.customer); });
       state.SetIterationTime(seconds);
     }
   })->Iterations(runs)->UseManualTime();
@@ -338,6 +361,7 @@ int main(int argc, char** argv) {
   window_bench::PrintHead(title.c_str());
   window_bench::PrintRow("save", "save a new document");
   window_bench::PrintRow("line", "add a line (lookup, price, stock, save)");
+  window_bench::PrintRow("change", "save a changed header");
   std::printf("goal: p95 under 20 ms\n");
   return 0;
 }

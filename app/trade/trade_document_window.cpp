@@ -607,7 +607,8 @@ void Tmobile::SaveClick() {
   header_.Set("INV_DATE", Box(ui_->DBEdit1));
   header_.Set("CUST_CRE", Box(ui_->ComboBox1));
   header_.Set("CUST_DISC", discount);
-  if (edit_state_ == "add") {
+  const bool new_document = edit_state_ == "add";
+  if (new_document) {
     const std::string head = IsSaleKind(doc_kind_) ? sale_head_ : intake_head_;
     if (head.size() != 4) return plat::ShowInformation(kHeadOfFourCharacters);
     std::optional<std::string> number;
@@ -628,7 +629,7 @@ void Tmobile::SaveClick() {
     }
   }
   try {
-    AfterHeaderSaved(held_number_);
+    AfterHeaderSaved(held_number_, new_document);
   } catch (const std::exception&) {
     SetEditState("edit");
     SetButtonState(1);
@@ -638,17 +639,31 @@ void Tmobile::SaveClick() {
   }
 }
 
-void Tmobile::AfterHeaderSaved(const std::string& number) {
+bool Tmobile::ListRowIs(const std::string& number) {
+  return !q_master.IsEmpty() && Field(q_master, "inv_no") == number;
+}
+
+void Tmobile::AfterHeaderSaved(const std::string& number, bool new_document) {
   SetButtonState(5);
   SetHeaderEditable(false);
   Data_Lines.SetEnabled(true);
   SetEditState("normal");
   ui_->DBEdit2->setFocus();
-  OpenDocumentList();
-  if (q_master.Locate("inv_no", {plat::VarFromString(number)}, plat::loPartialKey)) {
+  // Reading the list costs what all the documents of the kind cost. A
+  // changed header keeps its number and its row, which stays the current
+  // one while the header is entered; only a new number needs the list read
+  // again, and it is normally the last row, which the list shows on opening.
+  if (!new_document && ListRowIs(number)) {
     DataMasterDataChange();
   } else {
-    Say("ไม่พบข้อมูล");
+    OpenDocumentList();  // shows its last row
+    if (!ListRowIs(number)) {
+      if (q_master.Locate("inv_no", {plat::VarFromString(number)}, plat::loPartialKey)) {
+        DataMasterDataChange();
+      } else {
+        Say("ไม่พบข้อมูล");
+      }
+    }
   }
   ui_->SpeedButton4->setEnabled(true);
 }

@@ -89,7 +89,10 @@ class Tmobile : public plat::ui::ChildWindow {
   void ComputeDueDate();
   void SaveClick();
   void DeleteClick();
-  void AfterHeaderSaved(const std::string& number);
+  // Back to browsing with the saved document shown and selected in the list.
+  void AfterHeaderSaved(const std::string& number, bool new_document);
+  // Whether the list's current row is the document `number`.
+  bool ListRowIs(const std::string& number);
 
   // Lines.
   void AddLineClick();

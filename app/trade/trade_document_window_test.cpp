@@ -64,6 +64,12 @@ class TradeDocumentWindowTest : public ShopWindowTest {
 
   // A new document for `party` on `term`, saved.
   void NewDocument(Tmobile& window, const char* party, const QString& term) {
+    EnterDocument(window, party, term);
+    driver::Click(Get(window, "SpeedButton8"));
+  }
+
+  // A new document's header for `party` on `term`, ready to save.
+  void EnterDocument(Tmobile& window, const char* party, const QString& term) {
     driver::Click(Get(window, "SpeedButton1"));
     EXPECT_EQ(Get<QStackedWidget>(window, "PageControl1").currentWidget()->objectName(),
               "fine_cust_mobile");
@@ -73,7 +79,6 @@ class TradeDocumentWindowTest : public ShopWindowTest {
     driver::Click(Get(window, "Button7"));
     Choose(window, "ComboBox3", plat::ui::ToQString(kSalesName));
     Choose(window, "ComboBox1", term);
-    driver::Click(Get(window, "SpeedButton8"));
   }
 
   // Adds a line of `quantity` pieces of `code` (a free-text line for an
@@ -296,6 +301,50 @@ TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
                                     "รอสักครู่.  แล้วลองใหม่อีกครั้ง ... ")));
   EXPECT_EQ(shop_.Column("select AUTO from invoice1").size(), 1u);
   EXPECT_EQ(Shown(sale, "Panel3"), "107.00");
+}
+
+// The header is stored but the window cannot show it (another copy has the
+// customer register to itself): the clerk is told the stored number apart
+// from the lock message, the header stays open, and saving again changes
+// that document instead of storing a second one. A changed header is shown
+// again, still the list's current document.
+TEST_F(TradeDocumentWindowTest, HeaderStoredButNotShownIsSavedOnce) {
+  Tmobile& sale = Open(1);
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  EnterDocument(sale, "C0001", QString::fromUtf8("สด"));
+  {
+    rz::TRZDatabase other_copy;
+    shop_.Connect(other_copy, "other_copy");
+    rz::TRZTable customers;
+    customers.SetDatabaseName("other_copy");
+    customers.SetTableName("customer");
+    customers.SetExclusive(true);
+    customers.Open();
+    driver::Click(Get(sale, "SpeedButton8"));
+    customers.Close();
+    other_copy.Close();
+  }
+  EXPECT_EQ(dialogs_.Texts().back(),
+            Cp874(QString::fromUtf8("บันทึกใบสำคัญเลขที่ SALE2000002 แล้ว แต่ยังแสดงรายการไม่ได้ ...")));
+  EXPECT_EQ(sale.EditState(), "edit");
+  EXPECT_TRUE(Get(sale, "SpeedButton8").isEnabled());
+
+  driver::Click(Get(sale, "SpeedButton8"));
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice order by INV_NO"),
+            (std::vector<std::string>{"SALE2000001", "SALE2000002"}));
+  EXPECT_EQ(sale.EditState(), "normal");
+  EXPECT_EQ(Shown(sale, "DBEdit2"), "SALE2000002");
+  EXPECT_EQ(Shown(sale, "Edit3"), QString::fromUtf8("ลูกค้าดี จำกัด"));
+
+  driver::Click(Get(sale, "SpeedButton4"));
+  Choose(sale, "ComboBox1", QString::fromUtf8("30 ว."));
+  driver::Click(Get(sale, "SpeedButton8"));
+  EXPECT_EQ(sale.EditState(), "normal");
+  EXPECT_EQ(Shown(sale, "DBEdit2"), "SALE2000002");
+  EXPECT_EQ(Shown(sale, "DBEdit4"), "14/04/2567");
+  EXPECT_EQ(prn_inv_no, "SALE2000002");
+  EXPECT_EQ(shop_.Column("select DUE_DATE from invoice where INV_NO = 'SALE2000002'"),
+            std::vector<std::string>{"14/04/2567"});
 }
 
 TEST_F(TradeDocumentWindowTest, KindCaptionsAndLevels) {
