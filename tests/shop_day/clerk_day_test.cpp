@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "platform/report/preview_window.h"
 #include "platform/ui/test_driver.h"
+#include "platform/ui/testing_application.h"
 #include "tests/shop_day/shop_day_runner.h"
 
 namespace shop_day {
@@ -72,7 +74,9 @@ class ClerkDayTest : public ::testing::Test {
       }
     }
     if (preview == nullptr) throw std::runtime_error("no slip preview is shown");
-    const QString pdf = day_.ScratchFile(name);
+    // Kept beside the pictures, to be looked at.
+    const QString pdf = plat::ui::testing::PictureDir() + "/" + name;
+    QFile::remove(pdf);
     driver::WhenModal([&](QWidget& dialog) {
       auto* print = qobject_cast<QPrintDialog*>(&dialog);
       ASSERT_NE(print, nullptr);

@@ -76,8 +76,6 @@ ShopDayRunner::~ShopDayRunner() {
 
 std::string ShopDayRunner::DataFolder() const { return folder_ + "/"; }
 
-QString ShopDayRunner::ScratchFile(const QString& name) const { return scratch_.filePath(name); }
-
 void ShopDayRunner::ChooseMenu(const char* item) {
   QAction* action = main_->MenuAction(QString::fromUtf8(item));
   if (action == nullptr) throw std::runtime_error(std::string("no menu item ") + item);

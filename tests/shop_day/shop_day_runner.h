@@ -36,8 +36,6 @@ class ShopDayRunner {
   plat::HeadlessDialogs& Dialogs() { return dialogs_; }
   // The data folder, ending with "/".
   std::string DataFolder() const;
-  // A file of the run's own scratch folder.
-  QString ScratchFile(const QString& name) const;
 
   // Chooses the main menu's item as the clerk does: raises when the item is
   // not there or not enabled for the logged-in user.
