@@ -1,6 +1,6 @@
 // A clerk's day on the real program, worked only through its screens: log
-// in, set the shop up, register what the counter needs, rent, return late
-// and print the slips to PDF. The expected values are those of the counter's
+// in, set the shop up, register what the counter needs, rent, return late,
+// cancel a return and print the slips to PDF. The expected values are those of the counter's
 // own scenario (a VAT shop, grade A with quota 2 and 10 %, B001 and B002).
 
 #include <gtest/gtest.h>
@@ -283,6 +283,24 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateAndSlips) {
          EXPECT_EQ(Text("select R_BILL" + b001), "RETN2000001");
          EXPECT_EQ(Text("select F_END" + b001), "3");
          EXPECT_NEAR(Number("select FINE_BATH" + b001), 10.00, 1e-9);
+       }},
+      {"B002 returned on time, then its return cancelled: out again",
+       [&] {
+         QWidget& counter = Window("TRent");
+         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B002");
+         ShopDayRunner::Click(counter, "Button_ReturnSave");
+         EXPECT_EQ(Text("select F_END from v_rent where V_CODE = 'B002'"), "2");
+         ShopDayRunner::Click(counter, "SpeedButton10");  // the visit's returns
+         driver::ClickCell(driver::Find<QAbstractItemView>(counter, "DBGrid_ViewReturn"), 1, 2);
+         ShopDayRunner::Click(counter, "Button_CancelReturn");
+         ShopDayRunner::Click(counter, "Button_CancelSave");
+         ShopDayRunner::Click(counter, "Button_Back");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_EQ(Text("select F_END from v_rent where V_CODE = 'B002'"), "1");
+         EXPECT_EQ(Text("select R_BILL from v_rent where V_CODE = 'B002'"), "");
+         EXPECT_EQ(Text("select R_BILL from v_rent where V_CODE = 'B001'"), "RETN2000001");
        }},
       {"finishing the return: the drawer opens, the return slip refunds 40.00",
        [&] {
