@@ -1,6 +1,6 @@
 // A clerk's day on the real program, worked only through its screens: log
 // in, set the shop up, register what the counter needs, rent, return late,
-// cancel a return and print the slips to PDF. The expected values are those of the counter's
+// cancel a return, print the slips to PDF and log out. The expected values are those of the counter's
 // own scenario (a VAT shop, grade A with quota 2 and 10 %, B001 and B002).
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/report/preview_window.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/testing_application.h"
+#include "platform/ui/window_registry.h"
 #include "tests/shop_day/shop_day_runner.h"
 
 namespace shop_day {
@@ -95,7 +96,7 @@ class ClerkDayTest : public ::testing::Test {
   }
 };
 
-TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateAndSlips) {
+TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
   const std::vector<Step> steps = {
       {"admin logs in with the first password",
        [&] {
@@ -109,7 +110,8 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateAndSlips) {
          EXPECT_TRUE(day_.Main().MenuAction("m_rent")->isEnabled());
          EXPECT_TRUE(day_.Main().MenuAction("N20")->isEnabled());
          EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
-         day_.CloseWindow("Tpasswd");
+         ShopDayRunner::Click(Window("Tpasswd"), "Button2");  // to work
+         EXPECT_FALSE(plat::ui::Windows().IsOpen("Tpasswd"));
        }},
       {"the shop's settings: VAT, heads, short rental slip previewed, cash drawer on COM2",
        [&] {
@@ -313,6 +315,23 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateAndSlips) {
          const QString text = PdfText(PrintPreviewedSlip("return_slip.pdf"));
          EXPECT_TRUE(text.contains("RETN2000001")) << text.toStdString();
          EXPECT_TRUE(text.contains(U("รับเงินคืน 40.00"))) << text.toStdString();
+       }},
+      {"the clerk closes the counter and logs out",
+       [&] {
+         day_.CloseWindow("TRent");
+         // "Logout" is offered once the user has logged in in the window.
+         day_.ChooseMenu("N21");
+         QWidget& login = Window("Tpasswd");
+         ShopDayRunner::Retype(login, "Edit1", "admin");
+         ShopDayRunner::Retype(login, "Edit2", "6538");
+         ShopDayRunner::Click(login, "Button1");
+         ShopDayRunner::Click(login, "Button3");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_FALSE(day_.Main().MenuAction("m_rent")->isEnabled());
+         EXPECT_FALSE(day_.Main().MenuAction("m_ref")->isEnabled());
+         EXPECT_FALSE(plat::ui::Windows().IsOpen("Tpasswd"));
        }},
   };
   for (const Step& step : steps) {

@@ -118,6 +118,9 @@ void ShopDayRunner::TypeAndEnter(const QWidget& window, const char* name, const 
 
 void ShopDayRunner::Click(const QWidget& window, const char* name) {
   driver::Click(Control(window, name));
+  // As the event loop would once the click is handled: a window the click
+  // closed is gone.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ShopDayRunner::Pick(const QWidget& window, const char* name, const QString& text) {
