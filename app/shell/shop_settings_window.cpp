@@ -15,7 +15,6 @@
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
-#include "platform/data/data_source.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
@@ -50,7 +49,7 @@ const std::vector<std::string> kUpdateRentSys = {
     " Line3=:pLine3,Line4=:pLine4,Line8=:pLine8,Business=:pBusiness, ",
     " View1=:pView1,View2=:pView2, ",
     " Skin_Rent=:pSkin_Rent, ",
-    " Cash_Drawer=:pCash_Drawer, ",
+    " Cash_Drawer=:pCash_Drawer,Com_Port=:pCom_Port, ",
     " Prefix1=:pPrefix1,Prefix2=:pPrefix2, ",
     " Prefix3=:pPrefix3,Prefix4=:pPrefix4, ",
     " Head1=:pHead1,Foot1=:pFoot1, ",
@@ -77,17 +76,8 @@ TRef_rent_sys::TRef_rent_sys(QWidget* parent)
   veltosys_->SetTableName("veltosys");
   query_ = new rz::TRZQuery(&form_);
   query_->SetDatabaseName("d_sys");
-  rent_sys_source_ = new plat::TDataSource(&form_);
-  rent_sys_source_->SetDataSet(rent_sys_);
   form_.EndLoading();
   SetUpDatabase(*d_sys_);
-
-  // The port is shown only: nothing saves a change of it.
-  ui_->dbComPort->SetItems({"COM1", "COM2"});
-  ui_->dbComPort->SetValues({"1", "2"});
-  ui_->dbComPort->SetDataSource(rent_sys_source_);
-  ui_->dbComPort->SetDataField("COM_PORT");
-  ui_->dbComPort->SetReadOnly(true);
 
   // Enter walks the entry fields in the order they are listed.
   std::vector<QWidget*> enter_order;
@@ -187,6 +177,7 @@ void TRef_rent_sys::WriteRows() {
       SqlParam::Text("pView2", Chosen(*ui_->rgReturnPrint, *rent_sys_, "VIEW2")),
       SqlParam::Text("pSkin_Rent", Chosen(*ui_->rgSkin, *rent_sys_, "SKIN_RENT")),
       SqlParam::Text("pCash_Drawer", Chosen(*ui_->rgCashDrawer, *rent_sys_, "CASH_DRAWER")),
+      SqlParam::Text("pCom_Port", ui_->rgComPort->ItemIndex() == 1 ? "2" : "1"),
       SqlParam::Text("pPaper_Sale", paper_sale),
       SqlParam::Text("pof_no", key_),
   };
@@ -242,6 +233,8 @@ void TRef_rent_sys::LoadChoices() {
     const std::string stored = choice.table->FieldByName(choice.column)->AsString();
     choice.group->SetItemIndex(stored.empty() ? 0 : plat::StrToInt(stored));
   }
+  // The port is stored as its number; the counter takes any other as COM1.
+  ui_->rgComPort->SetItemIndex(rent_sys_->FieldByName("COM_PORT")->AsString() == "2" ? 1 : 0);
 }
 
 std::string TRef_rent_sys::Chosen(const plat::ui::RadioGroup& group, rz::TRZTable& table,

@@ -6,7 +6,8 @@
 // components and saved by two updates.
 //
 // A save writes both rows in one transaction, so a failure of either
-// update leaves both as they were; it never touches the stored e-mail.
+// update leaves both as they were; it never touches the stored e-mail. The
+// cash drawer's port is chosen while editing and saved with the rest.
 
 #include <memory>
 #include <string>
@@ -17,9 +18,6 @@
 
 class QLineEdit;
 
-namespace plat {
-class TDataSource;
-}
 namespace plat::ui {
 class MainFrame;
 class RadioGroup;
@@ -86,7 +84,6 @@ class TRef_rent_sys : public plat::ui::ChildWindow {
   rz::TRZTable* rent_sys_;
   rz::TRZTable* veltosys_;
   rz::TRZQuery* query_;
-  plat::TDataSource* rent_sys_source_;
   State state_ = State::kNormal;
   std::string key_;  // veltosys.OF_NO of the row being edited
 };

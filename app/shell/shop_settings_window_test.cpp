@@ -13,7 +13,6 @@
 #include "app/shell/document_number.h"
 #include "app/shell/shop_window_test_support.h"
 #include "engine/components/rz_table.h"
-#include "platform/ui/data_aware/data_radio_group.h"
 #include "platform/ui/radio_group.h"
 
 namespace app {
@@ -67,7 +66,7 @@ TEST_F(ShopSettingsTest, ShowsBothRowsAndSavesThemKeepingTheEmail) {
   EXPECT_EQ(Choice("rgCard").ItemIndex(), 4);
   EXPECT_EQ(Choice("rgBusiness").ItemIndex(), 0);    // empty: the first item
   EXPECT_EQ(Choice("rgPaperSale").ItemIndex(), -1);  // a layout the window does not offer
-  EXPECT_EQ(Find<plat::ui::DataRadioGroup>(Settings(), "dbComPort").ItemIndex(), 1);
+  EXPECT_EQ(Choice("rgComPort").ItemIndex(), 1);
   EXPECT_FALSE(Button("btnSave").isEnabled());
   SavePicture(Settings(), "TRef_rent_sys");
 
@@ -115,6 +114,27 @@ TEST_F(ShopSettingsTest, ShowsBothRowsAndSavesThemKeepingTheEmail) {
   EXPECT_TRUE(Edit("eOF_NAME").isReadOnly());
   EXPECT_FALSE(Button("btnSave").isEnabled());
   EXPECT_EQ(Choice("rgLogo").ItemIndex(), 1);
+}
+
+// The port and the tax system are the shop owner's to choose: the counter
+// reads the port as "1" or "2" (anything else works as COM1), TYPE_VAT as the
+// chosen item.
+TEST_F(ShopSettingsTest, CashDrawerPortAndTaxSystemAreChosenWhileEditingAndSaved) {
+  EXPECT_TRUE(Choice("rgTypeVat").isVisible());
+  for (const auto& [item, port] : {std::pair{0, "1"}, std::pair{1, "2"}}) {
+    Click(Button("btnEdit"));
+    Choose("rgComPort", item);
+    Choose("rgTypeVat", item);
+    Click(Button("btnSave"));
+    EXPECT_TRUE(dialogs_.Texts().empty());
+    EXPECT_EQ(Stored("rent_sys", "COM_PORT"), port);
+    EXPECT_EQ(Stored("veltosys", "TYPE_VAT"), std::to_string(item));
+    EXPECT_EQ(Choice("rgComPort").ItemIndex(), item);
+    EXPECT_EQ(Choice("rgTypeVat").ItemIndex(), item);
+  }
+  shop_.Exec("update rent_sys set COM_PORT = '7'");
+  Click(Button("btnRefresh"));
+  EXPECT_EQ(Choice("rgComPort").ItemIndex(), 0);
 }
 
 // The second update meets the rent_sys row locked by another connection:

@@ -1,0 +1,66 @@
+#include "app/program.h"
+
+#include <QApplication>
+
+#include "app/labels/print_barcode_window.h"
+#include "app/rental/find_product_code.h"
+#include "app/rental/ref_book_type.h"
+#include "app/rental/ref_cust.h"
+#include "app/rental/ref_grade.h"
+#include "app/rental/ref_part_rent.h"
+#include "app/rental/rent_window.h"
+#include "app/rental/rental_reports.h"
+#include "app/shell/app_values.h"
+#include "app/shell/thai_date.h"
+#include "app/trade/billing_window.h"
+#include "app/trade/buy_sale_report.h"
+#include "app/trade/party_list.h"
+#include "app/trade/party_register.h"
+#include "app/trade/supplier_bill_window.h"
+#include "app/trade/trade_document_window.h"
+#include "platform/ui/date_picker.h"
+#include "platform/ui/font_substitution.h"
+
+namespace app {
+
+void SetUpApplication() {
+  QApplication::setApplicationName(QStringLiteral("Corvi Shelfwise30"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Corvi Shelfwise30"));
+  plat::ui::InstallFontSubstitutions();
+  plat::ui::SetDateTextRules({&ThaiDateStr, &ThaiStrToDate});
+}
+
+WindowOpeners ProgramOpeners() {
+  WindowOpeners openers = ShellOpeners();
+  openers[QStringLiteral("m_barcode")] = &OpenPrintBarcode;
+  openers[QStringLiteral("N5")] = &OpenBookTypes;
+  openers[QStringLiteral("N25")] = &OpenGrades;
+  openers[QStringLiteral("N37")] = &OpenMembers;
+  openers[QStringLiteral("N39")] = &OpenItemRegister;
+  openers[QStringLiteral("N57")] = &OpenItemSearch;
+  openers[QStringLiteral("N36")] = &OpenItemList;
+  openers[QStringLiteral("N43")] = &OpenCustomers;
+  openers[QStringLiteral("N61")] = &OpenSuppliers;
+  openers[QStringLiteral("N71")] = &OpenSalesStaff;
+  openers[QStringLiteral("m_rent")] = &OpenRentalCounter;
+  openers[QStringLiteral("N15")] = &OpenRentalLinesOut;
+  openers[QStringLiteral("N12")] = &OpenReturnedOnTime;
+  openers[QStringLiteral("N16")] = &OpenReturnedLate;
+  openers[QStringLiteral("N32")] = &OpenOverdueLines;
+  openers[QStringLiteral("VDO1")] = &OpenPopularItems;
+  openers[QStringLiteral("N4")] = &OpenMemberList;
+  openers[QStringLiteral("N7")] = &OpenRentalIncome;
+  // The main window sets trade_mode from the item before it opens the window.
+  const WindowOpener trade = [](plat::ui::MainFrame& f) { OpenTradeDocuments(f, trade_mode); };
+  openers[QStringLiteral("m_instock")] = trade;
+  openers[QStringLiteral("mout_stock")] = trade;
+  openers[QStringLiteral("m_R_Bill")] = &OpenBilling;
+  openers[QStringLiteral("m_P_Bill")] = &OpenSupplierBills;
+  openers[QStringLiteral("N29")] = &OpenPurchaseReport;
+  openers[QStringLiteral("N44")] = &OpenSaleReport;
+  openers[QStringLiteral("N35")] = [](plat::ui::MainFrame&) { PreviewCustomerList(); };
+  openers[QStringLiteral("N48")] = [](plat::ui::MainFrame&) { PreviewSupplierList(); };
+  return openers;
+}
+
+}  // namespace app

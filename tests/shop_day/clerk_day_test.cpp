@@ -1,0 +1,346 @@
+// A clerk's day on the real program, worked only through its screens: log
+// in, set the shop up, register what the counter needs, rent, return late,
+// cancel a return, print the slips to PDF and log out. The expected values are those of the counter's
+// own scenario (a VAT shop, grade A with quota 2 and 10 %, B001 and B002).
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/report/preview_window.h"
+#include "platform/ui/test_driver.h"
+#include "platform/ui/testing_application.h"
+#include "platform/ui/window_registry.h"
+#include "tests/shop_day/shop_day_runner.h"
+
+namespace shop_day {
+namespace {
+
+namespace driver = plat::ui::driver;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+plat::TDateTime ThaiDay(int day, int month, int be_year) {
+  return plat::EncodeDate(be_year - 543, month, day);
+}
+
+const std::vector<std::string> kNoBoxes;
+const std::vector<std::string> kFirstNumberPrompt = {
+    "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001"};
+
+struct Step {
+  const char* what;
+  std::function<void()> act;
+  std::function<void()> check;
+};
+
+class ClerkDayTest : public ::testing::Test {
+ protected:
+  ShopDayRunner day_{RZ_APP_SCHEMA_SCRIPT};
+
+  QWidget& Window(const char* window_class) { return day_.Window(window_class); }
+
+  // Adds one row in a register window: "add", the fields typed, "save".
+  void AddRow(const char* window_class, const std::vector<std::pair<const char*, QString>>& fields,
+              const std::function<void(QWidget&)>& choose = nullptr) {
+    QWidget& window = Window(window_class);
+    ShopDayRunner::Click(window, "AddButton");
+    for (const auto& [field, text] : fields) ShopDayRunner::Retype(window, field, text);
+    if (choose) choose(window);
+    ShopDayRunner::Click(window, "SaveButton");
+  }
+
+  double Number(const std::string& sql) { return std::stod(day_.Column(sql).at(0)); }
+  std::string Text(const std::string& sql) {
+    const std::vector<std::string> values = day_.Column(sql);
+    return values.empty() ? "<none>" : values.at(0);
+  }
+
+  // The slip the counter previews is printed from its preview: the print
+  // button, then "Print to File (PDF)" and a file name in the print dialog.
+  QString PrintPreviewedSlip(const QString& name) {
+    plat::report::TQRPreview* preview = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<plat::report::TQRPreview*>(top); found && found->isVisible()) {
+        preview = found;
+      }
+    }
+    if (preview == nullptr) throw std::runtime_error("no slip preview is shown");
+    // Kept beside the pictures, to be looked at.
+    const QString pdf = plat::ui::testing::PictureDir() + "/" + name;
+    QFile::remove(pdf);
+    driver::WhenModal([&](QWidget& dialog) {
+      auto* print = qobject_cast<QPrintDialog*>(&dialog);
+      ASSERT_NE(print, nullptr);
+      auto& printers = driver::Find<QComboBox>(dialog, "printers");
+      printers.setCurrentIndex(printers.count() - 1);  // "Print to File (PDF)"
+      auto& file = driver::Find<QLineEdit>(dialog, "filename");
+      file.clear();
+      driver::Type(file, pdf);
+      print->accept();
+    });
+    driver::Click(driver::Find<QWidget>(*preview, "print"));
+    driver::Click(driver::Find<QWidget>(*preview, "close"));
+    // The slip frees itself once the events after its preview have run.
+    QCoreApplication::processEvents();
+    return pdf;
+  }
+};
+
+TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
+  const std::vector<Step> steps = {
+      {"admin logs in with the first password",
+       [&] {
+         day_.ChooseMenu("N21");
+         QWidget& login = Window("Tpasswd");
+         ShopDayRunner::Retype(login, "Edit1", "admin");
+         ShopDayRunner::Retype(login, "Edit2", "6538");
+         ShopDayRunner::Click(login, "Button1");
+       },
+       [&] {
+         EXPECT_TRUE(day_.Main().MenuAction("m_rent")->isEnabled());
+         EXPECT_TRUE(day_.Main().MenuAction("N20")->isEnabled());
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         ShopDayRunner::Click(Window("Tpasswd"), "Button2");  // to work
+         EXPECT_FALSE(plat::ui::Windows().IsOpen("Tpasswd"));
+       }},
+      {"the shop's settings: VAT, heads, short rental slip previewed, cash drawer on COM2",
+       [&] {
+         day_.ChooseMenu("N20");
+         QWidget& settings = Window("TRef_rent_sys");
+         ShopDayRunner::Click(settings, "btnEdit");
+         ShopDayRunner::Retype(settings, "eOF_NAME", U("ร้านหนังสือใบไม้"));
+         ShopDayRunner::Retype(settings, "eOF_ADD1", U("12 ถนนสุขุมวิท"));
+         ShopDayRunner::Retype(settings, "eOF_TAXID", "1234567890123");
+         ShopDayRunner::Retype(settings, "ePREFIX1", "RENT");
+         ShopDayRunner::Retype(settings, "ePREFIX2", "RETN");
+         ShopDayRunner::Retype(settings, "eHEAD1", U("ใบเช่าหนังสือ"));
+         ShopDayRunner::Retype(settings, "eHEAD2", U("ใบคืนหนังสือ"));
+         ShopDayRunner::Retype(settings, "eFOOT1", U("กรุณาคืนตามกำหนด ขอบคุณค่ะ"));
+         ShopDayRunner::ChooseItem(settings, "rgPrint", 1);       // blank paper, full layout
+         ShopDayRunner::ChooseItem(settings, "rgRentSlip", 0);    // rent, short paper
+         ShopDayRunner::ChooseItem(settings, "rgReturnSlip", 0);  // return, short paper
+         ShopDayRunner::ChooseItem(settings, "rgRentPrint", 0);   // preview first
+         ShopDayRunner::ChooseItem(settings, "rgCashDrawer", 1);  // a cash drawer
+         ShopDayRunner::ChooseItem(settings, "rgTypeVat", 1);    // VAT
+         ShopDayRunner::ChooseItem(settings, "rgComPort", 1);    // COM2
+         ShopDayRunner::Click(settings, "btnSave");
+         ShopDayRunner::Click(settings, "btnClose");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_EQ(Text("select TYPE_VAT from veltosys"), "1");
+         EXPECT_EQ(Text("select PREFIX1 from rent_sys"), "RENT");
+         EXPECT_EQ(Text("select PREFIX2 from rent_sys"), "RETN");
+         EXPECT_EQ(Text("select LINE3 from rent_sys"), "0");
+         EXPECT_EQ(Text("select VIEW1 from rent_sys"), "0");
+         EXPECT_EQ(Text("select CASH_DRAWER from rent_sys"), "1");
+         EXPECT_EQ(Text("select COM_PORT from rent_sys"), "2");
+       }},
+      {"a book type, grade A (quota 2, 10 %) and members M0001 and M0002",
+       [&] {
+         day_.ChooseMenu("N5");
+         AddRow("TRef_Book_Type", {{"EditTypeNo", "01"}, {"EditTypeName", U("นวนิยาย")}});
+         day_.CloseWindow("TRef_Book_Type");
+         day_.ChooseMenu("N25");
+         AddRow("TRef_Grade", {{"EditGrade", "A"}, {"EditUnits", "2"}, {"EditDiscount", "10"}});
+         day_.CloseWindow("TRef_Grade");
+         day_.ChooseMenu("N37");
+         for (const char* member : {"M0001", "M0002"}) {
+           AddRow("TRef_Cust", {{"EditCustNo", member}, {"EditCustName", U("สมชาย ใจดี")}},
+                  [](QWidget& window) { ShopDayRunner::Pick(window, "ComboGrade", "A"); });
+         }
+         day_.CloseWindow("TRef_Cust");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_EQ(Text("select TYPE_NO from type"), "01");
+         EXPECT_EQ(Text("select OTHER_UNIT from grade where GRADE = 'A'"), "2");
+         EXPECT_EQ(Text("select DISC_PER from grade where GRADE = 'A'"), "10");
+         EXPECT_EQ(day_.Column("select CUST_NO from customer_rent where CUST_GROUP = 'A'").size(),
+                   2u);
+       }},
+      {"items B001 (20, deposit 50, 3 days, fine 5, 3 copies) and B002 (15, 0, 7, 2, 1)",
+       [&] {
+         day_.ChooseMenu("N39");
+         const auto novel = [](QWidget& window) {
+           ShopDayRunner::Pick(window, "ComboProType", U("นวนิยาย"));
+         };
+         AddRow("TRef_Part_Rent",
+                {{"EditProNo", "B001"},
+                 {"EditProName", U("แฮร์รี่ พอตเตอร์ เล่ม ๑")},
+                 {"EditRPrice", "20"},
+                 {"EditEarn", "50"},
+                 {"EditRentD", "3"},
+                 {"EditFineC", "5"},
+                 {"EditProTotal", "3"}},
+                novel);
+         AddRow("TRef_Part_Rent",
+                {{"EditProNo", "B002"},
+                 {"EditProName", U("การ์ตูนขายหัวเราะ")},
+                 {"EditRPrice", "15"},
+                 {"EditEarn", "0"},
+                 {"EditRentD", "7"},
+                 {"EditFineC", "2"},
+                 {"EditProTotal", "1"}},
+                novel);
+         day_.CloseWindow("TRef_Part_Rent");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_EQ(Text("select PRO_TYPE from product where PRO_NO = 'B001'"), "01");
+         EXPECT_DOUBLE_EQ(Number("select PRO_RPRICE from product where PRO_NO = 'B001'"), 20);
+         EXPECT_DOUBLE_EQ(Number("select EARN from product where PRO_NO = 'B001'"), 50);
+         EXPECT_DOUBLE_EQ(Number("select PRO_TOTAL from product where PRO_NO = 'B001'"), 3);
+         EXPECT_DOUBLE_EQ(Number("select RENT_D from product where PRO_NO = 'B002'"), 7);
+         EXPECT_DOUBLE_EQ(Number("select FINE_C from product where PRO_NO = 'B002'"), 2);
+       }},
+      {"01/03/2551: M0001 rents B001 and B002 on RENT2000001",
+       [&] {
+         day_.SetToday(ThaiDay(1, 3, 2551));
+         day_.ChooseMenu("m_rent");
+         QWidget& counter = Window("TRent");
+         day_.Dialogs().QueueInput("000001");  // the shop's first slip number
+         ShopDayRunner::TypeAndEnter(counter, "Edit1", "M0001");
+         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
+         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B002");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kFirstNumberPrompt);
+         const std::string b001 = " from v_rent where V_CODE = 'B001'";
+         const std::string b002 = " from v_rent where V_CODE = 'B002'";
+         EXPECT_EQ(Text("select V_BILL" + b001), "RENT2000001");
+         EXPECT_EQ(Text("select V_BILL" + b002), "RENT2000001");
+         EXPECT_NEAR(Number("select PRICE" + b001), 18.00, 1e-9);
+         EXPECT_NEAR(Number("select TAX" + b001), 1.1776, 1e-4);
+         EXPECT_NEAR(Number("select GRAND_TOTAL" + b001), 16.8224, 1e-4);
+         EXPECT_NEAR(Number("select EARN" + b001), 50, 1e-9);
+         EXPECT_NEAR(Number("select PRICE" + b002), 13.50, 1e-9);
+         QWidget& counter = Window("TRent");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "ledit5")), "81.50");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "Label21")), "50.00");
+         EXPECT_TRUE(day_.SavePicture("shop_day_counter"));
+       }},
+      {"the due dates the grid shows: 04/03/2551 and 08/03/2551",
+       [] {},
+       [&] {
+         auto& grid = driver::Find<QAbstractItemView>(Window("TRent"), "DBGrid1");
+         EXPECT_EQ(driver::CellText(grid, 0, 5), "01/03/2551");
+         EXPECT_EQ(driver::CellText(grid, 0, 6), "04/03/2551");
+         EXPECT_EQ(driver::CellText(grid, 1, 6), "08/03/2551");
+       }},
+      {"+ finishes: one byte 0x30 to the drawer, the slip previewed and printed to PDF",
+       [&] {
+         day_.Dialogs().QueueAnswer(plat::mrYes);  // print the rental slip
+         driver::PressKey(ShopDayRunner::Control(Window("TRent"), "Edit2"), Qt::Key_Plus);
+       },
+       [&] {
+         EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
+         const std::vector<std::string> boxes = day_.NewBoxes();
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_EQ(boxes[0], "ต้องการพิมพ์ ใบเช่า... หรือไม่");
+         const QString text = PdfText(PrintPreviewedSlip("rental_slip.pdf"));
+         EXPECT_TRUE(text.contains("RENT2000001")) << text.toStdString();
+         EXPECT_TRUE(text.contains(U("มัดจำ 50.00"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(U("รวมเงิน 81.50"))) << text.toStdString();
+       }},
+      {"M0002 cannot have B002: its one copy is out",
+       [&] {
+         QWidget& counter = Window("TRent");
+         ShopDayRunner::TypeAndEnter(counter, "Edit1", "M0002");
+         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B002");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), std::vector<std::string>{"สินค้ามีจำนวนไม่พอ ..."});
+         EXPECT_TRUE(day_.Column("select AUTO from v_rent where M_CODE = 'M0002'").empty());
+         // Finished without a slip: a box left unanswered says no.
+         driver::PressKey(ShopDayRunner::Control(Window("TRent"), "Edit2"), Qt::Key_Plus);
+         EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
+         day_.NewBoxes();
+       }},
+      {"06/03/2551: B001 comes back two days late, fine 10.00, state 3, RETN2000001",
+       [&] {
+         day_.SetToday(ThaiDay(6, 3, 2551));
+         QWidget& counter = Window("TRent");
+         ShopDayRunner::ChooseItem(counter, "RadioGroup1", 1);  // returning
+         ShopDayRunner::TypeAndEnter(counter, "Edit1", "M0001");
+         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "rFINE_R")), "2");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "rFINE_BATH")), "10");
+         day_.Dialogs().QueueInput("000001");  // the shop's first return number
+         ShopDayRunner::Click(counter, "Button_ReturnSave");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kFirstNumberPrompt);
+         const std::string b001 = " from v_rent where V_CODE = 'B001'";
+         EXPECT_EQ(Text("select R_BILL" + b001), "RETN2000001");
+         EXPECT_EQ(Text("select F_END" + b001), "3");
+         EXPECT_NEAR(Number("select FINE_BATH" + b001), 10.00, 1e-9);
+       }},
+      {"B002 returned on time, then its return cancelled: out again",
+       [&] {
+         QWidget& counter = Window("TRent");
+         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B002");
+         ShopDayRunner::Click(counter, "Button_ReturnSave");
+         EXPECT_EQ(Text("select F_END from v_rent where V_CODE = 'B002'"), "2");
+         ShopDayRunner::Click(counter, "SpeedButton10");  // the visit's returns
+         driver::ClickCell(driver::Find<QAbstractItemView>(counter, "DBGrid_ViewReturn"), 1, 2);
+         ShopDayRunner::Click(counter, "Button_CancelReturn");
+         ShopDayRunner::Click(counter, "Button_CancelSave");
+         ShopDayRunner::Click(counter, "Button_Back");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_EQ(Text("select F_END from v_rent where V_CODE = 'B002'"), "1");
+         EXPECT_EQ(Text("select R_BILL from v_rent where V_CODE = 'B002'"), "");
+         EXPECT_EQ(Text("select R_BILL from v_rent where V_CODE = 'B001'"), "RETN2000001");
+       }},
+      {"finishing the return: the drawer opens, the return slip refunds 40.00",
+       [&] {
+         day_.Dialogs().QueueAnswer(plat::mrYes);  // print the return slip
+         ShopDayRunner::Click(Window("TRent"), "Button12");
+       },
+       [&] {
+         EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
+         EXPECT_EQ(day_.NewBoxes(), std::vector<std::string>{"ต้องการพิมพ์ ใบคืน... หรือไม่"});
+         const QString text = PdfText(PrintPreviewedSlip("return_slip.pdf"));
+         EXPECT_TRUE(text.contains("RETN2000001")) << text.toStdString();
+         EXPECT_TRUE(text.contains(U("รับเงินคืน 40.00"))) << text.toStdString();
+       }},
+      {"the clerk closes the counter and logs out",
+       [&] {
+         day_.CloseWindow("TRent");
+         // "Logout" is offered once the user has logged in in the window.
+         day_.ChooseMenu("N21");
+         QWidget& login = Window("Tpasswd");
+         ShopDayRunner::Retype(login, "Edit1", "admin");
+         ShopDayRunner::Retype(login, "Edit2", "6538");
+         ShopDayRunner::Click(login, "Button1");
+         ShopDayRunner::Click(login, "Button3");
+       },
+       [&] {
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
+         EXPECT_FALSE(day_.Main().MenuAction("m_rent")->isEnabled());
+         EXPECT_FALSE(day_.Main().MenuAction("m_ref")->isEnabled());
+         EXPECT_FALSE(plat::ui::Windows().IsOpen("Tpasswd"));
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    step.check();
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace shop_day

@@ -1,0 +1,216 @@
+#include "tests/shop_day/shop_day_runner.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProcess>
+#include <QRadioButton>
+#include <algorithm>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/program.h"
+#include "app/rental/rent_window.h"
+#include "app/shell/app_values.h"
+#include "app/shell/new_data_folder.h"
+#include "app/shell/shop_database.h"
+#include "engine/components/database.h"
+#include "engine/components/session_list.h"
+#include "engine/sql/query.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/test_driver.h"
+#include "platform/ui/testing_application.h"
+#include "platform/ui/window_registry.h"
+
+namespace shop_day {
+
+namespace driver = plat::ui::driver;
+
+ShopDayRunner::ShopDayRunner(const std::string& schema_script) {
+  // As the program's main block: the engine first, then the application.
+  rz::SessionList();
+  driver::Application();
+  app::SetUpApplication();
+
+  // The run command's set-up: the data folder, app_path.txt naming it with
+  // the separator at the end, and its copy inside the folder.
+  folder_ = scratch_.filePath("data").toStdString();
+  app::MakeDataFolder(folder_, app::ReadSchemaScript(schema_script));
+  const std::string app_path = scratch_.filePath("app_path.txt").toStdString();
+  std::ofstream(app_path, std::ios::binary) << folder_ << '/';
+  std::ofstream(folder_ + "/app_path.txt", std::ios::binary) << folder_ << '/';
+
+  // The cash drawer's port, as README's "Serial ports" tells a shop to map
+  // a USB adapter: here COM2 is the far end of a pseudo-terminal.
+  char name[128] = {};
+  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const QString config = scratch_.filePath("config");
+  ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+  std::filesystem::create_directories(config.toStdString() + "/shelfwise");
+  std::ofstream(config.toStdString() + "/shelfwise/com_ports.conf")
+      << "# cash drawer\nCOM2=" << name << "\n";
+
+  main_ = std::make_unique<app::TMAIN>(app::ProgramOpeners(), app_path);
+  main_->resize(1280, 860);
+  main_->show();
+}
+
+ShopDayRunner::~ShopDayRunner() {
+  if (main_) main_->MdiArea().closeAllSubWindows();
+  main_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+}
+
+std::string ShopDayRunner::DataFolder() const { return folder_ + "/"; }
+
+void ShopDayRunner::ChooseMenu(const char* item) {
+  QAction* action = main_->MenuAction(QString::fromUtf8(item));
+  if (action == nullptr) throw std::runtime_error(std::string("no menu item ") + item);
+  if (!action->isEnabled()) throw std::runtime_error(std::string("menu item disabled: ") + item);
+  action->trigger();
+  // The system's date cannot be driven through the screens: the counter
+  // works on the runner's day instead.
+  if (auto* counter = dynamic_cast<app::TRent*>(plat::ui::Windows().Find("TRent"))) {
+    counter->SetClock([this] { return today_; });
+  }
+}
+
+plat::ui::ChildWindow& ShopDayRunner::Window(const std::string& window_class) const {
+  plat::ui::ChildWindow* window = plat::ui::Windows().Find(window_class);
+  if (window == nullptr) throw std::runtime_error("no open window " + window_class);
+  return *window;
+}
+
+void ShopDayRunner::CloseWindow(const std::string& window_class) {
+  Window(window_class).close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget& ShopDayRunner::Control(const QWidget& window, const char* name) {
+  return driver::Find<QWidget>(window, QString::fromUtf8(name));
+}
+
+void ShopDayRunner::Retype(const QWidget& window, const char* name, const QString& text) {
+  auto& edit = driver::Find<QLineEdit>(window, QString::fromUtf8(name));
+  driver::Click(edit);
+  edit.selectAll();
+  driver::Type(edit, text);
+}
+
+void ShopDayRunner::TypeAndEnter(const QWidget& window, const char* name, const QString& text) {
+  QWidget& field = Control(window, name);
+  driver::Type(field, text);
+  driver::PressKey(field, Qt::Key_Return);
+}
+
+void ShopDayRunner::Click(const QWidget& window, const char* name) {
+  driver::Click(Control(window, name));
+  // As the event loop would once the click is handled: a window the click
+  // closed is gone.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShopDayRunner::Pick(const QWidget& window, const char* name, const QString& text) {
+  auto& combo = driver::Find<QComboBox>(window, QString::fromUtf8(name));
+  const int index = combo.findText(text);
+  if (index < 0) throw std::runtime_error("no entry " + text.toStdString() + " in " + name);
+  combo.setCurrentIndex(index);
+}
+
+void ShopDayRunner::ChooseItem(const QWidget& window, const char* group, int index) {
+  auto buttons = driver::Find<plat::ui::RadioGroup>(window, QString::fromUtf8(group))
+                     .findChildren<QRadioButton*>();
+  driver::Click(*buttons.at(index));
+}
+
+bool ShopDayRunner::Shown(const char* utf8) const {
+  const std::vector<std::string> texts = dialogs_.Texts();
+  return std::find(texts.begin(), texts.end(), plat::ui::ToCp874(QString::fromUtf8(utf8))) !=
+         texts.end();
+}
+
+std::vector<std::string> ShopDayRunner::NewBoxes() {
+  std::vector<std::string> texts;
+  const auto& boxes = dialogs_.Boxes();
+  for (; boxes_seen_ < boxes.size(); ++boxes_seen_) {
+    texts.push_back(plat::ui::ToQString(boxes[boxes_seen_].text).toStdString());
+  }
+  return texts;
+}
+
+namespace {
+
+// A connection of the runner's own to the program's data file.
+class CheckConnection {
+ public:
+  CheckConnection() {
+    database_.SetDatabaseName("shop_day_check");
+    database_.SetDatabaseFileName(app::db_file);
+    database_.SetMaxConnections(app::max_conn);
+    database_.SetMultiUser(true);
+    query_.SetDatabaseName("shop_day_check");
+  }
+  ~CheckConnection() {
+    query_.Close();
+    database_.Close();
+  }
+  rz::TRZQuery& Query(const std::string& sql) {
+    query_.SetSQL(sql);
+    return query_;
+  }
+
+ private:
+  rz::TRZDatabase database_;
+  rz::TRZQuery query_;
+};
+
+}  // namespace
+
+std::vector<std::string> ShopDayRunner::Column(const std::string& sql) const {
+  CheckConnection connection;
+  rz::TRZQuery& query = connection.Query(sql);
+  query.Open();
+  std::vector<std::string> values;
+  for (query.First(); !query.Eof(); query.Next()) values.push_back(query.Fields()[0]->AsString());
+  return values;
+}
+
+std::string ShopDayRunner::DrawerBytes() {
+  std::string bytes;
+  pollfd wait{master_, POLLIN, 0};
+  while (::poll(&wait, 1, 1000) > 0) {
+    char buffer[16];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
+bool ShopDayRunner::SavePicture(const QString& name) {
+  return driver::SavePicture(*main_, plat::ui::testing::PictureDir() + "/" + name + ".png");
+}
+
+QString PdfText(const QString& pdf) {
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+  if (!process.waitForFinished(20000)) throw std::runtime_error("pdftotext did not finish");
+  // The fonts draw sara am as nikhahit and sara aa, and so it reads back.
+  return QString::fromUtf8(process.readAllStandardOutput())
+      .replace(QString::fromUtf16(u"\u0e4d\u0e32"), QString::fromUtf16(u"\u0e33"));
+}
+
+}  // namespace shop_day

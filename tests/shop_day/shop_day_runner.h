@@ -1,0 +1,94 @@
+#pragma once
+
+// The runner of a shop's day on the real program: a data folder made as the
+// run command makes it, app_path.txt naming it, the cash drawer's COM2 mapped
+// to a pseudo-terminal through the serial ports' configuration file, and the
+// program's own main window with the program's menus, shown without a
+// display. A scenario then works only as a clerk does: menu items chosen by
+// name, fields typed, keys pressed and buttons clicked by object name, every
+// box answered by the headless dialog service.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/main_window.h"
+#include "platform/dialogs/headless_dialogs.h"
+#include "platform/rtl/date_time.h"
+#include "platform/ui/child_window.h"
+
+class QWidget;
+
+namespace shop_day {
+
+class ShopDayRunner {
+ public:
+  // Makes the data folder from the schema script file and starts the main
+  // window.
+  explicit ShopDayRunner(const std::string& schema_script);
+  ~ShopDayRunner();
+  ShopDayRunner(const ShopDayRunner&) = delete;
+  ShopDayRunner& operator=(const ShopDayRunner&) = delete;
+
+  app::TMAIN& Main() { return *main_; }
+  plat::HeadlessDialogs& Dialogs() { return dialogs_; }
+  // The data folder, ending with "/".
+  std::string DataFolder() const;
+
+  // Chooses the main menu's item as the clerk does: raises when the item is
+  // not there or not enabled for the logged-in user.
+  void ChooseMenu(const char* item);
+  // The open child window of the class; raises when there is none.
+  plat::ui::ChildWindow& Window(const std::string& window_class) const;
+  // Closes the child window of the class as its close box does.
+  void CloseWindow(const std::string& window_class);
+
+  // The control named `name` in `window`.
+  static QWidget& Control(const QWidget& window, const char* name);
+  // Replaces a line edit's text by typing, as a clerk selects it and types.
+  static void Retype(const QWidget& window, const char* name, const QString& text);
+  // Types the text into the field, then presses Enter.
+  static void TypeAndEnter(const QWidget& window, const char* name, const QString& text);
+  static void Click(const QWidget& window, const char* name);
+  // Picks the list entry of a combo box that shows `text`.
+  static void Pick(const QWidget& window, const char* name, const QString& text);
+  // Clicks item `index` of a radio group.
+  static void ChooseItem(const QWidget& window, const char* group, int index);
+
+  // Whether a box with this text (UTF-8, shown in code page 874) was shown,
+  // and the texts shown since the last call, in UTF-8.
+  bool Shown(const char* utf8) const;
+  std::vector<std::string> NewBoxes();
+
+  // The first column of every row of `sql`, read from the data file by a
+  // connection of the runner's own (checks only: the day itself is worked
+  // through the screens), as text in code page 874.
+  std::vector<std::string> Column(const std::string& sql) const;
+
+  // The bytes the program sent to COM2 within a second.
+  std::string DrawerBytes();
+
+  // The date the counter works on; the counter's clock follows it.
+  void SetToday(plat::TDateTime today) { today_ = today; }
+  plat::TDateTime Today() const { return today_; }
+
+  // Writes a picture of the whole main window to the pictures folder.
+  bool SavePicture(const QString& name);
+
+ private:
+  QTemporaryDir scratch_;
+  std::string folder_;
+  int master_ = -1;
+  int slave_ = -1;
+  plat::TDateTime today_ = 0;
+  plat::HeadlessDialogs dialogs_;
+  size_t boxes_seen_ = 0;
+  std::unique_ptr<app::TMAIN> main_;
+};
+
+// The text of `pdf` as pdftotext reads it (raw order), sara am composed.
+QString PdfText(const QString& pdf);
+
+}  // namespace shop_day
