@@ -2,6 +2,13 @@
 
 namespace rz {
 
+void TRZBaseRecordManager::WalkRecords(int32_t session_id, RecordRequest& request,
+                                       const std::function<bool(const RecordRequest&)>& visit) {
+  do {
+    GetRecord(session_id, request);
+  } while (request.result == kRecordDelivered && visit(request));
+}
+
 void TRZBaseRecordManager::Navigate(RecordRequest& request, Navigator& navigator) const {
   TRZRecordAddress& address = request.address;
   bool found = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace rz {
 
@@ -51,6 +52,11 @@ class TRZBaseRecordManager {
   // 1 nothing before, 2 nothing after (or no records), 3 no such record or
   // a mode that does not fit the flags. The address is written back always.
   virtual void GetRecord(int32_t session_id, RecordRequest& request) = 0;
+  // GetRecord repeated with the request's mode while records come and
+  // `visit` wants more: a scan's walk, which a storage may serve without
+  // looking up each record's page again.
+  virtual void WalkRecords(int32_t session_id, RecordRequest& request,
+                           const std::function<bool(const RecordRequest&)>& visit);
   // The sign of a - b in the storage's record order.
   virtual int32_t CompareRecordAddresses(const TRZRecordAddress& a, const TRZRecordAddress& b) = 0;
   // 1-based approximate position; -1 for an address without a record.

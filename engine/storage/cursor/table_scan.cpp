@@ -327,16 +327,24 @@ bool ScanRun::ScanRecords(TRZRecordAddress* found) {
   request.bof = restart_ ? forward_ : cursor_.Bof();
   request.eof = restart_ ? !forward_ : cursor_.Eof();
   TRZIndexPositionCache cache;
-  for (;;) {
-    table_.ReadRecord(session_id_, request, &cache);
-    if (request.result != kRecordDelivered) return false;
-    if (!MatchesConditions(scratch_.data())) continue;
-    Include(request.address, cursor_.HasIndex() ? &cache.path : nullptr);
-    if (!fill_) {
-      if (found != nullptr) *found = request.address;
-      return true;
-    }
+  bool matched = false;
+  // Answers whether the walk goes on.
+  auto visit = [&](const RecordRequest& read) {
+    if (!MatchesConditions(scratch_.data())) return true;
+    Include(read.address, cursor_.HasIndex() ? &cache.path : nullptr);
+    if (fill_) return true;
+    if (found != nullptr) *found = read.address;
+    matched = true;
+    return false;
+  };
+  if (request.index_id == -1) {
+    table_.RecordManager()->WalkRecords(session_id_, request, visit);
+    return matched;
   }
+  do {
+    table_.ReadRecord(session_id_, request, &cache);
+  } while (request.result == kRecordDelivered && visit(request));
+  return matched;
 }
 
 bool ScanRun::ScanActiveIndex(TRZRecordAddress* found) {

@@ -28,6 +28,8 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
       : manager_(manager), session_id_(session_id), page_(manager.store_) {}
 
   bool invalid() const { return invalid_; }
+  // The next move gets its page again.
+  void Forget() { page_.Release(); }
 
   TRZRecordAddress First() override { return Edge(true); }
   TRZRecordAddress Last() override { return Edge(false); }
@@ -254,6 +256,21 @@ void TRZDiskRecordManager::GetRecord(int32_t session_id, RecordRequest& request)
   PageNavigator navigator(*this, session_id);
   Navigate(request, navigator);
   if (navigator.invalid()) request.result = kNoSuchRecord;
+}
+
+void TRZDiskRecordManager::WalkRecords(int32_t session_id, RecordRequest& request,
+                                       const std::function<bool(const RecordRequest&)>& visit) {
+  // The page stays got from one record to the next; a change to the table
+  // made while visiting may have moved or freed it.
+  PageNavigator navigator(*this, session_id);
+  for (;;) {
+    Navigate(request, navigator);
+    if (navigator.invalid()) request.result = kNoSuchRecord;
+    if (request.result != kRecordDelivered) return;
+    const int32_t changes = change_counter_;
+    if (!visit(request)) return;
+    if (change_counter_ != changes) navigator.Forget();
+  }
 }
 
 int32_t TRZDiskRecordManager::CompareRecordAddresses(const TRZRecordAddress& a,

@@ -59,6 +59,8 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
                     const TRZRecordAddress& address) override;
   bool DeleteRecord(int32_t session_id, TRZRecordAddress& address) override;
   void GetRecord(int32_t session_id, RecordRequest& request) override;
+  void WalkRecords(int32_t session_id, RecordRequest& request,
+                   const std::function<bool(const RecordRequest&)>& visit) override;
   int32_t CompareRecordAddresses(const TRZRecordAddress& a, const TRZRecordAddress& b) override;
   int64_t GetApproxRecNo(int32_t session_id, const TRZRecordAddress& address) override;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -141,6 +142,42 @@ TEST_F(DiskRecordManagerTest, WalksAndNumbersRecordsAcrossPages) {
   at = addresses.front();
   EXPECT_EQ(Get(kRequestPrior, at).first, kNoRecordBefore);
   EXPECT_EQ(NativeErrorOf([&] { records_->RecordAtRecNo(kSession, expected.size() + 1); }), 20113);
+}
+
+// A walk holds its page from record to record: deleting while visiting
+// (here every record of the second page, which frees it) must not make it
+// read a freed page or skip a record still there.
+TEST_F(DiskRecordManagerTest, AWalkReadsWhatSingleReadsWouldAlsoWhenItsPageIsFreed) {
+  const int32_t n = records_->RecordsPerPage();
+  std::vector<TRZRecordAddress> addresses;
+  for (int32_t id = 0; id < 3 * n; ++id) addresses.push_back(Insert(*records_, id));
+  ASSERT_NE(addresses[n].page_no, addresses[2 * n].page_no);
+  std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+  for (const bool forward : {true, false}) {
+    RecordRequest request{forward ? kRequestNext : kRequestPrior, -1, {}, record.data()};
+    request.bof = forward;
+    request.eof = !forward;
+    std::vector<int32_t> seen;
+    records_->WalkRecords(kSession, request, [&](const RecordRequest& read) {
+      seen.push_back(IdOf(record));
+      if (!forward && read.address == addresses[2 * n]) {
+        // Delete the whole page before the one being read: the walk meets it next.
+        for (int32_t id = n; id < 2 * n; ++id) {
+          TRZRecordAddress doomed = addresses[id];
+          EXPECT_TRUE(records_->DeleteRecord(kSession, doomed));
+        }
+      }
+      return true;
+    });
+    EXPECT_EQ(request.result, forward ? kNoRecordAfter : kNoRecordBefore);
+    std::vector<int32_t> expected;
+    for (int32_t id = 0; id < 3 * n; ++id) expected.push_back(id);
+    if (!forward) {
+      std::reverse(expected.begin(), expected.end());
+      expected.erase(expected.begin() + n, expected.begin() + 2 * n);
+    }
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 // A stale address that names another table's page must neither read nor
