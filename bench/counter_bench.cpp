@@ -25,7 +25,6 @@
 
 #include "app/rental/rent_window.h"
 #include "app/shell/app_values.h"
-#include "app/shell/shop_database.h"
 #include "bench/shop_bench_counter.h"
 #include "bench/window_bench.h"
 #include "platform/dialogs/headless_dialogs.h"
@@ -361,13 +360,11 @@ void PrintTable(const Shop& size) {
   const std::string title = "the counter at " + std::to_string(size.lines) + " lines, " +
                             std::to_string(size.items()) + " items, " +
                             std::to_string(size.members()) + " members";
-  window_bench::PrintHead(title.c_str());
-  window_bench::PrintRow("lookup", "member lookup with its lines out");
-  window_bench::PrintRow("rent first", "scan and add a visit's first line");
-  window_bench::PrintRow("rent", "scan and add a further line");
-  window_bench::PrintRow("return", "return a line (numbers the return slip)");
-  window_bench::PrintRow("finish", "finish without printing (no statement)");
-  std::printf("goal: p95 under 20 ms\n");
+  window_bench::PrintTable(title, {{"lookup", "member lookup with its lines out"},
+                                   {"rent first", "scan and add a visit's first line"},
+                                   {"rent", "scan and add a further line"},
+                                   {"return", "return a line (numbers the return slip)"},
+                                   {"finish", "finish without printing (no statement)"}});
 }
 
 }  // namespace
@@ -382,24 +379,12 @@ int main(int argc, char** argv) {
   if (!folder.isValid()) return 1;
   const std::string path = folder.path().toStdString();
   {
-    app::data_path = path + "/";
-    app::db_file = path + "/dat_rent.abs";
-    app::max_conn = 5;
-    app::multi_user = true;
-    app::CreateShopDatabase(app::db_file, app::ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
-    std::vector<TableFill> fills = CommonFills(size);
-    for (TableFill& setting : SettingFills()) fills.push_back(std::move(setting));
-    shop::EngineSide engine(RZ_APP_SCHEMA_SCRIPT, app::db_file, fills, {});
-    engine.Disconnect();
-    shop::PeerSide peer_side(RZ_APP_SCHEMA_SCRIPT, path + "/peer.sqlite", CommonFills(size),
-                             kPeerTables);
-    std::printf("loaded in %.1f s (engine) and %.1f s (SQLite)\n", engine.LoadSeconds(),
-                peer_side.LoadSeconds());
+    const auto peer_side =
+        window_bench::LoadShop(path, CommonFills(size), SettingFills(), kPeerTables);
     plat::ui::MainFrame frame;
-    frame.resize(1000, 700);
-    frame.show();
+    window_bench::ShowFrame(frame);
     Counter counter(frame);
-    PeerCounter peer(peer_side);
+    PeerCounter peer(*peer_side);
     Register(size, visits, counter, peer);
     benchmark::RunSpecifiedBenchmarks();
   }

@@ -30,7 +30,6 @@
 #include "app/rental/ref_cust.h"
 #include "app/rental/ref_part_rent.h"
 #include "app/shell/app_values.h"
-#include "app/shell/shop_database.h"
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"
 #include "bench/window_bench.h"
@@ -380,11 +379,7 @@ int main(int argc, char** argv) {
   const std::string path = folder.path().toStdString();
   const std::vector<Register> registers = {Items(), Members()};
   {
-    app::data_path = path + "/";
-    app::db_file = path + "/dat_rent.abs";
-    app::max_conn = 5;
-    app::multi_user = true;
-    app::CreateShopDatabase(app::db_file, app::ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
+    window_bench::CreateShopIn(path);
     std::vector<TableFill> fills;
     std::vector<const char*> tables;
     for (const Register& reg : registers) {
@@ -394,8 +389,7 @@ int main(int argc, char** argv) {
     shop::EngineSide(RZ_APP_SCHEMA_SCRIPT, app::db_file, fills, {}).Disconnect();
     PeerSide peer(RZ_APP_SCHEMA_SCRIPT, path + "/peer.sqlite", fills, tables);
     plat::ui::MainFrame frame;
-    frame.resize(1000, 700);
-    frame.show();
+    window_bench::ShowFrame(frame);
     for (const Register& reg : registers) Measure(reg, frame, peer);
     benchmark::RunSpecifiedBenchmarks();
   }

@@ -29,9 +29,9 @@
 #include "app/rental/rental_income.h"
 #include "app/rental/rental_line_report.h"
 #include "app/shell/app_values.h"
-#include "app/shell/shop_database.h"
 #include "app/shell/thai_date.h"
 #include "bench/shop_bench_data.h"
+#include "bench/window_bench.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "platform/data/variant_convert.h"
@@ -103,11 +103,7 @@ plat::Variant VariantOf(const Cell& cell) {
 }
 
 void MakeEngineShop(const std::string& folder, int lines) {
-  app::data_path = folder + "/";
-  app::db_file = folder + "/dat_rent.abs";
-  app::max_conn = 5;
-  app::multi_user = true;
-  app::CreateShopDatabase(app::db_file, app::ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
+  window_bench::CreateShopIn(folder);
   rz::TRZDatabase database;
   database.SetDatabaseName("RentalReportsBench");
   database.SetDatabaseFileName(app::db_file);
@@ -315,21 +311,26 @@ std::vector<ReportCase> Cases() {
   };
 }
 
+// The report's window shown in `frame`, its period the case's.
+app::RentalReportWindow* ShowWindow(plat::ui::MainFrame& frame, const ReportCase& report) {
+  app::RentalReportWindow* window = report.make();
+  frame.ShowChild(window);
+  window->Activate();
+  for (const char* picker : {"FromDate", "ToDate"}) {
+    auto* date = window->findChild<plat::ui::DatePicker*>(picker);
+    if (date == nullptr) continue;
+    date->SetDate(shop::DateOf(std::string(picker) == "FromDate" ? report.from : report.to));
+  }
+  return window;
+}
+
 void Register(plat::ui::MainFrame& frame, Peer& peer, const QString& folder) {
   for (const ReportCase& report : Cases()) {
     const std::string name = report.name;
     benchmark::RegisterBenchmark(
         ("engine/" + name + " processing").c_str(),
         [&frame, report, name](benchmark::State& state) {
-          app::RentalReportWindow* window = report.make();
-          frame.ShowChild(window);
-          window->Activate();
-          for (const char* picker : {"FromDate", "ToDate"}) {
-            auto* date = window->findChild<plat::ui::DatePicker*>(picker);
-            if (date == nullptr) continue;
-            date->SetDate(
-                shop::DateOf(std::string(picker) == "FromDate" ? report.from : report.to));
-          }
+          app::RentalReportWindow* window = ShowWindow(frame, report);
           Time(state, name + " engine", [&] { window->Process(); });
           g_rows[name + " engine"] = window->Query1().RecordCount();
           window->close();
@@ -349,15 +350,7 @@ void Register(plat::ui::MainFrame& frame, Peer& peer, const QString& folder) {
     benchmark::RegisterBenchmark(
         ("engine/" + name + " to PDF").c_str(),
         [&frame, report, name, folder](benchmark::State& state) {
-          app::RentalReportWindow* window = report.make();
-          frame.ShowChild(window);
-          window->Activate();
-          for (const char* picker : {"FromDate", "ToDate"}) {
-            auto* date = window->findChild<plat::ui::DatePicker*>(picker);
-            if (date == nullptr) continue;
-            date->SetDate(
-                shop::DateOf(std::string(picker) == "FromDate" ? report.from : report.to));
-          }
+          app::RentalReportWindow* window = ShowWindow(frame, report);
           Time(state, name + " pdf",
                [&] { window->Printout()->ExportToPdf(folder + "/report.pdf"); });
           window->close();
@@ -406,8 +399,7 @@ int main(int argc, char** argv) {
     MakeEngineShop(folder.path().toStdString(), lines);
     Peer peer(folder.path().toStdString(), lines);
     plat::ui::MainFrame frame;
-    frame.resize(1000, 700);
-    frame.show();
+    window_bench::ShowFrame(frame);
     Register(frame, peer, folder.path());
     benchmark::RunSpecifiedBenchmarks();
   }

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "app/shell/app_values.h"
-#include "app/shell/shop_database.h"
 #include "app/trade/trade_document_window.h"
 #include "bench/shop_bench_counter.h"
 #include "bench/window_bench.h"
@@ -334,34 +333,20 @@ int main(int argc, char** argv) {
   if (!folder.isValid()) return 1;
   const std::string path = folder.path().toStdString();
   {
-    app::data_path = path + "/";
-    app::db_file = path + "/dat_rent.abs";
-    app::max_conn = 5;
-    app::multi_user = true;
     app::user_level = 1;
-    app::CreateShopDatabase(app::db_file, app::ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
-    std::vector<TableFill> fills = CommonFills(size);
-    for (TableFill& setting : SettingFills()) fills.push_back(std::move(setting));
-    shop::EngineSide engine(RZ_APP_SCHEMA_SCRIPT, app::db_file, fills, {});
-    engine.Disconnect();
-    shop::PeerSide peer_side(RZ_APP_SCHEMA_SCRIPT, path + "/peer.sqlite", CommonFills(size),
-                             kPeerTables);
-    std::printf("loaded in %.1f s (engine) and %.1f s (SQLite)\n", engine.LoadSeconds(),
-                peer_side.LoadSeconds());
+    const auto peer_side =
+        window_bench::LoadShop(path, CommonFills(size), SettingFills(), kPeerTables);
     plat::ui::MainFrame frame;
-    frame.resize(1000, 700);
-    frame.show();
+    window_bench::ShowFrame(frame);
     SaleWindow window(frame);
-    PeerSale peer(peer_side);
+    PeerSale peer(*peer_side);
     Register(size, runs, window, peer);
     benchmark::RunSpecifiedBenchmarks();
   }
   const std::string title = "the sale window at " + std::to_string(size.documents) +
                             " documents, " + std::to_string(size.items()) + " items";
-  window_bench::PrintHead(title.c_str());
-  window_bench::PrintRow("save", "save a new document");
-  window_bench::PrintRow("line", "add a line (lookup, price, stock, save)");
-  window_bench::PrintRow("change", "save a changed header");
-  std::printf("goal: p95 under 20 ms\n");
+  window_bench::PrintTable(title, {{"save", "save a new document"},
+                                   {"line", "add a line (lookup, price, stock, save)"},
+                                   {"change", "save a changed header"}});
   return 0;
 }

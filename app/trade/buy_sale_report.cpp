@@ -4,6 +4,7 @@
 #include "app/shell/database_setup.h"
 #include "app/trade/bill_group.h"
 #include "app/trade/trade_statement.h"
+#include "app/trade/trade_window_support.h"
 #include "platform/data/numeric_fields.h"
 #include "platform/data/string_fields.h"
 #include "platform/report/text_elements.h"
@@ -22,9 +23,10 @@ namespace {
 using plat::ui::OnClick;
 using plat::ui::RunUserAction;
 using plat::ui::ToQString;
+using trade::Column;
+using trade::kMoneyFormat;
 
 constexpr char kAlias[] = "d_ref";
-constexpr char kMoneyFormat[] = "###,###,##0.00";
 
 enum class Kind { kText, kFloat, kSmallint, kAutoInc };
 struct FieldSpec {
@@ -80,10 +82,6 @@ plat::TField* MakeField(plat::TComponent& owner, const FieldSpec& spec) {
 double Number(plat::TDataSet& data, const char* column) {
   plat::TField* field = data.FieldByName(column);
   return field->IsNull() ? 0 : field->AsFloat();
-}
-
-plat::ui::DataGridColumn Column(const char* field, const char* caption, int width) {
-  return plat::ui::DataGridColumn(field, QString::fromUtf8(caption), width);
 }
 
 QString Title(int32_t mode) {

@@ -20,19 +20,12 @@ using plat::ui::OnClick;
 using plat::ui::RunUserAction;
 using plat::ui::ToCp874;
 using plat::ui::ToQString;
+using trade::Column;
+using trade::kMoneyFormat;
+using trade::Text;
 
 constexpr char kAlias[] = "d_rbill";
 constexpr char kCaption[] = "การรับวางบิล / จ่ายเงิน  ประเภทใบส่งของ";
-constexpr char kMoneyFormat[] = "###,###,##0.00";
-
-plat::ui::DataGridColumn Column(const char* field, const char* caption, int width,
-                                const char* format = "") {
-  return plat::ui::DataGridColumn(field, QString::fromUtf8(caption), width, format);
-}
-
-std::string Text(rz::TRZQuery& query, const char* column) {
-  return query.Active() && !query.IsEmpty() ? query.FieldByName(column)->AsString() : std::string();
-}
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "app/shell/shop_database_test_support.h"
 #include "app/shell/stock_on_hand.h"
 #include "app/trade/trade_document_test_support.h"
-#include "engine/components/rz_table.h"
 #include "platform/dialogs/headless_dialogs.h"
 
 namespace app {
@@ -130,17 +129,10 @@ TEST_F(TradeDocumentStoreTest, RefusedLineDeleteChangesNothing) {
   const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
   sale.SaveLine(ItemLine(invoice, "P002", 2, 53.5, 0, 1), "1", 0);
   const int32_t line = sale.ReadLines(invoice).at(0).auto_id;
-  rz::TRZDatabase other_copy;
-  shop_.Connect(other_copy, "other_copy");
-  rz::TRZTable lines;
-  lines.SetDatabaseName("other_copy");
-  lines.SetTableName("invoice1");
-  lines.Open();
-  lines.Edit();  // holds the record lock
-  EXPECT_ANY_THROW(sale.DeleteLine(invoice, line, "1", 0));
-  lines.Cancel();
-  lines.Close();
-  other_copy.Close();
+  {
+    const HeldDocumentLine held(shop_);
+    EXPECT_ANY_THROW(sale.DeleteLine(invoice, line, "1", 0));
+  }
   EXPECT_EQ(sale.ReadLines(invoice).size(), 1u);
   EXPECT_NEAR(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 107, 1e-9);
 }

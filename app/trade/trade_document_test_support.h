@@ -2,12 +2,14 @@
 
 // The trade scenario's shop rows for tests: VAT shop (TYPE_VAT "1"), heads
 // ORDR and SALE, breaks 1, 3, 50, 100, 500, items P001 and P002, customer
-// C0001, supplier S0001, sales person S01; not part of the library.
+// C0001, supplier S0001, sales person S01; and a second copy of the shop
+// holding a document line; not part of the library.
 
 #include <string>
 
 #include "app/shell/shop_database_test_support.h"
 #include "app/trade/trade_document_store.h"
+#include "engine/components/rz_table.h"
 
 namespace app {
 
@@ -64,5 +66,29 @@ inline TradeHeader NewHeader(int32_t kind, const std::string& vat_mode, const st
   header.Set("SALE_NO", "S01");
   return header;
 }
+
+// Another copy of the shop, as a second workstation, holding invoice1's
+// first line for editing while it lives.
+class HeldDocumentLine {
+ public:
+  explicit HeldDocumentLine(const FreshShopDatabase& shop) {
+    shop.Connect(other_copy_, "other_copy");
+    lines_.SetDatabaseName("other_copy");
+    lines_.SetTableName("invoice1");
+    lines_.Open();
+    lines_.Edit();  // holds the record lock
+  }
+  ~HeldDocumentLine() {
+    lines_.Cancel();
+    lines_.Close();
+    other_copy_.Close();
+  }
+  HeldDocumentLine(const HeldDocumentLine&) = delete;
+  HeldDocumentLine& operator=(const HeldDocumentLine&) = delete;
+
+ private:
+  rz::TRZDatabase other_copy_;
+  rz::TRZTable lines_;
+};
 
 }  // namespace app

@@ -37,6 +37,7 @@ using plat::ui::OnClick;
 using plat::ui::RunUserAction;
 using plat::ui::ToCp874;
 using plat::ui::ToQString;
+using trade::Column;
 using trade::kLockMessage;
 using trade::kWindowAlias;
 using trade::Param;
@@ -55,11 +56,6 @@ std::string Field(rz::TRZQuery& query, const char* name) {
 double FloatField(rz::TRZQuery& query, const char* name) {
   plat::TField* field = query.FieldByName(name);
   return field->IsNull() ? 0 : field->AsFloat();
-}
-
-plat::ui::DataGridColumn Column(const char* field, const char* caption, int width,
-                                const char* format = "") {
-  return plat::ui::DataGridColumn(field, QString::fromUtf8(caption), width, format);
 }
 
 std::string Money(double value) { return plat::FormatFloat(kTotalsFormat, value); }

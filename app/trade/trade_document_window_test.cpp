@@ -284,18 +284,11 @@ TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
   Tmobile& sale = Open(1);
   NewDocument(sale, "C0001", QString::fromUtf8("สด"));
   AddLine(sale, "P002", "2");
-  rz::TRZDatabase other_copy;
-  shop_.Connect(other_copy, "other_copy");
-  rz::TRZTable lines;
-  lines.SetDatabaseName("other_copy");
-  lines.SetTableName("invoice1");
-  lines.Open();
-  lines.Edit();  // holds the record lock
-  dialogs_.QueueAnswer(plat::mrYes);
-  driver::Click(Get(sale, "BitBtn2"));
-  lines.Cancel();
-  lines.Close();
-  other_copy.Close();
+  {
+    const HeldDocumentLine held(shop_);
+    dialogs_.QueueAnswer(plat::mrYes);
+    driver::Click(Get(sale, "BitBtn2"));
+  }
   EXPECT_EQ(dialogs_.Texts().back(),
             Cp874(QString::fromUtf8("ยังไม่สามารถบันทึกได้ตอนนี้ USER อื่น กำลัง  LOCK  ข้อมูลอยู่ "
                                     "รอสักครู่.  แล้วลองใหม่อีกครั้ง ... ")));

@@ -1,11 +1,16 @@
 #pragma once
 
-// What the trade-document window's source files share: its database alias,
-// its lock message and its way of showing a message written in UTF-8.
+// What the trade windows' source files share: the trade-document window's
+// database alias and lock message, the way of showing a message written in
+// UTF-8, the money format and grid column of the bill windows and their
+// reading of a query's current row.
 
 #include <QString>
+#include <string>
 
+#include "engine/sql/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/data_aware/data_grid_column.h"
 #include "platform/ui/qt_text.h"
 
 namespace app::trade {
@@ -16,6 +21,19 @@ inline constexpr char kLockMessage[] =
 
 inline void Say(const char* utf8) {
   plat::ShowInformation(plat::ui::ToCp874(QString::fromUtf8(utf8)));
+}
+
+inline constexpr char kMoneyFormat[] = "###,###,##0.00";
+
+// A grid column whose caption is written in UTF-8.
+inline plat::ui::DataGridColumn Column(const char* field, const char* caption, int width,
+                                       const char* format = "") {
+  return plat::ui::DataGridColumn(field, QString::fromUtf8(caption), width, format);
+}
+
+// The current row's `column`, empty where the query is closed or has no rows.
+inline std::string Text(rz::TRZQuery& query, const char* column) {
+  return query.Active() && !query.IsEmpty() ? query.FieldByName(column)->AsString() : std::string();
 }
 
 }  // namespace app::trade
