@@ -29,7 +29,7 @@ using trade::kMoneyFormat;
 constexpr char kAlias[] = "d_ref";
 
 enum class Kind { kText, kFloat, kSmallint, kAutoInc };
-struct FieldSpec {
+struct ReportColumn {
   const char* name;
   Kind kind;
   int32_t size;
@@ -38,7 +38,7 @@ struct FieldSpec {
 
 // The header's columns, then every line column as the join names it: a
 // line column whose name the header also has comes with "_1".
-constexpr FieldSpec kFields[] = {
+constexpr ReportColumn kFields[] = {
     {"inv_no", Kind::kText, 11, false},       {"inv_date", Kind::kText, 10, false},
     {"cust_disc", Kind::kFloat, 0, false},    {"AUTO", Kind::kAutoInc, 0, false},
     {"INV_NO_1", Kind::kText, 11, false},     {"PRO_NO", Kind::kText, 15, false},
@@ -55,16 +55,16 @@ constexpr FieldSpec kFields[] = {
 
 // Calculated: tt_price = PRO_QTY x UNIT_PRICE, and total_price,
 // total_rate_vat, total_vat the line's PRICE, TAX and TOTAL.
-constexpr FieldSpec kCalculated[] = {{"tt_price", Kind::kFloat, 0, false},
+constexpr ReportColumn kCalculated[] = {{"tt_price", Kind::kFloat, 0, false},
                                      {"total_price", Kind::kFloat, 0, true},
                                      {"total_rate_vat", Kind::kFloat, 0, true},
                                      {"total_vat", Kind::kFloat, 0, true}};
 
-plat::TField* MakeField(plat::TComponent& owner, const FieldSpec& spec) {
-  switch (spec.kind) {
+plat::TField* MakeField(plat::TComponent& owner, const ReportColumn& column) {
+  switch (column.kind) {
     case Kind::kText: {
       auto* text = new plat::TStringField(&owner);
-      text->SetSize(spec.size);
+      text->SetSize(column.size);
       return text;
     }
     case Kind::kSmallint:
@@ -75,7 +75,7 @@ plat::TField* MakeField(plat::TComponent& owner, const FieldSpec& spec) {
       break;
   }
   auto* number = new plat::TFloatField(&owner);
-  if (spec.money) number->SetDisplayFormat(kMoneyFormat);
+  if (column.money) number->SetDisplayFormat(kMoneyFormat);
   return number;
 }
 
@@ -133,14 +133,14 @@ Trbuy_sale::~Trbuy_sale() {
 }
 
 void Trbuy_sale::DeclareFields() {
-  const auto attach = [this](const FieldSpec& spec, bool calculated) {
-    plat::TField* field = MakeField(fields_, spec);
-    field->SetFieldName(spec.name);
+  const auto attach = [this](const ReportColumn& column, bool calculated) {
+    plat::TField* field = MakeField(fields_, column);
+    field->SetFieldName(column.name);
     if (calculated) field->SetFieldKind(plat::TFieldKind::fkCalculated);
     field->SetDataSet(&Query1);
   };
-  for (const FieldSpec& spec : kFields) attach(spec, false);
-  for (const FieldSpec& spec : kCalculated) attach(spec, true);
+  for (const ReportColumn& column : kFields) attach(column, false);
+  for (const ReportColumn& column : kCalculated) attach(column, true);
   Query1.OnCalcFields = [](plat::TDataSet* data) {
     data->FieldByName("tt_price")
         ->SetAsFloat(Number(*data, "PRO_QTY") * Number(*data, "UNIT_PRICE"));
