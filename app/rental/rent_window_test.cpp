@@ -4,14 +4,10 @@
 #include "app/rental/rent_window.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -25,7 +21,9 @@
 #include "engine/sql/query.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/radio_group.h"
+#include "platform/report/pdf_text_test_support.h"
 #include "platform/ui/test_driver.h"
+#include "serial/pseudo_terminal_test_support.h"
 
 namespace app {
 namespace {
@@ -34,15 +32,8 @@ namespace driver = plat::ui::driver;
 
 class RentCounterTest : public ShopWindowTest {
  protected:
-  ~RentCounterTest() override {
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-  }
-
   void OpenCounter(const std::string& type_vat) {
     FillRentalShop(shop_, type_vat);
-    char name[128] = {};
-    ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
     OpenRentalCounter(frame_);
     counter_ = dynamic_cast<TRent*>(&Window("TRent"));
     ASSERT_NE(counter_, nullptr);
@@ -51,7 +42,7 @@ class RentCounterTest : public ShopWindowTest {
     counter_->SetSlipSink([this](const std::string& layout, bool preview) {
       slips_.push_back({layout, preview});
     });
-    counter_->SerComm1().SetDeviceMap(ser::ComDeviceMap({{2, name}}));
+    counter_->SerComm1().SetDeviceMap(ser::ComDeviceMap({{2, drawer_.Name()}}));
   }
 
   QLineEdit& Edit(const char* name) { return driver::Find<QLineEdit>(*counter_, name); }
@@ -93,32 +84,16 @@ class RentCounterTest : public ShopWindowTest {
     const std::vector<std::string> texts = dialogs_.Texts();
     return std::find(texts.begin(), texts.end(), Cp874(QString::fromUtf8(utf8))) != texts.end();
   }
-  // The bytes the counter sent to COM2 within a second.
-  std::string DrawerBytes() {
-    std::string bytes;
-    pollfd wait{master_, POLLIN, 0};
-    while (::poll(&wait, 1, 1000) > 0) {
-      char buffer[16];
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      bytes.append(buffer, static_cast<size_t>(got));
-    }
-    return bytes;
-  }
+  // The bytes the counter sent to COM2.
+  std::string DrawerBytes() { return drawer_.SentBytes(); }
 
   TRent* counter_ = nullptr;
   plat::TDateTime today_ = ThaiDay(1, 3, 2551);
   std::vector<std::pair<std::string, bool>> slips_;
-  int master_ = -1;
-  int slave_ = -1;
+  ser::testing::PseudoTerminal drawer_;
 };
 
-QString PdfText(const QString& pdf) {
-  QProcess process;
-  process.start("pdftotext", {"-raw", pdf, "-"});
-  EXPECT_TRUE(process.waitForFinished(20000));
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using plat::report::testing::PdfText;
 
 struct Step {
   const char* what;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report/pdf_text_test_support.h"
 #include "platform/report/preview_window.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/testing_application.h"
@@ -28,6 +29,9 @@ namespace {
 namespace driver = plat::ui::driver;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+// Printed text as the PDF reader brings it back (sara am taken apart).
+QString Printed(const char* utf8) { return plat::report::testing::ThaiOfPdfText(U(utf8)); }
+using plat::report::testing::PdfText;
 
 plat::TDateTime ThaiDay(int day, int month, int be_year) {
   return plat::EncodeDate(be_year - 543, month, day);
@@ -250,8 +254,8 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_EQ(boxes[0], "ต้องการพิมพ์ ใบเช่า... หรือไม่");
          const QString text = PdfText(PrintPreviewedSlip("rental_slip.pdf"));
          EXPECT_TRUE(text.contains("RENT2000001")) << text.toStdString();
-         EXPECT_TRUE(text.contains(U("มัดจำ 50.00"))) << text.toStdString();
-         EXPECT_TRUE(text.contains(U("รวมเงิน 81.50"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("มัดจำ 50.00"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวมเงิน 81.50"))) << text.toStdString();
        }},
       {"M0002 cannot have B002: its one copy is out",
        [&] {
@@ -314,7 +318,7 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_EQ(day_.NewBoxes(), std::vector<std::string>{"ต้องการพิมพ์ ใบคืน... หรือไม่"});
          const QString text = PdfText(PrintPreviewedSlip("return_slip.pdf"));
          EXPECT_TRUE(text.contains("RETN2000001")) << text.toStdString();
-         EXPECT_TRUE(text.contains(U("รับเงินคืน 40.00"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รับเงินคืน 40.00"))) << text.toStdString();
        }},
       {"the clerk closes the counter and logs out",
        [&] {

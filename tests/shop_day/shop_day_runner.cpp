@@ -1,15 +1,10 @@
 #include "tests/shop_day/shop_day_runner.h"
 
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QProcess>
 #include <QRadioButton>
 #include <algorithm>
 #include <filesystem>
@@ -51,15 +46,11 @@ ShopDayRunner::ShopDayRunner(const std::string& schema_script) {
 
   // The cash drawer's port, as README's "Serial ports" tells a shop to map
   // a USB adapter: here COM2 is the far end of a pseudo-terminal.
-  char name[128] = {};
-  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    throw std::runtime_error("no pseudo-terminal");
-  }
   const QString config = scratch_.filePath("config");
   ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
   std::filesystem::create_directories(config.toStdString() + "/shelfwise");
   std::ofstream(config.toStdString() + "/shelfwise/com_ports.conf")
-      << "# cash drawer\nCOM2=" << name << "\n";
+      << "# cash drawer\nCOM2=" << drawer_.Name() << "\n";
 
   main_ = std::make_unique<app::TMAIN>(app::ProgramOpeners(), app_path);
   main_->resize(1280, 860);
@@ -70,8 +61,6 @@ ShopDayRunner::~ShopDayRunner() {
   if (main_) main_->MdiArea().closeAllSubWindows();
   main_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (master_ >= 0) ::close(master_);
-  if (slave_ >= 0) ::close(slave_);
 }
 
 std::string ShopDayRunner::DataFolder() const { return folder_ + "/"; }
@@ -188,29 +177,10 @@ std::vector<std::string> ShopDayRunner::Column(const std::string& sql) const {
   return values;
 }
 
-std::string ShopDayRunner::DrawerBytes() {
-  std::string bytes;
-  pollfd wait{master_, POLLIN, 0};
-  while (::poll(&wait, 1, 1000) > 0) {
-    char buffer[16];
-    const ssize_t got = ::read(master_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  return bytes;
-}
+std::string ShopDayRunner::DrawerBytes() { return drawer_.SentBytes(); }
 
 bool ShopDayRunner::SavePicture(const QString& name) {
   return driver::SavePicture(*main_, plat::ui::testing::PictureDir() + "/" + name + ".png");
-}
-
-QString PdfText(const QString& pdf) {
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-  if (!process.waitForFinished(20000)) throw std::runtime_error("pdftotext did not finish");
-  // The fonts draw sara am as nikhahit and sara aa, and so it reads back.
-  return QString::fromUtf8(process.readAllStandardOutput())
-      .replace(QString::fromUtf16(u"\u0e4d\u0e32"), QString::fromUtf16(u"\u0e33"));
 }
 
 }  // namespace shop_day

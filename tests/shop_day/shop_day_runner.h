@@ -18,6 +18,7 @@
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/child_window.h"
+#include "serial/pseudo_terminal_test_support.h"
 
 class QWidget;
 
@@ -80,15 +81,11 @@ class ShopDayRunner {
  private:
   QTemporaryDir scratch_;
   std::string folder_;
-  int master_ = -1;
-  int slave_ = -1;
+  ser::testing::PseudoTerminal drawer_;
   plat::TDateTime today_ = 0;
   plat::HeadlessDialogs dialogs_;
   size_t boxes_seen_ = 0;
   std::unique_ptr<app::TMAIN> main_;
 };
-
-// The text of `pdf` as pdftotext reads it (raw order), sara am composed.
-QString PdfText(const QString& pdf);
 
 }  // namespace shop_day
