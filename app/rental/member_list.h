@@ -18,7 +18,7 @@ namespace app {
 
 class TRmember1 : public RentalReportWindow {
  public:
-  explicit TRmember1(Clock today = SystemToday);
+  explicit TRmember1(Clock today = ShopToday);
   ~TRmember1() override;
 
   // Members listed by the last processing.

@@ -19,7 +19,7 @@ namespace app {
 
 class TRproduct2 : public RentalReportWindow {
  public:
-  explicit TRproduct2(Clock today = SystemToday);
+  explicit TRproduct2(Clock today = ShopToday);
   ~TRproduct2() override;
 
  protected:

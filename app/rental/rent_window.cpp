@@ -1,7 +1,6 @@
 #include "app/rental/rent_window.h"
 
 #include <QColor>
-#include <QDate>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "app/shell/app_values.h"
 #include "app/shell/database_setup.h"
 #include "app/shell/document_number.h"
+#include "app/shell/shop_clock.h"
 #include "app/shell/shop_codes.h"
 #include "app/shell/thai_date.h"
 #include "engine/components/database.h"
@@ -61,11 +61,6 @@ std::string Cp(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(ut
 QString Qt874(const std::string& text) { return plat::ui::ToQString(text); }
 std::string Text874(const QLineEdit& edit) { return plat::ui::ToCp874(edit.text()); }
 
-plat::TDateTime SystemToday() {
-  const QDate today = QDate::currentDate();
-  return plat::EncodeDate(today.year(), today.month(), today.day());
-}
-
 // A date typed dd/mm/yyyy (Buddhist era); raises for anything else.
 plat::TDateTime ReadDate(const QLineEdit& edit) {
   const std::string text = Text874(edit);
@@ -87,7 +82,7 @@ void FocusAndSelect(QLineEdit& edit) {
 }  // namespace
 
 TRent::TRent(QWidget* parent)
-    : ChildWindow("TRent", parent), ui_(std::make_unique<Ui::Rent>()), today_(SystemToday) {
+    : ChildWindow("TRent", parent), ui_(std::make_unique<Ui::Rent>()), today_(ShopToday) {
   ui_->setupUi(this);
   SetBorderStyle(Border::kFixed);
   SetStartPosition({0, 0});

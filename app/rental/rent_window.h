@@ -48,7 +48,7 @@ class TRent : public plat::ui::ChildWindow {
   explicit TRent(QWidget* parent = nullptr);
   ~TRent() override;
 
-  // Today's date for lines and returns; the system date unless set.
+  // Today's date for lines and returns; the program's date unless set.
   void SetClock(std::function<plat::TDateTime()> today) { today_ = std::move(today); }
   // The cash drawer's port component (SerComm1).
   ser::TSerComm& SerComm1() { return ser_comm1_; }

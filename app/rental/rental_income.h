@@ -20,7 +20,7 @@ class ReportPeriod;
 
 class TRdebit1 : public RentalReportWindow {
  public:
-  explicit TRdebit1(Clock today = SystemToday);
+  explicit TRdebit1(Clock today = ShopToday);
   ~TRdebit1() override;
 
   // The totals of the last processing; money in ten-thousandths.

@@ -32,7 +32,7 @@ enum class RentalLineState { kOut, kReturnedOnTime, kReturnedLate, kOverdue };
 
 class TRflag : public RentalReportWindow {
  public:
-  explicit TRflag(RentalLineState state, Clock today = SystemToday);
+  explicit TRflag(RentalLineState state, Clock today = ShopToday);
   ~TRflag() override;
 
   // The totals of the last processing: whole-number count and the money of

@@ -1,7 +1,6 @@
 #include "app/rental/rental_report_window.h"
 
 #include <QAbstractButton>
-#include <QDate>
 #include <cmath>
 
 #include "app/shell/database_setup.h"
@@ -10,11 +9,6 @@
 #include "platform/ui/wait_cursor.h"
 
 namespace app {
-plat::TDateTime SystemToday() {
-  const QDate today = QDate::currentDate();
-  return plat::EncodeDate(today.year(), today.month(), today.day());
-}
-
 RentalReportWindow::RentalReportWindow(std::string window_class, const std::string& alias,
                                        Clock today)
     : ChildWindow(std::move(window_class)), alias_(alias), today_(std::move(today)) {

@@ -11,11 +11,11 @@
 // itself. "&รายงาน" before any processing runs it first, so the report
 // prints what the choices on the screen select.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/shell/shop_clock.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/component.h"
@@ -26,12 +26,9 @@
 
 namespace app {
 
-// The system's date: the clock of every window outside tests.
-plat::TDateTime SystemToday();
-
 class RentalReportWindow : public plat::ui::ChildWindow {
  public:
-  using Clock = std::function<plat::TDateTime()>;
+  using Clock = ShopClock;
 
   ~RentalReportWindow() override;
 

@@ -34,7 +34,7 @@ void SetMonthRange(plat::ui::DatePicker& from, plat::ui::DatePicker& to, plat::T
 
 }  // namespace
 
-TP_Bill2::TP_Bill2(TradeClock clock, QWidget* parent)
+TP_Bill2::TP_Bill2(ShopClock clock, QWidget* parent)
     : ChildWindow("TP_Bill2", parent), ui_(std::make_unique<Ui::TP_Bill2>()) {
   ui_->setupUi(this);
   DeclareDatabase(Database1, kAlias);

@@ -14,7 +14,7 @@
 #include "app/trade/bill_printout.h"
 #include "app/trade/bill_statements.h"
 #include "app/trade/bill_status_panel.h"
-#include "app/trade/trade_clock.h"
+#include "app/shell/shop_clock.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
@@ -35,7 +35,7 @@ class TP_Bill2 : public plat::ui::ChildWindow {
 
  public:
   // FormCreate: the due range is the month of `clock`'s today.
-  explicit TP_Bill2(TradeClock clock = SystemClock(), QWidget* parent = nullptr);
+  explicit TP_Bill2(ShopClock clock = ShopToday, QWidget* parent = nullptr);
   ~TP_Bill2() override;
 
   // What the printout of `layout` takes from the window now.

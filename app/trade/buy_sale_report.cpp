@@ -90,7 +90,7 @@ QString Title(int32_t mode) {
 
 }  // namespace
 
-Trbuy_sale::Trbuy_sale(TradeClock clock, QWidget* parent)
+Trbuy_sale::Trbuy_sale(ShopClock clock, QWidget* parent)
     : ChildWindow("Trbuy_sale", parent),
       ui_(std::make_unique<Ui::Trbuy_sale>()),
       QuickRep1(QStringLiteral(":/forms/Trbuy_sale.report")) {

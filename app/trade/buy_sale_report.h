@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/trade/trade_clock.h"
+#include "app/shell/shop_clock.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/component.h"
@@ -32,7 +32,7 @@ class Trbuy_sale : public plat::ui::ChildWindow {
 
  public:
   // FormCreate: both dates today by `clock`.
-  explicit Trbuy_sale(TradeClock clock = SystemClock(), QWidget* parent = nullptr);
+  explicit Trbuy_sale(ShopClock clock = ShopToday, QWidget* parent = nullptr);
   ~Trbuy_sale() override;
 
   // The mode taken from rep_mode at the first activation: 0 purchases,

@@ -29,7 +29,7 @@ constexpr char kCaption[] = "การรับวางบิล / จ่าย
 
 }  // namespace
 
-TR_Bill::TR_Bill(TradeClock clock, QWidget* parent)
+TR_Bill::TR_Bill(ShopClock clock, QWidget* parent)
     : ChildWindow("TR_Bill", parent),
       ui_(std::make_unique<Ui::TR_Bill>()),
       groups_(kAlias),

@@ -13,7 +13,7 @@
 #include "app/trade/bill_statements.h"
 #include "app/trade/bill_status_panel.h"
 #include "app/trade/supplier_bill_groups.h"
-#include "app/trade/trade_clock.h"
+#include "app/shell/shop_clock.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
@@ -35,7 +35,7 @@ class TR_Bill : public plat::ui::ChildWindow {
  public:
   // FormCreate: the month and year boxes show `clock`'s today; the year box
   // lists "2539" up to the year after it.
-  explicit TR_Bill(TradeClock clock = SystemClock(), QWidget* parent = nullptr);
+  explicit TR_Bill(ShopClock clock = ShopToday, QWidget* parent = nullptr);
   ~TR_Bill() override;
 
   // What the list of received bills takes from the window now.

@@ -74,7 +74,7 @@ bool IsEnter(QEvent* event) {
 
 }  // namespace
 
-Tmobile::Tmobile(TradeClock clock, QWidget* parent)
+Tmobile::Tmobile(ShopClock clock, QWidget* parent)
     : ChildWindow("Tmobile", parent),
       ui_(std::make_unique<Ui::Tmobile>()),
       clock_(std::move(clock)),

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/trade/trade_arithmetic.h"
-#include "app/trade/trade_clock.h"
+#include "app/shell/shop_clock.h"
 #include "app/trade/trade_document_store.h"
 #include "app/trade/trade_records.h"
 #include "engine/components/database.h"
@@ -41,7 +41,7 @@ class Tmobile : public plat::ui::ChildWindow {
 
  public:
   // FormCreate: fixed border at the frame's top left, its database set up.
-  explicit Tmobile(TradeClock clock = SystemClock(), QWidget* parent = nullptr);
+  explicit Tmobile(ShopClock clock = ShopToday, QWidget* parent = nullptr);
   ~Tmobile() override;
 
   int32_t DocKind() const { return doc_kind_; }
@@ -119,7 +119,7 @@ class Tmobile : public plat::ui::ChildWindow {
   std::string Box(const QWidget* box) const;
 
   std::unique_ptr<Ui::Tmobile> ui_;
-  TradeClock clock_;
+  ShopClock clock_;
   rz::TRZDatabase Database1;
   rz::TRZQuery q_master;
   rz::TRZQuery Table4;

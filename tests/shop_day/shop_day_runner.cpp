@@ -13,7 +13,6 @@
 #include <stdexcept>
 
 #include "app/program.h"
-#include "app/rental/rent_window.h"
 #include "app/shell/app_values.h"
 #include "app/shell/new_data_folder.h"
 #include "app/shell/shop_database.h"
@@ -58,6 +57,7 @@ ShopDayRunner::ShopDayRunner(const std::string& schema_script) {
 }
 
 ShopDayRunner::~ShopDayRunner() {
+  app::SetShopClock({});
   if (main_) main_->MdiArea().closeAllSubWindows();
   main_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -70,11 +70,6 @@ void ShopDayRunner::ChooseMenu(const char* item) {
   if (action == nullptr) throw std::runtime_error(std::string("no menu item ") + item);
   if (!action->isEnabled()) throw std::runtime_error(std::string("menu item disabled: ") + item);
   action->trigger();
-  // The system's date cannot be driven through the screens: the counter
-  // works on the runner's day instead.
-  if (auto* counter = dynamic_cast<app::TRent*>(plat::ui::Windows().Find("TRent"))) {
-    counter->SetClock([this] { return today_; });
-  }
 }
 
 plat::ui::ChildWindow& ShopDayRunner::Window(const std::string& window_class) const {

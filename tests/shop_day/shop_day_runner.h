@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/shell/main_window.h"
+#include "app/shell/shop_clock.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/child_window.h"
@@ -71,9 +72,12 @@ class ShopDayRunner {
   // The bytes the program sent to COM2 within a second.
   std::string DrawerBytes();
 
-  // The date the counter works on; the counter's clock follows it.
-  void SetToday(plat::TDateTime today) { today_ = today; }
-  plat::TDateTime Today() const { return today_; }
+  // The date every window of the program works on: the system's date cannot
+  // be driven through the screens, so the run sets the program's clock.
+  void SetToday(plat::TDateTime today) {
+    app::SetShopClock([today] { return today; });
+  }
+  plat::TDateTime Today() const { return app::ShopToday(); }
 
   // Writes a picture of the whole main window to the pictures folder.
   bool SavePicture(const QString& name);
@@ -82,7 +86,6 @@ class ShopDayRunner {
   QTemporaryDir scratch_;
   std::string folder_;
   ser::testing::PseudoTerminal drawer_;
-  plat::TDateTime today_ = 0;
   plat::HeadlessDialogs dialogs_;
   size_t boxes_seen_ = 0;
   std::unique_ptr<app::TMAIN> main_;
