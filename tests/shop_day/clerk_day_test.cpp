@@ -384,7 +384,7 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_EQ(Row("Tfind_product_code", "Grid", 1, {0, 2, 3}),
                    (std::vector<QString>{"B001", "3", "1"}));
          const QString text = PrintedReport("Tfind_product_code", "PrintButton", "item_list.pdf");
-         EXPECT_TRUE(text.contains(Printed("ทะเบียนหนังสือ"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("ทะเบียนหนังสือ 06/03/2551"))) << text.toStdString();
          EXPECT_TRUE(text.contains(Printed("แฮร์รี่ พอตเตอร์ เล่ม ๑"))) << text.toStdString();
          EXPECT_TRUE(text.contains(Printed("รวม 4.00"))) << text.toStdString();
          day_.CloseWindow("Tfind_product_code");
