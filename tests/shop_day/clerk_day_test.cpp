@@ -298,27 +298,33 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
          day_.NewBoxes();
        }},
-      {"M0002 rents B001 twice, asked again the second time; a third is over grade A's quota of 2",
+      {"M0002 rents B001 twice within grade A's quota of 2; two more at once or a third refused",
        [&] {
          QWidget& counter = Window("TRent");
          ShopDayRunner::TypeAndEnter(counter, "Edit1", "M0002");
          ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
-         day_.Dialogs().QueueAnswer(plat::mrYes);  // rent it again
-         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
-         day_.Dialogs().QueueAnswer(plat::mrYes);
-         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
+         driver::PressKey(ShopDayRunner::Control(counter, "Edit2"), Qt::Key_Asterisk);
+         ShopDayRunner::TypeAndEnter(counter, "Edit8", "2");  // the next line two at once
+         for (int scan = 0; scan < 3; ++scan) {
+           day_.Dialogs().QueueAnswer(plat::mrYes);  // rent it again
+           ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
+         }
        },
        [&] {
-         const std::vector<std::string> asked = {"เคยเช่า - ยืม สินค้านี้แล้ว... ต้องการเช่าอีก ? ",
-                                                 "เคยเช่า - ยืม สินค้านี้แล้ว... ต้องการเช่าอีก ? ",
-                                                 "หมด โควต้ายืมสินค้านี้แล้ว "};
-         EXPECT_EQ(day_.NewBoxes(), asked);
+         const char* again = "เคยเช่า - ยืม สินค้านี้แล้ว... ต้องการเช่าอีก ? ";
+         const char* quota = "หมด โควต้ายืมสินค้านี้แล้ว ";
+         EXPECT_EQ(day_.NewBoxes(), (std::vector<std::string>{again, quota, again, again, quota}));
+         // The refusal put the quantity back to 1: the second line is one copy.
+         EXPECT_EQ(day_.Column("select QTY from v_rent where M_CODE = 'M0002'"),
+                   (std::vector<std::string>{"1", "1"}));
          EXPECT_EQ(day_.Column("select V_BILL from v_rent where M_CODE = 'M0002'"),
                    (std::vector<std::string>{"RENT2000002", "RENT2000002"}));
          QWidget& counter = Window("TRent");
          EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "ledit7")), "2");
          EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "ledit5")), "136.00");
          EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "Edit2")), "");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "Edit8")), "1");
+         EXPECT_FALSE(ShopDayRunner::Control(counter, "Edit8").isVisible());
          driver::PressKey(ShopDayRunner::Control(counter, "Edit2"), Qt::Key_Plus);
          EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
          day_.NewBoxes();
