@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPrintDialog>
 #include <functional>
 #include <string>
@@ -444,6 +445,9 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          ShopDayRunner::Click(Window("TRflag4"), "ProcessButton");
        },
        [&] {
+         // Opened beside the counter, the report is shown whole.
+         const QRect area(QPoint(), day_.Main().MdiArea().viewport()->size());
+         EXPECT_TRUE(area.contains(Window("TRflag4").parentWidget()->geometry()));
          EXPECT_EQ(Shows("TRflag4", "TodayDate"), "06/03/2551");
          EXPECT_EQ(Shows("TRflag4", "CountTotal"), "2");
          ASSERT_EQ(Rows("TRflag4", "Grid"), 2);
