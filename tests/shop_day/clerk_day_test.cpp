@@ -414,7 +414,7 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_TRUE(text.contains(Printed("รวมเงิน 49.5 บาท"))) << text.toStdString();
          day_.CloseWindow("TRflag1");
        }},
-      {"returned on time in March: none, the return of B002 was cancelled",
+      {"returned on time in March: none, the return of B002 was cancelled; an empty list printed",
        [&] {
          day_.ChooseMenu("N12");
          ShopDayRunner::Click(Window("TRflag2"), "ProcessButton");
@@ -422,6 +422,9 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
        [&] {
          EXPECT_EQ(Shows("TRflag2", "CountTotal"), "0");
          EXPECT_EQ(Rows("TRflag2", "Grid"), 0);
+         const QString text = PrintedReport("TRflag2", "ReportButton", "returned_on_time.pdf");
+         EXPECT_TRUE(text.contains(Printed("สินค้าคืน กรณีปกติ"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวม 0"))) << text.toStdString();
          day_.CloseWindow("TRflag2");
        }},
       {"returned late in March: B001 of M0001, due 04/03/2551, back 06/03/2551",
