@@ -123,6 +123,14 @@ class ClerkDayTest : public ::testing::Test {
         .model()
         ->rowCount();
   }
+  // Types into whatever has the focus, as a clerk at the keyboard or a
+  // scanner does, and presses the key given (Enter by default).
+  static void KeyIn(const QString& text, int key = Qt::Key_Return) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    driver::Type(*focus, text);
+    driver::PressKey(*focus, key);
+  }
   QString Shows(const char* window_class, const char* control) {
     return driver::Text(ShopDayRunner::Control(Window(window_class), control));
   }
@@ -301,14 +309,15 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
        }},
       {"M0002 rents B001 twice within grade A's quota of 2; two more at once or a third refused",
        [&] {
-         QWidget& counter = Window("TRent");
-         ShopDayRunner::TypeAndEnter(counter, "Edit1", "M0002");
-         ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
-         driver::PressKey(ShopDayRunner::Control(counter, "Edit2"), Qt::Key_Asterisk);
-         ShopDayRunner::TypeAndEnter(counter, "Edit8", "2");  // the next line two at once
+         // Keys only: the focus moves from the member to the item code,
+         // to the quantity and back.
+         ShopDayRunner::TypeAndEnter(Window("TRent"), "Edit1", "M0002");
+         KeyIn("B001");
+         KeyIn("", Qt::Key_Asterisk);
+         KeyIn("2");  // the next line two at once
          for (int scan = 0; scan < 3; ++scan) {
            day_.Dialogs().QueueAnswer(plat::mrYes);  // rent it again
-           ShopDayRunner::TypeAndEnter(counter, "Edit2", "B001");
+           KeyIn("B001");
          }
        },
        [&] {
