@@ -503,8 +503,13 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
        }},
       {"rental income of March: 4 items, rent 67.5, fines 10, together 77.5 baht",
        [&] {
+         // The desktop gives the main window back the keyboard once the last
+         // preview has closed; the report is then worked with Enter alone:
+         // from-date, to-date, "&ประมวลผล" pressed.
+         day_.Main().activateWindow();
+         QCoreApplication::processEvents();
          day_.ChooseMenu("N7");
-         ShopDayRunner::Click(Window("TRdebit1"), "ProcessButton");
+         for (int key = 0; key < 3; ++key) KeyIn("");
        },
        [&] {
          EXPECT_EQ(Shows("TRdebit1", "CountTotal"), "4");
