@@ -11,6 +11,7 @@
 #include "app/rental/rent_window.h"
 #include "app/rental/rental_reports.h"
 #include "app/shell/app_values.h"
+#include "app/shell/shop_clock.h"
 #include "app/shell/thai_date.h"
 #include "app/trade/billing_window.h"
 #include "app/trade/buy_sale_report.h"
@@ -18,6 +19,7 @@
 #include "app/trade/party_register.h"
 #include "app/trade/supplier_bill_window.h"
 #include "app/trade/trade_document_window.h"
+#include "platform/report/run_date.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/font_substitution.h"
 
@@ -28,6 +30,8 @@ void SetUpApplication() {
   QApplication::setApplicationDisplayName(QStringLiteral("Corvi Shelfwise30"));
   plat::ui::InstallFontSubstitutions();
   plat::ui::SetDateTextRules({&ThaiDateStr, &ThaiStrToDate});
+  // Printouts are dated by the program's clock, as its windows are.
+  plat::report::SetRunDate(&ShopToday);
 }
 
 WindowOpeners ProgramOpeners() {

@@ -9,8 +9,8 @@
 
 namespace app {
 
-// The application's title, the desktop's font substitutions and the Thai
-// date rules of the date controls.
+// The application's title, the desktop's font substitutions, the Thai date
+// rules of the date controls and the program's clock for printout dates.
 void SetUpApplication();
 
 // Every menu item that opens a window, with its opener.

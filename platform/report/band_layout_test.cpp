@@ -5,6 +5,7 @@
 #include "platform/report/expr_element.h"
 #include "platform/report/report.h"
 #include "platform/report/report_test_support.h"
+#include "platform/report/run_date.h"
 #include "platform/report/text_elements.h"
 #include "platform/rtl/format_float.h"
 
@@ -216,6 +217,18 @@ TEST(BandLayoutTest, DetailWithoutDatasetPrintsOnce) {
   ASSERT_EQ(model.pages.size(), 1u);
   EXPECT_EQ(TextsNamed(model, "LineNo"), std::vector<QString>{"1"});
   EXPECT_TRUE(TextsNamed(model, "Amount").empty());
+}
+
+TEST(BandLayoutTest, DateElementsPrintTheDayTheProgramWorksOn) {
+  EnsureApplication();
+  TQuickRep report(kGrouped);
+  SetRunDate([] { return plat::EncodeDate(2008, 3, 6); });
+  EXPECT_EQ(TextsNamed(report.Prepare(), "PrintDate"), std::vector<QString>{"06/03/2551"});
+  SetRunDate({});
+  const QString today = TextsNamed(report.Prepare(), "PrintDate").at(0);
+  EXPECT_TRUE(today.endsWith(QString::number(QDate::currentDate().year() + 543)) ||
+              today.endsWith(QString::number(QDate::currentDate().year() + 542)))
+      << today.toStdString();
 }
 
 TEST(BandLayoutTest, AutoSizeKeepsTheEdgeItsAlignmentNames) {

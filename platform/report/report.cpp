@@ -8,6 +8,7 @@
 #include "platform/report/page_builder.h"
 #include "platform/report/page_output.h"
 #include "platform/report/preview_window.h"
+#include "platform/report/run_date.h"
 #include "platform/report/text_elements.h"
 #include "platform/rtl/exception.h"
 
@@ -66,7 +67,7 @@ void TQuickRep::MissingElement(const QString& name) {
 }
 
 PageModel TQuickRep::Prepare() {
-  QDateTime started = QDateTime::currentDateTime();
+  QDateTime started = RunStarted();
   bool print = true;
   if (BeforePrint) BeforePrint(*this, print);
   if (!print) return {};

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "platform/ui/child_window.h"
 #include "platform/ui/window_registry.h"
@@ -56,6 +57,13 @@ QMdiSubWindow* MainFrame::ShowChild(ChildWindow* window) {
       frame->move(QRect(QPoint(), mdi_area_->viewport()->size()).center() - frame->rect().center());
     } else if (window->StartPosition()) {
       frame->move(*window->StartPosition());
+    } else {
+      // Beside the windows already open the area may leave part of a new
+      // one beyond its edges, out of reach: it is moved back inside, and a
+      // window larger than the area keeps its title bar in view.
+      const QSize area = mdi_area_->viewport()->size();
+      frame->move(std::max(0, std::min(frame->x(), area.width() - frame->width())),
+                  std::max(0, std::min(frame->y(), area.height() - frame->height())));
     }
   }
   mdi_area_->setActiveSubWindow(frame);

@@ -69,6 +69,24 @@ TEST_F(MainFrameTest, EachNewWindowOfAClassLoadsOnItsFirstActivation) {
   EXPECT_FALSE(Windows().IsOpen("TDemo"));
 }
 
+TEST_F(MainFrameTest, AWindowTheFramePlacesIsShownWholeBesideAnother) {
+  frame_.ShowChild(new DemoWindow);  // 460 x 330 at 20, 30
+  const QRect area(QPoint(), frame_.MdiArea().viewport()->size());
+  for (QSize size : {QSize(400, 300), QSize(600, 500), QSize(2000, 1500)}) {
+    auto* window = new ChildWindow("TPlaced");
+    window->resize(size);
+    const QRect placed = frame_.ShowChild(window)->geometry();
+    if (size.width() < area.width()) {
+      EXPECT_TRUE(area.contains(placed))
+          << size.width() << ": " << placed.x() << ", " << placed.y();
+    } else {
+      EXPECT_EQ(placed.topLeft(), QPoint(0, 0)) << size.width();  // its title bar and left part
+    }
+  }
+  frame_.MdiArea().closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(MainFrameTest, MenuIsBuiltFromItsTreeAndEnabledByTable) {
   int opened = 0;
   MenuItem login{"login", "Password", {{"N21", QString::fromUtf8("เข้าใช้งาน"), [&] { ++opened; }}}};

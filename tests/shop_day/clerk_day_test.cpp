@@ -1,7 +1,10 @@
 // A clerk's day on the real program, worked only through its screens: log
-// in, set the shop up, register what the counter needs, rent, return late,
-// cancel a return, print the slips to PDF and log out. The expected values are those of the counter's
-// own scenario (a VAT shop, grade A with quota 2 and 10 %, B001 and B002).
+// in, set the shop up, register what the counter needs, rent up to a
+// member's quota, return late, cancel a return, print the slips to PDF, look
+// at the item list and the day's rental reports and a member card, each
+// printed to PDF, and log out. The expected values are those of the
+// counter's own scenario (a VAT shop, grade A with quota 2 and 10 %, B001
+// and B002) carried through the reports of its month.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPrintDialog>
 #include <functional>
 #include <string>
@@ -97,6 +101,38 @@ class ClerkDayTest : public ::testing::Test {
     // The slip frees itself once the events after its preview have run.
     QCoreApplication::processEvents();
     return pdf;
+  }
+
+  // A report window's printout: its button previews it, and the preview is
+  // printed to PDF as a slip is; the text pdftotext reads back.
+  QString PrintedReport(const char* window_class, const char* button, const QString& pdf) {
+    ShopDayRunner::Click(Window(window_class), button);
+    return PdfText(PrintPreviewedSlip(pdf));
+  }
+
+  // The cells of a grid's row, column by column, as the grid shows them.
+  std::vector<QString> Row(const char* window_class, const char* grid, int row,
+                           const std::vector<int>& columns) {
+    auto& view = driver::Find<QAbstractItemView>(Window(window_class), QString::fromUtf8(grid));
+    std::vector<QString> cells;
+    for (int column : columns) cells.push_back(driver::CellText(view, row, column));
+    return cells;
+  }
+  int Rows(const char* window_class, const char* grid) {
+    return driver::Find<QAbstractItemView>(Window(window_class), QString::fromUtf8(grid))
+        .model()
+        ->rowCount();
+  }
+  // Types into whatever has the focus, as a clerk at the keyboard or a
+  // scanner does, and presses the key given (Enter by default).
+  static void KeyIn(const QString& text, int key = Qt::Key_Return) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    driver::Type(*focus, text);
+    driver::PressKey(*focus, key);
+  }
+  QString Shows(const char* window_class, const char* control) {
+    return driver::Text(ShopDayRunner::Control(Window(window_class), control));
   }
 };
 
@@ -271,6 +307,38 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
          day_.NewBoxes();
        }},
+      {"M0002 rents B001 twice within grade A's quota of 2; two more at once or a third refused",
+       [&] {
+         // Keys only: the focus moves from the member to the item code,
+         // to the quantity and back.
+         ShopDayRunner::TypeAndEnter(Window("TRent"), "Edit1", "M0002");
+         KeyIn("B001");
+         KeyIn("", Qt::Key_Asterisk);
+         KeyIn("2");  // the next line two at once
+         for (int scan = 0; scan < 3; ++scan) {
+           day_.Dialogs().QueueAnswer(plat::mrYes);  // rent it again
+           KeyIn("B001");
+         }
+       },
+       [&] {
+         const char* again = "เคยเช่า - ยืม สินค้านี้แล้ว... ต้องการเช่าอีก ? ";
+         const char* quota = "หมด โควต้ายืมสินค้านี้แล้ว ";
+         EXPECT_EQ(day_.NewBoxes(), (std::vector<std::string>{again, quota, again, again, quota}));
+         // The refusal put the quantity back to 1: the second line is one copy.
+         EXPECT_EQ(day_.Column("select QTY from v_rent where M_CODE = 'M0002'"),
+                   (std::vector<std::string>{"1", "1"}));
+         EXPECT_EQ(day_.Column("select V_BILL from v_rent where M_CODE = 'M0002'"),
+                   (std::vector<std::string>{"RENT2000002", "RENT2000002"}));
+         QWidget& counter = Window("TRent");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "ledit7")), "2");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "ledit5")), "136.00");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "Edit2")), "");
+         EXPECT_EQ(driver::Text(ShopDayRunner::Control(counter, "Edit8")), "1");
+         EXPECT_FALSE(ShopDayRunner::Control(counter, "Edit8").isVisible());
+         driver::PressKey(ShopDayRunner::Control(counter, "Edit2"), Qt::Key_Plus);
+         EXPECT_EQ(day_.DrawerBytes(), std::string(1, '\x30'));
+         day_.NewBoxes();
+       }},
       {"06/03/2551: B001 comes back two days late, fine 10.00, state 3, RETN2000001",
        [&] {
          day_.SetToday(ThaiDay(6, 3, 2551));
@@ -319,6 +387,154 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          const QString text = PdfText(PrintPreviewedSlip("return_slip.pdf"));
          EXPECT_TRUE(text.contains("RETN2000001")) << text.toStdString();
          EXPECT_TRUE(text.contains(Printed("รับเงินคืน 40.00"))) << text.toStdString();
+       }},
+      {"the item list, all items: B001 3 on hand and 1 after the two copies out, B002 1 and 0",
+       [&] {
+         day_.ChooseMenu("N36");
+         ShopDayRunner::ChooseItem(Window("Tfind_product_code"), "RadioSearchBy", 5);  // all
+       },
+       [&] {
+         ASSERT_EQ(Rows("Tfind_product_code", "Grid"), 2);
+         EXPECT_EQ(Row("Tfind_product_code", "Grid", 0, {0, 2, 3}),
+                   (std::vector<QString>{"B002", "1", "0"}));
+         EXPECT_EQ(Row("Tfind_product_code", "Grid", 1, {0, 2, 3}),
+                   (std::vector<QString>{"B001", "3", "1"}));
+         const QString text = PrintedReport("Tfind_product_code", "PrintButton", "item_list.pdf");
+         EXPECT_TRUE(text.contains(Printed("ทะเบียนหนังสือ 06/03/2551"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("แฮร์รี่ พอตเตอร์ เล่ม ๑"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวม 4.00"))) << text.toStdString();
+         day_.CloseWindow("Tfind_product_code");
+       }},
+      {"items out in March: B002 of M0001 and the two B001 of M0002, 3 items, 49.5 baht",
+       [&] {
+         day_.ChooseMenu("N15");
+         ShopDayRunner::Click(Window("TRflag1"), "ProcessButton");
+       },
+       [&] {
+         EXPECT_EQ(Shows("TRflag1", "CountTotal"), "3");
+         EXPECT_EQ(Shows("TRflag1", "MoneyTotal"), "49.5");
+         ASSERT_EQ(Rows("TRflag1", "Grid"), 3);
+         EXPECT_EQ(Row("TRflag1", "Grid", 0, {0, 2, 3, 4}),
+                   (std::vector<QString>{"RENT2000001", "M0001", "01/03/2551", "08/03/2551"}));
+         const QString text = PrintedReport("TRflag1", "ReportButton", "items_out.pdf");
+         EXPECT_TRUE(text.contains(Printed("รายการระหว่างเช่า / ยืม"))) << text.toStdString();
+         EXPECT_TRUE(text.contains("RENT2000002")) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวม 3"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวมเงิน 49.5 บาท"))) << text.toStdString();
+         day_.CloseWindow("TRflag1");
+       }},
+      {"returned on time in March: none, the return of B002 was cancelled; an empty list printed",
+       [&] {
+         day_.ChooseMenu("N12");
+         ShopDayRunner::Click(Window("TRflag2"), "ProcessButton");
+       },
+       [&] {
+         EXPECT_EQ(Shows("TRflag2", "CountTotal"), "0");
+         EXPECT_EQ(Rows("TRflag2", "Grid"), 0);
+         const QString text = PrintedReport("TRflag2", "ReportButton", "returned_on_time.pdf");
+         EXPECT_TRUE(text.contains(Printed("สินค้าคืน กรณีปกติ"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวม 0"))) << text.toStdString();
+         day_.CloseWindow("TRflag2");
+       }},
+      {"returned late in March: B001 of M0001, due 04/03/2551, back 06/03/2551",
+       [&] {
+         day_.ChooseMenu("N16");
+         ShopDayRunner::Click(Window("TRflag3"), "ProcessButton");
+       },
+       [&] {
+         EXPECT_EQ(Shows("TRflag3", "CountTotal"), "1");
+         ASSERT_EQ(Rows("TRflag3", "Grid"), 1);
+         EXPECT_EQ(Row("TRflag3", "Grid", 0, {0, 2, 3, 4, 5}),
+                   (std::vector<QString>{"RENT2000001", "M0001", "04/03/2551", "06/03/2551", "1"}));
+         const QString text = PrintedReport("TRflag3", "ReportButton", "returned_late.pdf");
+         EXPECT_TRUE(text.contains(Printed("สินค้าส่งคืนเกินกำหนด เสียค่าปรับ"))) << text.toStdString();
+         EXPECT_TRUE(text.contains("06/03/2551")) << text.toStdString();
+         day_.CloseWindow("TRflag3");
+       }},
+      {"overdue on 06/03/2551: the two B001 of M0002, due 04/03/2551, 2 days over",
+       [&] {
+         day_.ChooseMenu("N32");
+         ShopDayRunner::Click(Window("TRflag4"), "ProcessButton");
+       },
+       [&] {
+         // Opened beside the counter, the report is shown whole.
+         const QRect area(QPoint(), day_.Main().MdiArea().viewport()->size());
+         EXPECT_TRUE(area.contains(Window("TRflag4").parentWidget()->geometry()));
+         EXPECT_EQ(Shows("TRflag4", "TodayDate"), "06/03/2551");
+         EXPECT_EQ(Shows("TRflag4", "CountTotal"), "2");
+         ASSERT_EQ(Rows("TRflag4", "Grid"), 2);
+         for (int row : {0, 1}) {
+           EXPECT_EQ(Row("TRflag4", "Grid", row, {0, 2, 4, 6}),
+                     (std::vector<QString>{"RENT2000002", "M0002", "04/03/2551", "2"}));
+         }
+         const QString text = PrintedReport("TRflag4", "ReportButton", "overdue.pdf");
+         EXPECT_TRUE(text.contains(Printed("สินค้าเกินกำหนดแล้ว ยังไม่ส่งคืน"))) << text.toStdString();
+         EXPECT_TRUE(text.contains("M0002")) << text.toStdString();
+         day_.CloseWindow("TRflag4");
+       }},
+      {"popular items, least popular first: B002 rented once, B001 three times",
+       [&] {
+         day_.ChooseMenu("VDO1");
+         ShopDayRunner::Click(Window("TRproduct2"), "ProcessButton");
+       },
+       [&] {
+         ASSERT_EQ(Rows("TRproduct2", "Grid"), 2);
+         EXPECT_EQ(Row("TRproduct2", "Grid", 0, {0, 1, 2}),
+                   (std::vector<QString>{"B002", U("การ์ตูนขายหัวเราะ"), "1"}));
+         EXPECT_EQ(Row("TRproduct2", "Grid", 1, {0, 2}), (std::vector<QString>{"B001", "3"}));
+         const QString text = PrintedReport("TRproduct2", "ReportButton", "popular_items.pdf");
+         EXPECT_TRUE(text.contains(Printed("รายชื่อสินค้าทีได้รับความนิยม"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("การ์ตูนขายหัวเราะ"))) << text.toStdString();
+         day_.CloseWindow("TRproduct2");
+       }},
+      {"the member list of every grade: M0001 and M0002 of grade A",
+       [&] {
+         day_.ChooseMenu("N4");
+         ShopDayRunner::Click(Window("TRmember1"), "ProcessButton");
+       },
+       [&] {
+         EXPECT_EQ(Shows("TRmember1", "CountTotal"), "2");
+         const QString text = PrintedReport("TRmember1", "ReportButton", "member_list.pdf");
+         EXPECT_TRUE(text.contains(Printed("รายงานทะเบียนสมาชิก"))) << text.toStdString();
+         EXPECT_TRUE(text.contains("M0001")) << text.toStdString();
+         EXPECT_TRUE(text.contains("M0002")) << text.toStdString();
+         EXPECT_EQ(text.count(Printed("สมชาย ใจดี")), 2) << text.toStdString();
+         day_.CloseWindow("TRmember1");
+       }},
+      {"rental income of March: 4 items, rent 67.5, fines 10, together 77.5 baht",
+       [&] {
+         // The desktop gives the main window back the keyboard once the last
+         // preview has closed; the report is then worked with Enter alone:
+         // from-date, to-date, "&ประมวลผล" pressed.
+         day_.Main().activateWindow();
+         QCoreApplication::processEvents();
+         day_.ChooseMenu("N7");
+         for (int key = 0; key < 3; ++key) KeyIn("");
+       },
+       [&] {
+         EXPECT_EQ(Shows("TRdebit1", "CountTotal"), "4");
+         EXPECT_EQ(Shows("TRdebit1", "RentTotal"), "67.5");
+         EXPECT_EQ(Shows("TRdebit1", "FineTotal"), "10");
+         EXPECT_EQ(Shows("TRdebit1", "GrandTotal"), "77.5");
+         EXPECT_EQ(Rows("TRdebit1", "Grid"), 4);
+         const QString text = PrintedReport("TRdebit1", "ReportButton", "rental_income.pdf");
+         EXPECT_TRUE(text.contains(Printed("รายงานแสดงรายรับ"))) << text.toStdString();
+         EXPECT_TRUE(text.contains("RENT2000002")) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวมเงิน 77.5 บาท"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("รวม 4 10 67.5"))) << text.toStdString();
+         day_.CloseWindow("TRdebit1");
+       }},
+      {"the member card of M0002, the member the register opens on: the shop, code and name",
+       [&] { day_.ChooseMenu("N37"); },
+       [&] {
+         EXPECT_EQ(Shows("TRef_Cust", "EditCustNo"), "M0002");
+         const QString text = PrintedReport("TRef_Cust", "CardButton", "member_card.pdf");
+         EXPECT_TRUE(text.contains(Printed("ร้านหนังสือใบไม้"))) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("เลขที่สมาชิก"))) << text.toStdString();
+         EXPECT_TRUE(text.contains("M0002")) << text.toStdString();
+         EXPECT_TRUE(text.contains(Printed("สมชาย ใจดี"))) << text.toStdString();
+         day_.CloseWindow("TRef_Cust");
+         EXPECT_EQ(day_.NewBoxes(), kNoBoxes);
        }},
       {"the clerk closes the counter and logs out",
        [&] {
