@@ -141,6 +141,8 @@ namespace {
 // A connection of the runner's own to the program's data file.
 class CheckConnection {
  public:
+  static constexpr const char* kAlias = "shop_day_check";
+
   CheckConnection() {
     database_.SetDatabaseName(kAlias);
     database_.SetDatabaseFileName(app::db_file);
@@ -152,7 +154,6 @@ class CheckConnection {
     query_.Close();
     database_.Close();
   }
-  static constexpr const char* kAlias = "shop_day_check";
   rz::TRZQuery& Query(const std::string& sql) {
     query_.SetSQL(sql);
     return query_;
