@@ -97,6 +97,11 @@ TRef_Part_Rent::TRef_Part_Rent()
       type,
       ItemNumber("PRO_BPRICE", f.EditBPrice),
       ItemNumber("PRO_SPRICE", f.EditSPrice),
+      // The sale prices from the shop's quantity thresholds on.
+      ItemNumber("PRO_SP2", f.EditSP2),
+      ItemNumber("PRO_SP3", f.EditSP3),
+      ItemNumber("PRO_SP4", f.EditSP4),
+      ItemNumber("PRO_SP5", f.EditSP5),
       ItemNumber("PRO_RPRICE", f.EditRPrice),
       ItemNumber("EARN", f.EditEarn),
       ItemNumber("FINE_C", f.EditFineC),
@@ -115,6 +120,7 @@ TRef_Part_Rent::TRef_Part_Rent()
   };
   description.enter_order = {f.EditProNo,    f.EditProName,  f.EditProWriter, f.EditProPublishing,
                              f.EditProUnit,  f.ComboProType, f.EditBPrice,    f.EditSPrice,
+                             f.EditSP2,      f.EditSP3,      f.EditSP4,       f.EditSP5,
                              f.EditRPrice,   f.EditEarn,     f.EditFineC,     f.EditRentD,
                              f.EditProTotal, f.SaveButton};
   description.edit_focus = f.EditProName;

@@ -16,6 +16,7 @@
 #include "app/shell/stock_on_hand.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/testing_application.h"
 
 namespace app {
 namespace {
@@ -125,6 +126,30 @@ TEST_F(ItemRegisterTest, AddAndCopyAddStartFromTheirDefaultsAndWriteTheFixedValu
   EXPECT_THAT(NewBoxes(), ElementsAre("ไม่สามารถดำเนินการได้..."));
   EXPECT_EQ(items_->Register().State(), EditState::kAdd);
   EXPECT_EQ(Item("P5", "pro_no"), "(none)");
+}
+
+// The sale prices of the quantity breaks are typed with the item, saved and
+// shown again; an item made elsewhere without them shows 0.
+TEST_F(ItemRegisterTest, BreakPricesAreTypedSavedAndShown) {
+  Open();
+  EXPECT_EQ(Text("EditSP2"), "0");
+  Click("AddButton");
+  Retype("EditProNo", "P6");
+  Retype("EditProName", "สมุดภาพ");
+  Retype("EditSPrice", "60");
+  Retype("EditSP2", "53.50");
+  Retype("EditSP3", "50");
+  Retype("EditSP4", "48");
+  Retype("EditSP5", "45");
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), IsEmpty());
+  EXPECT_EQ(Item("P6", "pro_sprice, pro_sp2, pro_sp3, pro_sp4, pro_sp5"), "60|53.5|50|48|45");
+  GoTo("P1");
+  GoTo("P6");
+  EXPECT_EQ(Text("EditSP2"), "53.5");
+  EXPECT_EQ(Text("EditSP5"), "45");
+  EXPECT_TRUE(plat::ui::driver::SavePicture(
+      *window_, plat::ui::testing::PictureDir() + "/TRef_Part_Rent_breaks.png"));
 }
 
 // Each search on a fresh panel: the search and its text, the boxes shown,

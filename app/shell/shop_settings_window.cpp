@@ -58,6 +58,20 @@ const std::vector<std::string> kUpdateRentSys = {
     " where Of_No =:pof_no ",
 };
 
+// The quantity thresholds of the trade side's price breaks; a shop whose
+// file has no row yet gets one.
+const std::vector<std::string> kUpdateScale = {
+    " update scale ",
+    " set ",
+    " Scale1=:pScale1,Scale2=:pScale2,Scale3=:pScale3, ",
+    " Scale4=:pScale4,Scale5=:pScale5 ",
+};
+const std::vector<std::string> kInsertScale = {
+    " insert into scale ",
+    " (Auto,Scale1,Scale2,Scale3,Scale4,Scale5) ",
+    " values ('1',:pScale1,:pScale2,:pScale3,:pScale4,:pScale5) ",
+};
+
 }  // namespace
 
 TRef_rent_sys::TRef_rent_sys(QWidget* parent)
@@ -74,6 +88,9 @@ TRef_rent_sys::TRef_rent_sys(QWidget* parent)
   veltosys_ = new rz::TRZTable(&form_);
   veltosys_->SetDatabaseName("d_sys");
   veltosys_->SetTableName("veltosys");
+  scale_ = new rz::TRZTable(&form_);
+  scale_->SetDatabaseName("d_sys");
+  scale_->SetTableName("scale");
   query_ = new rz::TRZQuery(&form_);
   query_->SetDatabaseName("d_sys");
   form_.EndLoading();
@@ -82,6 +99,7 @@ TRef_rent_sys::TRef_rent_sys(QWidget* parent)
   // Enter walks the entry fields in the order they are listed.
   std::vector<QWidget*> enter_order;
   for (const TextField& field : TextFields()) enter_order.push_back(field.edit);
+  for (const NumberField& field : ScaleFields()) enter_order.push_back(field.edit);
   new plat::ui::EnterOrder(*this, enter_order);
   for (QLineEdit* head : {ui_->ePREFIX1, ui_->ePREFIX2, ui_->ePREFIX3, ui_->ePREFIX4}) {
     head->installEventFilter(this);
@@ -106,13 +124,17 @@ void TRef_rent_sys::FormActivate() {
     SetBrowseButtons(true);
     rent_sys_->Open();
     veltosys_->Open();
+    scale_->Open();
     ShowRows();
     LoadChoices();
     SetFirstActivation(false);
   });
 }
 
-void TRef_rent_sys::FormClose() { rent_sys_->Close(); }
+void TRef_rent_sys::FormClose() {
+  rent_sys_->Close();
+  scale_->Close();
+}
 
 bool TRef_rent_sys::eventFilter(QObject* watched, QEvent* event) {
   // Leaving a head field, not the window: the head must have 4 characters.
@@ -149,6 +171,7 @@ void TRef_rent_sys::SaveClick() {
     SetFieldsReadOnly(true);
     rent_sys_->Refresh();
     veltosys_->Refresh();
+    scale_->Refresh();
     ShowRows();
   }
   LoadChoices();
@@ -187,10 +210,20 @@ void TRef_rent_sys::WriteRows() {
     params.push_back(
         SqlParam::Text(std::string("p") + field.column, plat::ui::ToCp874(field.edit->text())));
   }
+  // A threshold that is not a number stops the save with nothing written;
+  // an empty one is no break.
+  Params scale_params;
+  for (const NumberField& field : ScaleFields()) {
+    const std::string text = plat::ui::ToCp874(field.edit->text().trimmed());
+    scale_params.push_back(SqlParam::Number(std::string("p") + field.column,
+                                            text.empty() ? 0 : plat::StrToFloat(text)));
+  }
+  const bool scale_stored = !scale_->IsEmpty();
   d_sys_->StartTransaction();
   try {
     ExecStatement(*query_, kUpdateVeltosys, velto_params);
     ExecStatement(*query_, kUpdateRentSys, rent_params);
+    ExecStatement(*query_, scale_stored ? kUpdateScale : kInsertScale, scale_params);
     d_sys_->Commit(true);
   } catch (...) {
     if (d_sys_->InTransaction()) d_sys_->Rollback();
@@ -256,9 +289,22 @@ std::vector<TRef_rent_sys::TextField> TRef_rent_sys::TextFields() const {
   };
 }
 
+std::vector<TRef_rent_sys::NumberField> TRef_rent_sys::ScaleFields() const {
+  return {{ui_->eSCALE1, "Scale1"},
+          {ui_->eSCALE2, "Scale2"},
+          {ui_->eSCALE3, "Scale3"},
+          {ui_->eSCALE4, "Scale4"},
+          {ui_->eSCALE5, "Scale5"}};
+}
+
 void TRef_rent_sys::ShowRows() {
   for (const TextField& field : TextFields()) {
     field.edit->setText(plat::ui::ToQString(field.table->FieldByName(field.column)->AsString()));
+  }
+  for (const NumberField& field : ScaleFields()) {
+    field.edit->setText(scale_->IsEmpty() ? QStringLiteral("0")
+                                          : plat::ui::ToQString(plat::FloatToStr(
+                                                scale_->FieldByName(field.column)->AsFloat())));
   }
 }
 
@@ -272,6 +318,7 @@ void TRef_rent_sys::SetBrowseButtons(bool browsing) {
 
 void TRef_rent_sys::SetFieldsReadOnly(bool read_only) {
   for (const TextField& field : TextFields()) field.edit->setReadOnly(read_only);
+  for (const NumberField& field : ScaleFields()) field.edit->setReadOnly(read_only);
 }
 
 void OpenShopSettings(plat::ui::MainFrame& frame) { frame.ShowChild(new TRef_rent_sys); }

@@ -1,12 +1,13 @@
 #pragma once
 
 // The shop settings window: the one row of veltosys (the shop's identity,
-// the trade documents' print options) and of rent_sys (the counter's
-// options, the document number heads, the cash drawer), read through table
-// components and saved by two updates.
+// the trade documents' print options), of rent_sys (the counter's
+// options, the document number heads, the cash drawer) and of scale (the
+// quantity thresholds of the sale prices' breaks), read through table
+// components and saved by one statement each.
 //
-// A save writes both rows in one transaction, so a failure of either
-// update leaves both as they were; it never touches the stored e-mail. The
+// A save writes the rows in one transaction, so a failure of any statement
+// leaves them all as they were; it never touches the stored e-mail. The
 // cash drawer's port is chosen while editing and saved with the rest.
 
 #include <memory>
@@ -64,13 +65,19 @@ class TRef_rent_sys : public plat::ui::ChildWindow {
     const char* column;
   };
   std::vector<TextField> TextFields() const;
+  // The price-break thresholds, after the text fields in the Enter order.
+  struct NumberField {
+    QLineEdit* edit;
+    const char* column;
+  };
+  std::vector<NumberField> ScaleFields() const;
   // The texts of both rows into the entry fields.
   void ShowRows();
   // The buttons of browsing (true) or of editing.
   void SetBrowseButtons(bool browsing);
   void SetFieldsReadOnly(bool read_only);
-  // Both updates in one transaction; raises, with nothing changed, when
-  // either fails.
+  // The three statements in one transaction; raises, with nothing changed,
+  // when any fails.
   void WriteRows();
   // The chosen item's position as text; where the stored text selects no
   // item (a value this window does not offer), that text unchanged.
@@ -83,6 +90,7 @@ class TRef_rent_sys : public plat::ui::ChildWindow {
   rz::TRZDatabase* d_sys_;
   rz::TRZTable* rent_sys_;
   rz::TRZTable* veltosys_;
+  rz::TRZTable* scale_;
   rz::TRZQuery* query_;
   State state_ = State::kNormal;
   std::string key_;  // veltosys.OF_NO of the row being edited

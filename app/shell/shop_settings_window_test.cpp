@@ -137,6 +137,32 @@ TEST_F(ShopSettingsTest, CashDrawerPortAndTaxSystemAreChosenWhileEditingAndSaved
   EXPECT_EQ(Choice("rgComPort").ItemIndex(), 0);
 }
 
+// The quantity thresholds of the price breaks: a shop without a scale row
+// gets one at its first save, later saves change it; a threshold that is
+// not a number saves nothing.
+TEST_F(ShopSettingsTest, PriceBreakThresholdsAreTypedAndSaved) {
+  EXPECT_EQ(Edit("eSCALE2").text(), "0");
+  const char* const fields[] = {"eSCALE1", "eSCALE2", "eSCALE3", "eSCALE4", "eSCALE5"};
+  for (const auto& thresholds : {std::vector<QString>{"1", "3", "50", "100", "500"},
+                                 std::vector<QString>{"1", "10", "50", "100", "1000"}}) {
+    Click(Button("btnEdit"));
+    for (size_t k = 0; k < 5; ++k) Retype(fields[k], thresholds[k]);
+    Click(Button("btnSave"));
+    EXPECT_TRUE(dialogs_.Texts().empty());
+    EXPECT_EQ(shop_.Column("select SCALE1 from scale").size(), 1u);
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(Stored("scale", "SCALE" + std::to_string(k + 1)), thresholds[k].toStdString());
+      EXPECT_EQ(Edit(fields[k]).text(), thresholds[k]);
+    }
+  }
+  Click(Button("btnEdit"));
+  Retype("eSCALE2", "ten");
+  Click(Button("btnSave"));
+  EXPECT_EQ(dialogs_.Texts(),
+            std::vector<std::string>{Cp874(QStringLiteral("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ "))});
+  EXPECT_EQ(Stored("scale", "SCALE2"), "10");
+}
+
 // The second update meets the rent_sys row locked by another connection:
 // the first update is rolled back with it.
 TEST_F(ShopSettingsTest, ASaveWhoseSecondUpdateFailsChangesNeitherTable) {

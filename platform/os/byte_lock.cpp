@@ -66,9 +66,12 @@ class HeldRangeTable {
   std::unordered_map<int, Descriptor> descriptors_;
 };
 
+// Never destroyed: connections still open when the program ends release
+// their bytes from the engine's exit-time clean-up, which may run after
+// this file's statics would have been.
 HeldRangeTable& Table() {
-  static HeldRangeTable table;
-  return table;
+  static HeldRangeTable* const table = new HeldRangeTable;
+  return *table;
 }
 
 bool Overlaps(const HeldRange& r, int64_t offset, int64_t count) {

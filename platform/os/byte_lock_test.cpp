@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/os/child_process.h"
 #include "platform/os/file.h"
 
@@ -54,6 +56,27 @@ TEST_F(ByteLockTest, LocksExcludeEveryHolderInsideTheProcess) {
   EXPECT_TRUE(UnlockBytes(first_, 100, 4));
   EXPECT_FALSE(UnlockBytes(first_, 100, 4));
   EXPECT_EQ(LockBytes(second_, 100, 1), ByteLockResult::kGranted);
+}
+
+// A lock released while the process ends, after the lock table's first use:
+// as the engine's connections still open at the program's end let go of
+// their bytes from its own exit-time clean-up.
+TEST_F(ByteLockTest, LocksCanBeReleasedWhileTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // statics made afresh
+  EXPECT_EXIT(
+      {
+        struct ReleasedAtExit {
+          int fd = -1;
+          ~ReleasedAtExit() {
+            if (!UnlockBytes(fd, 0, 1)) std::_Exit(3);
+          }
+        };
+        static ReleasedAtExit held;  // made before the lock table
+        held.fd = first_;
+        if (LockBytes(first_, 0, 1) != ByteLockResult::kGranted) std::_Exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ByteLockTest, ProbingHasNoSideEffects) {

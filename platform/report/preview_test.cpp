@@ -4,10 +4,13 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "platform/dialogs/headless_dialogs.h"
 #include "platform/report/custom_element.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/report.h"
+#include "platform/report/preview_window.h"
 #include "platform/report/report_test_support.h"
+#include "platform/rtl/exception.h"
 
 // The preview window and custom elements, on the grouped test layout with a
 // custom element in its detail band added by code.
@@ -75,6 +78,31 @@ TEST(PreviewTest, NavigatesZoomsAndReportsItsClosing) {
   Child<QToolButton>(window, "close")->click();
   EXPECT_TRUE(closed);
   EXPECT_EQ(report, nullptr);
+}
+
+// A printer that fails (a PDF file that cannot be written, a printer gone)
+// is told in an error box; the preview stays open for another try.
+TEST(PreviewTest, AFailedPrintIsShownAndThePreviewStays) {
+  EnsureApplication();
+  plat::HeadlessDialogs dialogs;
+  PageModel model;
+  model.width = 2100;
+  model.height = 2970;
+  model.pages.resize(1);
+  int tries = 0;
+  auto* window = new TQRPreview(
+      model,
+      [&](QWidget*) {
+        ++tries;
+        throw Exception("Printing in progress failed");
+      },
+      [] {});
+  window->show();
+  EXPECT_NO_THROW(Child<QToolButton>(window, "print")->click());
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Printing in progress failed"});
+  EXPECT_TRUE(window->isVisible());
+  window->close();
 }
 
 TEST(PreviewTest, ReportFreedWhilePreviewOpenClosesItQuietly) {

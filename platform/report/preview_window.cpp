@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/report/page_painter.h"
+#include "platform/ui/data_aware/user_action.h"
 
 namespace plat::report {
 namespace {
@@ -46,7 +47,8 @@ TQRPreview::TQRPreview(PageModel model, std::function<void(QWidget*)> print,
   tools->addWidget(zoom_label_);
   connect(AddButton("zoomIn", "+", "ขยาย"), &QToolButton::clicked, this,
           [this] { SetZoom(zoom_ * kZoomStep); });
-  connect(AddButton("print", "พิมพ์", "พิมพ์"), &QToolButton::clicked, this, [this] {
+  // A printer that fails is told in a box; the preview stays for another try.
+  plat::ui::OnClick(*AddButton("print", "พิมพ์", "พิมพ์"), [this] {
     if (print_) print_(this);
   });
   connect(AddButton("close", "ปิด", "ปิด"), &QToolButton::clicked, this, &QWidget::close);

@@ -10,99 +10,21 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
-#include <QLineEdit>
 #include <QMdiArea>
-#include <QPrintDialog>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/report/pdf_text_test_support.h"
-#include "platform/report/preview_window.h"
 #include "platform/ui/test_driver.h"
-#include "platform/ui/testing_application.h"
 #include "platform/ui/window_registry.h"
-#include "tests/shop_day/shop_day_runner.h"
+#include "tests/shop_day/day_steps.h"
 
 namespace shop_day {
 namespace {
 
 namespace driver = plat::ui::driver;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-// Printed text as the PDF reader brings it back (sara am taken apart).
-QString Printed(const char* utf8) { return plat::report::testing::ThaiOfPdfText(U(utf8)); }
-using plat::report::testing::PdfText;
-
-plat::TDateTime ThaiDay(int day, int month, int be_year) {
-  return plat::EncodeDate(be_year - 543, month, day);
-}
-
-const std::vector<std::string> kNoBoxes;
-const std::vector<std::string> kFirstNumberPrompt = {
-    "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001"};
-
-struct Step {
-  const char* what;
-  std::function<void()> act;
-  std::function<void()> check;
-};
-
-class ClerkDayTest : public ::testing::Test {
+class ClerkDayTest : public DayTest {
  protected:
-  ShopDayRunner day_{RZ_APP_SCHEMA_SCRIPT};
-
-  QWidget& Window(const char* window_class) { return day_.Window(window_class); }
-
-  // Adds one row in a register window: "add", the fields typed, "save".
-  void AddRow(const char* window_class, const std::vector<std::pair<const char*, QString>>& fields,
-              const std::function<void(QWidget&)>& choose = nullptr) {
-    QWidget& window = Window(window_class);
-    ShopDayRunner::Click(window, "AddButton");
-    for (const auto& [field, text] : fields) ShopDayRunner::Retype(window, field, text);
-    if (choose) choose(window);
-    ShopDayRunner::Click(window, "SaveButton");
-  }
-
-  double Number(const std::string& sql) { return std::stod(day_.Column(sql).at(0)); }
-  std::string Text(const std::string& sql) {
-    const std::vector<std::string> values = day_.Column(sql);
-    return values.empty() ? "<none>" : values.at(0);
-  }
-
-  // The slip the counter previews is printed from its preview: the print
-  // button, then "Print to File (PDF)" and a file name in the print dialog.
-  QString PrintPreviewedSlip(const QString& name) {
-    plat::report::TQRPreview* preview = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* found = qobject_cast<plat::report::TQRPreview*>(top); found && found->isVisible()) {
-        preview = found;
-      }
-    }
-    if (preview == nullptr) throw std::runtime_error("no slip preview is shown");
-    // Kept beside the pictures, to be looked at.
-    const QString pdf = plat::ui::testing::PictureDir() + "/" + name;
-    QFile::remove(pdf);
-    driver::WhenModal([&](QWidget& dialog) {
-      auto* print = qobject_cast<QPrintDialog*>(&dialog);
-      ASSERT_NE(print, nullptr);
-      auto& printers = driver::Find<QComboBox>(dialog, "printers");
-      printers.setCurrentIndex(printers.count() - 1);  // "Print to File (PDF)"
-      auto& file = driver::Find<QLineEdit>(dialog, "filename");
-      file.clear();
-      driver::Type(file, pdf);
-      print->accept();
-    });
-    driver::Click(driver::Find<QWidget>(*preview, "print"));
-    driver::Click(driver::Find<QWidget>(*preview, "close"));
-    // The slip frees itself once the events after its preview have run.
-    QCoreApplication::processEvents();
-    return pdf;
-  }
-
   // A report window's printout: its button previews it, and the preview is
   // printed to PDF as a slip is; the text pdftotext reads back.
   QString PrintedReport(const char* window_class, const char* button, const QString& pdf) {
@@ -554,12 +476,7 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
          EXPECT_FALSE(plat::ui::Windows().IsOpen("Tpasswd"));
        }},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.act();
-    step.check();
-    if (HasFatalFailure()) return;
-  }
+  Run(steps);
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ void ShopDayRunner::Pick(const QWidget& window, const char* name, const QString&
   const int index = combo.findText(text);
   if (index < 0) throw std::runtime_error("no entry " + text.toStdString() + " in " + name);
   combo.setCurrentIndex(index);
+  emit combo.activated(index);
 }
 
 void ShopDayRunner::ChooseItem(const QWidget& window, const char* group, int index) {
@@ -140,12 +141,14 @@ namespace {
 // A connection of the runner's own to the program's data file.
 class CheckConnection {
  public:
+  static constexpr const char* kAlias = "shop_day_check";
+
   CheckConnection() {
-    database_.SetDatabaseName("shop_day_check");
+    database_.SetDatabaseName(kAlias);
     database_.SetDatabaseFileName(app::db_file);
     database_.SetMaxConnections(app::max_conn);
     database_.SetMultiUser(true);
-    query_.SetDatabaseName("shop_day_check");
+    query_.SetDatabaseName(kAlias);
   }
   ~CheckConnection() {
     query_.Close();
@@ -170,6 +173,11 @@ std::vector<std::string> ShopDayRunner::Column(const std::string& sql) const {
   std::vector<std::string> values;
   for (query.First(); !query.Eof(); query.Next()) values.push_back(query.Fields()[0]->AsString());
   return values;
+}
+
+app::ItemStock ShopDayRunner::Stock(const std::string& pro_no) const {
+  CheckConnection connection;
+  return app::StockOfItem(CheckConnection::kAlias, pro_no);
 }
 
 std::string ShopDayRunner::DrawerBytes() { return drawer_.SentBytes(); }

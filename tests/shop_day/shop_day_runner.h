@@ -16,6 +16,7 @@
 
 #include "app/shell/main_window.h"
 #include "app/shell/shop_clock.h"
+#include "app/shell/stock_on_hand.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/child_window.h"
@@ -54,7 +55,8 @@ class ShopDayRunner {
   // Types the text into the field, then presses Enter.
   static void TypeAndEnter(const QWidget& window, const char* name, const QString& text);
   static void Click(const QWidget& window, const char* name);
-  // Picks the list entry of a combo box that shows `text`.
+  // Picks the list entry of a combo box that shows `text`, as the clerk
+  // chooses it in the open list.
   static void Pick(const QWidget& window, const char* name, const QString& text);
   // Clicks item `index` of a radio group.
   static void ChooseItem(const QWidget& window, const char* group, int index);
@@ -68,6 +70,8 @@ class ShopDayRunner {
   // connection of the runner's own (checks only: the day itself is worked
   // through the screens), as text in code page 874.
   std::vector<std::string> Column(const std::string& sql) const;
+  // The item's stock figures by the shop's stock rule, read likewise.
+  app::ItemStock Stock(const std::string& pro_no) const;
 
   // The bytes the program sent to COM2 within a second.
   std::string DrawerBytes();
