@@ -15,8 +15,8 @@
 // (logged out, on the copy, in a process of its own) and the peak resident
 // memory. The closing table (p50, p95 and the slowest run of both sides,
 // the p95 ratio, "<<" where an interactive action misses 20 ms p95 or a
-// report 1 s) is printed and written to shop_scale_table.txt in the
-// data folder.
+// report 1 s) is printed and, after a run of every benchmark (no
+// --benchmark_filter), written to shop_scale_table.txt in the data folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -345,7 +345,8 @@ int StartUp(const std::string& app_path_file, long long spawned_ns) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("ready %.1f %ld\n", static_cast<double>(now - spawned_ns) / 1e6, usage.ru_maxrss);
     std::fflush(stdout);
-    QApplication::quit();
+    // Closing the main window shows the backup reminder: the measure ends here.
+    std::_Exit(0);
   });
   return QApplication::exec();
 }
@@ -415,6 +416,7 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
   return rows;
 }
 
+// The table of the rows that ran.
 std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
   std::string text;
   const auto add = [&text](const char* format, auto... values) {
@@ -429,6 +431,7 @@ std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
   for (const TableRow& row : rows) {
     const shop::Latencies& engine = window_bench::Runs()[row.key + " engine"];
     const shop::Latencies& peer = window_bench::Runs()[row.key + " sqlite"];
+    if (engine.runs.empty()) continue;
     const double p95 = engine.Percentile(0.95) * 1000, q95 = peer.Percentile(0.95) * 1000;
     add("%-58s %9.2f %9.2f %9.2f | ", row.caption.c_str(), engine.Percentile(0.5) * 1000, p95,
         engine.Max() * 1000);
@@ -456,6 +459,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--start-up") {
     return StartUp(argv[2], std::atoll(argv[3]));
   }
+  // Only a whole run's table is written to the folder.
+  const bool whole_run = std::none_of(argv + 1, argv + argc, [](const char* arg) {
+    return std::string(arg).rfind("--benchmark_filter", 0) == 0;
+  });
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   app::SetUpApplication();
@@ -521,6 +528,6 @@ int main(int argc, char** argv) {
                 static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
   table += memory;
   std::printf("\n%s", table.c_str());
-  std::ofstream(folder / "shop_scale_table.txt") << table;
+  if (whole_run) std::ofstream(folder / "shop_scale_table.txt") << table;
   return 0;
 }
