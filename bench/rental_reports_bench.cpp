@@ -10,27 +10,22 @@
 // figure that counts is 1 000 000, run by hand in a Release build:
 //   RZ_RENTAL_LINES=1000000 build/rel/bench/rental_reports_bench
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/rental/member_list.h"
-#include "app/rental/popular_items.h"
-#include "app/rental/rental_income.h"
-#include "app/rental/rental_line_report.h"
 #include "app/shell/app_values.h"
 #include "app/shell/thai_date.h"
+#include "bench/rental_report_cases.h"
 #include "bench/shop_bench_data.h"
+#include "bench/shop_bench_sides.h"
 #include "bench/window_bench.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
@@ -40,6 +35,8 @@
 
 namespace {
 
+using rental_report_cases::ReportCase;
+using rental_report_cases::ShowWindow;
 using shop::Cell;
 using shop::Day;
 
@@ -136,87 +133,6 @@ void MakeEngineShop(const std::string& folder, int lines) {
   database.Close();
 }
 
-class Peer {
- public:
-  Peer(const std::string& folder, int lines) {
-    if (sqlite3_open((folder + "/peer.sqlite").c_str(), &handle_) != SQLITE_OK) Fail("open");
-    for (const std::string& create :
-         shop::EngineCreates(RZ_APP_SCHEMA_SCRIPT, {"customer_rent", "v_rent"})) {
-      for (const std::string& statement : shop::PeerCreates(create)) Exec(statement);
-    }
-    Exec("BEGIN");
-    const shop::Sizes sizes{lines};
-    Insert("customer_rent", kMemberColumns, sizes.members(), MemberRow);
-    Insert("v_rent", kLineColumns, lines, [lines](int n) { return LineRow(n, lines); });
-    Exec("COMMIT");
-  }
-  ~Peer() { sqlite3_close(handle_); }
-
-  // Runs a statement with text parameters and walks every row, calling
-  // `row` on each; returns the number of rows.
-  int Walk(const std::string& sql, const std::vector<std::string>& params,
-           const std::function<void(sqlite3_stmt*)>& row = {}) {
-    sqlite3_stmt* statement = Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-      sqlite3_bind_text(statement, static_cast<int>(i + 1), params[i].c_str(), -1,
-                        SQLITE_TRANSIENT);
-    }
-    int rows = 0;
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
-      }
-      if (row) row(statement);
-      ++rows;
-    }
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) Fail(sql);
-    return rows;
-  }
-
- private:
-  void Insert(const char* table, const std::vector<const char*>& columns, int rows,
-              const std::function<std::vector<Cell>(int)>& row) {
-    std::string sql = std::string("INSERT INTO ") + table + " (";
-    std::string marks;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      sql += (i ? ", " : "") + std::string(columns[i]);
-      marks += i ? ", ?" : "?";
-    }
-    sqlite3_stmt* insert = Prepare(sql + ") VALUES (" + marks + ")");
-    for (int n = 0; n < rows; ++n) {
-      const std::vector<Cell> cells = row(n);
-      for (size_t i = 0; i < cells.size(); ++i) {
-        const int at = static_cast<int>(i + 1);
-        if (const auto* text = std::get_if<std::string>(&cells[i])) {
-          sqlite3_bind_text(insert, at, text->c_str(), -1, SQLITE_TRANSIENT);
-        } else if (const auto* number = std::get_if<double>(&cells[i])) {
-          sqlite3_bind_double(insert, at, *number);
-        } else if (const auto* day = std::get_if<Day>(&cells[i])) {
-          sqlite3_bind_text(insert, at, shop::IsoText(*day).c_str(), -1, SQLITE_TRANSIENT);
-        } else {
-          sqlite3_bind_null(insert, at);
-        }
-      }
-      if (sqlite3_step(insert) != SQLITE_DONE) Fail("insert");
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-  }
-  void Exec(const std::string& sql) { Walk(sql, {}); }
-  sqlite3_stmt* Prepare(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) Fail(sql);
-    return statement;
-  }
-  [[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error("SQLite: " + what + ": " + sqlite3_errmsg(handle_));
-  }
-
-  sqlite3* handle_ = nullptr;
-};
-
 std::map<std::string, std::vector<double>> g_runs;
 std::map<std::string, int> g_rows;
 
@@ -236,96 +152,11 @@ void Settle() {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// One report: how its window is made and set to its range, and the peer's
-// side of its processing.
-struct ReportCase {
-  const char* name;
-  std::function<app::RentalReportWindow*()> make;
-  Day from, to;  // the window's range, when it has one
-  std::function<int(Peer&)> peer;
-};
+const rental_report_cases::ReportDays kDays = {kToday, kMarchFirst, kMarchLast, kDecemberFirst,
+                                                kDecemberLast};
 
-plat::TDateTime Today() { return shop::DateOf(kToday); }
-
-// The quantity counted whole and the money, as the windows add them.
-void AddLine(sqlite3_stmt* row, int quantity_column, int price_column, double& count,
-             double& money) {
-  const double quantity = sqlite3_column_double(row, quantity_column);
-  count += std::nearbyint(quantity);
-  money += std::round(sqlite3_column_double(row, price_column) * quantity * 10000) / 10000;
-}
-
-std::vector<ReportCase> Cases() {
-  const auto flag = [](const char* state, const char* borrowed_range) {
-    return [state, borrowed_range](Peer& peer) {
-      double count = 0, money = 0;
-      const std::string sql = std::string("select * from v_rent where v_media = '5' and ") +
-                              borrowed_range + " and f_end = '" + state + "' order by v_name";
-      const std::vector<std::string> params =
-          std::string(borrowed_range).find("between") != std::string::npos
-              ? std::vector<std::string>{shop::IsoText(std::string(state) == "1" ? kDecemberFirst
-                                                                                 : kMarchFirst),
-                                         shop::IsoText(std::string(state) == "1" ? kDecemberLast
-                                                                                 : kMarchLast)}
-              : std::vector<std::string>{shop::IsoText(kToday)};
-      const int rows =
-          peer.Walk(sql, params, [&](sqlite3_stmt* row) { AddLine(row, 11, 13, count, money); });
-      benchmark::DoNotOptimize(count + money);
-      return rows;
-    };
-  };
-  const char* const kBorrowed = "d_borrow between ? and ?";
-  using app::RentalLineState;
-  return {
-      {"TRflag1 out, December", [] { return new app::TRflag(RentalLineState::kOut, Today); },
-       kDecemberFirst, kDecemberLast, flag("1", kBorrowed)},
-      {"TRflag2 on time, March",
-       [] { return new app::TRflag(RentalLineState::kReturnedOnTime, Today); }, kMarchFirst,
-       kMarchLast, flag("2", kBorrowed)},
-      {"TRflag3 late, March", [] { return new app::TRflag(RentalLineState::kReturnedLate, Today); },
-       kMarchFirst, kMarchLast, flag("3", kBorrowed)},
-      {"TRflag4 overdue", [] { return new app::TRflag(RentalLineState::kOverdue, Today); },
-       kMarchFirst, kMarchLast, flag("1", "d_limit < ?")},
-      {"TRdebit1 income, March", [] { return new app::TRdebit1(Today); }, kMarchFirst, kMarchLast,
-       [](Peer& peer) {
-         double count = 0, rent = 0, fines = 0;
-         const int rows = peer.Walk("select * from v_rent where d_borrow between ? and ?",
-                                    {shop::IsoText(kMarchFirst), shop::IsoText(kMarchLast)},
-                                    [&](sqlite3_stmt* row) {
-                                      AddLine(row, 11, 13, count, rent);
-                                      fines += sqlite3_column_double(row, 23);
-                                    });
-         benchmark::DoNotOptimize(count + rent + fines);
-         return rows;
-       }},
-      {"TRproduct2 popular items", [] { return new app::TRproduct2(Today); }, kMarchFirst,
-       kMarchLast,
-       [](Peer& peer) {
-         // The names are looked up as rows are shown or printed, so they
-         // belong to the printout's figure, not to the processing.
-         return peer.Walk(
-             "select v_code, sum(qty) as mycount from v_rent group by v_code order by mycount", {});
-       }},
-      {"TRmember1 member list", [] { return new app::TRmember1(Today); }, kMarchFirst, kMarchLast,
-       [](Peer& peer) { return peer.Walk("select * from customer_rent order by cust_name", {}); }},
-  };
-}
-
-// The report's window shown in `frame`, its period the case's.
-app::RentalReportWindow* ShowWindow(plat::ui::MainFrame& frame, const ReportCase& report) {
-  app::RentalReportWindow* window = report.make();
-  frame.ShowChild(window);
-  window->Activate();
-  for (const char* picker : {"FromDate", "ToDate"}) {
-    auto* date = window->findChild<plat::ui::DatePicker*>(picker);
-    if (date == nullptr) continue;
-    date->SetDate(shop::DateOf(std::string(picker) == "FromDate" ? report.from : report.to));
-  }
-  return window;
-}
-
-void Register(plat::ui::MainFrame& frame, Peer& peer, const QString& folder) {
-  for (const ReportCase& report : Cases()) {
+void Register(plat::ui::MainFrame& frame, shop::PeerSide& peer, const QString& folder) {
+  for (const ReportCase& report : rental_report_cases::Cases(kDays)) {
     const std::string name = report.name;
     benchmark::RegisterBenchmark(
         ("engine/" + name + " processing").c_str(),
@@ -372,7 +203,7 @@ void PrintTable(int lines) {
   std::printf("\n%d rental lines; medians in ms\n", lines);
   std::printf("%-28s %8s %12s %12s %8s %12s\n", "report", "rows", "processing", "SQLite", "x",
               "to PDF");
-  for (const ReportCase& report : Cases()) {
+  for (const ReportCase& report : rental_report_cases::Cases(kDays)) {
     const std::string name = report.name;
     const double engine = Median(g_runs[name + " engine"]);
     const double peer = Median(g_runs[name + " sqlite"]);
@@ -397,7 +228,11 @@ int main(int argc, char** argv) {
   const int lines = Lines();
   {
     MakeEngineShop(folder.path().toStdString(), lines);
-    Peer peer(folder.path().toStdString(), lines);
+    const shop::Sizes sizes{lines};
+    shop::PeerSide peer(RZ_APP_SCHEMA_SCRIPT, folder.path().toStdString() + "/peer.sqlite",
+                        {{"customer_rent", kMemberColumns, sizes.members(), MemberRow},
+                         {"v_rent", kLineColumns, lines, [lines](int n) { return LineRow(n, lines); }}},
+                        {"customer_rent", "v_rent"});
     plat::ui::MainFrame frame;
     window_bench::ShowFrame(frame);
     Register(frame, peer, folder.path());

@@ -64,7 +64,7 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // This engine on "MEMORY" (file empty) or on a new file, created from the
-// application's script and filled in one transaction through the table
+// application's script and filled in large transactions through the table
 // component.
 class EngineSide : public Side {
  public:
@@ -187,10 +187,17 @@ class EngineSide : public Side {
       }
     }
     std::vector<plat::Variant> values(table.Fields().Count(), plat::VarNull());
+    // A file's transaction is committed every so many rows, so that a large
+    // table's load holds a bounded journal and undo.
+    constexpr int kRowsPerCommit = 100000;
     for (int n = 0; n < fill.rows; ++n) {
       const std::vector<Cell> row = fill.row(n);
       for (size_t i = 0; i < row.size(); ++i) values[positions[i]] = Variant(row[i]);
       table.AppendRecord(values);
+      if (!file_.empty() && n % kRowsPerCommit == kRowsPerCommit - 1) {
+        database_.Commit(true);
+        database_.StartTransaction();
+      }
     }
     table.Close();
   }
@@ -231,6 +238,8 @@ class PeerSide : public Side {
     Execute("COMMIT", {});
     load_seconds_ = SecondsSince(start);
   }
+  // A SQLite file made before, opened as it is.
+  explicit PeerSide(const std::string& file) : file_(file) { Connect(); }
   ~PeerSide() override { Disconnect(); }
 
   Rows Read(const std::string& sql, const Params& params, bool keep) override {

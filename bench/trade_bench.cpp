@@ -16,33 +16,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/shell/app_values.h"
-#include "app/trade/trade_document_window.h"
-#include "bench/shop_bench_counter.h"
+#include "bench/sale_driver.h"
 #include "bench/window_bench.h"
-#include "platform/dialogs/headless_dialogs.h"
-#include "platform/rtl/date_time.h"
 #include "platform/ui/main_frame.h"
-#include "platform/ui/qt_text.h"
-#include "platform/ui/radio_group.h"
-#include "platform/ui/test_driver.h"
 
 namespace {
 
 using shop::Cell;
 using shop::Padded;
-using shop::Params;
 using shop::TableFill;
+using sale_driver::NewDocument;
 using window_bench::EnvOr;
-using window_bench::Timed;
 
 namespace driver = plat::ui::driver;
 
@@ -132,193 +122,12 @@ std::vector<TableFill> SettingFills() {
 const std::vector<const char*> kPeerTables = {"product", "customer", "invoice",
                                               "invoice1", "order1",  "v_rent"};
 
-// A run's new document: its customer and the items of its lines.
-struct NewDocument {
-  std::string customer;
-  std::vector<std::string> items;
-};
-
 NewDocument DocumentOf(const Shop& size, int run) {
   NewDocument document{CustomerOf(size, run), {}};
   for (int k = 0; k < kLinesPerDocument; ++k) {
     document.items.push_back(ItemOf(size, run * kLinesPerDocument + k));
   }
   return document;
-}
-
-// The sale window on the engine, driven through its controls.
-class SaleWindow {
- public:
-  explicit SaleWindow(plat::ui::MainFrame& frame) {
-    app::trade_mode = 1;
-    window_ = new app::Tmobile([] { return plat::EncodeDate(2024, 3, 15); });
-    frame.ShowChild(window_);
-    window_->Activate();
-    boxes_ = dialogs_.Boxes().size();  // a missing business.jpg is told once
-  }
-
-  // Add, the customer by code, the first sales person: ready to save.
-  void Enter(const std::string& customer) {
-    driver::Click(Get("SpeedButton1"));
-    Get<plat::ui::RadioGroup>("RadioGroup2").SetItemIndex(0);
-    auto& search = Get<QLineEdit>("Edit26");
-    driver::Type(search, QString::fromStdString(customer));
-    driver::PressKey(search, Qt::Key_Return);
-    driver::Click(Get("Button7"));
-    auto& sales = Get<QComboBox>("ComboBox3");
-    sales.setCurrentIndex(0);
-    emit sales.activated(0);
-  }
-  void Save() { driver::Click(Get("SpeedButton8")); }
-  // Edit and save the shown document's header unchanged.
-  void SaveChange() {
-    driver::Click(Get("SpeedButton4"));
-    Save();
-  }
-  void AddLine(const std::string& item, const char* quantity) {
-    driver::Click(Get("BitBtn1"));
-    auto& code = Get<QLineEdit>("MaskEdit1");
-    driver::Type(code, QString::fromStdString(item));
-    driver::PressKey(code, Qt::Key_Return);
-    auto& count = Get<QLineEdit>("Edit5");
-    count.clear();
-    driver::Type(count, quantity);
-    driver::PressKey(count, Qt::Key_Return);
-    driver::Click(Get("Button2"));
-  }
-  const std::string& Number() const { return window_->HeldNumber(); }
-  // The texts of the boxes shown since the last call, in UTF-8.
-  std::string Told() {
-    std::string text;
-    for (; boxes_ < dialogs_.Boxes().size(); ++boxes_) {
-      text += plat::ui::ToQString(dialogs_.Boxes()[boxes_].text).toStdString() + " / ";
-    }
-    return text;
-  }
-
- private:
-  template <typename T = QWidget>
-  T& Get(const char* name) {
-    return driver::Find<T>(*window_, name);
-  }
-
-  plat::HeadlessDialogs dialogs_;
-  app::Tmobile* window_ = nullptr;
-  size_t boxes_ = 0;
-};
-
-// The statements the window runs for each action, on SQLite.
-class PeerSale {
- public:
-  explicit PeerSale(shop::PeerSide& side) : side_(side) {}
-
-  void Save(const std::string& customer) {
-    Params params = {{"head", std::string("SALE2")}, {"customer", customer}};
-    side_.Execute("BEGIN IMMEDIATE", {});
-    // The highest number of the head, from the top of the column's index.
-    const shop::Rows numbers = side_.Read(
-        "select inv_no from invoice where inv_no between :head || '000000' and :head || '999999' "
-        "order by inv_no desc limit 1",
-        params, true);
-    number_ = Padded("SALE2", 6, std::stoi(numbers.front().substr(5)) + 1);
-    params.emplace_back("number", number_);
-    side_.Execute(
-        "insert into invoice (INV_NO, INV_TYPE, INV_DATE, CUST_NO, CUST_NAME, CUST_CRE, "
-        "DUE_DATE, SALE_NO, SALE_NAME, TAX_RATE, TOTAL, TAX, SUM_TOTAL, FG_OK, FG_BILL, P_BILL, "
-        "FP) values (:number, '2', '15/03/2567', :customer, 'Customer', 'cash', '15/03/2567', "
-        "'S01', 'Somchai', 7, 0, 0, 0, 1, 0, '06703' || :customer, '1')",
-        params);
-    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
-    side_.Execute("COMMIT", {});
-    // The list rebuilt, the saved document found and shown.
-    side_.Read("select inv_no from invoice where substr(inv_no, 1, 5) = :head order by inv_no",
-               params, false);
-    Show(params);
-  }
-
-  // The header rewritten with the totals of its stored lines, then shown.
-  void SaveChange(const std::string& customer) {
-    const Params params = {{"number", number_}, {"customer", customer}};
-    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
-    side_.Execute(
-        "update invoice set INV_DATE = '15/03/2567', CUST_NO = :customer, CUST_NAME = 'Customer', "
-        "CUST_CRE = 'cash', DUE_DATE = '15/03/2567', SALE_NO = 'S01', SALE_NAME = 'Somchai', "
-        "TAX_RATE = 7, TOTAL = 450, TAX = 31.5, SUM_TOTAL = 481.5, FG_OK = 1, FG_BILL = 0, "
-        "P_BILL = '06703' || :customer where inv_no = :number",
-        params);
-    Show(params);
-  }
-
-  void AddLine(const std::string& customer, const std::string& item) {
-    const Params params = {{"code", item}, {"number", number_}, {"customer", customer}};
-    side_.Read("select * from product where pro_no = :code", params, false);
-    side_.Read("select Pro_Total from product where pro_No = :code", params, false);
-    side_.Read("select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
-               params, false);
-    side_.Read(
-        "select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
-        params, false);
-    side_.Read(
-        "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
-        params, false);
-    side_.Execute("BEGIN IMMEDIATE", {});
-    side_.Execute(
-        "insert into invoice1 (INV_NO, PRO_NO, PRO_NAME, ATTRIB, ATTRIB2, PRO_QTY, PRO_UNIT, "
-        "UNIT_PRICE, EARN, WARN_DATE, DISCOUNT, V_STATUS, PRICE, S_PRICE, FG_BILL, P_BILL, "
-        "TAX_RATE, TAX, TOTAL, CUT_STOCK, STK_POST) values (:number, :code, 'Title', '', '', 3, "
-        "'pc', 53.5, 0, '15/03/2567', 0, '1', 160.5, 0, 0, '', 7, 10.5, 160.5, '1', 1)",
-        params);
-    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
-    side_.Execute(
-        "update invoice set total = 150, discount = 0, tax = 10.5, sum_total = 160.5 "
-        "where inv_no = :number",
-        params);
-    side_.Execute("COMMIT", {});
-    Show(params);
-  }
-
- private:
-  // The document's header, its customer and its lines, as the window
-  // shows a document.
-  void Show(const Params& params) {
-    side_.Read("select * from invoice where inv_no = :number", params, false);
-    side_.Read("select * from customer where cust_no = :customer", params, false);
-    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
-  }
-
-  shop::PeerSide& side_;
-  std::string number_;
-};
-
-void Register(const Shop& size, int runs, SaleWindow& window, PeerSale& peer) {
-  benchmark::RegisterBenchmark("engine/new document", [&size, &window](benchmark::State& state) {
-    int run = 0;
-    for (auto _ : state) {
-      const NewDocument document = DocumentOf(size, run++);
-      window.Enter(document.customer);
-      double seconds = Timed("save engine", [&] { window.Save(); });
-      for (const std::string& item : document.items) {
-        seconds += Timed("line engine", [&] { window.AddLine(item, "3"); });
-      }
-      seconds += Timed("change engine", [&] { window.SaveChange(); });
-      if (const std::string told = window.Told(); !told.empty()) {
-        state.SkipWithError(("the window said: " + told).c_str());
-      }
-      state.SetIterationTime(seconds);
-    }
-  })->Iterations(runs)->UseManualTime();
-  benchmark::RegisterBenchmark("sqlite/new document", [&size, &peer](benchmark::State& state) {
-    int run = 0;
-    for (auto _ : state) {
-      const NewDocument document = DocumentOf(size, run++);
-      double seconds = Timed("save sqlite", [&] { peer.Save(document.customer); });
-      for (const std::string& item : document.items) {
-        seconds += Timed("line sqlite", [&] { peer.AddLine(document.customer, item); });
-      }
-      seconds += Timed("change sqlite", [&] { peer.SaveChange(document.customer); });
-      state.SetIterationTime(seconds);
-    }
-  })->Iterations(runs)->UseManualTime();
 }
 
 }  // namespace
@@ -338,15 +147,14 @@ int main(int argc, char** argv) {
         window_bench::LoadShop(path, CommonFills(size), SettingFills(), kPeerTables);
     plat::ui::MainFrame frame;
     window_bench::ShowFrame(frame);
-    SaleWindow window(frame);
-    PeerSale peer(*peer_side);
-    Register(size, runs, window, peer);
+    sale_driver::SaleWindow window(frame);
+    sale_driver::PeerSale peer(*peer_side);
+    sale_driver::RegisterDocuments(
+        runs, [size](int run) { return DocumentOf(size, run); }, window, peer);
     benchmark::RunSpecifiedBenchmarks();
   }
   const std::string title = "the sale window at " + std::to_string(size.documents) +
                             " documents, " + std::to_string(size.items()) + " items";
-  window_bench::PrintTable(title, {{"save", "save a new document"},
-                                   {"line", "add a line (lookup, price, stock, save)"},
-                                   {"change", "save a changed header"}});
+  window_bench::PrintTable(title, sale_driver::kSaleRows);
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,7 +85,7 @@ struct Row {
 
 // The table under `title`: for each row the engine's runs under its key +
 // " engine" beside SQLite's under its key + " sqlite", then the goal.
-inline void PrintTable(const std::string& title, std::initializer_list<Row> rows) {
+inline void PrintTable(const std::string& title, const std::vector<Row>& rows) {
   std::printf("\n%s (ms)\n%-42s %8s %8s %8s | %8s %8s %8s | %6s\n", title.c_str(), "action", "p50",
               "p95", "max", "SQL p50", "SQL p95", "SQL max", "p95 x");
   for (const Row& row : rows) {

@@ -1,0 +1,533 @@
+// The program at a shop's full size beside SQLite, in the same run, on the
+// data folder bench/make_shop_scale.sh makes (100 000 items, 20 000
+// members, 1 000 000 rental lines, 200 000 trade documents):
+//   build/rel/bench/shop_scale_bench <data folder>
+// It works on a copy of the folder (taken first, so the folder stays as
+// made and the run can be repeated) and drives the real windows offscreen
+// as a clerk does: the rental counter's actions (bench/counter_driver.h),
+// each register's opening, find by code, add and save
+// (bench/register_cases.h), the sale window's opening, find, new document,
+// added line and saved header (bench/sale_driver.h), and every report
+// (the rental reports of bench/rental_report_cases.h, the item list with
+// stock on hand, the purchase and sale report and the billing list), each
+// beside the statements the window runs on the SQLite copy, on a file
+// that fsyncs every commit. Then the program's start-up to its main window
+// (logged out, on the copy, in a process of its own) and the peak resident
+// memory. The closing table (p50, p95 and the slowest run of both sides,
+// the p95 ratio, "<<" where an interactive action misses 20 ms p95 or a
+// report 1 s) is printed and, after a run of every benchmark (no
+// --benchmark_filter), written to shop_scale_table.txt in the data folder.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/program.h"
+#include "app/rental/find_product_code.h"
+#include "app/shell/app_values.h"
+#include "app/shell/main_window.h"
+#include "app/trade/billing_window.h"
+#include "app/trade/buy_sale_report.h"
+#include "app/trade/party_kind.h"
+#include "bench/counter_driver.h"
+#include "bench/register_cases.h"
+#include "bench/rental_report_cases.h"
+#include "bench/sale_driver.h"
+#include "bench/shop_scale_data.h"
+#include "bench/window_bench.h"
+#include "engine/components/session_list.h"
+#include "platform/ui/date_picker.h"
+#include "platform/ui/qt_dialogs.h"
+
+namespace {
+
+using shop::Day;
+using shop::PeerSide;
+using shop_scale::Sizes;
+using window_bench::Timed;
+namespace driver = plat::ui::driver;
+
+constexpr int kVisits = 20;        // of each kind at the counter
+constexpr int kDocuments = 20;     // new sale documents
+constexpr int kFinds = 50;         // sale documents found
+constexpr int kOpenings = 10;      // sale window openings
+constexpr int kAdds = 20;          // rows added to each register
+constexpr int kReportRuns = 3;
+constexpr int kStartUps = 3;
+
+void Settle() {
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Add(const std::string& name, int runs, std::function<void(benchmark::State&)> body) {
+  benchmark::RegisterBenchmark(name.c_str(), std::move(body))->Iterations(runs)->UseManualTime();
+}
+
+// Each run of `act` on one side, under `key` + " engine" or " sqlite".
+void AddTimed(const std::string& key, const char* side, int runs, std::function<void(int)> act) {
+  Add(std::string(side) + "/" + key, runs, [key, side, act](benchmark::State& state) {
+    int run = 0;
+    for (auto _ : state) {
+      state.SetIterationTime(Timed(key + " " + side, [&] { act(run); }));
+      ++run;
+    }
+  });
+}
+
+// --- The counter --------------------------------------------------------------
+
+counter_driver::Visits CounterVisits(const Sizes& sizes) {
+  using shop_scale::ItemCode;
+  using shop_scale::MemberCode;
+  return {[sizes](int run) {
+            counter_driver::RentVisit visit{
+                MemberCode(shop::CounterSpread(run, sizes.members())), {}};
+            const int fresh = sizes.items() - sizes.rented_items();
+            for (int k = 0; k < 3; ++k) {
+              visit.items.push_back(ItemCode(sizes.rented_items() + (run * 3 + k) % fresh));
+            }
+            return visit;
+          },
+          [sizes](int run) {
+            const int slip = sizes.slips() - 1 - run % (sizes.slips() - sizes.first_out_slip());
+            const int line = slip * shop_scale::kLinesPerSlip;
+            return counter_driver::ReturnVisit{
+                MemberCode(shop_scale::SlipMember(sizes, slip)),
+                ItemCode(shop_scale::LineItem(sizes, line)), int64_t{line} + 1};
+          }};
+}
+
+// --- The registers -------------------------------------------------------------
+
+std::vector<register_cases::Register> Registers(const Sizes& sizes) {
+  register_cases::Register items = register_cases::Items();
+  items.rows = sizes.items();
+  register_cases::Register members = register_cases::Members();
+  members.rows = sizes.members();
+  return {items, members,
+          register_cases::Parties("customer register", "", sizes.customers(), "customer",
+                                  app::PartyKind::kCustomer, shop_scale::CustomerCode),
+          register_cases::Parties("supplier register", "", sizes.suppliers(), "supply",
+                                  app::PartyKind::kSupplier, shop_scale::SupplierCode)};
+}
+
+// Codes nobody has: items and members past the last, parties from X000.
+std::string NewCode(const register_cases::Register& reg, const Sizes& sizes, int run) {
+  const std::string name = reg.name;
+  if (name == "item register") return shop_scale::ItemCode(sizes.items() + run);
+  if (name == "member register") return shop_scale::MemberCode(sizes.members() + run);
+  return shop::Padded("X", 4, run);
+}
+
+// --- The sale window --------------------------------------------------------------
+
+void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window, sale_driver::PeerSale& peer) {
+  Add("engine/sale window open", kOpenings, [&window](benchmark::State& state) {
+    for (auto _ : state) {
+      window.Close();
+      state.SetIterationTime(Timed("sale window open engine", [&] { window.Open(); }));
+    }
+  });
+  AddTimed("sale window open", "sqlite", kOpenings, [&peer](int) { peer.Open(); });
+  const int listed = shop_scale::CashSales(sizes);
+  AddTimed("sale window find", "engine", kFinds, [&window, listed](int run) {
+    window.Find(shop::CounterSpread(run, listed));
+  });
+  AddTimed("sale window find", "sqlite", kFinds, [&peer, sizes, listed](int run) {
+    const int row = shop::CounterSpread(run, listed);
+    peer.Find(shop::Padded("SALE2", 6, row + 1), shop_scale::SaleCustomer(sizes, 2 * row));
+  });
+  sale_driver::RegisterDocuments(
+      kDocuments,
+      [sizes](int run) {
+        // Cash customers (the even ones), items of the year's lines.
+        sale_driver::NewDocument document{
+            shop_scale::CustomerCode(2 * run % sizes.customers()), {}};
+        for (int k = 0; k < shop_scale::kLinesPerDocument; ++k) {
+          document.items.push_back(
+              shop_scale::ItemCode(shop_scale::LineItem(sizes, 3 * (1000 + run) + k)));
+        }
+        return document;
+      },
+      window, peer);
+}
+
+// --- The reports -------------------------------------------------------------------
+
+rental_report_cases::ReportDays ReportDays() {
+  const Day today = shop_scale::Today();
+  return {today, shop_scale::DayOf(2024, 2, 1), shop_scale::DayOf(2024, 2, 29),
+          Day{today.offset - shop_scale::kDaysOut}, Day{today.offset}};
+}
+
+// A report window processed `kReportRuns` times: made and shown once, then
+// `process` timed.
+template <typename Window>
+void AddWindowReport(const std::string& key, plat::ui::MainFrame& frame,
+                     std::function<Window*()> make, std::function<void(Window&)> process) {
+  Add("engine/" + key, kReportRuns, [key, &frame, make, process](benchmark::State& state) {
+    Window* window = make();
+    frame.ShowChild(window);
+    window->Activate();
+    for (auto _ : state) {
+      state.SetIterationTime(Timed(key + " engine", [&] { process(*window); }));
+    }
+    window->close();
+    Settle();
+  });
+}
+
+// The grouped sums of the stock rule, by code.
+std::unordered_map<std::string, double> Sums(PeerSide& peer, const std::string& sql) {
+  std::unordered_map<std::string, double> sums;
+  peer.Step(sql, {}, [&](sqlite3_stmt* row) {
+    sums[register_cases::ColumnText(row, 0)] = sqlite3_column_double(row, 1);
+    return true;
+  });
+  return sums;
+}
+
+// The statement of the purchase or the sale report for a range of
+// document dates (yyyymmdd in the Buddhist era).
+std::string TradeReportSql(const std::string& header, const std::string& lines) {
+  return "select h.inv_no, h.inv_date, h.cust_disc, l.* from " + header + " h, " + lines +
+         " l where h.inv_no = l.inv_no and substr(h.inv_date, 7, 4) || substr(h.inv_date, 4, 2) "
+         "|| substr(h.inv_date, 1, 2) between :first and :last";
+}
+
+constexpr char kDueKey[] =
+    "substr(due_date, 7, 4) || substr(due_date, 4, 2) || substr(due_date, 1, 2)";
+
+void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
+  for (const rental_report_cases::ReportCase& report : rental_report_cases::Cases(ReportDays())) {
+    const std::string key = report.name;
+    AddWindowReport<app::RentalReportWindow>(
+        key, frame, [&frame, report] { return rental_report_cases::ShowWindow(frame, report); },
+        [](app::RentalReportWindow& window) { window.Process(); });
+    AddTimed(key, "sqlite", kReportRuns, [&peer, report](int) { report.peer(peer); });
+  }
+
+  // The item list: its stock sums read as it is made, every item listed by
+  // name and read to the end with its stock.
+  const std::string items = "item list with stock on hand";
+  Add("engine/" + items, kReportRuns, [items, &frame](benchmark::State& state) {
+    for (auto _ : state) {
+      state.SetIterationTime(Timed(items + " engine", [&] {
+        auto* window = new app::Tfind_product_code;
+        frame.ShowChild(window);
+        window->Activate();
+        driver::Find<plat::ui::RadioGroup>(*window, "RadioSearchBy").SetItemIndex(5);
+        window->Search();
+        rz::TRZQuery& list = window->Query1();
+        for (list.First(); !list.Eof(); list.Next()) {
+          benchmark::DoNotOptimize(list.FieldByName("total_after_rent")->AsFloat());
+        }
+        window->close();
+        Settle();
+      }));
+    }
+  });
+  AddTimed(items, "sqlite", kReportRuns, [&peer](int) {
+    const auto intake =
+        Sums(peer, "select pro_no, sum(pro_qty) from order1 where stk_post = 2 group by pro_no");
+    const auto sold =
+        Sums(peer, "select pro_no, sum(pro_qty) from invoice1 where stk_post = 1 group by pro_no");
+    const auto out =
+        Sums(peer, "select v_code, sum(qty) from v_rent where stk_post = 1 group by v_code");
+    const auto of = [](const std::unordered_map<std::string, double>& sums, const char* code) {
+      const auto found = sums.find(code);
+      return found == sums.end() ? 0.0 : found->second;
+    };
+    rental_report_cases::Walk(
+        peer, "select * from product where pro_no not like 'a%' order by pro_name", {},
+        [&](sqlite3_stmt* row) {
+          const char* code = register_cases::ColumnText(row, 0);
+          benchmark::DoNotOptimize(sqlite3_column_double(row, 15) + of(intake, code) -
+                                   of(sold, code) - of(out, code));
+        });
+  });
+
+  // The purchase and the sale report for February 2567.
+  const plat::TDateTime first = plat::EncodeDate(2024, 2, 1), last = plat::EncodeDate(2024, 2, 29);
+  struct TradeReport {
+    std::string key, mode, header, lines;
+  };
+  for (const TradeReport& report :
+       {TradeReport{"purchase report, a month", "0", "order0", "order1"},
+        TradeReport{"sale report, a month", "1", "invoice", "invoice1"}}) {
+    AddWindowReport<app::Trbuy_sale>(
+        report.key, frame,
+        [mode = report.mode] {
+          app::rep_mode = mode;
+          return new app::Trbuy_sale(sale_driver::Today);
+        },
+        [first, last](app::Trbuy_sale& window) {
+          driver::Find<plat::ui::DatePicker>(window, "DateTimePicker1").SetDate(first);
+          driver::Find<plat::ui::DatePicker>(window, "DateTimePicker2").SetDate(last);
+          driver::Click(driver::Find<QWidget>(window, "ButtonProcess"));
+        });
+    AddTimed(report.key, "sqlite", kReportRuns,
+             [&peer, sql = TradeReportSql(report.header, report.lines)](int) {
+               double net = 0;
+               rental_report_cases::Walk(
+                   peer, sql,
+                   {{"first", std::string("25670201")}, {"last", std::string("25670229")}},
+                   [&](sqlite3_stmt* row) { net += sqlite3_column_double(row, 22); });
+               benchmark::DoNotOptimize(net);
+             });
+  }
+
+  // The billing list of March 2567's unpaid credit sales, and the first
+  // group's documents.
+  const std::string billing = "billing list, a month";
+  AddWindowReport<app::TP_Bill2>(
+      billing, frame, [] { return new app::TP_Bill2(sale_driver::Today); },
+      [](app::TP_Bill2& window) {
+        driver::Find<plat::ui::RadioGroup>(window, "RadioGroup1").SetItemIndex(0);
+        driver::Click(driver::Find<QWidget>(window, "ButtonProcess"));
+      });
+  AddTimed(billing, "sqlite", kReportRuns, [&peer](int) {
+    const shop::Params range = {{"first", std::string("25670301")},
+                                {"last", std::string("25670331")}};
+    std::string group;
+    rental_report_cases::Walk(peer,
+                              std::string("select p_bill, cust_name, sum_total from invoice where ") +
+                                  kDueKey +
+                                  " between :first and :last and substr(inv_no, 5, 1) = '1' and "
+                                  "fg_ok = 0 order by cust_no",
+                              range, [&](sqlite3_stmt* row) {
+                                if (group.empty()) group = register_cases::ColumnText(row, 0);
+                              });
+    shop::Params params = range;
+    params.emplace_back("group", group);
+    rental_report_cases::Walk(peer,
+                              std::string("select * from invoice where p_bill = :group and ") +
+                                  kDueKey + " between :first and :last and fg_bill <> 1",
+                              params);
+  });
+}
+
+// --- Start-up ------------------------------------------------------------------------
+
+// The program's main as the program runs it, on the data folder that
+// `app_path_file` names, until its main window has been shown and the
+// event loop has run once; prints the milliseconds since `spawned_ns` (the
+// parent's steady clock when it started this process) and its peak
+// resident set in KiB.
+int StartUp(const std::string& app_path_file, long long spawned_ns) {
+  rz::SessionList();
+  int argc = 1;
+  char name[] = "shelfwise";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  app::SetUpApplication();
+  plat::ui::QtDialogs dialogs;
+  app::TMAIN frame(app::ProgramOpeners(), app_path_file);
+  frame.showMaximized();
+  QTimer::singleShot(0, [spawned_ns] {
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("ready %.1f %ld\n", static_cast<double>(now - spawned_ns) / 1e6, usage.ru_maxrss);
+    std::fflush(stdout);
+    // Closing the main window shows the backup reminder: the measure ends here.
+    std::_Exit(0);
+  });
+  return QApplication::exec();
+}
+
+// Starts this program in its start-up mode `kStartUps` times; keeps each
+// start's milliseconds to the main window under "start-up engine" and
+// returns the largest peak resident set of the starts (each told by the
+// started program), in MiB.
+double MeasureStartUps(const std::string& self, const std::string& app_path_file) {
+  double peak_mib = 0;
+  for (int i = 0; i < kStartUps; ++i) {
+    const long long spawned = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+    const std::string command = "'" + self + "' --start-up '" + app_path_file + "' " +
+                                std::to_string(spawned);
+    FILE* child = popen(("timeout 120 " + command).c_str(), "r");
+    char line[128] = {};
+    double ms = -1;
+    long peak_kib = 0;
+    while (child != nullptr && std::fgets(line, sizeof(line), child) != nullptr) {
+      std::sscanf(line, "ready %lf %ld", &ms, &peak_kib);
+    }
+    if (child != nullptr) pclose(child);
+    if (ms >= 0) window_bench::Runs()["start-up engine"].runs.push_back(ms / 1000);
+    peak_mib = std::max(peak_mib, static_cast<double>(peak_kib) / 1024);
+  }
+  return peak_mib;
+}
+
+// --- The closing table ------------------------------------------------------------
+
+struct TableRow {
+  std::string key;
+  std::string caption;
+  double goal_ms;
+};
+
+std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& registers) {
+  constexpr double kAction = 20, kReport = 1000;
+  std::vector<TableRow> rows;
+  for (const window_bench::Row& row : counter_driver::kCounterRows) {
+    rows.push_back({row.key, std::string("counter: ") + row.caption, kAction});
+  }
+  for (const register_cases::Register& reg : registers) {
+    std::vector<std::string> operations = {"open"};
+    for (const register_cases::Lookup& lookup : reg.lookups) operations.push_back(lookup.operation);
+    operations.insert(operations.end(), {"add", "save"});
+    for (const std::string& operation : operations) {
+      const std::string key = std::string(reg.name) + " " + operation;
+      rows.push_back({key, key, kAction});
+    }
+  }
+  rows.push_back({"sale window open", "sale window: open", kAction});
+  rows.push_back({"sale window find", "sale window: find a document in its list", kAction});
+  for (const window_bench::Row& row : sale_driver::kSaleRows) {
+    rows.push_back({row.key, std::string("sale window: ") + row.caption, kAction});
+  }
+  for (const rental_report_cases::ReportCase& report : rental_report_cases::Cases(ReportDays())) {
+    rows.push_back({report.name, std::string("report: ") + report.name, kReport});
+  }
+  for (const char* report : {"item list with stock on hand", "purchase report, a month",
+                             "sale report, a month", "billing list, a month"}) {
+    rows.push_back({report, std::string("report: ") + report, kReport});
+  }
+  rows.push_back({"start-up", "program start-up to the main window, logged out", 0});
+  return rows;
+}
+
+// The table of the rows that ran.
+std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
+  std::string text;
+  const auto add = [&text](const char* format, auto... values) {
+    char line[512];
+    std::snprintf(line, sizeof(line), format, values...);
+    text += line;
+  };
+  add("shop scale: %d items, %d members, %d rental lines, %d trade documents; times in ms\n",
+      sizes.items(), sizes.members(), sizes.lines, sizes.documents());
+  add("%-58s %9s %9s %9s | %9s %9s %9s | %7s\n", "operation", "p50", "p95", "max", "SQL p50",
+      "SQL p95", "SQL max", "p95 x");
+  for (const TableRow& row : rows) {
+    const shop::Latencies& engine = window_bench::Runs()[row.key + " engine"];
+    const shop::Latencies& peer = window_bench::Runs()[row.key + " sqlite"];
+    if (engine.runs.empty()) continue;
+    const double p95 = engine.Percentile(0.95) * 1000, q95 = peer.Percentile(0.95) * 1000;
+    add("%-58s %9.2f %9.2f %9.2f | ", row.caption.c_str(), engine.Percentile(0.5) * 1000, p95,
+        engine.Max() * 1000);
+    if (peer.runs.empty()) {
+      add("%9s %9s %9s | %7s", "-", "-", "-", "-");
+    } else {
+      add("%9.2f %9.2f %9.2f | %7.1f", peer.Percentile(0.5) * 1000, q95, peer.Max() * 1000,
+          q95 > 0 ? p95 / q95 : 0.0);
+    }
+    add("%s\n", row.goal_ms > 0 && p95 > row.goal_ms ? "  <<" : "");
+  }
+  add("<<: over the goal (interactive actions 20 ms p95, reports 1 s p95)\n");
+  return text;
+}
+
+std::string FolderArgument(int argc, char** argv) {
+  if (argc >= 2) return argv[1];
+  const char* given = std::getenv("RZ_SHOP_FOLDER");
+  return given != nullptr ? given : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--start-up") {
+    return StartUp(argv[2], std::atoll(argv[3]));
+  }
+  // Only a whole run's table is written to the folder.
+  const bool whole_run = std::none_of(argv + 1, argv + argc, [](const char* arg) {
+    return std::string(arg).rfind("--benchmark_filter", 0) == 0;
+  });
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  app::SetUpApplication();
+  benchmark::Initialize(&argc, argv);
+  const std::filesystem::path folder = FolderArgument(argc, argv);
+  int lines = 0;
+  std::ifstream(folder / shop_scale::kSizeFile) >> lines;
+  if (lines <= 0) {
+    std::fprintf(stderr,
+                 "usage: shop_scale_bench <data folder made by bench/make_shop_scale.sh>\n");
+    return 2;
+  }
+  const Sizes sizes{lines};
+  QTemporaryDir work_dir;
+  if (!work_dir.isValid()) return 1;
+  const std::filesystem::path work = work_dir.path().toStdString();
+  const auto copy_start = std::chrono::steady_clock::now();
+  std::filesystem::copy(folder, work, std::filesystem::copy_options::recursive);
+  std::printf("copied the data folder in %.1f s\n", shop::SecondsSince(copy_start));
+  const std::string app_path_file = (work / "app_path.txt").string();
+  std::ofstream(app_path_file) << work.string() << '/';
+
+  const std::vector<register_cases::Register> registers = Registers(sizes);
+  double bench_peak_mib = 0;
+  {
+    app::data_path = work.string() + "/";
+    app::db_file = (work / "dat_rent.abs").string();
+    app::max_conn = 5;
+    app::multi_user = true;
+    app::user_level = 1;
+    app::trade_mode = 1;
+    PeerSide peer((work / shop_scale::kPeerFile).string());
+    plat::ui::MainFrame frame;
+    window_bench::ShowFrame(frame);
+
+    counter_driver::Counter counter(frame, shop_scale::Today());
+    counter_driver::PeerCounter peer_counter(peer, shop_scale::Today());
+    counter_driver::RegisterVisits(kVisits, CounterVisits(sizes), counter, peer_counter);
+
+    for (const register_cases::Register& reg : registers) {
+      register_cases::Measure(reg, frame, peer);
+      register_cases::MeasureAdds(reg, frame, peer, kAdds,
+                                  [&reg, sizes](int run) { return NewCode(reg, sizes, run); });
+    }
+
+    sale_driver::SaleWindow sale(frame);
+    sale_driver::PeerSale peer_sale(peer);
+    RegisterSaleWindow(sizes, sale, peer_sale);
+
+    RegisterReports(frame, peer);
+    benchmark::RunSpecifiedBenchmarks();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    bench_peak_mib = static_cast<double>(usage.ru_maxrss) / 1024;
+  }
+  const double start_up_peak_mib = MeasureStartUps(argv[0], app_path_file);
+  std::string table = Table(sizes, TableRows(registers));
+  char memory[400];
+  std::snprintf(memory, sizeof(memory),
+                "peak resident set: the program started on the folder %.0f MiB; this benchmark "
+                "process after every action %.0f MiB, of which SQLite's heap at its peak %.0f MiB\n",
+                start_up_peak_mib, bench_peak_mib,
+                static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
+  table += memory;
+  std::printf("\n%s", table.c_str());
+  if (whole_run) std::ofstream(folder / "shop_scale_table.txt") << table;
+  return 0;
+}
