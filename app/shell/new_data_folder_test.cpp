@@ -66,7 +66,8 @@ TEST_F(NewDataFolderTest, HoldsOneSettingsRowEachAndTheFirstUser) {
   EXPECT_EQ(OnlyRow("select USRNAME, PASSWD, AC1 from market"),
             (std::vector<std::string>{kFirstUserName, kFirstUserPassword, "1"}));
 
-  for (const char* picture : {"logo.bmp", "picture/temp.jpg", "pict_member/temp.jpg"}) {
+  for (const char* picture :
+       {"logo.bmp", "business.jpg", "picture/temp.jpg", "pict_member/temp.jpg"}) {
     EXPECT_FALSE(QImage(QString::fromStdString((folder_ / picture).string())).isNull()) << picture;
   }
 }
