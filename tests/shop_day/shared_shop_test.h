@@ -39,9 +39,12 @@ class SharedShopTest : public ::testing::Test {
     const ShopFileReport report = CheckShopFile(folder_, runs);
     for (const std::string& fault : report.faults) ADD_FAILURE() << fault;
     EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
-    for (const auto& [action, outcomes] : report.counts) {
-      std::cout << "  " << action << ":";
-      for (const auto& [outcome, count] : outcomes) std::cout << " " << outcome << " " << count;
+    for (const auto& [run, actions] : report.counts) {
+      std::cout << "  " << run << ":";
+      for (const auto& [action, outcomes] : actions) {
+        std::cout << "  " << action;
+        for (const auto& [outcome, count] : outcomes) std::cout << " " << outcome << " " << count;
+      }
       std::cout << "\n";
     }
     return report;

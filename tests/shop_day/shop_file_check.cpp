@@ -48,7 +48,7 @@ Confirmed Gather(const std::vector<CopyRunLog>& runs, ShopFileReport& report) {
                                 "\"");
         continue;
       }
-      ++report.counts[entry.action][entry.entry];
+      ++report.counts[run.name][entry.action][entry.entry];
       if (IsWrite(entry.action)) open = nullptr;
       if (entry.entry != kDone) continue;
       const auto& f = entry.fields;
@@ -217,6 +217,18 @@ void CheckStock(ShopFile& shop, const Confirmed& confirmed, ShopFileReport& repo
 }
 
 }  // namespace
+
+int ShopFileReport::Total(const std::string& action, const std::string& outcome) const {
+  int total = 0;
+  for (const auto& [run, actions] : counts) {
+    if (const auto found = actions.find(action); found != actions.end()) {
+      if (const auto count = found->second.find(outcome); count != found->second.end()) {
+        total += count->second;
+      }
+    }
+  }
+  return total;
+}
 
 ShopFileReport CheckShopFile(const std::string& folder, const std::vector<CopyRunLog>& runs) {
   ShopFileReport report;

@@ -29,8 +29,10 @@ struct CopyRunLog {
 
 struct ShopFileReport {
   std::vector<std::string> faults;
-  // Outcomes per action: counts["rent"]["done"] and so on.
-  std::map<std::string, std::map<std::string, int>> counts;
+  // Outcomes per run and action: counts["A"]["rent"]["done"] and so on.
+  std::map<std::string, std::map<std::string, std::map<std::string, int>>> counts;
+  // The count of one outcome of one action over all runs.
+  int Total(const std::string& action, const std::string& outcome) const;
   // Killed runs whose last action was begun and not answered.
   int killed_mid_action = 0;
 };

@@ -33,9 +33,7 @@ TEST_F(TwoCopiesTest, CountersRentAndReturnAndTradeWindowsSaveAtOnce) {
   }
   const ShopFileReport report = Check(runs);
   for (const char* action : {kRent, kReturn, kDocument, kLine}) {
-    const auto outcomes = report.counts.find(action);
-    EXPECT_TRUE(outcomes != report.counts.end() && outcomes->second.count(kDone) > 0)
-        << "no " << action << " was done";
+    EXPECT_GT(report.Total(action, kDone), 0) << "no " << action << " was done";
   }
 }
 
