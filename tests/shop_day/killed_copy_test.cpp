@@ -1,7 +1,7 @@
 // A copy of the program killed with SIGKILL in the middle of renting and in
 // the middle of saving a trade document, started again on the same folder
-// each time: what its screens had confirmed is stored, nothing half written
-// is, and the file opens without a repair. RZ_SHOP_KILLS sets the kills
+// each time while a second copy works on: what the screens had confirmed
+// is stored, nothing half written is, and the file opens without a repair. RZ_SHOP_KILLS sets the kills
 // (2 by default: one renting, one saving).
 
 #include <signal.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 class KilledCopyTest : public SharedShopTest {
  protected:
-  KilledCopyTest() : SharedShopTest({"A"}) {}
+  KilledCopyTest() : SharedShopTest({"A", "B"}) {}
 
   // Starts the copy in `role` and kills it once it has done a few actions
   // and has just begun one of `actions`; false when that did not come in
@@ -53,6 +54,9 @@ class KilledCopyTest : public SharedShopTest {
 TEST_F(KilledCopyTest, ConfirmedWorkSurvivesAndNothingHalfWrittenIsLeft) {
   const int kills = SettingOr("RZ_SHOP_KILLS", 2);
   std::mt19937 random(static_cast<unsigned>(SettingOr("RZ_SHOP_KILL_SEED", 1)));
+  // A second copy works on beside the killed one the whole time, and meets
+  // whatever each kill left in the file.
+  const pid_t companion = StartCopy(folder_, LogFile("B"), "B", "both", 3600);
   std::vector<CopyRunLog> runs;
   for (int kill = 0; kill < kills; ++kill) {
     const bool renting = kill % 2 == 0;
@@ -64,6 +68,9 @@ TEST_F(KilledCopyTest, ConfirmedWorkSurvivesAndNothingHalfWrittenIsLeft) {
         << name << " never began the action";
     runs.push_back({name, ReadActionLog(LogFile(name)), true});
   }
+  std::ofstream(LogFile("B") + ".stop");
+  EXPECT_EQ(app::WaitForChildren({companion}, std::chrono::seconds(120)), "");
+  runs.push_back({"B", ReadActionLog(LogFile("B")), false});
   // Started once more: logs in and opens both windows without a question.
   EXPECT_EQ(app::WaitForChildren({StartCopy(folder_, LogFile("again"), "A", "open", 0)},
                                  std::chrono::seconds(120)),

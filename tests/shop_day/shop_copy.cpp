@@ -7,7 +7,8 @@
 //   shop_day_copy <data folder> <log file> <copy letter> <role> <seconds>
 //
 // role: "counter", "trade", "both", or "open" (log in, open both windows and
-// end: the check that a copy starts cleanly on the folder).
+// end: the check that a copy starts cleanly on the folder). A file named as
+// the log with ".stop" appended ends the copy before its time.
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -40,8 +42,8 @@ std::set<std::pair<std::string, std::string>> RentedBefore(const std::string& fo
   return history;
 }
 
-int Work(const std::string& folder, ActionLog& log, const std::string& copy,
-         const std::string& role, int seconds) {
+int Work(const std::string& folder, const std::string& log_file, ActionLog& log,
+         const std::string& copy, const std::string& role, int seconds) {
   const auto history = RentedBefore(folder, copy);
   ShopDayRunner day(ShopDayRunner::ExistingFolder{folder});
   const unsigned seed = static_cast<unsigned>(::getpid());
@@ -59,8 +61,11 @@ int Work(const std::string& folder, ActionLog& log, const std::string& copy,
   }
   const bool counting = role == "counter" || role == "both";
   const bool trading = role == "trade" || role == "both";
+  // The log's name with ".stop" appended, once made, ends the copy early
+  // (after the visit or document at hand).
+  const std::string stop = log_file + ".stop";
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
+  while (std::chrono::steady_clock::now() < end && !std::filesystem::exists(stop)) {
     if (counting) counter.Visit();
     if (trading) trade.SaveDocument();
   }
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
   }
   shop_day::ActionLog log(argv[2]);
   try {
-    return Work(argv[1], log, argv[3], argv[4], std::atoi(argv[5]));
+    return Work(argv[1], argv[2], log, argv[3], argv[4], std::atoi(argv[5]));
   } catch (const std::exception& error) {
     log.Write(shop_day::kUnexpectedBox, "exception", {error.what()});
     return 2;

@@ -63,7 +63,9 @@ bool TradeScript::LogOtherBoxes(const std::string& action, const std::vector<std
 }
 
 void TradeScript::SaveDocument() {
-  const bool sale = documents_++ % 2 == 0;
+  // Sales and intakes at random, so that the stock neither runs out nor
+  // piles up however a run is cut short.
+  const bool sale = random_() % 2 == 0;
   day_.ChooseMenu(sale ? "mout_stock" : "m_instock");
   auto& window = dynamic_cast<app::Tmobile&>(day_.Window("Tmobile"));
   LogOtherBoxes(kDocument, day_.NewBoxes(), {});

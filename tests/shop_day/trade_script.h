@@ -1,7 +1,7 @@
 #pragma once
 
 // A copy's trade-document window worked by a script: each round opens the
-// window from the menu (sales and intakes in turn), enters a new document
+// window from the menu (a sale or an intake at random), enters a new document
 // for the shop's customer or supplier, saves it, adds one or two lines and
 // closes the window. Every save is logged before its click and its outcome
 // after the screen answered (action_log.h).
@@ -30,7 +30,6 @@ class TradeScript {
   ShopDayRunner& day_;
   ActionLog& log_;
   std::mt19937 random_;
-  int documents_ = 0;
 };
 
 }  // namespace shop_day
