@@ -33,10 +33,11 @@ class SharedShopTest : public ::testing::Test {
     return scratch_.filePath(QString::fromStdString(name + ".log")).toStdString();
   }
 
-  // Checks the file against the runs' logs: no fault, no box in the
-  // checker's connection; prints the figures.
+  // Checks the file against the runs' logs and copies it as a repair does:
+  // no fault, no box in the checker's connection; prints the figures.
   ShopFileReport Check(const std::vector<CopyRunLog>& runs) {
-    const ShopFileReport report = CheckShopFile(folder_, runs);
+    const ShopFileReport report =
+        CheckShopFile(folder_, runs, scratch_.filePath("copy.abs").toStdString());
     for (const std::string& fault : report.faults) ADD_FAILURE() << fault;
     EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
     for (const auto& [run, actions] : report.counts) {

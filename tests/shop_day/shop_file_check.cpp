@@ -230,7 +230,8 @@ int ShopFileReport::Total(const std::string& action, const std::string& outcome)
   return total;
 }
 
-ShopFileReport CheckShopFile(const std::string& folder, const std::vector<CopyRunLog>& runs) {
+ShopFileReport CheckShopFile(const std::string& folder, const std::vector<CopyRunLog>& runs,
+                             const std::string& copy_file) {
   ShopFileReport report;
   Confirmed confirmed = Gather(runs, report);
   ShopFile shop(folder + "/dat_rent.abs");
@@ -238,6 +239,11 @@ ShopFileReport CheckShopFile(const std::string& folder, const std::vector<CopyRu
   CheckDocuments(shop, "2", confirmed, report);
   CheckDocuments(shop, "4", confirmed, report);
   CheckStock(shop, confirmed, report);
+  shop.Database().Close();
+  std::string log;
+  if (!shop.Database().RepairDatabaseTo(copy_file, log) || !log.empty()) {
+    report.faults.push_back("the file does not copy whole: " + log);
+  }
   return report;
 }
 

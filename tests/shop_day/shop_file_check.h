@@ -37,7 +37,10 @@ struct ShopFileReport {
   int killed_mid_action = 0;
 };
 
-// Reads the data folder's file through a connection of the checker's own.
-ShopFileReport CheckShopFile(const std::string& folder, const std::vector<CopyRunLog>& runs);
+// Reads the data folder's file through a connection of the checker's own,
+// then copies every table into `copy_file` as a repair does: the copy must
+// be whole, with nothing in the repair's log.
+ShopFileReport CheckShopFile(const std::string& folder, const std::vector<CopyRunLog>& runs,
+                             const std::string& copy_file);
 
 }  // namespace shop_day
