@@ -44,10 +44,11 @@ std::set<std::pair<std::string, std::string>> RentedBefore(const std::string& fo
 
 int Work(const std::string& folder, const std::string& log_file, ActionLog& log,
          const std::string& copy, const std::string& role, int seconds) {
-  const auto history = RentedBefore(folder, copy);
   ShopDayRunner day(ShopDayRunner::ExistingFolder{folder});
+  // Read with the dialog service in place: a question on opening the file
+  // is seen there.
   const unsigned seed = static_cast<unsigned>(::getpid());
-  CounterScript counter(day, log, copy, history, seed);
+  CounterScript counter(day, log, copy, RentedBefore(folder, copy), seed);
   TradeScript trade(day, log, seed + 1);
   day.LogIn("admin", "6538");
   counter.Open();
