@@ -1,8 +1,9 @@
 // A copy of the program killed with SIGKILL in the middle of renting and in
-// the middle of saving a trade document, started again on the same folder
-// each time while a second copy works on: what the screens had confirmed
-// is stored, nothing half written is, and the file opens without a repair. RZ_SHOP_KILLS sets the kills
-// (2 by default: one renting, one saving).
+// the middle of saving a trade document (and, in longer runs, of taking a
+// line back), started again on the same folder each time while a second
+// copy works on: what the screens had confirmed is stored, nothing half
+// written is, and the file opens without a repair. RZ_SHOP_KILLS sets the
+// kills (2 by default: one renting, one saving).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,13 +59,16 @@ TEST_F(KilledCopyTest, ConfirmedWorkSurvivesAndNothingHalfWrittenIsLeft) {
   // whatever each kill left in the file.
   const pid_t companion = StartCopy(folder_, LogFile("B"), "B", "both", 3600);
   std::vector<CopyRunLog> runs;
+  // In turn: renting, saving a document, taking a line back, saving.
+  const std::vector<std::pair<const char*, std::vector<std::string>>> rounds = {
+      {"counter", {kRent}},
+      {"trade", {kDocument, kLine}},
+      {"counter", {kReturn}},
+      {"trade", {kDocument, kLine}}};
   for (int kill = 0; kill < kills; ++kill) {
-    const bool renting = kill % 2 == 0;
+    const auto& [role, actions] = rounds[kill % rounds.size()];
     const std::string name = "killed" + std::to_string(kill);
-    EXPECT_TRUE(KillWhileBusy(LogFile(name), renting ? "counter" : "trade",
-                              renting ? std::vector<std::string>{kRent}
-                                      : std::vector<std::string>{kDocument, kLine},
-                              random))
+    EXPECT_TRUE(KillWhileBusy(LogFile(name), role, actions, random))
         << name << " never began the action";
     runs.push_back({name, ReadActionLog(LogFile(name)), true});
   }
