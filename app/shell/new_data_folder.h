@@ -21,7 +21,8 @@ inline constexpr char kFirstUserPassword[] = "6538";
 void WriteFirstRows(const std::string& alias);
 
 // Makes the folder with "dat_rent.abs" from the schema script and the first
-// rows, "logo.bmp", and the "temp.jpg" of "picture/" and "pict_member/".
+// rows, "logo.bmp", "business.jpg", and the "temp.jpg" of "picture/" and
+// "pict_member/".
 // A folder that holds a database already is refused (plat::Exception) and
 // left alone. Other errors pass to the caller; a database left half made is
 // removed first.

@@ -639,7 +639,7 @@ bool Tmobile::ListRowIs(const std::string& number) {
   return !q_master.IsEmpty() && Field(q_master, "inv_no") == number;
 }
 
-void Tmobile::AfterHeaderSaved(const std::string& number, bool new_document) {
+void Tmobile::AfterHeaderSaved(std::string number, bool new_document) {
   SetButtonState(5);
   SetHeaderEditable(false);
   Data_Lines.SetEnabled(true);

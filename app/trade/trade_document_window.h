@@ -90,7 +90,8 @@ class Tmobile : public plat::ui::ChildWindow {
   void SaveClick();
   void DeleteClick();
   // Back to browsing with the saved document shown and selected in the list.
-  void AfterHeaderSaved(const std::string& number, bool new_document);
+  // `number` is a copy: reading the list moves the held number to its row.
+  void AfterHeaderSaved(std::string number, bool new_document);
   // Whether the list's current row is the document `number`.
   bool ListRowIs(const std::string& number);
 

@@ -340,6 +340,20 @@ TEST_F(TradeDocumentWindowTest, HeaderStoredButNotShownIsSavedOnce) {
             std::vector<std::string>{"14/04/2567"});
 }
 
+// The list's last row is not always the document just saved: another copy
+// may have saved one meanwhile, or an older number sorts after it. The
+// window goes on with its own document, and its lines go there.
+TEST_F(TradeDocumentWindowTest, ANewDocumentStaysHeldWhenAnotherIsTheListsLast) {
+  shop_.Exec("INSERT INTO invoice (INV_NO, INV_TYPE, CUST_NO, FP) VALUES ('SALE2A00001', '2', "
+             "'C0001', '1')");
+  Tmobile& sale = Open(1);
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
+  EXPECT_EQ(Shown(sale, "DBEdit2"), "SALE2000001");
+  AddLine(sale, "P002", "1");
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice1"), std::vector<std::string>{"SALE2000001"});
+}
+
 TEST_F(TradeDocumentWindowTest, KindCaptionsAndLevels) {
   shop_.Exec("UPDATE veltosys SET TYPE_VAT = '0'");
   user_level = 4;

@@ -16,29 +16,39 @@
 #include "app/shell/app_values.h"
 #include "app/shell/new_data_folder.h"
 #include "app/shell/shop_database.h"
-#include "engine/components/database.h"
 #include "engine/components/session_list.h"
-#include "engine/sql/query.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/testing_application.h"
 #include "platform/ui/window_registry.h"
+#include "tests/shop_day/shop_file.h"
 
 namespace shop_day {
 
 namespace driver = plat::ui::driver;
 
 ShopDayRunner::ShopDayRunner(const std::string& schema_script) {
+  folder_ = scratch_.filePath("data").toStdString();
   // As the program's main block: the engine first, then the application.
   rz::SessionList();
   driver::Application();
+  app::MakeDataFolder(folder_, app::ReadSchemaScript(schema_script));
+  Start();
+}
+
+ShopDayRunner::ShopDayRunner(const ExistingFolder& existing) : folder_(existing.folder) {
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  rz::SessionList();
+  driver::Application();
+  Start();
+}
+
+void ShopDayRunner::Start() {
   app::SetUpApplication();
 
-  // The run command's set-up: the data folder, app_path.txt naming it with
-  // the separator at the end, and its copy inside the folder.
-  folder_ = scratch_.filePath("data").toStdString();
-  app::MakeDataFolder(folder_, app::ReadSchemaScript(schema_script));
+  // The run command's set-up: app_path.txt naming the folder with the
+  // separator at the end, and its copy inside the folder.
   const std::string app_path = scratch_.filePath("app_path.txt").toStdString();
   std::ofstream(app_path, std::ios::binary) << folder_ << '/';
   std::ofstream(folder_ + "/app_path.txt", std::ios::binary) << folder_ << '/';
@@ -121,6 +131,15 @@ void ShopDayRunner::ChooseItem(const QWidget& window, const char* group, int ind
   driver::Click(*buttons.at(index));
 }
 
+void ShopDayRunner::LogIn(const char* user, const char* password) {
+  ChooseMenu("N21");
+  QWidget& login = Window("Tpasswd");
+  Retype(login, "Edit1", QString::fromUtf8(user));
+  Retype(login, "Edit2", QString::fromUtf8(password));
+  Click(login, "Button1");
+  Click(Window("Tpasswd"), "Button2");  // to work
+}
+
 bool ShopDayRunner::Shown(const char* utf8) const {
   const std::vector<std::string> texts = dialogs_.Texts();
   return std::find(texts.begin(), texts.end(), plat::ui::ToCp874(QString::fromUtf8(utf8))) !=
@@ -136,48 +155,13 @@ std::vector<std::string> ShopDayRunner::NewBoxes() {
   return texts;
 }
 
-namespace {
-
-// A connection of the runner's own to the program's data file.
-class CheckConnection {
- public:
-  static constexpr const char* kAlias = "shop_day_check";
-
-  CheckConnection() {
-    database_.SetDatabaseName(kAlias);
-    database_.SetDatabaseFileName(app::db_file);
-    database_.SetMaxConnections(app::max_conn);
-    database_.SetMultiUser(true);
-    query_.SetDatabaseName(kAlias);
-  }
-  ~CheckConnection() {
-    query_.Close();
-    database_.Close();
-  }
-  rz::TRZQuery& Query(const std::string& sql) {
-    query_.SetSQL(sql);
-    return query_;
-  }
-
- private:
-  rz::TRZDatabase database_;
-  rz::TRZQuery query_;
-};
-
-}  // namespace
-
 std::vector<std::string> ShopDayRunner::Column(const std::string& sql) const {
-  CheckConnection connection;
-  rz::TRZQuery& query = connection.Query(sql);
-  query.Open();
-  std::vector<std::string> values;
-  for (query.First(); !query.Eof(); query.Next()) values.push_back(query.Fields()[0]->AsString());
-  return values;
+  return ShopFile(app::db_file).Column(sql);
 }
 
 app::ItemStock ShopDayRunner::Stock(const std::string& pro_no) const {
-  CheckConnection connection;
-  return app::StockOfItem(CheckConnection::kAlias, pro_no);
+  ShopFile file(app::db_file);
+  return app::StockOfItem(file.Alias(), pro_no);
 }
 
 std::string ShopDayRunner::DrawerBytes() { return drawer_.SentBytes(); }

@@ -31,6 +31,12 @@ class ShopDayRunner {
   // Makes the data folder from the schema script file and starts the main
   // window.
   explicit ShopDayRunner(const std::string& schema_script);
+  // Starts the main window on a data folder that exists already, as a
+  // further copy of the program on a shop's shared folder does.
+  struct ExistingFolder {
+    std::string folder;
+  };
+  explicit ShopDayRunner(const ExistingFolder& existing);
   ~ShopDayRunner();
   ShopDayRunner(const ShopDayRunner&) = delete;
   ShopDayRunner& operator=(const ShopDayRunner&) = delete;
@@ -60,6 +66,8 @@ class ShopDayRunner {
   static void Pick(const QWidget& window, const char* name, const QString& text);
   // Clicks item `index` of a radio group.
   static void ChooseItem(const QWidget& window, const char* group, int index);
+  // Logs in through the login window and closes it, to work.
+  void LogIn(const char* user, const char* password);
 
   // Whether a box with this text (UTF-8, shown in code page 874) was shown,
   // and the texts shown since the last call, in UTF-8.
@@ -87,6 +95,9 @@ class ShopDayRunner {
   bool SavePicture(const QString& name);
 
  private:
+  // app_path.txt naming the folder, COM2 mapped, the main window shown.
+  void Start();
+
   QTemporaryDir scratch_;
   std::string folder_;
   ser::testing::PseudoTerminal drawer_;
