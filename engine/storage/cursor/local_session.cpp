@@ -139,7 +139,7 @@ bool TRZLocalSession::TableExists(const std::string& table_name) {
 
 void TRZLocalSession::Commit(bool flush) {
   RequireTransaction(*this);
-  if (database_ != nullptr) database_->CommitSession(SessionId(), flush);
+  if (database_ != nullptr) database_->CommitSessionPages(SessionId(), flush);
   SetInTransaction(false);
 }
 

@@ -122,6 +122,7 @@ void TRZDiskDatabaseData::CloseFile() {
   SetReadOnly(options_.read_only);
   if (disk_ == nullptr) return;
   disk_ = nullptr;
+  skip_page_check_ = false;
   SetPageManager(nullptr);
 }
 
@@ -254,13 +255,13 @@ void TRZDiskDatabaseData::ApplyStoreChanges(int32_t session_id, bool flush) {
   disk_->ApplyChanges(session_id, flush);
 }
 
-void TRZDiskDatabaseData::CommitSession(int32_t session_id, bool flush) {
+void TRZDiskDatabaseData::CommitSessionPages(int32_t session_id, bool flush) {
   Guard guard(DatabaseLock());
   bool locking = MultiUser() && session_id >= 0;
   if (locking && !lock_manager_->PrepareCommit(session_id)) {
     throw ERZException(20233, "Cannot commit changes. Locks of modified tables failed");
   }
-  TRZDatabaseData::CommitSession(session_id, flush);
+  TRZDatabaseData::CommitSessionPages(session_id, flush);
   if (locking) lock_manager_->ReleaseTransactionLocks(session_id);
 }
 
@@ -340,7 +341,7 @@ void TRZDiskDatabaseData::TruncateFile() {
 }
 
 bool TRZDiskDatabaseData::GetSkipPageCheck() const {
-  return disk_ != nullptr && disk_->FreeSpace().SkipPageCheck();
+  return disk_ != nullptr && skip_page_check_;
 }
 
 void TRZDiskDatabaseData::SetFlushCommits(bool flush) {
@@ -350,7 +351,7 @@ void TRZDiskDatabaseData::SetFlushCommits(bool flush) {
 
 void TRZDiskDatabaseData::SetSkipPageCheck(bool skip) {
   Guard guard(DatabaseLock());
-  if (disk_ != nullptr) disk_->FreeSpace().SetSkipPageCheck(skip);
+  if (disk_ != nullptr) skip_page_check_ = skip;
 }
 
 }  // namespace rz

@@ -76,7 +76,7 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   // Multi-user: the session's changed tables are write-locked first (20233
   // when they cannot be, leaving the changes uncommitted), and its
   // transaction locks are released after.
-  void CommitSession(int32_t session_id, bool flush) override;
+  void CommitSessionPages(int32_t session_id, bool flush) override;
   // Multi-user: the transaction locks are released first.
   void RollbackSession(int32_t session_id) override;
   void FlushBuffers() override;
@@ -145,6 +145,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   std::unique_ptr<TRZDatabaseTableLockManager> lock_manager_;
   bool requested_multi_user_ = false;
   bool all_slots_claimed_ = false;
+  // While set (a copy being made), tables take record pages without
+  // checking their type and owner; it ends with the open of the file.
+  bool skip_page_check_ = false;
   std::vector<TRZDiskTableData*> unwritten_counters_;
 };
 

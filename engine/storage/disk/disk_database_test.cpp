@@ -23,7 +23,7 @@ class DiskDatabaseTest : public DiskTest {
     TRZDiskPageManager& store = *creator->DiskPageManager();
     page_ = AddFilled(store, 100, kSystemSessionId);
     locks_start_ = TRZTableLocksFile(store).CreateFile(5);
-    creator->CommitSession(kSystemSessionId, false);
+    creator->CommitSessionPages(kSystemSessionId, false);
     creator->Disconnect(session);
   }
 
@@ -95,7 +95,7 @@ TEST_F(DiskDatabaseTest, TableListChangesReachTheFileWithTheSystemCommit) {
     database->AddTableToList(7, "member", 10, 11, 12);
     database->AddTableToList(8, "grade", 20, 21, 22);
     database->RenameTableInList("GRADE", "book_type");
-    database->CommitSession(kSystemSessionId, true);
+    database->CommitSessionPages(kSystemSessionId, true);
     database->UnlockTables();
     database->Disconnect(*session);
   }
@@ -133,7 +133,7 @@ TEST_F(DiskDatabaseTest, SingleUserSessionsOfOneProcessKeepTheirOwnTransactions)
   TRZDiskPageManager& store = *database->DiskPageManager();
   SetValue(store, page_, 1, a->SessionId());
   SetValue(store, page_, 2, b->SessionId());
-  database->CommitSession(a->SessionId(), false);
+  database->CommitSessionPages(a->SessionId(), false);
   database->RollbackSession(b->SessionId());
   EXPECT_EQ(ValueOf(store, page_, b->SessionId()), 1);
 
@@ -187,11 +187,11 @@ TEST_F(DiskDatabaseTest, CommitWithoutItsWriteLocksFailsAndKeepsTheChanges) {
   });
   ASSERT_TRUE(LockTable(*database, slot, kTransactionLock));
   SetValue(*database->DiskPageManager(), page_, 7, slot);
-  EXPECT_EQ(NativeErrorOf([&] { database->CommitSession(slot, false); }), 20233);
+  EXPECT_EQ(NativeErrorOf([&] { database->CommitSessionPages(slot, false); }), 20233);
   EXPECT_TRUE(database->DiskPageManager()->HasDirtyPages(slot));
   reader->Kill();
   reader->Wait();
-  database->CommitSession(slot, false);
+  database->CommitSessionPages(slot, false);
   EXPECT_FALSE(database->LockManager()->HasLocks(slot));
   EXPECT_EQ(ValueOf(*database->DiskPageManager(), page_, slot), 7);
   database->Disconnect(*session);

@@ -19,8 +19,8 @@
 namespace rz {
 namespace {
 
-constexpr int64_t kTablesLockOffset = 359;
-constexpr int64_t kHeaderLockOffset = 360;
+constexpr int64_t kTablesLockOffset = kLockBlockOffset + kTablesLockByte;
+constexpr int64_t kHeaderLockOffset = kLockBlockOffset + kHeaderLockByte;
 constexpr int16_t kMaxLockBlockSize = 4096;
 constexpr double kOldestSoundVersion = 2.99;
 
@@ -121,7 +121,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
     StoreValue<int16_t>(kLockBlockSize, lock_block_.data());
     header_offset_ = 0;
     check_block_offset_ = kDatabaseHeaderSize;
-    lock_block_offset_ = check_block_offset_ + kCheckBlockSize;
+    lock_block_offset_ = kLockBlockOffset;
     object_id_offset_ = lock_block_offset_ + kLockBlockSize;
     page0_offset_ = object_id_offset_ + 4;
     WriteHeader();
@@ -165,7 +165,8 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
   try {
     journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
     header_offset_ = 0;
-    if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+    std::optional<TRZHeaderLock> header_lock;
+    header_lock.emplace(*this, 20230);
     // A reader that cannot lock still reads, as the only user it can be.
     if (file_->NoLocks() && options.read_only) options.multi_user = false;
     if (file_->NoLocks() && options.multi_user) {
@@ -178,9 +179,9 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     if (!file_->FindSignature(base)) base = 0;
     if (base != 0) {
       // Every process must lock the header byte at the real base.
-      UnlockDatabase();
+      header_lock.reset();
       header_offset_ = base;
-      if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+      header_lock.emplace(*this, 20230);
     }
     // Held through the size check: no writer commits meanwhile, and a
     // reader's view of a dead writer's rolled-back commit lasts as long (a
@@ -202,7 +203,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     check_block_offset_ = header_offset_ + kDatabaseHeaderSize;
     ReadCheckBlock();
     if (LoadValue<int16_t>(check_block_.data()) != kCheckBlockSize) RaiseInvalidFormat();
-    lock_block_offset_ = check_block_offset_ + kCheckBlockSize;
+    lock_block_offset_ = header_offset_ + kLockBlockOffset;
     if (header_.Encrypted()) CheckPassword();
     ReadLockBlock();
     int16_t lock_block_size = LoadValue<int16_t>(lock_block_.data());
@@ -212,7 +213,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     object_id_offset_ = lock_block_offset_ + lock_block_size;
     page0_offset_ = object_id_offset_ + 4;
     CheckFileFits();
-    UnlockDatabase();
+    header_lock.reset();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
     // Writers may change the file under a reader whatever its sessions do:
     // its store checks cached pages and the header as a shared one does.
@@ -393,10 +394,7 @@ void TRZDiskPageManager::InternalRemovePage(int32_t page_number) {
   TRZHeaderLock lock(*this, 20232);
   ReadHeader();
   free_space_->CheckNotMapPage(page_number);
-  if (page_number < 0 || page_number >= header_.PageCount()) {
-    throw ERZException::CreateFmt(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
-                                  {page_number, header_.PageCount()});
-  }
+  TRZDatabaseFreeSpaceManager::CheckAddressable(page_number, header_.PageCount(), 30430);
   WritePageVersion(page_number, kFreedPageVersion);
   free_space_->FreePage(page_number);
   if (journal_->Active()) committed_removals_.push_back(page_number);
@@ -697,8 +695,7 @@ bool TRZDiskPageManager::LockDatabaseRetrying() {
   auto try_once = [&] { return !turns.TakenByOther(0, kHeaderTurns) && LockDatabase(); };
   const auto start = std::chrono::steady_clock::now();
   bool claimed = false;
-  for (int32_t attempt = 0; attempt < retry_.tries; ++attempt) {
-    if (try_once()) return true;
+  auto wait = [&](int32_t) {
     const auto waited = std::chrono::steady_clock::now() - start;
     if (claimed && waited > TRZTableLockTurns::kClaimAfter + TRZTableLockTurns::kClaimLimit) {
       turns.Release(0, kHeaderTurns);
@@ -707,7 +704,7 @@ bool TRZDiskPageManager::LockDatabaseRetrying() {
     }
     if (!turns.First(0, kHeaderTurns)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(retry_.delay_ms));
-      continue;
+      return false;
     }
     // First in the queue: the lock, once let go, is this one's alone, and
     // it looks often so that commits do not stand idle.
@@ -716,8 +713,9 @@ bool TRZDiskPageManager::LockDatabaseRetrying() {
       std::this_thread::sleep_for(std::chrono::milliseconds(TRZTableLockTurns::kPollMs));
       if (try_once()) return true;
     }
-  }
-  return false;
+    return false;
+  };
+  return RetryUntil(retry_.tries, try_once, wait);
 }
 
 bool TRZDiskPageManager::LockObjectIdCounter() { return file_->LockByte(1, object_id_offset_); }
