@@ -1,7 +1,5 @@
 #include "engine/storage/disk/disk_page_manager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -146,8 +144,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     throw ERZException::CreateFmt(10462, "Error - database file %s is in use.", {file_name});
   }
   password_ = password;
-  if (!options.read_only && ::access(file_name.c_str(), W_OK) != 0 &&
-      ::access(file_name.c_str(), F_OK) == 0) {
+  if (!options.read_only && plat::FileExists(file_name) && !plat::FileWritable(file_name)) {
     options.read_only = true;
   }
   if (!options.read_only) {
