@@ -5,7 +5,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
 #include "engine/sql/kept_row_order.h"
-#include "engine/storage/cursor/local_blob_stream.h"
+#include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_manager.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"

@@ -8,9 +8,9 @@
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
-#include "engine/storage/cursor/local_blob_stream.h"
-#include "engine/storage/cursor/record_bitmap.h"
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
+#include "engine/storage/local_blob_stream.h"
+#include "engine/storage/record_bitmap.h"
 #include "engine/storage/table_managers.h"
 #include "engine/values/data_types.h"
 

@@ -1,4 +1,4 @@
-#include "engine/storage/cursor/record_bitmap.h"
+#include "engine/storage/record_bitmap.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/storage/cursor/scan_condition_merge.h"
+#include "engine/storage/scan/scan_condition_merge.h"
 
 namespace rz {
 

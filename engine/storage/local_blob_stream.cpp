@@ -1,4 +1,4 @@
-#include "engine/storage/cursor/local_blob_stream.h"
+#include "engine/storage/local_blob_stream.h"
 
 #include "engine/base/rz_exception.h"
 

@@ -22,6 +22,7 @@
 #include "engine/storage/database_data.h"
 #include "engine/storage/disk/active_sessions_file.h"
 #include "engine/storage/disk/disk_page_manager.h"
+#include "engine/storage/disk/file_database.h"
 #include "engine/storage/disk/system_directory.h"
 #include "engine/storage/disk/table_list_file.h"
 #include "engine/storage/disk/table_lock_manager.h"
@@ -49,7 +50,7 @@ struct TRZDiskDatabaseOptions {
   TRZTableLockRetries table_read_retries{2250, 40};
 };
 
-class TRZDiskDatabaseData : public TRZDatabaseData {
+class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
  public:
   // Closed until the first Connect; file_name is also the object's name.
   TRZDiskDatabaseData(std::string file_name, TRZDiskDatabaseOptions options);
@@ -95,19 +96,19 @@ class TRZDiskDatabaseData : public TRZDatabaseData {
   void UnlockTables();
 
   // The file's password (its cipher code) after opening.
-  const TRZPassword& GetPassword() const { return options_.password; }
-  void TruncateFile();
-  bool GetSkipPageCheck() const;
-  void SetSkipPageCheck(bool skip);
+  const TRZPassword& GetPassword() const override { return options_.password; }
+  void TruncateFile() override;
+  bool GetSkipPageCheck() const override;
+  void SetSkipPageCheck(bool skip) override;
   // Whether commits flush while the file is open (TRZDiskPageManager).
-  void SetFlushCommits(bool flush);
+  void SetFlushCommits(bool flush) override;
 
   // Null while closed.
   TRZDiskPageManager* DiskPageManager() const { return disk_; }
   TRZDatabaseTableLockManager* LockManager() const { return lock_manager_.get(); }
-  int32_t SlotCount() const { return options_.max_connections; }
-  int32_t PageSize() const { return options_.page_size; }
-  int32_t PagesPerExtent() const { return options_.pages_per_extent; }
+  int32_t SlotCount() const override { return options_.max_connections; }
+  int32_t PageSize() const override { return options_.page_size; }
+  int32_t PagesPerExtent() const override { return options_.pages_per_extent; }
   const TRZDiskDatabaseOptions& Options() const { return options_; }
   // Single-user with every connection slot claimed: no other process can
   // open the file for writing while this object has it open.

@@ -12,8 +12,8 @@
 #include "engine/expressions/expression.h"
 #include "engine/expressions/scan_search_condition.h"
 #include "engine/storage/btree/record_index.h"
-#include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/database_data.h"
+#include "engine/storage/record_bitmap.h"
 #include "engine/storage/table_data.h"
 
 namespace rz {

@@ -19,10 +19,10 @@
 #include "engine/expressions/expression.h"
 #include "engine/expressions/scan_search_condition.h"
 #include "engine/storage/btree/record_index.h"
-#include "engine/storage/cursor/record_bitmap.h"
-#include "engine/storage/cursor/scan_condition_merge.h"
-#include "engine/storage/cursor/table_scan_run.h"
+#include "engine/storage/scan/scan_condition_merge.h"
+#include "engine/storage/scan/table_scan_run.h"
 #include "engine/storage/database_data.h"
+#include "engine/storage/record_bitmap.h"
 #include "engine/storage/table_data.h"
 
 namespace rz {

@@ -1,4 +1,4 @@
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "engine/expressions/expression.h"
 #include "engine/expressions/scan_search_condition.h"
 #include "engine/storage/btree/record_index.h"
-#include "engine/storage/cursor/record_bitmap.h"
+#include "engine/storage/record_bitmap.h"
 #include "engine/storage/table_data.h"
 
 namespace rz {
