@@ -8,6 +8,10 @@
 
 namespace rz {
 
+// Raises 20237 "Invalid database format": sizes, counts or offsets that
+// do not fit the file.
+[[noreturn]] void RaiseInvalidDatabaseFormat();
+
 // The 76-byte header at the start of a database file, little-endian.
 class TRZDatabaseHeader {
  public:

@@ -45,7 +45,7 @@ void TRZDatabaseFreeSpaceManager::ReloadHeader() {
   last_used_page_ = saved_last_used_page_ = manager_.GetDatabaseHeader().LastUsedPage();
   page_count_ = saved_page_count_ = manager_.GetDatabaseHeader().PageCount();
   if (page_count_ < 0 || last_used_page_ < -1 || last_used_page_ >= std::max(page_count_, 1)) {
-    throw ERZException(20237, "Invalid database format");
+    RaiseInvalidDatabaseFormat();
   }
 }
 
