@@ -27,6 +27,18 @@ function(rz_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # For rz_check_layers: the library's folders and what it links.
+  set(folders)
+  foreach(dir . ${ARG_SUBDIRS})
+    cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}
+               OUTPUT_VARIABLE folder)
+    cmake_path(APPEND folder ${dir})
+    cmake_path(NORMAL_PATH folder)
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    list(APPEND folders ${folder})
+  endforeach()
+  set_target_properties(${target} PROPERTIES RZ_FOLDERS "${folders}" RZ_DEPS "${ARG_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY RZ_LIBRARIES ${target})
   if(ARG_QT)
     rz_use_qt(${target})
   endif()
@@ -57,6 +69,60 @@ function(rz_library target)
       set_tests_properties(${test_target} PROPERTIES ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt_lsan.supp")
     endif()
+  endforeach()
+endfunction()
+
+# Makes every library built with rz_library check, before it compiles, that
+# its own code includes only headers of its folders and of the libraries it
+# links, directly or through others: an include that reaches a folder above
+# fails the build, though the header would be found. Tests and test-only
+# headers (a "test" in the name) may reach further through TEST_DEPS. Call
+# once, after every folder is added.
+function(rz_check_layers)
+  get_property(libraries GLOBAL PROPERTY RZ_LIBRARIES)
+  set(all_folders)
+  foreach(library ${libraries})
+    get_target_property(folders ${library} RZ_FOLDERS)
+    list(APPEND all_folders ${folders})
+  endforeach()
+  foreach(library ${libraries})
+    set(allowed)
+    set(seen)
+    set(queue ${library})
+    while(queue)
+      list(POP_FRONT queue current)
+      if(current IN_LIST seen OR NOT TARGET ${current} OR NOT current IN_LIST libraries)
+        continue()
+      endif()
+      list(APPEND seen ${current})
+      get_target_property(folders ${current} RZ_FOLDERS)
+      get_target_property(deps ${current} RZ_DEPS)
+      list(APPEND allowed ${folders})
+      if(deps)
+        list(APPEND queue ${deps})
+      endif()
+    endwhile()
+    set(forbidden ${all_folders})
+    list(REMOVE_ITEM forbidden ${allowed})
+    get_target_property(folders ${library} RZ_FOLDERS)
+    set(sources)
+    foreach(folder ${folders})
+      file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+           ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+      list(FILTER found EXCLUDE REGEX "/[^/]*test[^/]*$")
+      list(APPEND sources ${found})
+    endforeach()
+    set(dir ${CMAKE_BINARY_DIR}/layers)
+    file(WRITE ${dir}/${library}.cmake
+         "set(RZ_LIBRARY ${library})\nset(RZ_SOURCES \"${sources}\")\n"
+         "set(RZ_FORBIDDEN \"${forbidden}\")\nset(RZ_STAMP ${dir}/${library}.stamp)\n")
+    add_custom_command(OUTPUT ${dir}/${library}.stamp
+      COMMAND ${CMAKE_COMMAND} -DRZ_CONFIG=${dir}/${library}.cmake
+              -P ${PROJECT_SOURCE_DIR}/cmake/RzCheckLayers.cmake
+      DEPENDS ${sources} ${dir}/${library}.cmake ${PROJECT_SOURCE_DIR}/cmake/RzCheckLayers.cmake
+      COMMENT "Checking the includes of ${library}" VERBATIM)
+    add_custom_target(${library}_layers DEPENDS ${dir}/${library}.stamp)
+    add_dependencies(${library} ${library}_layers)
   endforeach()
 endfunction()
 

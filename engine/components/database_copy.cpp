@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 #include "engine/base/containers.h"
@@ -28,10 +27,7 @@ bool FlushFile(const std::string& file_name) {
 // A closed copy's journal that is empty holds nothing to roll back.
 void RemoveEmptyJournal(const std::string& file_name) {
   const std::string journal = CommitJournalName(file_name);
-  std::error_code error;
-  if (std::filesystem::file_size(journal, error) == 0 && !error) {
-    std::filesystem::remove(journal, error);
-  }
+  if (plat::FileSizeOf(journal) == 0) plat::FileDelete(journal);
 }
 
 std::vector<std::string> UpperCasedSorted(std::vector<std::string> names) {

@@ -1,5 +1,4 @@
 #include <exception>
-#include <filesystem>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -12,22 +11,14 @@ namespace rz {
 
 namespace {
 
-void RemoveFile(const std::string& file_name) {
-  std::error_code ignored;
-  std::filesystem::remove(file_name, ignored);
-}
-
-bool FileExists(const std::string& file_name) {
-  std::error_code ignored;
-  return std::filesystem::exists(file_name, ignored);
-}
+void RemoveFile(const std::string& file_name) { plat::FileDelete(file_name); }
 
 // A name beside the file that no file has yet.
 std::string FreeBackupName(const std::string& file_name) {
   std::string name;
   do {
     name = MakeUniqueName(file_name + ".bak");
-  } while (FileExists(name));
+  } while (plat::FileExists(name));
   return name;
 }
 

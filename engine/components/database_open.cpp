@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "engine/components/password_dialog.h"
@@ -7,6 +5,7 @@
 #include "engine/storage/memory/memory_databases.h"
 #include "platform/data/database_error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/file.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -15,11 +14,6 @@ namespace {
 
 constexpr int32_t kWrongPassword = 30445;
 constexpr double kOldFormatVersion = 2.99;
-
-bool FileExists(const std::string& file_name) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(file_name, error);
-}
 
 // The format version of the connected file; the current one for databases
 // that have no file.
@@ -58,7 +52,7 @@ void TRZDatabase::Open() {
 }
 
 void TRZDatabase::ConnectOwnSession() {
-  if (!temporary_ && !IsInProcessDatabaseName(database_name_) && !FileExists(database_file_name_)) {
+  if (!temporary_ && !IsInProcessDatabaseName(database_name_) && !plat::RegularFileExists(database_file_name_)) {
     plat::DatabaseErrorFmt("Database file '%s' does not exist", {database_file_name_}, this);
   }
   std::unique_ptr<TRZLocalSession> connection = ConnectWithPassword();

@@ -16,7 +16,7 @@
 #include "engine/components/rz_table.h"
 #include "engine/components/session_list.h"
 #include "engine/storage/cursor/local_session.h"
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
 

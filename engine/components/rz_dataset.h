@@ -25,8 +25,8 @@
 #include "engine/components/adv_field_defs.h"
 #include "engine/components/adv_index_defs.h"
 #include "engine/components/database.h"
-#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/cursor/local_cursor.h"
+#include "engine/storage/local_blob_stream.h"
 #include "platform/data/dataset.h"
 
 namespace rz {

@@ -5,7 +5,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/session.h"
 #include "engine/storage/cursor/local_session.h"
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 #include "engine/storage/memory/memory_databases.h"
 #include "platform/text/collation.h"
 

@@ -1,4 +1,4 @@
-#include "engine/sql/collected_rows.h"
+#include "engine/sql/statements/collected_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/test_helpers.h"
-#include "engine/sql/forwarding_operators.h"
-#include "engine/sql/group_by_operator.h"
 #include "engine/sql/operator_test_support.h"
+#include "engine/sql/operators/forwarding_operators.h"
+#include "engine/sql/operators/group_by_operator.h"
 
 namespace rz {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sql/join_operator.h"
+#include "engine/sql/operators/join_operator.h"
 
 #include <gtest/gtest.h>
 

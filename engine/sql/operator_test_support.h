@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/expressions/expression.h"
-#include "engine/sql/relational_operator.h"
-#include "engine/sql/table_operator.h"
+#include "engine/sql/operators/relational_operator.h"
+#include "engine/sql/operators/table_operator.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/rz_exception.h"
-#include "engine/sql/operator_table.h"
+#include "engine/sql/operators/operator_table.h"
 #include "engine/sql/row_matching.h"
 #include "engine/values/data_types.h"
 

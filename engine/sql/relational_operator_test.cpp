@@ -1,4 +1,4 @@
-#include "engine/sql/relational_operator.h"
+#include "engine/sql/operators/relational_operator.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <set>
 
 #include "engine/base/test_helpers.h"
-#include "engine/sql/forwarding_operators.h"
 #include "engine/sql/operator_test_support.h"
+#include "engine/sql/operators/forwarding_operators.h"
 #include "platform/text/collation.h"
 
 namespace rz {

@@ -1,10 +1,10 @@
-#include "engine/sql/set_operator.h"
+#include "engine/sql/operators/set_operator.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/base/test_helpers.h"
-#include "engine/sql/forwarding_operators.h"
 #include "engine/sql/operator_test_support.h"
+#include "engine/sql/operators/forwarding_operators.h"
 
 namespace rz {
 namespace {

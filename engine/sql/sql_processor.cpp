@@ -1,10 +1,10 @@
 #include "engine/sql/sql_processor.h"
 
 #include "engine/base/rz_exception.h"
-#include "engine/sql/sql_ddl.h"
-#include "engine/sql/sql_modify.h"
-#include "engine/sql/sql_select.h"
-#include "engine/sql/sql_transaction.h"
+#include "engine/sql/ddl/sql_ddl.h"
+#include "engine/sql/statements/sql_modify.h"
+#include "engine/sql/statements/sql_select.h"
+#include "engine/sql/statements/sql_transaction.h"
 
 namespace rz {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/expressions/sql_params.h"
-#include "engine/sql/sql_command.h"
-#include "engine/sql/sql_subquery.h"
+#include "engine/sql/statements/sql_command.h"
+#include "engine/sql/statements/sql_subquery.h"
 
 namespace rz {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/storage/cursor/record_bitmap.h"
+#include "engine/storage/record_bitmap.h"
 
 namespace rz {
 

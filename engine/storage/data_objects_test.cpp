@@ -239,7 +239,7 @@ TEST(DatabaseData, CommitAndRollbackReachTheTablesOwnStores) {
   }
   second.CommitSession(0, true);  // inside a transaction: nothing yet
   EXPECT_TRUE(second.PageStore()->HasDirtyPages(0));
-  db.CommitSession(0, false);
+  db.CommitSessionPages(0, false);
   EXPECT_FALSE(first.PageStore()->HasDirtyPages(0));
   EXPECT_FALSE(second.PageStore()->HasDirtyPages(0));
 

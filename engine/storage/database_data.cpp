@@ -76,7 +76,7 @@ void TRZDatabaseData::FreeTableData(TRZTableData& table) {
   std::erase_if(tables_, [&](const std::unique_ptr<TRZTableData>& t) { return t.get() == &table; });
 }
 
-void TRZDatabaseData::CommitSession(int32_t session_id, bool flush) {
+void TRZDatabaseData::CommitSessionPages(int32_t session_id, bool flush) {
   Guard guard(lock_);
   if (page_manager_) ApplyStoreChanges(session_id, flush);
   for (const auto& table : tables_) {

@@ -42,7 +42,7 @@ class TRZDatabaseData {
   virtual int32_t GetNextObjectId() = 0;
   // Commit of the session's pages in every store that holds them: the
   // database's page store and each open table's own store.
-  virtual void CommitSession(int32_t session_id, bool flush);
+  virtual void CommitSessionPages(int32_t session_id, bool flush);
   // The same stores drop the session's pages; then every open table
   // reloads what it caches from its pages.
   virtual void RollbackSession(int32_t session_id);

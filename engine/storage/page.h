@@ -7,8 +7,9 @@ namespace rz {
 class TRZPageManager;
 class TRZSortedPageList;
 
-// The page header of the database file (the first 40 bytes of a page there);
-// stores with header size 0 have none.
+// The page header of the database file (the first kDiskPageHeaderSize
+// bytes of a page there); stores with header size 0 have none.
+inline constexpr uint16_t kDiskPageHeaderSize = 40;
 inline constexpr int32_t kPageSignatureOffset = 0;
 inline constexpr int32_t kPageVersionOffset = 4;
 inline constexpr int32_t kPageTypeOffset = 8;

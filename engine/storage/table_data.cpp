@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "engine/base/rz_exception.h"
-#include "engine/storage/cursor/local_blob_stream.h"
-#include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/database_data.h"
+#include "engine/storage/local_blob_stream.h"
+#include "engine/storage/record_bitmap.h"
 #include "engine/values/data_types.h"
 #include "platform/text/collation.h"
 

@@ -116,7 +116,7 @@ class TRZTableData {
   virtual void ReloadAfterRollback(int32_t /*session_id*/) {}
 
   // Navigation, counting, Locate and scans of a cursor over the table
-  // (cursor/table_navigation.cpp and cursor/table_scan.cpp), all under the
+  // (scan/table_navigation.cpp and scan/table_scan.cpp), all under the
   // database lock. A restricted cursor (filter, query condition, record
   // test, range or distinct key) sees only matching records; its counts
   // and numbers come from its record bitmap.

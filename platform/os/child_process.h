@@ -45,7 +45,6 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool Started() const { return pid_ > 0; }
   void SignalReady() {
     char byte = 1;
     (void)!::write(ready_pipe_[1], &byte, 1);

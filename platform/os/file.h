@@ -51,6 +51,12 @@ bool FileRename(const std::string& from, const std::string& to);
 // Flushes the folder entry of the file: its creation, rename or removal.
 bool FlushFolderOf(const std::string& file_name);
 bool FileExists(const std::string& name);
+// The name leads to a regular file (not a folder or device).
+bool RegularFileExists(const std::string& name);
+// The file exists and this process may write it.
+bool FileWritable(const std::string& name);
+// The size of the named file; -1 when it cannot be read.
+int64_t FileSizeOf(const std::string& name);
 // Both names exist and lead to one file (another spelling, a link).
 bool SameFile(const std::string& first, const std::string& second);
 

@@ -43,6 +43,22 @@ TEST(FileTest, PositionsBeyondFourGigabytes) {
   FileClose(handle);
 }
 
+TEST(FileTest, QuestionsByName) {
+  std::string name = CreateUniqueFile(TempPath(), "VIZ");
+  int handle = FileOpen(name, FileAccess::kReadWrite);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(FileWrite(handle, "abc", 3), 3);
+  FileClose(handle);
+  EXPECT_TRUE(RegularFileExists(name));
+  EXPECT_TRUE(FileWritable(name));
+  EXPECT_EQ(FileSizeOf(name), 3);
+  EXPECT_FALSE(RegularFileExists(TempPath()));
+  FileDelete(name);
+  EXPECT_FALSE(RegularFileExists(name));
+  EXPECT_FALSE(FileWritable(name));
+  EXPECT_EQ(FileSizeOf(name), -1);
+}
+
 TEST(SystemInfoTest, ReportsSomeMemory) { EXPECT_GT(AvailablePhysicalMemory(), 0); }
 
 }  // namespace

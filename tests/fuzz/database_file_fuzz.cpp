@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/base/rz_exception.h"
-#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/cursor/local_cursor.h"
+#include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_manager.h"
 #include "tests/fuzz/fuzz_database.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/storage/cursor/local_session.h"
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 #include "platform/os/file.h"
 
 namespace rz::fuzz {

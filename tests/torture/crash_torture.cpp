@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 #include "platform/os/child_process.h"
 #include "tests/torture/ledger_check.h"
 #include "tests/torture/run_settings.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk_table/disk_database.h"
 #include "engine/storage/disk_table/disk_table_data.h"
 
 namespace rz::torture {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/cursor/cursor_test_support.h"
-#include "engine/storage/cursor/local_blob_stream.h"
+#include "engine/storage/local_blob_stream.h"
 #include "engine/storage/memory/memory_table_data.h"
 #include "engine/storage/memory/temporary_table_data.h"
 

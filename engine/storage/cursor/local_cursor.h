@@ -27,8 +27,8 @@
 #include "engine/expressions/expression.h"
 #include "engine/schema/scan_condition_code.h"
 #include "engine/storage/btree/record_index.h"
-#include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/cursor_session.h"
+#include "engine/storage/record_bitmap.h"
 #include "engine/storage/table_managers.h"
 #include "engine/values/value_buffer.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/base/rz_exception.h"
-#include "engine/storage/disk/disk_database.h"
+#include "engine/storage/disk/file_database.h"
 #include "engine/storage/memory/memory_databases.h"
 #include "platform/text/collation.h"
 
@@ -24,8 +24,9 @@ void RequireTransaction(const TRZBaseSession& session) {
   }
 }
 
-TRZDiskDatabaseData* AsDiskDatabase(TRZDatabaseData* database) {
-  return dynamic_cast<TRZDiskDatabaseData*>(database);
+// The file side of a database kept in a file; null for MEMORY and TEMP.
+TRZFileDatabase* AsFileDatabase(TRZDatabaseData* database) {
+  return dynamic_cast<TRZFileDatabase*>(database);
 }
 
 }  // namespace
@@ -78,11 +79,11 @@ void TRZLocalSession::SetConnected(bool connected) {
     database_ = &database;
     if (database.ReadOnly()) SetReadOnly(true);
     // The values stored in the file win over those the component asked for.
-    if (TRZDiskDatabaseData* disk = AsDiskDatabase(&database)) {
-      password_ = disk->GetPassword();
-      page_size_ = disk->PageSize();
-      pages_per_extent_ = disk->PagesPerExtent();
-      SetMaxConnections(disk->SlotCount());
+    if (TRZFileDatabase* file = AsFileDatabase(&database)) {
+      password_ = file->GetPassword();
+      page_size_ = file->PageSize();
+      pages_per_extent_ = file->PagesPerExtent();
+      SetMaxConnections(file->SlotCount());
     }
     return;
   }
@@ -139,7 +140,7 @@ bool TRZLocalSession::TableExists(const std::string& table_name) {
 
 void TRZLocalSession::Commit(bool flush) {
   RequireTransaction(*this);
-  if (database_ != nullptr) database_->CommitSession(SessionId(), flush);
+  if (database_ != nullptr) database_->CommitSessionPages(SessionId(), flush);
   SetInTransaction(false);
 }
 
@@ -158,20 +159,20 @@ void TRZLocalSession::Rollback() {
 }
 
 bool TRZLocalSession::GetSkipPageCheck() const {
-  TRZDiskDatabaseData* disk = AsDiskDatabase(database_);
-  return disk != nullptr && disk->GetSkipPageCheck();
+  TRZFileDatabase* file = AsFileDatabase(database_);
+  return file != nullptr && file->GetSkipPageCheck();
 }
 
 void TRZLocalSession::SetFlushCommits(bool flush) {
-  if (TRZDiskDatabaseData* disk = AsDiskDatabase(database_)) disk->SetFlushCommits(flush);
+  if (TRZFileDatabase* file = AsFileDatabase(database_)) file->SetFlushCommits(flush);
 }
 
 void TRZLocalSession::SetSkipPageCheck(bool skip) {
-  if (TRZDiskDatabaseData* disk = AsDiskDatabase(database_)) disk->SetSkipPageCheck(skip);
+  if (TRZFileDatabase* file = AsFileDatabase(database_)) file->SetSkipPageCheck(skip);
 }
 
 void TRZLocalSession::TruncateFile() {
-  if (TRZDiskDatabaseData* disk = AsDiskDatabase(database_)) disk->TruncateFile();
+  if (TRZFileDatabase* file = AsFileDatabase(database_)) file->TruncateFile();
 }
 
 void TRZLocalSession::FlushBuffers() {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/cursor/cursor_test_support.h"
-#include "engine/storage/cursor/scan_condition_merge.h"
-#include "engine/storage/cursor/table_scan_run.h"
+#include "engine/storage/scan/scan_condition_merge.h"
+#include "engine/storage/scan/table_scan_run.h"
 
 namespace rz::testing {
 namespace {

@@ -26,12 +26,13 @@ constexpr int32_t kEntryHead = 12;  // int64 offset, int32 length
 // A region is the header area or one page; anything larger is damage.
 constexpr int32_t kMaxRegionSize = 1 << 16;
 
-[[noreturn]] void RaiseJournalError(const std::string& name, const char* what) {
-  int error = errno;
-  throw ERZException::CreateFmt(30379,
-                                "Cannot flush file buffers for file: '%s'. ErrorCode:%d. "
-                                "ErrorMessage: %s",
-                                {name, error, std::string(what) + ": " + std::strerror(error)});
+// The step of a commit that failed on the journal file, and the system's
+// error of that very call: every step raises the file error of a failed
+// flush (30379), its message naming the step.
+[[noreturn]] void RaiseJournalError(const std::string& name, const char* step, int error) {
+  throw ERZException::CreateFmt(
+      30379, "Cannot %s journal file: '%s'. ErrorCode:%d. ErrorMessage: %s",
+      {std::string(step), name, error, std::string(std::strerror(error))});
 }
 
 uint32_t Checksum(const uint8_t* data, size_t size) {
@@ -133,18 +134,19 @@ void TRZCommitJournal::WriteJournal(bool flush) {
   StoreValue<uint64_t>(file_id_, head + 36);
   StoreValue<uint32_t>(Checksum(head, kHeaderSize - 4), head + kHeaderSize - 4);
   int fd = Descriptor(true, true);
-  if (fd < 0 || !plat::FileWriteAt(fd, image.data(), 0, static_cast<int32_t>(image.size()))) {
-    RaiseJournalError(name_, "cannot write the journal");
+  if (fd < 0) RaiseJournalError(name_, "open or create", errno);
+  if (!plat::FileWriteAt(fd, image.data(), 0, static_cast<int32_t>(image.size()))) {
+    RaiseJournalError(name_, "write", errno);
   }
-  if (flush && !plat::FileFlushData(fd)) RaiseJournalError(name_, "cannot flush the journal");
+  if (flush && !plat::FileFlushData(fd)) RaiseJournalError(name_, "flush", errno);
 }
 
 void TRZCommitJournal::Invalidate(bool flush) {
   if (fd_ < 0) return;
-  if (!plat::FileTruncate(fd_, 0)) RaiseJournalError(name_, "cannot reset the journal");
+  if (!plat::FileTruncate(fd_, 0)) RaiseJournalError(name_, "truncate", errno);
   // A truncation still in the cache could come back after a power loss and
   // undo a commit that was reported durable.
-  if (flush && !plat::FileFlush(fd_)) RaiseJournalError(name_, "cannot flush the journal");
+  if (flush && !plat::FileFlush(fd_)) RaiseJournalError(name_, "flush the truncation of", errno);
 }
 
 void TRZCommitJournal::RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,

@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -172,6 +173,42 @@ TEST_F(CommitJournalTest, ANewFileAndANewJournalReachTheirFolderBeforeUse) {
   plat::SetFileObserver(nullptr);
   EXPECT_EQ(recorder.events, (std::vector<std::string>{name_, "flush folder", "write", Journal(),
                                                        "flush folder", "write"}));
+}
+
+// A journal step that fails names itself and the system's error of that
+// very call, under the code of a failed flush.
+TEST_F(CommitJournalTest, AFailedJournalStepNamesItselfAndItsError) {
+  using Kind = plat::FileEvent::Kind;
+  // Refuses the first change of one kind.
+  struct RefuseFirst : plat::FileObserver {
+    explicit RefuseFirst(Kind refused) : kind(refused) { plat::SetFileObserver(this); }
+    ~RefuseFirst() override { plat::SetFileObserver(nullptr); }
+    bool Allow(const plat::FileEvent& event) override {
+      if (event.kind != kind || refused) return true;
+      refused = true;
+      return false;
+    }
+    Kind kind;
+    bool refused = false;
+  };
+  struct Case {
+    Kind kind;
+    const char* step;
+  };
+  // The in-place writes of a commit wait for the journal, and rewriting
+  // pages the file has changes no size but the journal's.
+  for (Case c : {Case{Kind::kCreate, "open or create"}, Case{Kind::kWrite, "write"},
+                 Case{Kind::kFlush, "flush"}, Case{Kind::kSetSize, "truncate"}}) {
+    SCOPED_TRACE(c.step);
+    auto store = Create();
+    AddFilled(*store, 1);
+    RefuseFirst refuse(c.kind);
+    ERZException error = CaughtERZ([&] { store->ApplyChanges(0, true); });
+    EXPECT_EQ(error.NativeError(), 30379);
+    const std::string expected = "Cannot " + std::string(c.step) + " journal file: '" + Journal() +
+                                 "'. ErrorCode:5. ErrorMessage: " + std::strerror(EIO);
+    EXPECT_TRUE(error.Message().starts_with(expected)) << error.Message();
+  }
 }
 
 // A writer killed while its commit overwrote pages in place leaves pages no

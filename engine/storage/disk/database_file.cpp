@@ -133,10 +133,14 @@ bool TRZDatabaseFile::ReadBuffer(void* buffer, int64_t offset, int32_t count, in
 
 void TRZDatabaseFile::ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count) {
   int32_t done = 0;
+  int error = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (ReadBuffer(buffer, offset, count, done) && done == count) return;
+    // A short read is no system error: errno would be a stale one.
+    const bool read = ReadBuffer(buffer, offset, count, done);
+    if (read && done == count) return;
+    error = read ? EIO : errno;
   }
-  RaiseIoError(code, "Read from", offset, count, done < count && errno == 0 ? EIO : errno);
+  RaiseIoError(code, "Read from", offset, count, error);
 }
 
 void TRZDatabaseFile::RaiseReadError(int32_t code, int64_t offset, int32_t count) {

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "engine/base/rz_exception.h"
+
 namespace rz {
+
+void RaiseInvalidDatabaseFormat() { throw ERZException(20237, "Invalid database format"); }
 
 TRZDatabaseHeader::TRZDatabaseHeader() {
   std::memcpy(bytes_.data(), kDatabaseSignature, kDatabaseSignatureSize);

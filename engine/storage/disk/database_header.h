@@ -8,6 +8,10 @@
 
 namespace rz {
 
+// Raises 20237 "Invalid database format": sizes, counts or offsets that
+// do not fit the file.
+[[noreturn]] void RaiseInvalidDatabaseFormat();
+
 // The 76-byte header at the start of a database file, little-endian.
 class TRZDatabaseHeader {
  public:
@@ -64,9 +68,11 @@ inline constexpr int32_t kCheckBlockCryptoOffset = 2;
 inline constexpr int32_t kCheckBlockRandomOffset = 4;
 inline constexpr int32_t kCheckBlockRandomSize = 256;
 inline constexpr int32_t kCheckBlockCrcOffset = 260;
-// The lock block: its size, then bytes that are only ever locked.
+// The lock block: its size, then bytes that are only ever locked. It
+// follows the check block, so its offset from the header's is fixed.
 inline constexpr int16_t kLockBlockSize = 20;
 inline constexpr int32_t kTablesLockByte = 3;
 inline constexpr int32_t kHeaderLockByte = 4;
+inline constexpr int64_t kLockBlockOffset = kDatabaseHeaderSize + kCheckBlockSize;
 
 }  // namespace rz

@@ -1,26 +1,18 @@
 #include "engine/storage/disk/disk_page_manager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <random>
-#include <thread>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "engine/compression/crc32.h"
-#include "engine/storage/disk/table_lock_turns.h"
 #include "engine/storage/page.h"
 
 namespace rz {
 namespace {
 
-constexpr int64_t kTablesLockOffset = 359;
-constexpr int64_t kHeaderLockOffset = 360;
 constexpr int16_t kMaxLockBlockSize = 4096;
 constexpr double kOldestSoundVersion = 2.99;
 
@@ -30,8 +22,6 @@ int32_t NextVersion(int32_t old_version) {
              ? 0
              : static_cast<int32_t>(next);
 }
-
-[[noreturn]] void RaiseInvalidFormat() { throw ERZException(20237, "Invalid database format"); }
 
 }  // namespace
 
@@ -121,7 +111,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
     StoreValue<int16_t>(kLockBlockSize, lock_block_.data());
     header_offset_ = 0;
     check_block_offset_ = kDatabaseHeaderSize;
-    lock_block_offset_ = check_block_offset_ + kCheckBlockSize;
+    lock_block_offset_ = kLockBlockOffset;
     object_id_offset_ = lock_block_offset_ + kLockBlockSize;
     page0_offset_ = object_id_offset_ + 4;
     WriteHeader();
@@ -146,8 +136,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     throw ERZException::CreateFmt(10462, "Error - database file %s is in use.", {file_name});
   }
   password_ = password;
-  if (!options.read_only && ::access(file_name.c_str(), W_OK) != 0 &&
-      ::access(file_name.c_str(), F_OK) == 0) {
+  if (!options.read_only && plat::FileExists(file_name) && !plat::FileWritable(file_name)) {
     options.read_only = true;
   }
   if (!options.read_only) {
@@ -165,7 +154,8 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
   try {
     journal_ = std::make_unique<TRZCommitJournal>(CommitJournalName(file_name));
     header_offset_ = 0;
-    if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+    std::optional<TRZHeaderLock> header_lock;
+    header_lock.emplace(*this, 20230);
     // A reader that cannot lock still reads, as the only user it can be.
     if (file_->NoLocks() && options.read_only) options.multi_user = false;
     if (file_->NoLocks() && options.multi_user) {
@@ -178,9 +168,9 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     if (!file_->FindSignature(base)) base = 0;
     if (base != 0) {
       // Every process must lock the header byte at the real base.
-      UnlockDatabase();
+      header_lock.reset();
       header_offset_ = base;
-      if (!LockDatabaseRetrying()) throw ERZException(20230, "Database is locked");
+      header_lock.emplace(*this, 20230);
     }
     // Held through the size check: no writer commits meanwhile, and a
     // reader's view of a dead writer's rolled-back commit lasts as long (a
@@ -197,22 +187,22 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
                    header_.FormatVersion() < kOldestSoundVersion;
     if (header_.HeaderSize() != kDatabaseHeaderSize || header_.PageSize() != PageSize() ||
         header_.PagesPerExtent() == 0) {
-      RaiseInvalidFormat();
+      RaiseInvalidDatabaseFormat();
     }
     check_block_offset_ = header_offset_ + kDatabaseHeaderSize;
     ReadCheckBlock();
-    if (LoadValue<int16_t>(check_block_.data()) != kCheckBlockSize) RaiseInvalidFormat();
-    lock_block_offset_ = check_block_offset_ + kCheckBlockSize;
+    if (LoadValue<int16_t>(check_block_.data()) != kCheckBlockSize) RaiseInvalidDatabaseFormat();
+    lock_block_offset_ = header_offset_ + kLockBlockOffset;
     if (header_.Encrypted()) CheckPassword();
     ReadLockBlock();
     int16_t lock_block_size = LoadValue<int16_t>(lock_block_.data());
     if (lock_block_size <= kHeaderLockByte || lock_block_size > kMaxLockBlockSize) {
-      RaiseInvalidFormat();
+      RaiseInvalidDatabaseFormat();
     }
     object_id_offset_ = lock_block_offset_ + lock_block_size;
     page0_offset_ = object_id_offset_ + 4;
     CheckFileFits();
-    UnlockDatabase();
+    header_lock.reset();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
     // Writers may change the file under a reader whatever its sessions do:
     // its store checks cached pages and the header as a shared one does.
@@ -244,7 +234,7 @@ void TRZDiskPageManager::CheckFileFits() {
   int32_t last_used = header_.LastUsedPage();
   if (count < 0 || last_used < -1 || last_used >= std::max(count, 1) ||
       page0_offset_ + int64_t{count} * PageSize() > journal_->CommittedSize(*file_)) {
-    RaiseInvalidFormat();
+    RaiseInvalidDatabaseFormat();
   }
 }
 
@@ -393,10 +383,7 @@ void TRZDiskPageManager::InternalRemovePage(int32_t page_number) {
   TRZHeaderLock lock(*this, 20232);
   ReadHeader();
   free_space_->CheckNotMapPage(page_number);
-  if (page_number < 0 || page_number >= header_.PageCount()) {
-    throw ERZException::CreateFmt(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
-                                  {page_number, header_.PageCount()});
-  }
+  TRZDatabaseFreeSpaceManager::CheckAddressable(page_number, header_.PageCount(), 30430);
   WritePageVersion(page_number, kFreedPageVersion);
   free_space_->FreePage(page_number);
   if (journal_->Active()) committed_removals_.push_back(page_number);
@@ -619,7 +606,7 @@ void TRZDiskPageManager::RestoreSession(int32_t session_id, bool removals_done) 
 
 void TRZDiskPageManager::ExtendFile(int32_t pages) {
   int64_t count = int64_t{header_.PageCount()} + pages;
-  if (count > INT32_MAX) RaiseInvalidFormat();
+  if (count > INT32_MAX) RaiseInvalidDatabaseFormat();
   SetFileSize(page0_offset_ + count * PageSize());
   // A header that counts pages a power loss took away would not open.
   FlushOutsideCommit();
@@ -643,130 +630,6 @@ void TRZDiskPageManager::FlushOutsideCommit() {
 void TRZDiskPageManager::TruncateFile() {
   int32_t cut = header_.PageCount() - 1 - header_.LastUsedPage();
   if (cut > 0) CutPages(cut);
-}
-
-// --- Locks and object IDs -----------------------------------------------------
-
-bool TRZDiskPageManager::LockTables() {
-  return file_->LockByte(1, header_offset_ + kTablesLockOffset);
-}
-
-bool TRZDiskPageManager::UnlockTables() {
-  return file_->UnlockByte(1, header_offset_ + kTablesLockOffset);
-}
-
-bool TRZDiskPageManager::LockDatabase() {
-  if (header_lock_count_ > 0) {
-    ++header_lock_count_;
-    return true;
-  }
-  if (!file_->LockByte(1, header_offset_ + kHeaderLockOffset)) return false;
-  header_lock_count_ = 1;
-  // Open recovers itself once it knows where the header lies.
-  if (free_space_ != nullptr) {
-    try {
-      RecoverJournal();
-    } catch (...) {
-      UnlockDatabase();
-      throw;
-    }
-  }
-  return true;
-}
-
-bool TRZDiskPageManager::UnlockDatabase() {
-  if (header_lock_count_ == 0) return false;
-  if (--header_lock_count_ > 0) return true;
-  if (!SoleWriter()) header_current_ = false;
-  // Sound only while nobody can roll back or commit.
-  if (journal_ != nullptr) journal_->ForgetRolledBack();
-  return file_->UnlockByte(1, header_offset_ + kHeaderLockOffset);
-}
-
-bool TRZDiskPageManager::LockDatabaseRetrying() {
-  if (header_lock_count_ > 0) return LockDatabase();
-  // A sole writer waits only for readers, and queues as they do once it
-  // has to.
-  if (SoleWriter() && LockDatabase()) return true;
-  constexpr int32_t kHeaderTurns = TRZTableLockTurns::kHeaderKey;
-  TRZTableLockTurns turns(*file_);
-  struct Place {
-    TRZTableLockTurns& turns;
-    ~Place() { turns.Release(0, kHeaderTurns); }
-  } place{turns};
-  auto try_once = [&] { return !turns.TakenByOther(0, kHeaderTurns) && LockDatabase(); };
-  const auto start = std::chrono::steady_clock::now();
-  bool claimed = false;
-  for (int32_t attempt = 0; attempt < retry_.tries; ++attempt) {
-    if (try_once()) return true;
-    const auto waited = std::chrono::steady_clock::now() - start;
-    if (claimed && waited > TRZTableLockTurns::kClaimAfter + TRZTableLockTurns::kClaimLimit) {
-      turns.Release(0, kHeaderTurns);
-    } else if (!claimed && waited >= TRZTableLockTurns::kClaimAfter) {
-      claimed = turns.Claim(0, kHeaderTurns);
-    }
-    if (!turns.First(0, kHeaderTurns)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(retry_.delay_ms));
-      continue;
-    }
-    // First in the queue: the lock, once let go, is this one's alone, and
-    // it looks often so that commits do not stand idle.
-    for (int32_t waited_ms = 0; waited_ms < retry_.delay_ms;
-         waited_ms += TRZTableLockTurns::kPollMs) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(TRZTableLockTurns::kPollMs));
-      if (try_once()) return true;
-    }
-  }
-  return false;
-}
-
-bool TRZDiskPageManager::LockObjectIdCounter() { return file_->LockByte(1, object_id_offset_); }
-bool TRZDiskPageManager::UnlockObjectIdCounter() { return file_->UnlockByte(1, object_id_offset_); }
-
-bool TRZDiskPageManager::LockPageRegion(int32_t page_number, int32_t offset, int32_t count) {
-  return file_->LockByte(count, GetPageOffset(page_number) + offset);
-}
-
-bool TRZDiskPageManager::UnlockPageRegion(int32_t page_number, int32_t offset, int32_t count) {
-  return file_->UnlockByte(count, GetPageOffset(page_number) + offset);
-}
-
-bool TRZDiskPageManager::IsPageByteLocked(int32_t page_number, int32_t offset) {
-  return file_->IsByteLocked(GetPageOffset(page_number) + offset);
-}
-
-bool TRZDiskPageManager::IsPageRegionLocked(int32_t page_number, int32_t offset, int32_t count) {
-  return file_->IsRegionLocked(count, GetPageOffset(page_number) + offset);
-}
-
-int32_t TRZDiskPageManager::GetNextObjectId() {
-  RequireOpen(30399);
-  if (!RetryUntil(retry_, [this] { return LockObjectIdCounter(); })) {
-    throw ERZException(30401, "Cannot get NextObjectID. File area is Locked.");
-  }
-  int32_t value = 0;
-  try {
-    uint8_t bytes[4];
-    file_->ReadBufferChecked(bytes, 30400, object_id_offset_, 4);
-    int64_t next = int64_t{LoadValue<int32_t>(bytes)} + 1;
-    if (file_->AccessMode() != 1) {
-      std::random_device seed;
-      next += seed() % 10000;
-    }
-    // IDs are unique and positive: a counter at its end is damage, since
-    // no file hands out two thousand million of them.
-    if (next > std::numeric_limits<int32_t>::max()) RaiseInvalidFormat();
-    value = static_cast<int32_t>(next);
-    if (file_->AccessMode() == 1) {
-      StoreValue(value, bytes);
-      file_->WriteBuffer(bytes, 30404, object_id_offset_, 4);
-    }
-  } catch (...) {
-    UnlockObjectIdCounter();
-    throw;
-  }
-  UnlockObjectIdCounter();
-  return value;
 }
 
 }  // namespace rz

@@ -42,12 +42,12 @@
 #include "engine/storage/disk/known_page_versions.h"
 #include "engine/storage/disk/page_crypto.h"
 #include "engine/storage/disk/retry_until.h"
+#include "engine/storage/page.h"
 #include "engine/storage/page_manager.h"
 
 namespace rz {
 
 inline constexpr int32_t kFreedPageVersion = 2147483647;
-inline constexpr uint16_t kDiskPageHeaderSize = 40;
 
 // How a database file was opened.
 struct TRZOpenOptions {
@@ -190,7 +190,8 @@ class TRZDiskPageManager : public TRZPageManager {
   // Whole pages of the free-space map, without cache or cipher.
   void ReadPageDirect(int32_t page_number, uint8_t* buffer);
   void WritePageDirect(int32_t page_number, const uint8_t* buffer);
-  // The default page header into the first 40 bytes of buffer.
+  // The default page header into the first kDiskPageHeaderSize bytes of
+  // buffer.
   static void InitPageHeader(uint8_t* buffer);
   // The default page header marked freed: what a page the map holds free
   // is, whatever else it still holds.
@@ -264,10 +265,10 @@ class TRZDiskPageManager : public TRZPageManager {
   bool exclusive_ = false;
   bool flush_commits_ = true;
   int64_t header_offset_ = 0;
-  int64_t check_block_offset_ = 76;
-  int64_t lock_block_offset_ = 356;
-  int64_t object_id_offset_ = 376;
-  int64_t page0_offset_ = 380;
+  int64_t check_block_offset_ = kDatabaseHeaderSize;
+  int64_t lock_block_offset_ = kLockBlockOffset;
+  int64_t object_id_offset_ = kLockBlockOffset + kLockBlockSize;
+  int64_t page0_offset_ = kLockBlockOffset + kLockBlockSize + 4;
   TRZRetryPolicy retry_;
   std::function<void(int32_t)> before_commit_;
 

@@ -9,16 +9,10 @@
 #include "engine/storage/page.h"
 
 namespace rz {
-namespace {
-
-constexpr int32_t kPageHeaderSize = 40;
-
-}  // namespace
-
 TRZDatabaseFreeSpaceManager::TRZDatabaseFreeSpaceManager(TRZDiskPageManager& manager)
     : manager_(manager),
       pages_per_extent_(std::max<int32_t>(1, manager.GetDatabaseHeader().PagesPerExtent())),
-      data_size_(manager.PageSize() - kPageHeaderSize),
+      data_size_(manager.PageSize() - kDiskPageHeaderSize),
       pages_per_pfs_(data_size_ * 8),
       extents_per_eam_(data_size_ * 4),
       pages_per_eam_(extents_per_eam_ * pages_per_extent_),
@@ -51,7 +45,7 @@ void TRZDatabaseFreeSpaceManager::ReloadHeader() {
   last_used_page_ = saved_last_used_page_ = manager_.GetDatabaseHeader().LastUsedPage();
   page_count_ = saved_page_count_ = manager_.GetDatabaseHeader().PageCount();
   if (page_count_ < 0 || last_used_page_ < -1 || last_used_page_ >= std::max(page_count_, 1)) {
-    throw ERZException(20237, "Invalid database format");
+    RaiseInvalidDatabaseFormat();
   }
 }
 
@@ -65,11 +59,16 @@ void TRZDatabaseFreeSpaceManager::SaveHeader() {
   saved_page_count_ = page_count_;
 }
 
-void TRZDatabaseFreeSpaceManager::CheckAddressable(int32_t page_number, int32_t code) const {
-  if (page_number < 0 || page_number >= page_count_) {
+void TRZDatabaseFreeSpaceManager::CheckAddressable(int32_t page_number, int32_t page_count,
+                                                   int32_t code) {
+  if (page_number < 0 || page_number >= page_count) {
     throw ERZException::CreateFmt(code, "Page: %d cannot be addressed. TotalPageCount=%d",
-                                  {page_number, page_count_});
+                                  {page_number, page_count});
   }
+}
+
+void TRZDatabaseFreeSpaceManager::CheckAddressable(int32_t page_number, int32_t code) const {
+  CheckAddressable(page_number, page_count_, code);
 }
 
 std::unordered_map<int32_t, std::vector<uint8_t>>& TRZDatabaseFreeSpaceManager::KeptMapPages() {
@@ -116,7 +115,7 @@ std::vector<uint8_t> TRZDatabaseFreeSpaceManager::NewMapPage(uint16_t type) cons
   std::vector<uint8_t> page(manager_.PageSize(), 0);
   TRZDiskPageManager::InitPageHeader(page.data());
   StoreValue<uint16_t>(type, page.data() + kPageTypeOffset);
-  page[kPageHeaderSize] = 1;
+  page[kDiskPageHeaderSize] = 1;
   return page;
 }
 
@@ -149,7 +148,7 @@ int32_t TRZDatabaseFreeSpaceManager::FindFreeInGroup(int32_t group) {
   int32_t eam_page = EamPageOf(group);
   if (eam_page > last_used_page_) return -1;
   const std::vector<uint8_t>& eam = ReadMapPage(eam_page, kEamPageType, 30423);
-  const uint8_t* data = eam.data() + kPageHeaderSize;
+  const uint8_t* data = eam.data() + kDiskPageHeaderSize;
   int64_t extent = -1;
   for (int32_t i = 0; i < data_size_ && extent < 0; ++i) {
     if (data[i] == 0xFF) continue;
@@ -168,7 +167,7 @@ int32_t TRZDatabaseFreeSpaceManager::FindFreeInGroup(int32_t group) {
   for (int64_t g = first_group; g <= last_group; ++g) {
     const std::vector<uint8_t>& pfs =
         ReadMapPage(PfsPageOf(static_cast<int32_t>(g)), kPfsPageType, 30423);
-    const uint8_t* bits = pfs.data() + kPageHeaderSize;
+    const uint8_t* bits = pfs.data() + kDiskPageHeaderSize;
     for (int32_t i = 0; i < data_size_; ++i) {
       if (bits[i] == 0xFF) continue;
       for (int32_t bit = 0; bit < 8; ++bit) {
@@ -215,14 +214,11 @@ int32_t TRZDatabaseFreeSpaceManager::AppendPage() {
 }
 
 void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used, bool may_be_marked) {
-  if (page_number < 0 || page_number >= page_count_) {
-    throw ERZException::CreateFmt(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
-                                  {page_number, page_count_});
-  }
+  CheckAddressable(page_number, 30430);
   int32_t pfs_page = PfsPageOf(page_number / pages_per_pfs_);
   std::vector<uint8_t>& pfs = ReadMapPage(pfs_page, kPfsPageType, 30424);
   int32_t bit = page_number % pages_per_pfs_;
-  uint8_t& byte = pfs[kPageHeaderSize + bit / 8];
+  uint8_t& byte = pfs[kDiskPageHeaderSize + bit / 8];
   uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
   if (used && (byte & mask) != 0 && !may_be_marked) {
     throw ERZException::CreateFmt(30425, "Page: %d already used", {page_number});
@@ -239,7 +235,7 @@ bool TRZDatabaseFreeSpaceManager::IsPageUsed(int32_t page_number) {
   if (pfs_page > last_used_page_ || page_number >= page_count_) return false;
   const std::vector<uint8_t>& pfs = ReadMapPage(pfs_page, kPfsPageType, 30430);
   int32_t bit = page_number % pages_per_pfs_;
-  return (pfs[kPageHeaderSize + bit / 8] >> (bit % 8) & 1) != 0;
+  return (pfs[kDiskPageHeaderSize + bit / 8] >> (bit % 8) & 1) != 0;
 }
 
 void TRZDatabaseFreeSpaceManager::UpdateExtentState(int32_t page_number) {
@@ -254,7 +250,7 @@ void TRZDatabaseFreeSpaceManager::UpdateExtentState(int32_t page_number) {
   }
   uint8_t state = used > 0 && free == 0 ? 3 : used + free > 0 ? 1 : 0;
   int64_t index = extent % extents_per_eam_;
-  uint8_t& byte = eam[kPageHeaderSize + index / 4];
+  uint8_t& byte = eam[kDiskPageHeaderSize + index / 4];
   int shift = static_cast<int>(index % 4) * 2;
   uint8_t changed = static_cast<uint8_t>((byte & ~(3 << shift)) | state << shift);
   if (changed == byte) return;
@@ -290,7 +286,7 @@ void TRZDatabaseFreeSpaceManager::FreePage(int32_t page_number) {
 int32_t TRZDatabaseFreeSpaceManager::FindLastUsedPage() {
   for (int32_t g = last_used_page_ / pages_per_pfs_; g >= 0; --g) {
     const std::vector<uint8_t>& pfs = ReadMapPage(PfsPageOf(g), kPfsPageType, 30432);
-    const uint8_t* bits = pfs.data() + kPageHeaderSize;
+    const uint8_t* bits = pfs.data() + kDiskPageHeaderSize;
     for (int32_t i = data_size_ - 1; i >= 0; --i) {
       if (bits[i] == 0) continue;
       for (int32_t bit = 7; bit >= 0; --bit) {

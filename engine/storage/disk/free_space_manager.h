@@ -47,10 +47,9 @@ class TRZDatabaseFreeSpaceManager {
   // checkers that account for every page of the file.
   bool IsPageMarkedUsed(int32_t page_number);
 
-  bool SkipPageCheck() const { return skip_page_check_; }
-  void SetSkipPageCheck(bool skip) { skip_page_check_ = skip; }
-  int32_t PagesPerPfsPage() const { return pages_per_pfs_; }
-  int32_t PagesPerEamPage() const { return pages_per_eam_; }
+  // Raises code ("cannot be addressed") for a page number outside
+  // [0, page_count).
+  static void CheckAddressable(int32_t page_number, int32_t page_count, int32_t code);
 
  private:
   void ReloadHeader();
@@ -89,7 +88,6 @@ class TRZDatabaseFreeSpaceManager {
   int32_t page_count_;
   int32_t saved_last_used_page_ = -1;
   int32_t saved_page_count_ = 0;
-  bool skip_page_check_ = false;
   // A seed that differs per object and process, without a call to the
   // system's random source at every open of the file.
   std::minstd_rand random_{NextVersionSeed()};

@@ -12,8 +12,13 @@ struct TRZRetryPolicy {
   int32_t delay_ms = 20;
 };
 
-// Calls test up to tries times and returns true at the first success;
-// sleeps milliseconds after every failure, the last one included.
+// Calls test up to tries times and returns true at the first success.
+// After every failure, the last one included, wait(attempt) runs with the
+// number of the failed try (from 0); a wait that watches for the same
+// success itself ends the retries by returning true.
+bool RetryUntil(int32_t tries, const std::function<bool()>& test,
+                const std::function<bool(int32_t attempt)>& wait);
+// The same, sleeping milliseconds after every failure.
 bool RetryUntil(int32_t tries, int32_t milliseconds, const std::function<bool()>& test);
 inline bool RetryUntil(const TRZRetryPolicy& policy, const std::function<bool()>& test) {
   return RetryUntil(policy.tries, policy.delay_ms, test);

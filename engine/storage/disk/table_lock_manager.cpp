@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/base/rz_exception.h"
+#include "engine/storage/disk/retry_until.h"
 
 namespace rz {
 
@@ -164,14 +165,13 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
     }
     return granted;
   };
-  for (int32_t attempt = 0; attempt < tries; ++attempt) {
-    if (try_once()) return true;
+  auto wait = [&](int32_t attempt) {
     claim.Update(std::chrono::steady_clock::now() - start);
-    if (attempt + 1 == tries) break;
+    if (attempt + 1 == tries) return false;
     const int32_t pause = delay / 2 + jitter(random_);
     if (!claim.Held() || !turns_.First(slot, key)) {
       Pause(pause, holds_section);
-      continue;
+      return false;
     }
     // What is let go while the slot is first in the queue is its alone: it
     // looks often within the same pause, so that the table does not stand
@@ -180,32 +180,34 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
       Pause(TRZTableLockTurns::kPollMs, holds_section);
       if (try_once()) return true;
     }
-  }
-  return false;
+    return false;
+  };
+  return RetryUntil(tries, try_once, wait);
 }
 
 template <typename Step>
 bool TRZDatabaseTableLockManager::RetryRelease(int32_t slot, TRZTableLocksFile& file, Step step) {
   bool owns_file_lock = ListOf(slot).Has(kExclusiveLock, file.GetStartPage());
   const TRZRetryPolicy& policy = manager_.RetryPolicy();
-  for (int32_t attempt = 0; attempt < policy.tries; ++attempt) {
+  auto try_once = [&] {
     if (owns_file_lock) {
       step();
       return true;
     }
-    if (file.LockFile()) {
-      try {
-        step();
-      } catch (...) {
-        file.UnlockFile();
-        throw;
-      }
+    if (!file.LockFile()) return false;
+    try {
+      step();
+    } catch (...) {
       file.UnlockFile();
-      return true;
+      throw;
     }
+    file.UnlockFile();
+    return true;
+  };
+  return RetryUntil(policy.tries, try_once, [&](int32_t) {
     Pause(policy.delay_ms, false);
-  }
-  return false;
+    return false;
+  });
 }
 
 bool TRZDatabaseTableLockManager::UnlockTable(int32_t slot, uint8_t type, bool ignore_if_missing,
@@ -244,7 +246,7 @@ bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& fi
   // That test alone needs no whole-file lock: a record lock another slot
   // takes meanwhile is one taken just after the test.
   const bool byte_needed = !list.Has(kWriteLock, key);
-  for (int32_t attempt = 0; attempt < tries; ++attempt) {
+  auto try_once = [&] {
     bool granted = false;
     if (!byte_needed) {
       granted = !file.IsRecordLockedByOthers(slot, address);
@@ -260,13 +262,13 @@ bool TRZDatabaseTableLockManager::LockRecord(int32_t slot, TRZTableLocksFile& fi
       }
       file.UnlockFile();
     }
-    if (granted) {
-      list.Add(kRecordLock, key, byte_needed ? 1 : 0);
-      return true;
-    }
+    if (granted) list.Add(kRecordLock, key, byte_needed ? 1 : 0);
+    return granted;
+  };
+  return RetryUntil(tries, try_once, [&](int32_t attempt) {
     if (attempt + 1 < tries) Pause(pause_ms, false);
-  }
-  return false;
+    return false;
+  });
 }
 
 bool TRZDatabaseTableLockManager::UnlockRecord(int32_t slot, TRZTableLocksFile& file,

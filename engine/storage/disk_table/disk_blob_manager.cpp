@@ -7,9 +7,9 @@
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
-#include "engine/storage/cursor/local_blob_stream.h"
 #include "engine/storage/disk_table/byte_fields.h"
 #include "engine/storage/disk_table/loaded_page.h"
+#include "engine/storage/local_blob_stream.h"
 #include "engine/storage/table_managers.h"
 #include "engine/values/data_types.h"
 

@@ -37,6 +37,14 @@
 // them with the pages. So no commit makes records durable without the
 // counters that count them, and another process reads only committed
 // counters, the same as before.
+//
+// The members are defined by concern: disk_table_data.cpp (the object, its
+// managers and commits), disk_table_catalog.cpp (catalog files, metadata,
+// counters and the catalog kept between opens), disk_table_structure.cpp
+// (creating, opening, dropping, emptying and renaming, fields and indexes),
+// disk_table_records.cpp (record IDs, BLOBs and record changes),
+// disk_table_reads.cpp (reads under the read lock or a hold) and
+// disk_table_locks.cpp (table and record locks).
 
 #include <cstdint>
 #include <memory>

@@ -7,11 +7,11 @@
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
-#include "engine/storage/cursor/local_blob_stream.h"
-#include "engine/storage/cursor/record_bitmap.h"
 #include "engine/storage/database_data.h"
+#include "engine/storage/local_blob_stream.h"
 #include "engine/storage/memory_page_manager.h"
 #include "engine/storage/memory_record_manager.h"
+#include "engine/storage/record_bitmap.h"
 
 namespace rz {
 

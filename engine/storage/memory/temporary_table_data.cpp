@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/rz_exception.h"
-#include "engine/storage/cursor/local_blob_stream.h"
+#include "engine/storage/local_blob_stream.h"
 #include "engine/storage/temporary_page_manager.h"
 #include "engine/storage/temporary_record_manager.h"
 

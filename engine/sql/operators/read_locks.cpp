@@ -1,0 +1,53 @@
+#include "engine/sql/operators/read_locks.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/base/rz_exception.h"
+#include "engine/storage/disk/table_lock_turns.h"
+
+namespace rz {
+
+namespace {
+
+constexpr int kLockPasses = 900;
+constexpr auto kPassDelay = std::chrono::milliseconds(100);
+constexpr int32_t kTries = 2;
+// At 10 to 19 ms a try, past the wait after which a request queues.
+constexpr int32_t kQueuedTries = 40;
+
+}  // namespace
+
+TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
+  const auto start = std::chrono::steady_clock::now();
+  if (op_.OpenTables()) {
+    for (int pass = 0; pass < kLockPasses; ++pass) {
+      const bool queues =
+          std::chrono::steady_clock::now() - start >= TRZTableLockTurns::kClaimAfter;
+      if (op_.LockTables(queues ? kQueuedTries : kTries)) {
+        held_ = true;
+        break;
+      }
+      if (!op_.UnlockTables()) throw ERZException(20226, "Cannot unlock table");
+      std::this_thread::sleep_for(kPassDelay);
+    }
+  }
+  if (!held_) throw ERZException(20225, "Table is locked");
+}
+
+TRZReadLocks::~TRZReadLocks() {
+  if (!held_) return;
+  try {
+    op_.UnlockTables();
+  } catch (...) {
+    // Only reached while another failure is on its way out.
+  }
+}
+
+void TRZReadLocks::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (!op_.UnlockTables()) throw ERZException(20227, "Cannot unlock table");
+}
+
+}  // namespace rz

@@ -1,0 +1,36 @@
+#pragma once
+
+// The read locks a query holds on its base tables while it computes its
+// result. They are taken together: every base table under the operator is
+// opened and read-locked (2 tries, 20 ms); when one lock is refused, the
+// locks of that pass are released and the whole set is tried again 100 ms
+// later, up to 900 passes. A statement that has waited as long as a table
+// lock request waits before it queues (table_lock_turns.h) tries each
+// table long enough to take a place in its queue, so that requests that
+// came later do not pass it again and again. Set operations compute their
+// operands while the tree is built, before the statement locks, so they
+// take these locks for their operands themselves.
+
+#include "engine/sql/operators/relational_operator.h"
+
+namespace rz {
+
+class TRZReadLocks {
+ public:
+  // Raises 20225 "Table is locked" when a table cannot be opened or stays
+  // locked, 20226 "Cannot unlock table" when a pass cannot release.
+  explicit TRZReadLocks(TRZAO& op);
+  // Releases what Release did not, without raising.
+  ~TRZReadLocks();
+  TRZReadLocks(const TRZReadLocks&) = delete;
+  TRZReadLocks& operator=(const TRZReadLocks&) = delete;
+
+  // Raises 20227 "Cannot unlock table" when a lock cannot be released.
+  void Release();
+
+ private:
+  TRZAO& op_;
+  bool held_ = false;
+};
+
+}  // namespace rz

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/components/database.h"
+#include "engine/sql/operators/relational_operator.h"
+
+namespace rz {
+
+// A leaf of the operator tree: one table named in FROM, read directly
+// through its table component, whose cursor evaluates the conditions placed
+// on the operator (and so can use indexes). Never materialised, never
+// dropped.
+class TRZAOTable : public TRZAO {
+ public:
+  // Opens the table; any failure raises 10303. With a file name the table
+  // is read from that database file through a private database component
+  // (the password serves only there). One hidden column per table field,
+  // in field order.
+  TRZAOTable(const std::string& table_name, const std::string& alias,
+             const std::string& database_name, const std::string& other_file_name,
+             const std::string& session_name, bool disable_temp_files, bool in_memory,
+             const std::string& password);
+  // Closes the table before its private database component goes.
+  ~TRZAOTable() override;
+
+  // Applies ORDER BY (and DISTINCT as an index with a distinct key count)
+  // and the condition to the table's cursor.
+  void Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override;
+  // A qualifier naming neither the table nor its alias raises 30327; t.*
+  // keeps all fields. The cursor shows the items under their aliases.
+  void SetFieldList(TRZFields& items, int32_t highest, bool distinct) override;
+
+ private:
+  std::unique_ptr<TRZDatabase> other_database_;
+};
+
+}  // namespace rz

@@ -1,0 +1,179 @@
+#include "engine/storage/disk_table/disk_table_data.h"
+
+#include <mutex>
+#include <optional>
+
+#include "engine/base/rz_exception.h"
+#include "engine/base/rz_stream.h"
+#include "engine/storage/disk_table/disk_database.h"
+#include "engine/storage/local_blob_stream.h"
+#include "engine/storage/table_managers.h"
+
+namespace rz {
+
+using Guard = std::lock_guard<plat::CriticalSection>;
+
+int64_t TRZDiskTableData::GetRecordIdLimit(int32_t session_id) {
+  int32_t last = 0;
+  if (!DiskRecords()->Pages().LastPage(session_id, last)) return 0;
+  return (int64_t{last} + 1) * DiskRecords()->RecordsPerPage();
+}
+
+int64_t TRZDiskTableData::RecordAddressToRecordId(const TRZRecordAddress& address) {
+  return int64_t{address.page_no} * DiskRecords()->RecordsPerPage() + address.slot;
+}
+
+TRZRecordAddress TRZDiskTableData::RecordIdToRecordAddress(int64_t record_id) {
+  const int32_t n = DiskRecords()->RecordsPerPage();
+  return {static_cast<int32_t>(record_id / n), static_cast<uint16_t>(record_id % n)};
+}
+
+void TRZDiskTableData::FreeCachedBlob(uint8_t* record_buffer, int32_t field_no) {
+  if (blobs_) blobs_->FreeCachedBlob(record_buffer, field_no, false);
+}
+
+std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(const uint8_t* record,
+                                                                     bool is_new, uint8_t mode,
+                                                                     int32_t field_no) {
+  Guard guard(Database().DatabaseLock());
+  TRZBLOBDescriptor descriptor = NewBlobDescriptor(field_no, 20149);
+  auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
+  is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
+  if (!is_new) {
+    // The cache handle in the buffer is the manager's to set. The value is
+    // read as the session of the cursor owning the buffer sees it, its
+    // own uncommitted pages included.
+    auto* buffer = const_cast<uint8_t*>(record);
+    int32_t session_id = kSystemSessionId;
+    for (const TRZCursor* cursor : Cursors()) {
+      if (cursor->RecordBuffer() == record) session_id = cursor->SessionId();
+    }
+    try {
+      blobs_->ReadBlobToStream(session_id, buffer, *data, descriptor, field_no);
+      if (descriptor.uncompressed_size < 0) {
+        throw ERZException(20248, "Invalid blob field size");
+      }
+    } catch (...) {
+      blobs_->FreeCachedBlob(buffer, field_no, false);
+      throw;
+    }
+    data->SetPosition(0);
+  }
+  return std::make_unique<TRZLocalBLOBStream>(std::move(data), descriptor, is_new, field_no, mode);
+}
+
+void TRZDiskTableData::WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream) {
+  Guard guard(Database().DatabaseLock());
+  blobs_->SetBlobFromStream(record, field_no, stream);
+}
+
+// --- Record changes ---
+
+bool TRZDiskTableData::InStatementOrTransaction(const TRZCursor& cursor) const {
+  return cursor.InStatement() || disk_database_.SessionInTransaction(cursor.SessionId());
+}
+
+void TRZDiskTableData::FinishRecordChange(TRZCursor& cursor) {
+  IncludeChangedRecord(cursor);
+  cursor.SetBofEof(false, false);
+  CommitRecordChange(cursor);
+}
+
+void TRZDiskTableData::CommitRecordChange(TRZCursor& cursor) {
+  const int32_t session_id = cursor.SessionId();
+  const bool deferred = InStatementOrTransaction(cursor);
+  if (deferred && disk_database_.SoleSession()) {
+    // What the write would leave: the counters are this session's view
+    // only if they were.
+    if (counters_session_ != session_id) ForgetCounters();
+    unwritten_session_ = session_id;
+    disk_database_.NoteUnwrittenCounters(*this);
+  } else {
+    WriteMostUpdated(session_id);
+  }
+  CommitSession(session_id, deferred);
+}
+
+bool TRZDiskTableData::InsertRecord(TRZCursor& cursor) {
+  Guard guard(Database().DatabaseLock());
+  if (RecordManager() == nullptr) throw ERZException(20135, "Nil pointer occured");
+  if (cursor.RecordBuffer() == nullptr) throw ERZException(20136, "Nil pointer occured");
+  const int32_t session_id = cursor.SessionId();
+  std::optional<TRZStableReads> stable;
+  StableReadsWhileHeld(session_id, stable);
+  try {
+    if (MultiUser()) IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
+    blobs_->FlushBlobs(session_id, cursor.RecordBuffer());
+    TRZRecordAddress address;
+    if (!RecordManager()->InsertRecord(session_id, cursor.RecordBuffer(), address)) {
+      RollBackChange(session_id);
+      return false;
+    }
+    cursor.SetCurrentAddress(address);
+    IndexManager().InsertRecordIntoIndexes(cursor);
+    FinishRecordChange(cursor);
+    return true;
+  } catch (...) {
+    RollBackChange(session_id);
+    throw;
+  }
+}
+
+bool TRZDiskTableData::UpdateRecord(TRZCursor& cursor) {
+  Guard guard(Database().DatabaseLock());
+  if (RecordManager() == nullptr) throw ERZException(20138, "Nil pointer occured");
+  if (cursor.RecordBuffer() == nullptr) throw ERZException(20139, "Nil pointer occured");
+  const int32_t session_id = cursor.SessionId();
+  std::optional<TRZStableReads> stable;
+  StableReadsWhileHeld(session_id, stable);
+  try {
+    if (MultiUser()) {
+      RefreshCounters(session_id);
+      IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
+    }
+    blobs_->FlushBlobs(session_id, cursor.RecordBuffer());
+    // The record first: a refused write must leave the indexes alone.
+    if (!RecordManager()->UpdateRecord(session_id, cursor.RecordBuffer(),
+                                       cursor.CurrentAddress())) {
+      RollBackChange(session_id);
+      return false;
+    }
+    IndexManager().UpdateRecordInIndexes(cursor);
+    FinishRecordChange(cursor);
+    return true;
+  } catch (...) {
+    RollBackChange(session_id);
+    throw;
+  }
+}
+
+bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
+  Guard guard(Database().DatabaseLock());
+  if (RecordManager() == nullptr) throw ERZException(20137, "Nil pointer occured");
+  const int32_t session_id = cursor.SessionId();
+  std::optional<TRZStableReads> stable;
+  StableReadsWhileHeld(session_id, stable);
+  try {
+    if (MultiUser()) {
+      RefreshCounters(session_id);
+      IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
+    }
+    const DeletePlan plan = PlanDelete(cursor);
+    FreeCachedBlobs(cursor.RecordBuffer());
+    blobs_->DeleteRecordBlobs(session_id, cursor.RecordBuffer());
+    IndexManager().DeleteRecordFromIndexes(cursor);
+    TRZRecordAddress address = plan.doomed;
+    if (!RecordManager()->DeleteRecord(session_id, address)) {
+      RollBackChange(session_id);
+      return false;
+    }
+    CommitRecordChange(cursor);
+    FinishDelete(cursor, plan);
+    return true;
+  } catch (...) {
+    RollBackChange(session_id);
+    throw;
+  }
+}
+
+}  // namespace rz
