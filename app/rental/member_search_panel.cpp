@@ -25,6 +25,9 @@ bool IsEnter(const QEvent* event) {
 MemberSearchPanel::MemberSearchPanel(Ui::TRef_Cust& form, RegisterController& members)
     : form_(form), members_(members) {
   list_.SetDatabaseName(members_.Database().DatabaseName());
+  // Read in place through the index of the chosen order instead of copied
+  // whole at every change of order; the list is only read.
+  list_.SetRequestLive(true);
   list_source_.SetDataSet(&list_);
   form_.ListMember->SetReadOnly(true);
   form_.ListMember->setSelectionBehavior(QAbstractItemView::SelectRows);

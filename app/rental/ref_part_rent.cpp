@@ -139,9 +139,6 @@ TRef_Part_Rent::TRef_Part_Rent()
     if (register_->PreviousState() == EditState::kAdd) register_->Browse().Last();
   };
   register_ = std::make_unique<RegisterController>(*this, std::move(description));
-  // A live result reads the items in place, where a copied one would copy
-  // every item before the first shows; nothing is edited through it.
-  register_->Browse().SetRequestLive(true);
   query_temp_.SetDatabaseName(kAlias);
   new plat::ui::EnterOrder(*this, {f.EditAttrib2, f.SaveButton});
 

@@ -142,6 +142,10 @@ RegisterController::RegisterController(QWidget& window, RegisterDescription desc
   SetUpDatabase(database_);
   browse_.SetDatabaseName(description_.alias);
   browse_.SetSQL(description_.browse_sql);
+  // A live result reads the rows in place, where a copied one would copy
+  // every row before the first shows; nothing is edited through it (changes
+  // go through statements of their own).
+  browse_.SetRequestLive(true);
   work_.SetDatabaseName(description_.alias);
   browse_source_.SetDataSet(&browse_);
   browse_source_.OnDataChange = [this](plat::TDataSource*, plat::TField* field) {

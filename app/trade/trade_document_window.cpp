@@ -86,6 +86,10 @@ Tmobile::Tmobile(ShopClock clock, QWidget* parent)
   for (rz::TRZQuery* query : {&q_master, &Table4, &list_cust, &list_sale, &list_part}) {
     query->SetDatabaseName(kWindowAlias);
   }
+  // The document and item lists are read in place: a copied one costs all
+  // its rows at every opening (the document list at every save of a new
+  // document) and is searched row by row. They are only browsed.
+  for (rz::TRZQuery* list : {&q_master, &list_part}) list->SetRequestLive(true);
   Data_Master.SetDataSet(&q_master);
   Data_Lines.SetDataSet(&Table4);
   Data_Cust.SetDataSet(&list_cust);

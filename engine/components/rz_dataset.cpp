@@ -245,9 +245,18 @@ uint8_t* TRZDataSet::KeyInfo(uint8_t* key_buffer) const {
   return key_buffer + cursor_->MemoryRecordSize();
 }
 
-void TRZDataSet::AllocateKeyBuffers() {
-  key_buffers_.assign(kKeyBufferCount, std::vector<uint8_t>(KeyBufferSize(), 0));
-  for (std::vector<uint8_t>& key : key_buffers_) cursor_->InitRecordBuffer(key.data(), false);
+uint8_t* TRZDataSet::KeyBuffer(int32_t index) {
+  // Made at the first use: most datasets never set a key or a range, and
+  // every query's result is opened.
+  if (key_buffers_.empty()) {
+    key_buffers_.assign(kKeyBufferCount, std::vector<uint8_t>(KeyBufferSize(), 0));
+    for (std::vector<uint8_t>& key : key_buffers_) cursor_->InitRecordBuffer(key.data(), false);
+  }
+  return key_buffers_[index].data();
+}
+
+void TRZDataSet::ResetKeyBuffers() {
+  key_buffers_.clear();
   current_key_buffer_ = nullptr;
   cursor_->CancelRange();
 }
@@ -268,7 +277,7 @@ void TRZDataSet::InternalOpen() {
   } else {
     DeactivateFilter();
   }
-  AllocateKeyBuffers();
+  ResetKeyBuffers();
   AfterOpenHook();
 }
 

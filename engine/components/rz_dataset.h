@@ -188,7 +188,7 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
 
   // Key buffers: a cursor memory record with the key information block
   // (modified, exclusive, field count: 0 means all) at the bookmark place.
-  uint8_t* KeyBuffer(int32_t index) { return key_buffers_[index].data(); }
+  uint8_t* KeyBuffer(int32_t index);
   int32_t KeyBufferSize() const;
   void SetCurrentKeyBuffer(uint8_t* buffer) { current_key_buffer_ = buffer; }
   uint8_t* CurrentKeyBuffer() const { return current_key_buffer_; }
@@ -218,7 +218,8 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   void SetBookmarkAddress(uint8_t* buffer, const TRZRecordAddress& address) const;
   TRZRecordAddress BookmarkAddress(const uint8_t* buffer) const;
   void ComputeKeyFields();
-  void AllocateKeyBuffers();
+  // Forgets the key buffers (made again at their next use) and the range.
+  void ResetKeyBuffers();
   void ActivateFilter();
   void DeactivateFilter();
   bool FilterCallback();
