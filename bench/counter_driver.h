@@ -115,7 +115,7 @@ class PeerCounter {
     side_.Read("select other_unit from grade where grade = :grade", params, false);
     side_.Read("select qty from v_rent where stk_post = 1 and v_code = :code and m_code = :member",
                params, false);
-    Stock(params);
+    shop::ReadStockOfItem(side_, params);
     side_.Execute(
         "insert into v_rent (V_BILL, V_MEDIA, R_BILL, S_BILL, V_CODE, V_NAME, M_CODE, D_BORROW, "
         "D_LIMIT, QTY, P_PER_U, PRICE, M_DISPER, M_DISBATH, M_F_VAT, TAX_RATE, FINE_C, FINE_R, "
@@ -159,17 +159,6 @@ class PeerCounter {
   }
   static std::string Next(const std::string& last) {
     return shop::Padded(last.substr(0, 5).c_str(), 6, std::stoi(last.substr(5)) + 1);
-  }
-  void Stock(const shop::Params& params) {
-    side_.Read("select Pro_Total from product where pro_No = :code", params, false);
-    side_.Read("select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
-               params, false);
-    side_.Read(
-        "select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
-        params, false);
-    side_.Read(
-        "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
-        params, false);
   }
 
   shop::PeerSide& side_;

@@ -183,15 +183,7 @@ class PeerSale {
   void AddLine(const std::string& customer, const std::string& item) {
     const Params params = {{"code", item}, {"number", number_}, {"customer", customer}};
     side_.Read("select * from product where pro_no = :code", params, false);
-    side_.Read("select Pro_Total from product where pro_No = :code", params, false);
-    side_.Read("select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
-               params, false);
-    side_.Read(
-        "select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
-        params, false);
-    side_.Read(
-        "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
-        params, false);
+    ReadStockOfItem(side_, params);
     side_.Execute("BEGIN IMMEDIATE", {});
     side_.Execute(
         "insert into invoice1 (INV_NO, PRO_NO, PRO_NAME, ATTRIB, ATTRIB2, PRO_QTY, PRO_UNIT, "

@@ -364,4 +364,17 @@ class PeerSide : public Side {
   sqlite3* handle_ = nullptr;
 };
 
+// The statements the program's stock rule runs for one item (:code), as the
+// counter and the sale window read them before taking a line.
+inline void ReadStockOfItem(Side& side, const Params& params) {
+  side.Read("select Pro_Total from product where pro_No = :code", params, false);
+  side.Read("select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
+            params, false);
+  side.Read("select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
+            params, false);
+  side.Read(
+      "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
+      params, false);
+}
+
 }  // namespace shop
