@@ -103,6 +103,59 @@ bool WholeNumberKeyFits(const TRZVariant& value, BaseFieldType column_type) {
   return number && WholeNumberFits(*number, column_type);
 }
 
+// The text of a NULL-free narrow text value; none for any other value.
+std::optional<std::string> NarrowText(const TRZVariant& value) {
+  if (value.IsNull() || !value.IsString() || value.IsWideString()) return std::nullopt;
+  return value.GetAsString();
+}
+
+// The keys enclosing, in the order of the index's first column, every text
+// of the column whose first characters match the prefix one by one (as
+// SameCharacter with ignore_case matches them); none where the column is
+// not that narrow text column or the prefix cannot be a key of it.
+std::optional<plat::PrefixBounds> KeyRangeOfPrefix(TRZExprNodeField* field,
+                                                   const std::string& prefix, bool ignore_case,
+                                                   const TRZIndexDef& index_def) {
+  if (field == nullptr || !NamesColumn(*field, 0, index_def)) return std::nullopt;
+  const AdvancedFieldType type = field->GetDataType();
+  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
+  const int32_t max_length = index_def.GetColumn(0).max_length;
+  if (static_cast<int32_t>(prefix.size()) >= field->GetDataSize() ||
+      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
+    return std::nullopt;
+  }
+  return plat::BoundsOfPrefix(prefix, ignore_case, index_def.GetColumn(0).case_insensitive);
+}
+
+void AddPrefixRange(TRZScanSearchConditionArray& conditions, const TRZExprNodeField& field,
+                    const TRZIndexDef& index_def, const plat::PrefixBounds& range) {
+  AddKeyBound(conditions, field, index_def, ExprOperator::kGreaterOrEqual, TextKey(range.low));
+  AddKeyBound(conditions, field, index_def, ExprOperator::kLess, TextKey(range.high));
+}
+
+// A whole-number constant equal to one.
+bool IsConstantOne(TRZExprNode& node) {
+  auto* constant = dynamic_cast<TRZExprNodeConst*>(&node);
+  if (constant == nullptr) return false;
+  const TRZVariant& value = constant->GetValue();
+  return !value.IsNull() && IsIntegerBaseType(value.DataType()) && value.GetAsInteger() == 1;
+}
+
+// The column of SUBSTRING(column FROM 1 [FOR n]), n fixed for the scan:
+// the first characters of the column. Null for any other node.
+TRZExprNodeField* SubstringColumn(TRZExprNode& node) {
+  if (node.Operator() != ExprOperator::kSubstring || node.GetChildren().size() < 2 ||
+      !IsConstantOne(node.Child(1))) {
+    return nullptr;
+  }
+  if (node.GetChildren().size() > 2) {
+    if (!GivesKeyValue(node.Child(2))) return nullptr;
+    const TRZVariant& length = node.Child(2).GetValue();
+    if (length.IsNull() || !IsIntegerBaseType(length.DataType())) return nullptr;
+  }
+  return TableColumn(node.Child(0));
+}
+
 }  // namespace
 
 bool TRZExprNode::CanUseIndex(int32_t, TRZScanConditionCode, int32_t, const TRZIndexDef&) {
@@ -133,8 +186,32 @@ TRZExprNode* TRZExprNodeComparison::KeyValue() const {
   return GivesKeyValue(Child(0)) ? &Child(0) : nullptr;
 }
 
+TRZExprNodeField* TRZExprNodeComparison::PrefixedField() const {
+  if (GivesKeyValue(Child(1))) return SubstringColumn(Child(0));
+  return GivesKeyValue(Child(0)) ? SubstringColumn(Child(1)) : nullptr;
+}
+
+std::optional<plat::PrefixBounds> TRZExprNodeComparison::PrefixKeyRange(
+    const TRZIndexDef& index_def) const {
+  TRZExprNodeField* field = PrefixedField();
+  if (field == nullptr || Operator() != ExprOperator::kEqual || quantifier_ != Quantifier::kNone ||
+      Partial()) {
+    return std::nullopt;
+  }
+  // BoundsOfPrefix takes only characters that each make one collation
+  // element of their own; a leading part equal to such a text has the same
+  // elements, so the column's text begins in the order as one beginning
+  // with that text would, whatever the part's length.
+  const std::optional<std::string> prefix = NarrowText(KeyValue()->GetValue());
+  if (!prefix) return std::nullopt;
+  return KeyRangeOfPrefix(field, *prefix, CaseInsensitive(), index_def);
+}
+
 bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
                                         int32_t session_id, const TRZIndexDef& index_def) {
+  if (PrefixedField() != nullptr) {
+    return key_column == 0 && UsableBy(index_def, session_id) && PrefixKeyRange(index_def);
+  }
   TRZExprNodeField* field = KeyField();
   TRZExprNode* value = KeyValue();
   if (field == nullptr || value == nullptr || quantifier_ != Quantifier::kNone) return false;
@@ -155,6 +232,14 @@ bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode
 void TRZExprNodeComparison::AddScanConditions(TRZScanSearchConditionArray& conditions,
                                               const TRZIndexDef& index_def,
                                               TRZExpression* expression) {
+  if (TRZExprNodeField* prefixed = PrefixedField()) {
+    if (prefixed->Cursor() == nullptr) throw ERZException(20054, "Pointer is nil");
+    if (index_def.GetColumnCount() == 0) throw ERZException(20057, "Invalid index for search");
+    const std::optional<plat::PrefixBounds> range = PrefixKeyRange(index_def);
+    if (!range) throw ERZException(20055, "Pointer is nil");
+    AddPrefixRange(conditions, *prefixed, index_def, *range);
+    return;
+  }
   TRZExprNodeField* field = KeyField();
   TRZExprNode* value = KeyValue();
   if (field == nullptr || value == nullptr) throw ERZException(20055, "Pointer is nil");
@@ -184,20 +269,10 @@ TRZExprNodeField* TRZExprNodeBoolean::NullTestedField() const {
 std::optional<plat::PrefixBounds> TRZExprNodeBoolean::LikeKeyRange(
     const TRZIndexDef& index_def) const {
   if (Operator() != ExprOperator::kLike || !GivesKeyValue(Child(1))) return std::nullopt;
-  TRZExprNodeField* field = TableColumn(Child(0));
-  if (field == nullptr || !NamesColumn(*field, 0, index_def)) return std::nullopt;
-  const AdvancedFieldType type = field->GetDataType();
-  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
-  const TRZVariant& pattern = Child(1).GetValue();
-  if (pattern.IsNull() || !pattern.IsString() || pattern.IsWideString()) return std::nullopt;
-  const std::string text = pattern.GetAsString();
-  const std::string prefix = text.substr(0, text.find_first_of("%_"));
-  const int32_t max_length = index_def.GetColumn(0).max_length;
-  if (static_cast<int32_t>(prefix.size()) >= field->GetDataSize() ||
-      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
-    return std::nullopt;
-  }
-  return plat::BoundsOfPrefix(prefix, CaseInsensitive(), index_def.GetColumn(0).case_insensitive);
+  const std::optional<std::string> pattern = NarrowText(Child(1).GetValue());
+  if (!pattern) return std::nullopt;
+  return KeyRangeOfPrefix(TableColumn(Child(0)), pattern->substr(0, pattern->find_first_of("%_")),
+                          CaseInsensitive(), index_def);
 }
 
 TRZExprNodeField* TRZExprNodeBoolean::BetweenKeyField(const TRZIndexDef& index_def) const {
@@ -255,8 +330,7 @@ void TRZExprNodeBoolean::AddKeyRange(TRZScanSearchConditionArray& conditions,
   TRZExprNodeField* field = TableColumn(Child(0));
   if (field == nullptr || field->Cursor() == nullptr) throw ERZException(20254, "Pointer is nil");
   if (const std::optional<plat::PrefixBounds> range = LikeKeyRange(index_def)) {
-    AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, TextKey(range->low));
-    AddKeyBound(conditions, *field, index_def, ExprOperator::kLess, TextKey(range->high));
+    AddPrefixRange(conditions, *field, index_def, *range);
   } else if (BetweenKeyField(index_def) != nullptr) {
     AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, Child(1).GetValue());
     AddKeyBound(conditions, *field, index_def, ExprOperator::kLessOrEqual, Child(2).GetValue());

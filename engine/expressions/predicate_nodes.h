@@ -35,9 +35,11 @@ class TRZExprNodeComparison : public TRZExprNode {
 
   // A column (not an outer reference) against a constant or an outer
   // reference; "<>", partial comparisons and, in SQL, a NULL value use no
-  // index. AddScanConditions raises 20055 when an operand is missing, 20054
-  // when the column is not bound to a cursor and 20057 for an index
-  // without columns.
+  // index. SUBSTRING(column FROM 1 FOR n) = text walks the key range of the
+  // texts beginning with that text (see BoundsOfPrefix), testing the
+  // comparison on every row. AddScanConditions raises 20055 when an
+  // operand is missing, 20054 when the column is not bound to a cursor and
+  // 20057 for an index without columns.
   bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
                    const TRZIndexDef& index_def) override;
   void AddScanConditions(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def,
@@ -54,6 +56,12 @@ class TRZExprNodeComparison : public TRZExprNode {
   // qualify for a role, the second takes it.
   TRZExprNodeField* KeyField() const;
   TRZExprNode* KeyValue() const;
+  // The column of a SUBSTRING(column FROM 1 ..) operand against one that
+  // gives the key value; null where there is none.
+  TRZExprNodeField* PrefixedField() const;
+  // The keys enclosing every column text whose first characters can equal
+  // the text compared with; none where this is no such "=".
+  std::optional<plat::PrefixBounds> PrefixKeyRange(const TRZIndexDef& index_def) const;
 
   bool null_aware_;
   Quantifier quantifier_;

@@ -1,6 +1,6 @@
-// LIKE with a fixed start and BETWEEN walk only that key range of an index
-// on their column; the rows must be exactly those a table without indexes
-// gives.
+// LIKE with a fixed start, SUBSTRING(column FROM 1 FOR n) = text and BETWEEN
+// walk only that key range of an index on their column; the rows must be
+// exactly those a table without indexes gives.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +109,64 @@ TEST_F(KeyRangeIndexTest, LikeGivesTheRowsOfTheUnindexedCopy) {
       ExpectSameRows("SELECT MAX(" + column + ")" + where);
     }
   }
+}
+
+TEST_F(KeyRangeIndexTest, LeadingSubstringGivesTheRowsOfTheUnindexedCopy) {
+  // Texts shorter and longer than the part, other case, trailing spaces,
+  // wildcards taken as they are, and Thai marks and vowels; parts longer
+  // than the column and than the text compared.
+  const std::vector<std::string> texts = {"R6901",
+                                          "r6901",
+                                          "R690",
+                                          "R6901 ",
+                                          "R69011",
+                                          "R",
+                                          "ab",
+                                          "AB",
+                                          "a",
+                                          "a%",
+                                          "z",
+                                          "",
+                                          Thai(u"ก"),
+                                          Thai(u"กา"),
+                                          Thai(u"เ"),
+                                          Thai(u"ก่"),
+                                          "R690" + Thai(u"๑")};
+  for (const std::string& text : texts) {
+    for (const std::string column : {"T", "U"}) {
+      for (const std::string length : {"1", "2", "4", "5", "6", "30"}) {
+        const std::string part = "SUBSTRING(" + column + " FROM 1 FOR " + length + ")";
+        ExpectSameRows("SELECT " + column + " FROM %s WHERE " + part + " = '" + text + "'");
+        ExpectSameRows("SELECT " + column + " FROM %s WHERE '" + text + "' = " + part +
+                       " ORDER BY " + column);
+      }
+    }
+  }
+  // Not a leading part, or not "=": the whole scan as before.
+  for (const std::string where :
+       {"SUBSTRING(T FROM 2 FOR 4) = '6901'", "SUBSTRING(T FROM 1 FOR 4) <> 'R690'",
+        "SUBSTRING(T FROM 1) = 'R6901'", "SUBSTRING(T FROM 1 FOR 4) = NULL"}) {
+    ExpectSameRows("SELECT T FROM %s WHERE " + where);
+  }
+}
+
+TEST_F(KeyRangeIndexTest, ALeadingSubstringParameterIsReadAtEachOpen) {
+  TRZQuery indexed, plain;
+  for (auto [query, table] :
+       {std::pair{&indexed, "range_indexed"}, std::pair{&plain, "range_plain"}}) {
+    query->SetDatabaseName("MEMORY");
+    query->SetSQL(std::string("SELECT COUNT(*) FROM ") + table +
+                  " WHERE SUBSTRING(T FROM 1 FOR 5) = :p");
+  }
+  for (const std::string prefix : {"R6901", "R6902", "R690", "ab", "R6901"}) {
+    for (TRZQuery* query : {&indexed, &plain}) {
+      query->Close();
+      query->ParamByName("p").SetAsString(prefix);
+      query->Open();
+    }
+    EXPECT_EQ(indexed.Fields()[0]->AsInteger(), plain.Fields()[0]->AsInteger()) << prefix;
+  }
+  EXPECT_EQ(indexed.Fields()[0]->AsInteger(), 7);
 }
 
 TEST_F(KeyRangeIndexTest, BetweenGivesTheRowsOfTheUnindexedCopy) {

@@ -107,8 +107,16 @@ class Generator {
       case 4:
         return Same(s + Pick<std::string>({" LIKE ", " NOT LIKE "}) +
                     Pick<std::string>({"'a%'", "'%b'", "'_b%'", "'%a%'", "'abc'", "'%\xA2%'"}));
-      case 5:
-        return Comparison(s, Pick<std::string>({"=", "<>"}), "'" + Text() + "'");
+      case 5: {
+        const std::string text = "'" + Text().substr(0, Int(1, 24)) + "'";
+        if (Int(0, 1) == 0) return Comparison(s, Pick<std::string>({"=", "<>"}), text);
+        // A text's leading part, cut by bytes on the peer (code page 874 is
+        // not UTF-8 to it).
+        const std::string length = std::to_string(Int(0, 24));
+        return {"SUBSTRING(" + s + " FROM 1 FOR " + length + ") = " + text,
+                "COALESCE(substr(CAST(" + s + " AS BLOB), 1, " + length + ") = CAST(" + text +
+                    " AS BLOB), 0)"};
+      }
       case 6:
         return Same(Pick<std::string>({c1, c2, s}) +
                     Pick<std::string>({" IS NULL", " IS NOT NULL"}));
