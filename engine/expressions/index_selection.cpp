@@ -95,6 +95,29 @@ TRZVariant TextKey(const std::string& text) {
   return key;
 }
 
+// The value as single-byte text; none for NULL, wide text and other types.
+std::optional<std::string> NarrowText(const TRZVariant& value) {
+  if (value.IsNull() || !value.IsString() || value.IsWideString()) return std::nullopt;
+  return value.GetAsString();
+}
+
+// The keys that enclose, in the order of the index's first column, every
+// text of the column that begins with the prefix, its characters compared
+// with or without regard to case; none where that column is not the
+// field's text or the keys cannot bound those texts (see BoundsOfPrefix).
+std::optional<plat::PrefixBounds> PrefixKeyRange(TRZExprNodeField& field, const std::string& prefix,
+                                                 const TRZIndexDef& index_def, bool ignore_case) {
+  if (!NamesColumn(field, 0, index_def)) return std::nullopt;
+  const AdvancedFieldType type = field.GetDataType();
+  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
+  const int32_t max_length = index_def.GetColumn(0).max_length;
+  if (static_cast<int32_t>(prefix.size()) >= field.GetDataSize() ||
+      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
+    return std::nullopt;
+  }
+  return plat::BoundsOfPrefix(prefix, ignore_case, index_def.GetColumn(0).case_insensitive);
+}
+
 // A whole number that the column's type holds as it is, so that the key
 // orders exactly as the value.
 bool WholeNumberKeyFits(const TRZVariant& value, BaseFieldType column_type) {
@@ -142,10 +165,11 @@ bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode
   if (!NamesColumn(*field, key_column, index_def)) return false;
   if (key_column == 0 && !UsableBy(index_def, session_id)) return false;
   if (key_column > 0 && (Operator() != ExprOperator::kEqual || code != Code::kEqual)) return false;
-  if (IsStringOrGuidAdvancedType(field->GetDataType()) &&
-      (index_def.GetColumn(key_column).case_insensitive != CaseInsensitive() ||
-       field->GetDataSize() < value->GetDataSize())) {
-    return false;
+  if (IsStringOrGuidAdvancedType(field->GetDataType())) {
+    if (index_def.GetColumn(key_column).case_insensitive != CaseInsensitive()) {
+      return key_column == 0 && OtherCaseKeyRange(index_def).has_value();
+    }
+    if (field->GetDataSize() < value->GetDataSize()) return false;
   }
   // An index finds NULL equal to NULL; an SQL comparison with NULL holds
   // for no row.
@@ -160,12 +184,33 @@ void TRZExprNodeComparison::AddScanConditions(TRZScanSearchConditionArray& condi
   if (field == nullptr || value == nullptr) throw ERZException(20055, "Pointer is nil");
   if (field->Cursor() == nullptr) throw ERZException(20054, "Pointer is nil");
   if (index_def.GetColumnCount() == 0) throw ERZException(20057, "Invalid index for search");
+  if (IsStringOrGuidAdvancedType(field->GetDataType()) &&
+      index_def.GetColumn(0).case_insensitive != CaseInsensitive()) {
+    const std::optional<plat::PrefixBounds> range = OtherCaseKeyRange(index_def);
+    if (!range) throw ERZException(20057, "Invalid index for search");
+    AddKeyBound(conditions, *field, index_def, ExprOperator::kGreaterOrEqual, TextKey(range->low));
+    AddKeyBound(conditions, *field, index_def, ExprOperator::kLess, TextKey(range->high));
+    return;
+  }
   const ExprOperator op = field == &Child(1) ? Mirrored(Operator()) : Operator();
   auto condition = NewDerivedCondition(*field->Cursor(), index_def,
                                        ConditionCode(op, index_def.GetColumn(0).descending));
   condition->SetNullKeysExcluded(null_aware_);
   AddKeyValue(value->GetValue(), *field->Cursor(), *condition, expression, field->FieldNo());
   conditions.Add(std::move(condition));
+}
+
+std::optional<plat::PrefixBounds> TRZExprNodeComparison::OtherCaseKeyRange(
+    const TRZIndexDef& index_def) const {
+  TRZExprNodeField* field = KeyField();
+  TRZExprNode* value = KeyValue();
+  if (field == nullptr || value == nullptr || Operator() != ExprOperator::kEqual) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> text = NarrowText(value->GetValue());
+  if (!text) return std::nullopt;
+  // The texts equal to it are among those it begins.
+  return PrefixKeyRange(*field, *text, index_def, CaseInsensitive());
 }
 
 void TRZExprNodeComparison::ExtendScanCondition(TRZScanSearchCondition& condition,
@@ -185,19 +230,10 @@ std::optional<plat::PrefixBounds> TRZExprNodeBoolean::LikeKeyRange(
     const TRZIndexDef& index_def) const {
   if (Operator() != ExprOperator::kLike || !GivesKeyValue(Child(1))) return std::nullopt;
   TRZExprNodeField* field = TableColumn(Child(0));
-  if (field == nullptr || !NamesColumn(*field, 0, index_def)) return std::nullopt;
-  const AdvancedFieldType type = field->GetDataType();
-  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
-  const TRZVariant& pattern = Child(1).GetValue();
-  if (pattern.IsNull() || !pattern.IsString() || pattern.IsWideString()) return std::nullopt;
-  const std::string text = pattern.GetAsString();
-  const std::string prefix = text.substr(0, text.find_first_of("%_"));
-  const int32_t max_length = index_def.GetColumn(0).max_length;
-  if (static_cast<int32_t>(prefix.size()) >= field->GetDataSize() ||
-      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
-    return std::nullopt;
-  }
-  return plat::BoundsOfPrefix(prefix, CaseInsensitive(), index_def.GetColumn(0).case_insensitive);
+  const std::optional<std::string> pattern = NarrowText(Child(1).GetValue());
+  if (field == nullptr || !pattern) return std::nullopt;
+  return PrefixKeyRange(*field, pattern->substr(0, pattern->find_first_of("%_")), index_def,
+                        CaseInsensitive());
 }
 
 TRZExprNodeField* TRZExprNodeBoolean::BetweenKeyField(const TRZIndexDef& index_def) const {

@@ -35,7 +35,8 @@ class TRZExprNodeComparison : public TRZExprNode {
 
   // A column (not an outer reference) against a constant or an outer
   // reference; "<>", partial comparisons and, in SQL, a NULL value use no
-  // index. AddScanConditions raises 20055 when an operand is missing, 20054
+  // index. Text equal under another case rule than the index column's is
+  // looked for in the key range of the texts it begins, testing every row. AddScanConditions raises 20055 when an operand is missing, 20054
   // when the column is not bound to a cursor and 20057 for an index
   // without columns.
   bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
@@ -54,6 +55,10 @@ class TRZExprNodeComparison : public TRZExprNode {
   // qualify for a role, the second takes it.
   TRZExprNodeField* KeyField() const;
   TRZExprNode* KeyValue() const;
+  // For an equality with a text whose case rule is not the index's first
+  // column's: the keys enclosing every text it can match, in the index's
+  // order; none where there are no such keys.
+  std::optional<plat::PrefixBounds> OtherCaseKeyRange(const TRZIndexDef& index_def) const;
 
   bool null_aware_;
   Quantifier quantifier_;
