@@ -42,7 +42,6 @@ TEST(SqlStatementTest, ParametersOfEachKindAndRowsChanged) {
             0);
 }
 
-
 // The row holding the key as written is found before another case of it,
 // in stored order and in key order; another case is found when it is the
 // only one.

@@ -36,9 +36,10 @@ class TRZExprNodeComparison : public TRZExprNode {
   // A column (not an outer reference) against a constant or an outer
   // reference; "<>", partial comparisons and, in SQL, a NULL value use no
   // index. Text equal under another case rule than the index column's is
-  // looked for in the key range of the texts it begins, testing every row. AddScanConditions raises 20055 when an operand is missing, 20054
-  // when the column is not bound to a cursor and 20057 for an index
-  // without columns.
+  // looked for in the key range of the texts it begins, testing every row.
+  // AddScanConditions raises 20055 when an operand is missing, 20054 when
+  // the column is not bound to a cursor and 20057 for an index without
+  // columns.
   bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
                    const TRZIndexDef& index_def) override;
   void AddScanConditions(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def,

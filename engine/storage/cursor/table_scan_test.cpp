@@ -216,7 +216,6 @@ TEST_F(IndexedTable, LocateAndFindKey) {
   EXPECT_EQ(CurrentRow(cursor_).a, 5);
 }
 
-
 // Texts of case variants, Thai letters, a tone mark, a leading vowel and a
 // space, short enough that many rows share a name or differ in case only.
 std::string RandomName(std::mt19937& random) {
@@ -255,8 +254,7 @@ TEST(LocateByIndexTest, FindsTheRowAWalkFinds) {
       const char* index;
       const char* filter;
       bool range;
-    } views[] = {{"", "", false}, {"BY_A", "", false}, {"", "A > 200", false},
-                 {"BY_A", "", true}};
+    } views[] = {{"", "", false}, {"BY_A", "", false}, {"", "A > 200", false}, {"BY_A", "", true}};
     for (const View& view : views) {
       SCOPED_TRACE(std::string(view.index) + " " + view.filter + (view.range ? " range" : ""));
       for (TableFixture* table : {&indexed, &plain}) {
