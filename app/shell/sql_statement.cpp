@@ -71,7 +71,11 @@ bool StatementHasRows(rz::TRZQuery& query, const std::vector<std::string>& lines
 bool RefreshAndLocate(plat::TDataSet& browse, const std::string& key_column,
                       const std::string& key) {
   browse.Refresh();
-  return browse.Locate(key_column, {plat::VarFromString(key)}, plat::loCaseInsensitive);
+  // Codes may differ in case only: the row holding the key as written is
+  // the one saved.
+  const std::vector<plat::Variant> value = {plat::VarFromString(key)};
+  return browse.Locate(key_column, value, 0) ||
+         browse.Locate(key_column, value, plat::loCaseInsensitive);
 }
 
 }  // namespace app

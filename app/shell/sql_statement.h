@@ -45,8 +45,8 @@ bool StatementHasRows(rz::TRZQuery& query, const std::vector<std::string>& lines
                       const std::vector<SqlParam>& params);
 
 // After a write: the browse dataset is read again and moved to the row whose
-// `key_column` equals `key` without regard to case; false (on the first row)
-// when there is none.
+// `key_column` equals `key`, else to the first that equals it without regard
+// to case; false (on the first row) when there is none.
 bool RefreshAndLocate(plat::TDataSet& browse, const std::string& key_column,
                       const std::string& key);
 

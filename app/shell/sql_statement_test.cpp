@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/shell/shop_database_test_support.h"
 #include "platform/rtl/date_time.h"
 
@@ -38,6 +40,32 @@ TEST(SqlStatementTest, ParametersOfEachKindAndRowsChanged) {
   EXPECT_EQ(ExecStatement(query, {" update v_rent set qty = 1 where v_bill =:p "},
                           {SqlParam::Text("p", "none")}),
             0);
+}
+
+// The row holding the key as written is found before another case of it,
+// in stored order and in key order; another case is found when it is the
+// only one.
+TEST(SqlStatementTest, RefreshAndLocateFindsTheKeyAsWritten) {
+  FreshShopDatabase shop("refresh_and_locate");
+  rz::TRZQuery write;
+  write.SetDatabaseName("refresh_and_locate");
+  for (const char* code : {"b01", "ab01", "AB01", "C01"}) {
+    ExecStatement(write, {" insert into product (pro_no, pro_name) values (:p, :p) "},
+                  {SqlParam::Text("p", code)});
+  }
+  for (const char* sql : {"select * from product", "select * from product order by pro_no"}) {
+    SCOPED_TRACE(sql);
+    rz::TRZQuery browse;
+    browse.SetDatabaseName("refresh_and_locate");
+    browse.SetRequestLive(true);
+    browse.SetSQL(sql);
+    browse.Open();
+    for (const auto& [key, shown] : {std::pair{"AB01", "AB01"}, {"ab01", "ab01"}, {"c01", "C01"}}) {
+      EXPECT_TRUE(RefreshAndLocate(browse, "PRO_NO", key));
+      EXPECT_EQ(browse.FieldByName("PRO_NO")->AsString(), shown);
+    }
+    EXPECT_FALSE(RefreshAndLocate(browse, "PRO_NO", "ab0"));
+  }
 }
 
 }  // namespace

@@ -95,36 +95,35 @@ TRZVariant TextKey(const std::string& text) {
   return key;
 }
 
+// The value as single-byte text; none for NULL, wide text and other types.
+std::optional<std::string> NarrowText(const TRZVariant& value) {
+  if (value.IsNull() || !value.IsString() || value.IsWideString()) return std::nullopt;
+  return value.GetAsString();
+}
+
+// The keys that enclose, in the order of the index's first column, every
+// text of the column that begins with the prefix, its characters compared
+// with or without regard to case; none where that column is not the
+// field's text or the keys cannot bound those texts (see BoundsOfPrefix).
+std::optional<plat::PrefixBounds> PrefixKeyRange(TRZExprNodeField& field, const std::string& prefix,
+                                                 const TRZIndexDef& index_def, bool ignore_case) {
+  if (!NamesColumn(field, 0, index_def)) return std::nullopt;
+  const AdvancedFieldType type = field.GetDataType();
+  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
+  const int32_t max_length = index_def.GetColumn(0).max_length;
+  if (static_cast<int32_t>(prefix.size()) >= field.GetDataSize() ||
+      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
+    return std::nullopt;
+  }
+  return plat::BoundsOfPrefix(prefix, ignore_case, index_def.GetColumn(0).case_insensitive);
+}
+
 // A whole number that the column's type holds as it is, so that the key
 // orders exactly as the value.
 bool WholeNumberKeyFits(const TRZVariant& value, BaseFieldType column_type) {
   if (value.IsNull() || !IsIntegerBaseType(value.DataType())) return false;
   const std::optional<int64_t> number = LoadWholeNumber(value.DataType(), value.Data());
   return number && WholeNumberFits(*number, column_type);
-}
-
-// The text of a NULL-free narrow text value; none for any other value.
-std::optional<std::string> NarrowText(const TRZVariant& value) {
-  if (value.IsNull() || !value.IsString() || value.IsWideString()) return std::nullopt;
-  return value.GetAsString();
-}
-
-// The keys enclosing, in the order of the index's first column, every text
-// of the column whose first characters match the prefix one by one (as
-// SameCharacter with ignore_case matches them); none where the column is
-// not that narrow text column or the prefix cannot be a key of it.
-std::optional<plat::PrefixBounds> KeyRangeOfPrefix(TRZExprNodeField* field,
-                                                   const std::string& prefix, bool ignore_case,
-                                                   const TRZIndexDef& index_def) {
-  if (field == nullptr || !NamesColumn(*field, 0, index_def)) return std::nullopt;
-  const AdvancedFieldType type = field->GetDataType();
-  if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
-  const int32_t max_length = index_def.GetColumn(0).max_length;
-  if (static_cast<int32_t>(prefix.size()) >= field->GetDataSize() ||
-      (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
-    return std::nullopt;
-  }
-  return plat::BoundsOfPrefix(prefix, ignore_case, index_def.GetColumn(0).case_insensitive);
 }
 
 void AddPrefixRange(TRZScanSearchConditionArray& conditions, const TRZExprNodeField& field,
@@ -191,7 +190,7 @@ TRZExprNodeField* TRZExprNodeComparison::PrefixedField() const {
   return GivesKeyValue(Child(0)) ? SubstringColumn(Child(1)) : nullptr;
 }
 
-std::optional<plat::PrefixBounds> TRZExprNodeComparison::PrefixKeyRange(
+std::optional<plat::PrefixBounds> TRZExprNodeComparison::SubstringKeyRange(
     const TRZIndexDef& index_def) const {
   TRZExprNodeField* field = PrefixedField();
   if (field == nullptr || Operator() != ExprOperator::kEqual || quantifier_ != Quantifier::kNone ||
@@ -204,13 +203,13 @@ std::optional<plat::PrefixBounds> TRZExprNodeComparison::PrefixKeyRange(
   // with that text would, whatever the part's length.
   const std::optional<std::string> prefix = NarrowText(KeyValue()->GetValue());
   if (!prefix) return std::nullopt;
-  return KeyRangeOfPrefix(field, *prefix, CaseInsensitive(), index_def);
+  return PrefixKeyRange(*field, *prefix, index_def, CaseInsensitive());
 }
 
 bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode code,
                                         int32_t session_id, const TRZIndexDef& index_def) {
   if (PrefixedField() != nullptr) {
-    return key_column == 0 && UsableBy(index_def, session_id) && PrefixKeyRange(index_def);
+    return key_column == 0 && UsableBy(index_def, session_id) && SubstringKeyRange(index_def);
   }
   TRZExprNodeField* field = KeyField();
   TRZExprNode* value = KeyValue();
@@ -219,10 +218,11 @@ bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode
   if (!NamesColumn(*field, key_column, index_def)) return false;
   if (key_column == 0 && !UsableBy(index_def, session_id)) return false;
   if (key_column > 0 && (Operator() != ExprOperator::kEqual || code != Code::kEqual)) return false;
-  if (IsStringOrGuidAdvancedType(field->GetDataType()) &&
-      (index_def.GetColumn(key_column).case_insensitive != CaseInsensitive() ||
-       field->GetDataSize() < value->GetDataSize())) {
-    return false;
+  if (IsStringOrGuidAdvancedType(field->GetDataType())) {
+    if (index_def.GetColumn(key_column).case_insensitive != CaseInsensitive()) {
+      return key_column == 0 && OtherCaseKeyRange(index_def).has_value();
+    }
+    if (field->GetDataSize() < value->GetDataSize()) return false;
   }
   // An index finds NULL equal to NULL; an SQL comparison with NULL holds
   // for no row.
@@ -235,7 +235,7 @@ void TRZExprNodeComparison::AddScanConditions(TRZScanSearchConditionArray& condi
   if (TRZExprNodeField* prefixed = PrefixedField()) {
     if (prefixed->Cursor() == nullptr) throw ERZException(20054, "Pointer is nil");
     if (index_def.GetColumnCount() == 0) throw ERZException(20057, "Invalid index for search");
-    const std::optional<plat::PrefixBounds> range = PrefixKeyRange(index_def);
+    const std::optional<plat::PrefixBounds> range = SubstringKeyRange(index_def);
     if (!range) throw ERZException(20055, "Pointer is nil");
     AddPrefixRange(conditions, *prefixed, index_def, *range);
     return;
@@ -245,12 +245,32 @@ void TRZExprNodeComparison::AddScanConditions(TRZScanSearchConditionArray& condi
   if (field == nullptr || value == nullptr) throw ERZException(20055, "Pointer is nil");
   if (field->Cursor() == nullptr) throw ERZException(20054, "Pointer is nil");
   if (index_def.GetColumnCount() == 0) throw ERZException(20057, "Invalid index for search");
+  if (IsStringOrGuidAdvancedType(field->GetDataType()) &&
+      index_def.GetColumn(0).case_insensitive != CaseInsensitive()) {
+    const std::optional<plat::PrefixBounds> range = OtherCaseKeyRange(index_def);
+    if (!range) throw ERZException(20057, "Invalid index for search");
+    AddPrefixRange(conditions, *field, index_def, *range);
+    return;
+  }
   const ExprOperator op = field == &Child(1) ? Mirrored(Operator()) : Operator();
   auto condition = NewDerivedCondition(*field->Cursor(), index_def,
                                        ConditionCode(op, index_def.GetColumn(0).descending));
   condition->SetNullKeysExcluded(null_aware_);
   AddKeyValue(value->GetValue(), *field->Cursor(), *condition, expression, field->FieldNo());
   conditions.Add(std::move(condition));
+}
+
+std::optional<plat::PrefixBounds> TRZExprNodeComparison::OtherCaseKeyRange(
+    const TRZIndexDef& index_def) const {
+  TRZExprNodeField* field = KeyField();
+  TRZExprNode* value = KeyValue();
+  if (field == nullptr || value == nullptr || Operator() != ExprOperator::kEqual) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> text = NarrowText(value->GetValue());
+  if (!text) return std::nullopt;
+  // The texts equal to it are among those it begins.
+  return PrefixKeyRange(*field, *text, index_def, CaseInsensitive());
 }
 
 void TRZExprNodeComparison::ExtendScanCondition(TRZScanSearchCondition& condition,
@@ -269,10 +289,11 @@ TRZExprNodeField* TRZExprNodeBoolean::NullTestedField() const {
 std::optional<plat::PrefixBounds> TRZExprNodeBoolean::LikeKeyRange(
     const TRZIndexDef& index_def) const {
   if (Operator() != ExprOperator::kLike || !GivesKeyValue(Child(1))) return std::nullopt;
+  TRZExprNodeField* field = TableColumn(Child(0));
   const std::optional<std::string> pattern = NarrowText(Child(1).GetValue());
-  if (!pattern) return std::nullopt;
-  return KeyRangeOfPrefix(TableColumn(Child(0)), pattern->substr(0, pattern->find_first_of("%_")),
-                          CaseInsensitive(), index_def);
+  if (field == nullptr || !pattern) return std::nullopt;
+  return PrefixKeyRange(*field, pattern->substr(0, pattern->find_first_of("%_")), index_def,
+                        CaseInsensitive());
 }
 
 TRZExprNodeField* TRZExprNodeBoolean::BetweenKeyField(const TRZIndexDef& index_def) const {

@@ -36,10 +36,12 @@ class TRZExprNodeComparison : public TRZExprNode {
   // A column (not an outer reference) against a constant or an outer
   // reference; "<>", partial comparisons and, in SQL, a NULL value use no
   // index. SUBSTRING(column FROM 1 FOR n) = text walks the key range of the
-  // texts beginning with that text (see BoundsOfPrefix), testing the
-  // comparison on every row. AddScanConditions raises 20055 when an
-  // operand is missing, 20054 when the column is not bound to a cursor and
-  // 20057 for an index without columns.
+  // texts beginning with that text (see BoundsOfPrefix), and text equal
+  // under another case rule than the index column's the key range of the
+  // texts it begins; both test the comparison on every row.
+  // AddScanConditions raises 20055 when an operand is missing, 20054 when
+  // the column is not bound to a cursor and 20057 for an index without
+  // columns.
   bool CanUseIndex(int32_t key_column, TRZScanConditionCode code, int32_t session_id,
                    const TRZIndexDef& index_def) override;
   void AddScanConditions(TRZScanSearchConditionArray& conditions, const TRZIndexDef& index_def,
@@ -61,7 +63,11 @@ class TRZExprNodeComparison : public TRZExprNode {
   TRZExprNodeField* PrefixedField() const;
   // The keys enclosing every column text whose first characters can equal
   // the text compared with; none where this is no such "=".
-  std::optional<plat::PrefixBounds> PrefixKeyRange(const TRZIndexDef& index_def) const;
+  std::optional<plat::PrefixBounds> SubstringKeyRange(const TRZIndexDef& index_def) const;
+  // For an equality with a text whose case rule is not the index's first
+  // column's: the keys enclosing every text it can match, in the index's
+  // order; none where there are no such keys.
+  std::optional<plat::PrefixBounds> OtherCaseKeyRange(const TRZIndexDef& index_def) const;
 
   bool null_aware_;
   Quantifier quantifier_;

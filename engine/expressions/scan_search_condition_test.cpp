@@ -101,8 +101,9 @@ TEST(ScanConditionDerivationTest, DerivedConditions) {
       {{{{"A"}}}, "a IS NOT NULL", V{"1/3/1: (IS NOT NULL a)"}},
       // Another session's temporary index is not there for this one.
       {{{{"A"}, false, true}}, "a = 1", V{}},
-      // A case-insensitive column cannot serve a case-sensitive comparison.
-      {{{{"S"}, false, false, true}}, "s = 'x'", V{}},
+      // A case-insensitive column serves a case-sensitive comparison with
+      // the key range of every case of the text, covering no conjunct.
+      {{{{"S"}, false, false, true}}, "s = 'x'", V{"1/5/1:", "1/2/1:"}},
       {{{{"S"}}}, "s = 'x'", V{"1/1/1: (= s 'x':STRING)"}},
   };
   for (const auto& c : kCases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/storage/cursor/cursor_test_support.h"
 #include "engine/storage/scan/scan_condition_merge.h"
 #include "engine/storage/scan/table_scan_run.h"
@@ -212,6 +214,111 @@ TEST_F(IndexedTable, LocateAndFindKey) {
   ASSERT_TRUE(cursor_.FindKey(Code::kGreater));
   ASSERT_EQ(cursor_.GetRecord(kRequestCurrent), kRecordDelivered);
   EXPECT_EQ(CurrentRow(cursor_).a, 5);
+}
+
+// Texts of case variants, Thai letters, a tone mark, a leading vowel and a
+// space, short enough that many rows share a name or differ in case only.
+std::string RandomName(std::mt19937& random) {
+  static const std::string kLetters = "aAbB1 \xA1\xA2\xE8\xE0\xD0";
+  std::string name(1 + random() % 3, ' ');
+  for (char& c : name) c = kLetters[random() % kLetters.size()];
+  return name;
+}
+
+// Locate by NAME, with or against the case rule of an index on NAME, finds
+// the row the same table without that index finds: the first match in the
+// cursor's order, under a filter or a range, or none.
+TEST(LocateByIndexTest, FindsTheRowAWalkFinds) {
+  for (const char* case_rule : {"CASE", "NO_CASE"}) {
+    SCOPED_TRACE(case_rule);
+    TRZIndexDefs with_name, without_name;
+    for (TRZIndexDefs* defs : {&with_name, &without_name}) AddIndexDef(*defs, "BY_A", {"A"});
+    TRZIndexDef& by_name = with_name.AddIndexDef();
+    by_name.SetName("BY_NAME");
+    by_name.SetColumns({"NAME"}, {"ASC"}, {case_rule});
+    TableFixture indexed("MEMORY", with_name), plain("MEMORY", without_name);
+    std::mt19937 random(7);
+    int found_rows = 0;
+    for (int32_t a = 0; a < 400; ++a) {
+      const Row row{(a * 37) % 400, RandomName(random), 0};
+      ASSERT_EQ(Insert(indexed.Cursor(), row), 0);
+      ASSERT_EQ(Insert(plain.Cursor(), row), 0);
+    }
+    std::vector<uint8_t> low(indexed.Cursor().RecordBufferSize()), high(low.size());
+    TRZVariant bound;
+    bound.SetAsInteger(100);
+    indexed.Cursor().SetFieldValue(bound, 0, low.data(), false);
+    bound.SetAsInteger(300);
+    indexed.Cursor().SetFieldValue(bound, 0, high.data(), false);
+    struct View {
+      const char* index;
+      const char* filter;
+      bool range;
+    } views[] = {{"", "", false}, {"BY_A", "", false}, {"", "A > 200", false}, {"BY_A", "", true}};
+    for (const View& view : views) {
+      SCOPED_TRACE(std::string(view.index) + " " + view.filter + (view.range ? " range" : ""));
+      for (TableFixture* table : {&indexed, &plain}) {
+        TRZLocalCursor& cursor = table->Cursor();
+        cursor.CancelRange();
+        cursor.SetIndexName(view.index);
+        if (*view.filter != 0) {
+          cursor.SetFilter(view.filter, false, false);
+        } else {
+          cursor.CancelFilter();
+        }
+        if (view.range) cursor.SetRange(low.data(), high.data(), false, true, 1, 1);
+      }
+      for (int i = 0; i < 150; ++i) {
+        TRZVariant name;
+        name.SetAsString(RandomName(random));
+        for (const bool ignore_case : {true, false}) {
+          SCOPED_TRACE(name.GetAsString() + (ignore_case ? " ignoring case" : ""));
+          std::optional<int32_t> found[2];
+          for (const int side : {0, 1}) {
+            TRZLocalCursor& cursor = (side == 0 ? indexed : plain).Cursor();
+            cursor.First();
+            if (cursor.Locate("NAME", std::span(&name, 1), ignore_case, false)) {
+              found[side] = CurrentRow(cursor).a;
+            }
+          }
+          ASSERT_EQ(found[0], found[1]);
+          found_rows += found[0].has_value();
+        }
+      }
+    }
+    // Most names looked for are there.
+    EXPECT_GT(found_rows, 600);
+  }
+}
+
+// A text compared under the other case rule than the index's walks the key
+// range of the texts it begins; one that has no such range walks the table.
+TEST(LocateByIndexTest, OtherCaseRuleWalksAKeyRange) {
+  TRZIndexDefs indexes;
+  AddIndexDef(indexes, "BY_NAME", {"NAME"});
+  TableFixture table("MEMORY", indexes);
+  TRZLocalCursor& cursor = table.Cursor();
+  for (int32_t a = 1; a <= 30; ++a) {
+    ASSERT_EQ(Insert(cursor, {a, (a % 2 ? "i" : "I") + std::to_string(a), 0}), 0);
+  }
+  struct Case {
+    const char* filter;
+    bool ignore_case;
+    std::vector<Code> chosen;
+    std::vector<int32_t> rows;
+  } cases[] = {
+      {"NAME = 'I7'", true, {Code::kGreaterOrEqual, Code::kLess}, {7}},
+      {"NAME = 'I7'", false, {Code::kEqual}, {}},
+      {"NAME = 'i7'", false, {Code::kEqual}, {7}},
+      // A leading vowel's place depends on the letter after it.
+      {"NAME = '\xE0'", true, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    cursor.SetFilter(c.filter, c.ignore_case, false);
+    EXPECT_EQ(PlanFilterScan(cursor).chosen, c.chosen);
+    EXPECT_EQ(ReadA(cursor), c.rows);
+  }
 }
 
 }  // namespace
