@@ -78,36 +78,19 @@ std::vector<TableFill> CommonFills(const Shop& size) {
                                   std::string("A")};
        }},
       {"v_rent",
-       {"V_BILL", "V_MEDIA", "R_BILL", "V_CODE", "V_NAME", "M_CODE", "D_BORROW", "D_LIMIT",
-        "D_RETURN", "QTY", "P_PER_U", "PRICE", "M_DISPER", "TOTAL", "TAX", "GRAND_TOTAL", "EARN",
-        "FINE_C", "STK_POST", "F_END"},
+       shop::kRentalLineColumns,
        size.lines,
        [size](int n) {
          const int document = n / 10;
-         const int day = static_cast<int>(int64_t{document} * 365 / size.documents());
          const int item = ItemOf(size, n);
-         const double price = 20 + item % 5 * 5;
-         const bool out = document >= size.first_out();
-         return std::vector<Cell>{Bill("RENT2", document + 1),
-                                  std::string("5"),
-                                  out ? Cell{std::string()} : Cell{Bill("RETN2", document + 1)},
-                                  ItemCode(item),
-                                  shop::ItemName(item),
-                                  MemberCode(MemberOf(size, document)),
-                                  Day{day},
-                                  Day{day + 3},
-                                  out ? Cell{} : Cell{Day{day + 2}},
-                                  1.0,
-                                  price,
-                                  price,
-                                  0.0,
-                                  price,
-                                  price - price / 1.07,
-                                  price / 1.07,
-                                  double(item % 2 * 50),
-                                  5.0,
-                                  out ? 1.0 : 0.0,
-                                  std::string(out ? "1" : "2")};
+         return shop::RentalLineCells(
+             {.bill = Bill("RENT2", document + 1),
+              .return_bill = Bill("RETN2", document + 1),
+              .item_code = ItemCode(item),
+              .item = item,
+              .member = MemberCode(MemberOf(size, document)),
+              .day = static_cast<int>(int64_t{document} * 365 / size.documents()),
+              .out = document >= size.first_out()});
        }},
   };
 }

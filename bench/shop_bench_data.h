@@ -137,6 +137,50 @@ inline std::vector<TableFill> Fills(const Sizes& sizes) {
   };
 }
 
+// A line of the counter's rental table as the window benchmarks' shops fill
+// it: lent on `day` for three days and either still out or back two days
+// later (five when late, with a fine of 10).
+struct RentalLine {
+  std::string bill;
+  std::string return_bill;
+  std::string item_code;
+  int item = 0;
+  std::string member;
+  int day = 0;
+  bool out = false;
+  bool late = false;
+};
+
+inline const std::vector<const char*> kRentalLineColumns = {
+    "V_BILL", "V_MEDIA", "R_BILL",      "V_CODE", "V_NAME", "M_CODE",    "D_BORROW",
+    "D_LIMIT", "D_RETURN", "QTY",       "P_PER_U", "PRICE", "M_DISPER",  "TOTAL",
+    "TAX",    "GRAND_TOTAL", "EARN",    "FINE_C", "FINE_BATH", "STK_POST", "F_END"};
+
+inline std::vector<Cell> RentalLineCells(const RentalLine& line) {
+  const double price = 20 + line.item % 5 * 5;
+  return {line.bill,
+          std::string("5"),
+          line.out ? Cell{std::string()} : Cell{line.return_bill},
+          line.item_code,
+          ItemName(line.item),
+          line.member,
+          Day{line.day},
+          Day{line.day + 3},
+          line.out ? Cell{} : Cell{Day{line.day + (line.late ? 5 : 2)}},
+          1.0,
+          price,
+          price,
+          0.0,
+          price,
+          price - price / 1.07,
+          price / 1.07,
+          double(line.item % 2 * 50),
+          5.0,
+          line.late ? 10.0 : 0.0,
+          line.out ? 1.0 : 0.0,
+          std::string(line.out ? "1" : line.late ? "3" : "2")};
+}
+
 // The CREATE statements of the tables (by default the three of the rental
 // counter), as the application's script writes them.
 inline std::vector<std::string> EngineCreates(const std::string& script_file,

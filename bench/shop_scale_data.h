@@ -166,40 +166,20 @@ inline std::vector<TableFill> Fills(const Sizes& sizes) {
                                   std::string(n % 3 ? "A" : "B")};
        }},
       {"v_rent",
-       {"V_BILL", "V_MEDIA", "R_BILL", "V_CODE", "V_NAME", "M_CODE", "D_BORROW", "D_LIMIT",
-        "D_RETURN", "QTY", "P_PER_U", "PRICE", "M_DISPER", "TOTAL", "TAX", "GRAND_TOTAL", "EARN",
-        "FINE_C", "FINE_BATH", "STK_POST", "F_END"},
+       shop::kRentalLineColumns,
        sizes.lines,
        [sizes](int n) {
          const int slip = n / kLinesPerSlip;
-         const int day = SlipDay(sizes, slip);
          const int item = LineItem(sizes, n);
-         const double price = 20 + item % 5 * 5;
          const bool out = slip >= sizes.first_out_slip();
-         const bool late = !out && n % 10 == 0;
-         return std::vector<Cell>{Slip("RENT2", slip),
-                                  std::string("5"),
-                                  out ? Cell{std::string()} : Cell{Slip("RETN2", slip)},
-                                  ItemCode(item),
-                                  shop::ItemName(item),
-                                  MemberCode(SlipMember(sizes, slip)),
-                                  Day{day},
-                                  Day{day + 3},
-                                  out ? Cell{} : Cell{Day{day + (late ? 5 : 2)}},
-                                  1.0,
-                                  price,
-                                  price,
-                                  0.0,
-                                  price,
-                                  price - price / 1.07,
-                                  price / 1.07,
-                                  double(item % 2 * 50),
-                                  5.0,
-                                  late ? 10.0 : 0.0,
-                                  out ? 1.0 : 0.0,
-                                  std::string(out    ? "1"
-                                              : late ? "3"
-                                                     : "2")};
+         return shop::RentalLineCells({.bill = Slip("RENT2", slip),
+                                       .return_bill = Slip("RETN2", slip),
+                                       .item_code = ItemCode(item),
+                                       .item = item,
+                                       .member = MemberCode(SlipMember(sizes, slip)),
+                                       .day = SlipDay(sizes, slip),
+                                       .out = out,
+                                       .late = !out && n % 10 == 0});
        }},
       {"customer",
        {"CUST_NO", "CUST_NAME", "CUST_ADD1", "CUST_TEL", "CUST_CRE", "CUST_DISC"},
