@@ -47,6 +47,7 @@
 // disk_table_locks.cpp (table and record locks).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,6 +208,18 @@ class TRZDiskTableData : public TRZTableData {
   bool HasCounters() const { return RecordManager() != nullptr && most_updated_file_ != nullptr; }
   // Rolls back what the session changed in this table's pages.
   void RollBackChange(int32_t session_id);
+  // The errors a record change raises, under the database lock, when the
+  // table has no record manager or the cursor no record buffer (0: the
+  // change needs none).
+  struct NilErrors {
+    int32_t record_manager;
+    int32_t record_buffer;
+  };
+  // Runs a change of the cursor's record under the database lock, with the
+  // session's reads held stable; a change that throws or is refused
+  // (false) is rolled back.
+  bool ChangeRecord(TRZCursor& cursor, NilErrors nil_errors,
+                    const std::function<bool(int32_t session_id)>& change);
   // The record is in; bitmap, position and commit follow.
   void FinishRecordChange(TRZCursor& cursor);
   // The counters of a changed record, and the commit outside a statement

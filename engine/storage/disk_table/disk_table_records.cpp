@@ -1,11 +1,10 @@
-#include "engine/storage/disk_table/disk_table_data.h"
-
 #include <mutex>
 #include <optional>
 
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
 #include "engine/storage/disk_table/disk_database.h"
+#include "engine/storage/disk_table/disk_table_data.h"
 #include "engine/storage/local_blob_stream.h"
 #include "engine/storage/table_managers.h"
 
@@ -94,39 +93,42 @@ void TRZDiskTableData::CommitRecordChange(TRZCursor& cursor) {
   CommitSession(session_id, deferred);
 }
 
-bool TRZDiskTableData::InsertRecord(TRZCursor& cursor) {
+bool TRZDiskTableData::ChangeRecord(TRZCursor& cursor, NilErrors nil_errors,
+                                    const std::function<bool(int32_t session_id)>& change) {
   Guard guard(Database().DatabaseLock());
-  if (RecordManager() == nullptr) throw ERZException(20135, "Nil pointer occured");
-  if (cursor.RecordBuffer() == nullptr) throw ERZException(20136, "Nil pointer occured");
+  if (RecordManager() == nullptr)
+    throw ERZException(nil_errors.record_manager, "Nil pointer occured");
+  if (nil_errors.record_buffer != 0 && cursor.RecordBuffer() == nullptr) {
+    throw ERZException(nil_errors.record_buffer, "Nil pointer occured");
+  }
   const int32_t session_id = cursor.SessionId();
   std::optional<TRZStableReads> stable;
   StableReadsWhileHeld(session_id, stable);
   try {
-    if (MultiUser()) IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
-    blobs_->FlushBlobs(session_id, cursor.RecordBuffer());
-    TRZRecordAddress address;
-    if (!RecordManager()->InsertRecord(session_id, cursor.RecordBuffer(), address)) {
-      RollBackChange(session_id);
-      return false;
-    }
-    cursor.SetCurrentAddress(address);
-    IndexManager().InsertRecordIntoIndexes(cursor);
-    FinishRecordChange(cursor);
-    return true;
+    if (change(session_id)) return true;
   } catch (...) {
     RollBackChange(session_id);
     throw;
   }
+  RollBackChange(session_id);
+  return false;
+}
+
+bool TRZDiskTableData::InsertRecord(TRZCursor& cursor) {
+  return ChangeRecord(cursor, {20135, 20136}, [&](int32_t session_id) {
+    if (MultiUser()) IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
+    blobs_->FlushBlobs(session_id, cursor.RecordBuffer());
+    TRZRecordAddress address;
+    if (!RecordManager()->InsertRecord(session_id, cursor.RecordBuffer(), address)) return false;
+    cursor.SetCurrentAddress(address);
+    IndexManager().InsertRecordIntoIndexes(cursor);
+    FinishRecordChange(cursor);
+    return true;
+  });
 }
 
 bool TRZDiskTableData::UpdateRecord(TRZCursor& cursor) {
-  Guard guard(Database().DatabaseLock());
-  if (RecordManager() == nullptr) throw ERZException(20138, "Nil pointer occured");
-  if (cursor.RecordBuffer() == nullptr) throw ERZException(20139, "Nil pointer occured");
-  const int32_t session_id = cursor.SessionId();
-  std::optional<TRZStableReads> stable;
-  StableReadsWhileHeld(session_id, stable);
-  try {
+  return ChangeRecord(cursor, {20138, 20139}, [&](int32_t session_id) {
     if (MultiUser()) {
       RefreshCounters(session_id);
       IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
@@ -135,25 +137,16 @@ bool TRZDiskTableData::UpdateRecord(TRZCursor& cursor) {
     // The record first: a refused write must leave the indexes alone.
     if (!RecordManager()->UpdateRecord(session_id, cursor.RecordBuffer(),
                                        cursor.CurrentAddress())) {
-      RollBackChange(session_id);
       return false;
     }
     IndexManager().UpdateRecordInIndexes(cursor);
     FinishRecordChange(cursor);
     return true;
-  } catch (...) {
-    RollBackChange(session_id);
-    throw;
-  }
+  });
 }
 
 bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
-  Guard guard(Database().DatabaseLock());
-  if (RecordManager() == nullptr) throw ERZException(20137, "Nil pointer occured");
-  const int32_t session_id = cursor.SessionId();
-  std::optional<TRZStableReads> stable;
-  StableReadsWhileHeld(session_id, stable);
-  try {
+  return ChangeRecord(cursor, {20137, 0}, [&](int32_t session_id) {
     if (MultiUser()) {
       RefreshCounters(session_id);
       IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
@@ -163,17 +156,11 @@ bool TRZDiskTableData::DeleteRecord(TRZCursor& cursor) {
     blobs_->DeleteRecordBlobs(session_id, cursor.RecordBuffer());
     IndexManager().DeleteRecordFromIndexes(cursor);
     TRZRecordAddress address = plan.doomed;
-    if (!RecordManager()->DeleteRecord(session_id, address)) {
-      RollBackChange(session_id);
-      return false;
-    }
+    if (!RecordManager()->DeleteRecord(session_id, address)) return false;
     CommitRecordChange(cursor);
     FinishDelete(cursor, plan);
     return true;
-  } catch (...) {
-    RollBackChange(session_id);
-    throw;
-  }
+  });
 }
 
 }  // namespace rz
