@@ -61,6 +61,7 @@ TEST_F(ShopSettingsTest, ShowsBothRowsAndSavesThemKeepingTheEmail) {
   EXPECT_EQ(Edit("eOF_NAME").text(), QStringLiteral("ร้านหนังสือ ใบไม้"));
   EXPECT_EQ(Edit("ePREFIX1").text(), "RENT");
   EXPECT_TRUE(Edit("eOF_NAME").isReadOnly());
+  EXPECT_TRUE(Edit("eSCALE1").isReadOnly());
   EXPECT_EQ(Choice("rgPrint").ItemIndex(), 1);
   EXPECT_EQ(Choice("rgRentSlip").ItemIndex(), 2);
   EXPECT_EQ(Choice("rgCard").ItemIndex(), 4);
