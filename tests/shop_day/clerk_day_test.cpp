@@ -61,13 +61,7 @@ class ClerkDayTest : public DayTest {
 TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
   const std::vector<Step> steps = {
       {"admin logs in with the first password",
-       [&] {
-         day_.ChooseMenu("N21");
-         QWidget& login = Window("Tpasswd");
-         ShopDayRunner::Retype(login, "Edit1", "admin");
-         ShopDayRunner::Retype(login, "Edit2", "6538");
-         ShopDayRunner::Click(login, "Button1");
-       },
+       [&] { LogIn(); },
        [&] {
          EXPECT_TRUE(day_.Main().MenuAction("m_rent")->isEnabled());
          EXPECT_TRUE(day_.Main().MenuAction("N20")->isEnabled());
@@ -461,13 +455,7 @@ TEST_F(ClerkDayTest, LoginSettingsRegistersRentReturnLateSlipsAndLogout) {
       {"the clerk closes the counter and logs out",
        [&] {
          day_.CloseWindow("TRent");
-         // "Logout" is offered once the user has logged in in the window.
-         day_.ChooseMenu("N21");
-         QWidget& login = Window("Tpasswd");
-         ShopDayRunner::Retype(login, "Edit1", "admin");
-         ShopDayRunner::Retype(login, "Edit2", "6538");
-         ShopDayRunner::Click(login, "Button1");
-         ShopDayRunner::Click(login, "Button3");
+         LogOut();
        },
        [&] {
          EXPECT_EQ(day_.NewBoxes(), kNoBoxes);

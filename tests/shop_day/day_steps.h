@@ -76,13 +76,7 @@ class DayTest : public ::testing::Test {
   }
 
   // The login window's first user, as README tells a new shop.
-  void LogIn() {
-    day_.ChooseMenu("N21");
-    QWidget& login = Window("Tpasswd");
-    ShopDayRunner::Retype(login, "Edit1", "admin");
-    ShopDayRunner::Retype(login, "Edit2", "6538");
-    ShopDayRunner::Click(login, "Button1");
-  }
+  void LogIn() { day_.LogIn("admin", "6538"); }
   // "Logout" is offered once the user has logged in again in the window.
   void LogOut() {
     LogIn();

@@ -51,6 +51,7 @@ int Work(const std::string& folder, const std::string& log_file, ActionLog& log,
   CounterScript counter(day, log, copy, RentedBefore(folder, copy), seed);
   TradeScript trade(day, log, seed + 1);
   day.LogIn("admin", "6538");
+  ShopDayRunner::Click(day.Window("Tpasswd"), "Button2");  // to work
   counter.Open();
   for (const std::string& box : day.NewBoxes()) log.Write(kUnexpectedBox, kStart, {box});
   log.Write(kDone, kStart, {std::to_string(::getpid())});

@@ -137,7 +137,6 @@ void ShopDayRunner::LogIn(const char* user, const char* password) {
   Retype(login, "Edit1", QString::fromUtf8(user));
   Retype(login, "Edit2", QString::fromUtf8(password));
   Click(login, "Button1");
-  Click(Window("Tpasswd"), "Button2");  // to work
 }
 
 bool ShopDayRunner::Shown(const char* utf8) const {

@@ -66,7 +66,8 @@ class ShopDayRunner {
   static void Pick(const QWidget& window, const char* name, const QString& text);
   // Clicks item `index` of a radio group.
   static void ChooseItem(const QWidget& window, const char* group, int index);
-  // Logs in through the login window and closes it, to work.
+  // Logs in through the login window, which stays open on the logged-in
+  // user (its "to work" button closes it, its "logout" logs out).
   void LogIn(const char* user, const char* password);
 
   // Whether a box with this text (UTF-8, shown in code page 874) was shown,
