@@ -22,14 +22,9 @@ constexpr char kRentedBefore[] = "เคยเช่า - ยืม สินค
 constexpr char kNothingOut[] = "ไม่มีรายการคืน...";
 constexpr char kPrintRentalSlip[] = "ต้องการพิมพ์ ใบเช่า... หรือไม่";
 constexpr char kPrintReturnSlip[] = "ต้องการพิมพ์ ใบคืน... หรือไม่";
-constexpr char kFirstNumber[] = "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001";
 
 constexpr int kRentMode = 0;
 constexpr int kReturnMode = 1;
-
-bool Has(const std::vector<std::string>& boxes, const char* text) {
-  return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
-}
 
 QAbstractItemView& LinesGrid(const QWidget& counter) {
   return driver::Find<QAbstractItemView>(counter, "DBGrid1");
@@ -92,12 +87,12 @@ void CounterScript::ReturnAll(const std::string& member) {
     log_.Write(kBegin, kReturn, {member, item.toStdString()});
     ShopDayRunner::Click(counter, "Button_ReturnSave");
     const std::vector<std::string> boxes = day_.NewBoxes();
-    if (LogOtherBoxes(kReturn, boxes, {kFirstNumber})) {
+    if (LogOtherBoxes(kReturn, boxes, {kFirstSerialQuestion})) {
       log_.Write(kLocked, kReturn, {member, item.toStdString()});
       ShopDayRunner::Click(counter, "Button_ReturnCancel");
       break;
     }
-    if (!boxes.empty() && !Has(boxes, kFirstNumber)) break;
+    if (!boxes.empty() && !HasBox(boxes, kFirstSerialQuestion)) break;
     log_.Write(kDone, kReturn, {counter.ReturnBill(), member, item.toStdString()});
     returned = true;
   }
@@ -123,11 +118,11 @@ void CounterScript::RentSome(const std::string& member) {
     log_.Write(kBegin, kRent, {rented ? counter.RentBill() : "", member, item, visit});
     ShopDayRunner::TypeAndEnter(counter, "Edit2", QString::fromStdString(item));
     std::vector<std::string> boxes = day_.NewBoxes();
-    const bool asked = Has(boxes, kRentedBefore);
+    const bool asked = HasBox(boxes, kRentedBefore);
     if (asked != before) log_.Write(kUnexpectedBox, kRent, {"history question " + item});
-    if (LogOtherBoxes(kRent, boxes, {kRentedBefore, kFirstNumber, kStockShort})) {
+    if (LogOtherBoxes(kRent, boxes, {kRentedBefore, kFirstSerialQuestion, kStockShort})) {
       log_.Write(kLocked, kRent, {member, item, visit});
-    } else if (Has(boxes, kStockShort)) {
+    } else if (HasBox(boxes, kStockShort)) {
       log_.Write(kRefused, kRent, {member, item, visit});
     } else {
       log_.Write(kDone, kRent, {counter.RentBill(), member, item, visit});

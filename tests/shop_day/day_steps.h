@@ -40,8 +40,7 @@ inline plat::TDateTime ThaiDay(int day, int month, int be_year) {
 }
 
 inline const std::vector<std::string> kNoBoxes;
-inline const std::vector<std::string> kFirstNumberPrompt = {
-    "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001"};
+inline const std::vector<std::string> kFirstNumberPrompt = {kFirstSerialQuestion};
 
 struct Step {
   const char* what;

@@ -131,6 +131,10 @@ void ShopDayRunner::ChooseItem(const QWidget& window, const char* group, int ind
   driver::Click(*buttons.at(index));
 }
 
+bool HasBox(const std::vector<std::string>& boxes, const char* utf8) {
+  return std::find(boxes.begin(), boxes.end(), utf8) != boxes.end();
+}
+
 void ShopDayRunner::LogIn(const char* user, const char* password) {
   ChooseMenu("N21");
   QWidget& login = Window("Tpasswd");

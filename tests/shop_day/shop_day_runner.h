@@ -26,6 +26,12 @@ class QWidget;
 
 namespace shop_day {
 
+// The box a kind of document's first number asks its serial with.
+inline constexpr char kFirstSerialQuestion[] = "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001";
+
+// Whether the box texts (UTF-8) hold this one.
+bool HasBox(const std::vector<std::string>& boxes, const char* utf8);
+
 class ShopDayRunner {
  public:
   // Makes the data folder from the schema script file and starts the main

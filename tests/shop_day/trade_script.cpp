@@ -1,7 +1,6 @@
 #include "tests/shop_day/trade_script.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
 
@@ -18,25 +17,12 @@ namespace driver = plat::ui::driver;
 constexpr char kLockMessage[] =
     "ยังไม่สามารถบันทึกได้ตอนนี้ USER อื่น กำลัง  LOCK  ข้อมูลอยู่ รอสักครู่.  แล้วลองใหม่อีกครั้ง ... ";
 constexpr char kStockShort[] = "จำนวนไม่พอ...";
-constexpr char kFirstNumber[] = "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001";
 // A header stored whose list could not be shown again: saved all the same.
 constexpr char kSavedNotShown[] = " แล้ว แต่ยังแสดงรายการไม่ได้ ...";
 
-bool Has(const std::vector<std::string>& boxes, const char* text) {
-  return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
-}
-
 void Enter(QWidget& window, const char* name, const QString& text) {
-  auto& edit = driver::Find<QLineEdit>(window, name);
-  edit.clear();
-  driver::Type(edit, text);
-  driver::PressKey(edit, Qt::Key_Return);
-}
-
-void Choose(QWidget& window, const char* name, const QString& text) {
-  auto& box = driver::Find<QComboBox>(window, name);
-  box.setCurrentText(text);
-  emit box.activated(box.currentIndex());
+  ShopDayRunner::Retype(window, name, text);
+  driver::PressKey(ShopDayRunner::Control(window, name), Qt::Key_Return);
 }
 
 int LineRows(QWidget& window) {
@@ -74,11 +60,11 @@ void TradeScript::SaveDocument() {
   ShopDayRunner::ChooseItem(window, "RadioGroup2", 0);  // the party by code
   Enter(window, "Edit26", sale ? kCustomer : kSupplier);
   ShopDayRunner::Click(window, "Button7");
-  Choose(window, "ComboBox3", QString::fromUtf8(kSalesPersonName));
-  Choose(window, "ComboBox1", QString::fromUtf8("สด"));
+  ShopDayRunner::Pick(window, "ComboBox3", QString::fromUtf8(kSalesPersonName));
+  ShopDayRunner::Pick(window, "ComboBox1", QString::fromUtf8("สด"));
   log_.Write(kBegin, kDocument, {kind});
   ShopDayRunner::Click(window, "SpeedButton8");
-  if (LogOtherBoxes(kDocument, day_.NewBoxes(), {kFirstNumber})) {
+  if (LogOtherBoxes(kDocument, day_.NewBoxes(), {kFirstSerialQuestion})) {
     log_.Write(kLocked, kDocument, {kind});
   } else if (window.EditState() != "add") {
     const std::string number = window.HeldNumber();
@@ -105,7 +91,7 @@ void TradeScript::AddLine(QWidget& window, const std::string& kind, const std::s
   const std::vector<std::string> boxes = day_.NewBoxes();
   if (LogOtherBoxes(kLine, boxes, {kStockShort})) {
     log_.Write(kLocked, kLine, fields);
-  } else if (Has(boxes, kStockShort)) {
+  } else if (HasBox(boxes, kStockShort)) {
     log_.Write(kRefused, kLine, fields);
   } else if (LineRows(window) == rows + 1) {
     log_.Write(kDone, kLine, fields);
