@@ -1,3 +1,11 @@
+# The environment of every test that opens windows: Qt's offscreen platform,
+# fontconfig's lifelong configuration left out of the leak report, and no
+# interception of __tls_get_addr: with glibc 2.36 the leak checker's record of
+# a plugin's dynamic TLS block can go stale, and its exit scan then crashes
+# ("Tracer caught signal 11") after every test passed.
+set(RZ_QT_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt_lsan.supp;ASAN_OPTIONS=intercept_tls_get_addr=0")
+
 # rz_library(<target> [QT] [SUBDIRS <folders>...] [DEPS <targets or libraries>...]
 #            [TEST_DEPS <...>])
 #
@@ -66,8 +74,7 @@ function(rz_library target)
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     if(ARG_QT)
       rz_use_qt(${test_target})
-      set_tests_properties(${test_target} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/qt_lsan.supp")
+      set_tests_properties(${test_target} PROPERTIES ENVIRONMENT "${RZ_QT_TEST_ENV}")
     endif()
   endforeach()
 endfunction()
