@@ -12,6 +12,7 @@
 #include "app/rental/rental_reports.h"
 #include "app/shell/app_values.h"
 #include "app/shell/shop_clock.h"
+#include "app/shell/shop_error_text.h"
 #include "app/shell/thai_date.h"
 #include "app/trade/billing_window.h"
 #include "app/trade/buy_sale_report.h"
@@ -20,6 +21,7 @@
 #include "app/trade/supplier_bill_window.h"
 #include "app/trade/trade_document_window.h"
 #include "platform/report/run_date.h"
+#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/font_substitution.h"
 
@@ -32,6 +34,7 @@ void SetUpApplication() {
   plat::ui::SetDateTextRules({&ThaiDateStr, &ThaiStrToDate});
   // Printouts are dated by the program's clock, as its windows are.
   plat::report::SetRunDate(&ShopToday);
+  plat::ui::SetErrorTextRule(&ShopErrorText);
 }
 
 WindowOpeners ProgramOpeners() {

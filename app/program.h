@@ -10,7 +10,8 @@
 namespace app {
 
 // The application's title, the desktop's font substitutions, the Thai date
-// rules of the date controls and the program's clock for printout dates.
+// rules of the date controls, the program's clock for printout dates and
+// the Thai texts of the error boxes.
 void SetUpApplication();
 
 // Every menu item that opens a window, with its opener.

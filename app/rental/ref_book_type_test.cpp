@@ -186,5 +186,26 @@ TEST_F(BookTypeTest, ComingBackToTheWindowKeepsAnAddInProgress) {
   EXPECT_EQ(Text("EditTypeNo"), "09");
 }
 
+// The data folder pointed at a folder without a database (as "ใช้ค่า Default"
+// leaves it): the register cannot open its file, says so, and says so again,
+// rather than ending the program, each time it comes back to the front.
+TEST_F(BookTypeTest, ARegisterWhoseFileCannotBeOpenedSurvivesComingBack) {
+  book_types_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  NewBoxes();
+  db_file = (shop_.Folder() / "elsewhere" / "dat_rent.abs").string();
+  frame_.ShowChild(new TRef_Book_Type);
+  const std::vector<std::string> first = NewBoxes();
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first.front().find("does not exist"), std::string::npos) << first.front();
+  auto* other = new TRef_Book_Type;
+  frame_.ShowChild(other);
+  NewBoxes();
+  other->close();  // the first register comes back to the front
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  frame_.MdiArea().setActiveSubWindow(frame_.MdiArea().subWindowList().first());
+  EXPECT_FALSE(NewBoxes().empty());
+}
+
 }  // namespace
 }  // namespace app

@@ -8,7 +8,6 @@
 #include "app/shell/document_number.h"
 #include "app/shell/shop_codes.h"
 #include "app/shell/stock_on_hand.h"
-#include "app/shell/table_write_lock.h"
 
 namespace app {
 namespace {
@@ -44,7 +43,7 @@ double UnitsOut(rz::TRZQuery& query, const std::string& member, const std::strin
   return out;
 }
 
-// Quota and stock, read under the lock; raises LineRefused.
+// Quota and stock, read under the stock lock; raises LineRefused.
 void TestLine(rz::TRZQuery& query, const NewRentalLine& line) {
   const std::string& alias = query.DatabaseName();
   if (QuotaOf(query, line.member) - UnitsOut(query, line.member, line.item.code) - line.quantity <
@@ -116,11 +115,14 @@ bool ReadRentedItem(const std::string& alias, const std::string& code, RentedIte
   return true;
 }
 
-RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line) {
+RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
+                         const LockPatience& patience) {
   rz::TRZQuery query;
   query.SetDatabaseName(database.DatabaseName());
   RentResult result;
   try {
+    const StockLock lock(database, patience);
+    if (!lock.Held()) return {RentOutcome::kRefused, line.rent_bill};
     if (line.rent_bill.empty()) {
       const std::optional<std::string> number = AssignDocumentNumber(
           database, DocumentKind::kRentalSlip, line.head5, [&](const std::string& bill) {
@@ -130,8 +132,6 @@ RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line) {
       if (!number) return {RentOutcome::kNotNumbered, {}};
       return {RentOutcome::kAdded, *number};
     }
-    TableWriteLock lock(database, "v_rent");
-    if (!lock.Held()) return {RentOutcome::kRefused, line.rent_bill};
     TestLine(query, line);
     InsertLine(query, line, line.rent_bill);
     return {RentOutcome::kAdded, line.rent_bill};

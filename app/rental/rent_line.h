@@ -1,15 +1,16 @@
 #pragma once
 
 // Adding one rental line: the member's quota and the item's stock are
-// tested and the line inserted while this connection holds v_rent's write
-// lock, so two counters (in one or several copies of the program) never
-// both rent the last copy, never both exceed a quota and never number two
-// visits alike. The first line of a visit numbers the slip under the same
-// lock (document_number.h).
+// tested and the line inserted while this connection holds the stock lock
+// (stock_on_hand.h), so two counters (in one or several copies of the
+// program, renting or selling) never both take the last copy and never
+// both exceed a quota. The first line of a visit numbers the slip under
+// v_rent's lock besides (document_number.h), so no two visits share a slip.
 
 #include <cstdint>
 #include <string>
 
+#include "app/shell/table_write_lock.h"
 #include "engine/components/database.h"
 #include "platform/rtl/date_time.h"
 
@@ -56,7 +57,9 @@ struct RentResult {
 bool ReadRentedItem(const std::string& alias, const std::string& code, RentedItem& item);
 
 // Tests and inserts the line through `database` (its alias names the
-// statements' component). Nothing is written unless the outcome is kAdded.
-RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line);
+// statements' component). Nothing is written unless the outcome is kAdded;
+// kRefused when the stock lock could not be had within `patience`.
+RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
+                         const LockPatience& patience = kInteractiveSave);
 
 }  // namespace app

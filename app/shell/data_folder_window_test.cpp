@@ -1,4 +1,5 @@
-// The data-folder window and the repair window on a fresh database.
+// The data-folder window and the repair window on a fresh database, and
+// compaction and repair giving an older file the shop's connection slots.
 
 #include "app/shell/data_folder_window.h"
 
@@ -13,7 +14,9 @@
 
 #include "app/shell/data_folder.h"
 #include "app/shell/data_tools_window.h"
+#include "app/shell/shop_database.h"
 #include "app/shell/shop_window_test_support.h"
+#include "engine/sql/query.h"
 
 namespace app {
 namespace {
@@ -34,6 +37,35 @@ class DataFolderWindowTest : public ShopWindowTest {
   }
   QPushButton& Button(plat::ui::ChildWindow& window, const char* name) {
     return Find<QPushButton>(window, name);
+  }
+  // The shop's file made again as an older version made it, with 5
+  // connection slots.
+  void MakeOlderFile() {
+    shop_.Database().Close();
+    fs::remove(shop_.FileName());
+    fs::remove(shop_.FileName() + "-journal");
+    rz::TRZDatabase older;
+    older.SetDatabaseName("older");
+    older.SetDatabaseFileName(shop_.FileName());
+    older.SetMaxConnections(5);
+    older.SetMultiUser(true);
+    older.CreateDatabase();
+    rz::TRZQuery script;
+    script.SetDatabaseName("older");
+    script.SetSQL(ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
+    script.ExecSQL();
+    older.Close();
+    shop_.Exec("insert into veltosys (OF_NO, OF_NAME) values ('00001', 'Leaf Books')");
+    shop_.Database().Close();
+  }
+  // The connection slots of the shop's file.
+  int32_t Slots() {
+    rz::TRZDatabase probe;
+    shop_.Connect(probe, "probe");
+    probe.Open();
+    const int32_t count = probe.MaxConnections();
+    probe.Close();
+    return count;
   }
 };
 
@@ -74,6 +106,8 @@ TEST_F(DataFolderWindowTest, ShowsTestsAndSavesTheFolder) {
 }
 
 TEST_F(DataFolderWindowTest, CompactAndRepairWaitUntilTheyHaveTheFileToThemselves) {
+  MakeOlderFile();
+  ASSERT_EQ(Slots(), 5);
   // Stored as on the shop's old machine: backslashes, no final separator.
   std::string stored = shop_.Folder().string();
   std::replace(stored.begin(), stored.end(), '/', '\\');
@@ -112,6 +146,9 @@ TEST_F(DataFolderWindowTest, CompactAndRepairWaitUntilTheyHaveTheFileToThemselve
     window.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shop_.Column("select OF_NAME from veltosys"), std::vector<std::string>{"Leaf Books"});
+    shop_.Database().Close();
+    EXPECT_EQ(Slots(), kShopConnectionSlots);  // the older file's few slots left behind
+    MakeOlderFile();
   }
   EXPECT_FALSE(fs::exists(shop_.FileName() + ".tmp"));
 }

@@ -4,6 +4,7 @@
 
 #include "app/shell/app_values.h"
 #include "app/shell/data_folder.h"
+#include "app/shell/shop_database.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
@@ -35,7 +36,7 @@ Tdata_rent_tools::Tdata_rent_tools(QWidget* parent)
   form_.BeginLoading();
   d_h_tools_ = new rz::TRZDatabase(&form_);
   d_h_tools_->SetDatabaseName("d_h_tools");
-  d_h_tools_->SetMaxConnections(500);
+  d_h_tools_->SetMaxConnections(kShopConnectionSlots);
   d_h_tools_->SetMultiUser(true);
   shop_name_ = new rz::TRZQuery(&form_);
   shop_name_->SetDatabaseName("d_h_tools");
@@ -73,6 +74,10 @@ void Tdata_rent_tools::Run(Operation operation) {
   try {
     if (d_h_tools_->Connected()) {
       d_h_tools_->Close();
+      // Opening took the file's own slot count; the new file gets the
+      // shop's, so that an older file made with a few slots leaves them
+      // behind.
+      d_h_tools_->SetMaxConnections(kShopConnectionSlots);
       operation == Operation::kCompact ? Compact() : Repair();
     }
   } catch (...) {

@@ -154,7 +154,7 @@ std::optional<std::string> AssignDocumentNumber(
   try {
     for (;;) {
       {
-        TableWriteLock lock(database, ColumnOf(kind).table);
+        TableWriteLock lock(database, ColumnOf(kind).table, kInteractiveSave);
         if (!lock.Held()) throw NumberingRefused{kCannotNumberNow};
         const std::optional<std::string> last =
             FindLastDocumentNumber(database.DatabaseName(), kind, head5);

@@ -11,7 +11,6 @@ namespace app {
 namespace {
 
 constexpr char kAlias[] = "make_database";
-constexpr int32_t kMaxConnections = 5;  // as every window connects
 
 }  // namespace
 
@@ -19,7 +18,7 @@ void CreateShopDatabase(const std::string& file_name, const std::string& script)
   rz::TRZDatabase database;
   database.SetDatabaseName(kAlias);
   database.SetDatabaseFileName(file_name);
-  database.SetMaxConnections(kMaxConnections);
+  database.SetMaxConnections(kShopConnectionSlots);
   database.SetMultiUser(true);
   database.CreateDatabase();
   rz::TRZQuery query;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A fresh shop database made from the schema script in a folder of this
-// test process, connected as a window connects (multi-user, 5 slots);
+// test process, connected as a window connects (multi-user);
 // not part of the library.
 
 #include <unistd.h>

@@ -12,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/shell/table_write_lock.h"
+
 namespace app {
 
 struct ItemStock {
@@ -26,6 +28,19 @@ struct ItemStock {
   double OnHand() const { return BeforeRental() - out; }
   // Whether a line of `quantity` may be rented or sold from the stock.
   bool Covers(double quantity) const { return OnHand() >= quantity; }
+};
+
+// The stock lock: every write that may take pieces out of the stock (a
+// rental line, a sale line, an intake line changed) tests the stock and
+// writes while its connection holds this lock, so that of two counters, in
+// one or several copies of the program, taking the last piece exactly one
+// gets it. It is product's write lock, held for a read and a write, taken
+// before any other lock of the write (table_write_lock.h); the register's
+// own edits of items wait for it only at their post.
+class StockLock : public TableWriteLock {
+ public:
+  StockLock(rz::TRZDatabase& database, const LockPatience& patience)
+      : TableWriteLock(database, "product", patience) {}
 };
 
 // Reads the item's figures through the database component of `alias`

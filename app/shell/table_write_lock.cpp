@@ -1,17 +1,29 @@
 #include "app/shell/table_write_lock.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "app/shell/lock_wait_sign.h"
 #include "engine/storage/disk/table_locks_file.h"
 
 namespace app {
 
-TableWriteLock::TableWriteLock(rz::TRZDatabase& database, const char* table_name, int32_t tries,
-                               int32_t delay_ms) {
+TableWriteLock::TableWriteLock(rz::TRZDatabase& database, const char* table_name,
+                               const LockPatience& patience) {
   table_.SetDatabaseName(database.DatabaseName());
   table_.SetTableName(table_name);
   table_.Open();
-  held_ = table_.Cursor()->LockTable(rz::kWriteLock, tries, delay_ms);
+  rz::TRZLocalCursor& cursor = *table_.Cursor();
+  if (!patience.shows_wait) {
+    held_ = cursor.LockTable(rz::kWriteLock, patience.tries, patience.delay_ms);
+    return;
+  }
+  const int32_t unseen_tries =
+      std::min(patience.tries, kShowWaitAfterMs / std::max(patience.delay_ms, 1));
+  held_ = cursor.LockTable(rz::kWriteLock, unseen_tries, patience.delay_ms);
+  if (held_ || unseen_tries == patience.tries) return;
+  const LockWaitSign sign;
+  held_ = cursor.LockTable(rz::kWriteLock, patience.tries - unseen_tries, patience.delay_ms);
 }
 
 TableWriteLock::~TableWriteLock() {
@@ -19,7 +31,8 @@ TableWriteLock::~TableWriteLock() {
     if (held_) table_.Cursor()->UnlockTable(rz::kWriteLock, false);
     table_.Close();
   } catch (const std::exception&) {
-    // Closing the connection lets go of whatever is left.
+    // A commit let go of the lock already; closing the connection lets go
+    // of whatever is left.
   }
 }
 

@@ -30,8 +30,8 @@ std::vector<ShownBillDocument> ShownBillDocuments(plat::TDataSet& group) {
 GroupSaveResult SaveGroupStatus(rz::TRZDatabase& database, const char* table,
                                 const BillStatement& group,
                                 const std::vector<ShownBillDocument>& shown, int32_t status,
-                                int32_t lock_tries) {
-  const TableWriteLock lock(database, table, lock_tries);
+                                const LockPatience& lock_patience) {
+  const TableWriteLock lock(database, table, lock_patience);
   if (!lock.Held()) throw plat::Exception(std::string("Table is locked: ") + table);
   database.StartTransaction();
   bool unchanged = false;

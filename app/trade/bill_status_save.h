@@ -41,11 +41,11 @@ enum class GroupSaveResult { kSaved, kGroupChanged };
 // Sets FG_OK to `status` on each document of `shown` in `table` ("invoice"
 // or "order0"), after reading `group` again: kGroupChanged, with nothing
 // written, when it no longer gives `shown`. Raises after rolling back when
-// the lock cannot be had within `lock_tries` or a statement or the commit
+// the lock cannot be had within `lock_patience` or a statement or the commit
 // fails; nothing of the group has then changed.
 GroupSaveResult SaveGroupStatus(rz::TRZDatabase& database, const char* table,
                                 const BillStatement& group,
                                 const std::vector<ShownBillDocument>& shown, int32_t status,
-                                int32_t lock_tries = TableWriteLock::kTries);
+                                const LockPatience& lock_patience = kInteractiveSave);
 
 }  // namespace app

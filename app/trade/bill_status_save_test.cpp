@@ -54,12 +54,12 @@ TEST_F(BillStatusSaveTest, ChangedGroupIsLeftAsItIs) {
   };
   for (const Change& change : changes) {
     shop_.Exec(change.sql);
-    EXPECT_EQ(SaveGroupStatus(shop_.Database(), "invoice", statement_, shown, 2, 2),
+    EXPECT_EQ(SaveGroupStatus(shop_.Database(), "invoice", statement_, shown, 2, {2, 20, false}),
               GroupSaveResult::kGroupChanged)
         << change.sql;
     EXPECT_EQ(Statuses(), change.statuses) << change.sql;
   }
-  EXPECT_EQ(SaveGroupStatus(shop_.Database(), "invoice", statement_, Shown(), 2, 2),
+  EXPECT_EQ(SaveGroupStatus(shop_.Database(), "invoice", statement_, Shown(), 2, {2, 20, false}),
             GroupSaveResult::kSaved);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"2", "0", "2"}));
 }

@@ -37,6 +37,8 @@ void SetGrey(QWidget* box, bool grey) {
 
 QString Number(double value) { return ToQString(plat::FloatToStr(value)); }
 
+constexpr char kStockShort[] = "จำนวนไม่พอ...";
+
 }  // namespace
 
 void Tmobile::AddLineClick() {
@@ -292,11 +294,13 @@ void Tmobile::LineOkClick() {
   const bool allowed =
       !stock_item_ || RemainingStock(doc_kind_, stock_shown_, previous_qty_, wanted) >= 0;
   if (!allowed) {
-    Say("จำนวนไม่พอ...");
+    Say(kStockShort);
   } else if (LineBoxesAreNumbers()) {
     const double discount = DocumentDiscount();
     try {
       ShowTotals(store_.SaveLine(HeldLineFromPanel(), DocumentVatModeNow(), discount));
+    } catch (const EStockShort&) {
+      Say(kStockShort);  // another counter took the pieces meanwhile
     } catch (const std::exception&) {
       Say(kLockMessage);
     }

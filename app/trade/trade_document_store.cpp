@@ -4,9 +4,11 @@
 
 #include "app/shell/document_number.h"
 #include "app/shell/payment_term.h"
+#include "app/shell/stock_on_hand.h"
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_statement.h"
 #include "engine/sql/query.h"
+#include "platform/rtl/exception.h"
 
 namespace app {
 namespace {
@@ -123,6 +125,11 @@ std::vector<Param> LineParams(const TradeLine& line) {
           Param::Float("pstk_post", line.stk_post)};
 }
 
+// Takes a save's lock; raises, with nothing written, when it cannot be had.
+void RequireHeld(const TableWriteLock& lock, const char* table) {
+  if (!lock.Held()) throw plat::Exception(std::string("Table is locked: ") + table);
+}
+
 constexpr char kLineColumns[] =
     "pro_no,pro_name,attrib,attrib2,pro_qty,pro_unit,unit_price,earn,warn_date,discount,"
     "v_status,price,s_price,fg_bill,p_bill,tax_rate,tax,total,cut_stock,stk_post";
@@ -235,6 +242,24 @@ DocumentTotals TradeDocumentStore::RewriteTotals(const std::string& inv_no,
   return totals;
 }
 
+// The write locks of a line save or delete in the lock order
+// (table_write_lock.h): the stock lock when the line moves stock, the line
+// table, the header table. Raises, with nothing written, when one cannot
+// be had. Held, the save's own reads and writes wait for no other copy.
+class TradeDocumentStore::SaveLocks {
+ public:
+  SaveLocks(rz::TRZDatabase& database, int32_t kind, const LockPatience& patience, bool stock) {
+    if (stock) RequireHeld(stock_.emplace(database, patience), "product");
+    RequireHeld(lines_.emplace(database, LineTable(kind), patience), LineTable(kind));
+    RequireHeld(headers_.emplace(database, HeaderTable(kind), patience), HeaderTable(kind));
+  }
+
+ private:
+  std::optional<StockLock> stock_;
+  std::optional<TableWriteLock> lines_;
+  std::optional<TableWriteLock> headers_;
+};
+
 template <typename Change>
 DocumentTotals TradeDocumentStore::InTransaction(const Change& change) {
   database_->StartTransaction();
@@ -248,8 +273,23 @@ DocumentTotals TradeDocumentStore::InTransaction(const Change& change) {
   }
 }
 
+bool TradeDocumentStore::StockAllows(const TradeLine& line) {
+  double stored = 0;
+  if (line.auto_id != 0) {
+    for (const TradeLine& old : ReadLines(line.inv_no)) {
+      if (old.auto_id == line.auto_id && old.stk_post != 0 && old.pro_no == line.pro_no) {
+        stored = old.pro_qty;
+      }
+    }
+  }
+  const double shown = StockOfItem(database_->DatabaseName(), line.pro_no).OnHand();
+  return RemainingStock(kind_, shown, stored, line.pro_qty) >= 0;
+}
+
 DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::string& vat_mode,
                                             double document_discount) {
+  const SaveLocks locks(*database_, kind_, patience_, line.stk_post != 0);
+  if (line.stk_post != 0 && !StockAllows(line)) throw EStockShort();
   return InTransaction([&] {
     rz::TRZQuery write;
     write.SetDatabaseName(database_->DatabaseName());
@@ -281,6 +321,7 @@ DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::st
 DocumentTotals TradeDocumentStore::DeleteLine(const std::string& inv_no, int32_t auto_id,
                                               const std::string& vat_mode,
                                               double document_discount) {
+  const SaveLocks locks(*database_, kind_, patience_, false);
   return InTransaction([&] {
     rz::TRZQuery remove;
     remove.SetDatabaseName(database_->DatabaseName());
@@ -345,6 +386,7 @@ std::optional<std::string> TradeDocumentStore::InsertHeader(TradeHeader& header,
 }
 
 void TradeDocumentStore::UpdateHeader(TradeHeader& header, double document_discount) {
+  const SaveLocks locks(*database_, kind_, patience_, false);
   TradeHeader completed = header;
   CompleteHeader(completed, TotalsOfLines(kind_, completed.Text("FP"),
                                           ReadLines(completed.Text("INV_NO")), document_discount));

@@ -3,15 +3,20 @@
 // Reading and writing trade documents through one window's database
 // component. A line save or delete and the header totals it changes are
 // one transaction: other copies see both or neither, and a failure leaves
-// both as they were. A new header is numbered and inserted while the
+// both as they were. Every save first takes the write locks of the tables
+// it writes (the stock lock first for a line that moves stock), giving up
+// after the store's lock patience, so that it never sits in the engine's
+// long waits behind another copy. A new header is numbered and inserted while the
 // numbering lock is held (document_number.h), so two copies never share a
 // number; INV_NO is the header table's primary key besides.
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/shell/table_write_lock.h"
 #include "app/trade/trade_arithmetic.h"
 #include "app/trade/trade_records.h"
 #include "engine/components/database.h"
@@ -37,12 +42,22 @@ DocumentTotals TotalsOfLines(int32_t kind, const std::string& vat_mode,
 // for a date that DueDateByTerm cannot read.
 void CompleteHeader(TradeHeader& header, const DocumentTotals& totals);
 
+// A line save refused because the item's stock, read under the stock lock,
+// does not allow the line's quantity.
+class EStockShort : public std::runtime_error {
+ public:
+  EStockShort() : std::runtime_error("stock short") {}
+};
+
 class TradeDocumentStore {
  public:
   // `database` is borrowed; `kind` 1 to 4 chooses the tables.
   TradeDocumentStore(rz::TRZDatabase& database, int32_t kind);
 
   int32_t Kind() const { return kind_; }
+  // How long a save waits for another copy's locks (kInteractiveSave unless
+  // set); past it the save raises with nothing written.
+  void SetLockPatience(const LockPatience& patience) { patience_ = patience; }
 
   // The header with that number, none when there is no such document.
   std::optional<TradeHeader> ReadHeader(const std::string& inv_no);
@@ -51,7 +66,11 @@ class TradeDocumentStore {
 
   // Writes the line (inserted when its auto_id is 0, else updated) and the
   // header totals of its document under the document's VAT mode; returns
-  // the new totals. Raises the engine's error after rolling both back.
+  // the new totals. A line of an item (STK_POST not 0) is written only when
+  // the item's stock, read under the stock lock, leaves RemainingStock of
+  // the line's quantity, its stored quantity counted back, at 0 or above;
+  // else raises EStockShort with nothing written. Raises the engine's error
+  // after rolling both back.
   DocumentTotals SaveLine(const TradeLine& line, const std::string& vat_mode,
                           double document_discount);
   // Deletes the line and rewrites the totals of document `inv_no` as
@@ -74,14 +93,18 @@ class TradeDocumentStore {
   void DeleteHeader(const std::string& inv_no);
 
  private:
+  class SaveLocks;
   DocumentTotals RewriteTotals(const std::string& inv_no, const std::string& vat_mode,
                                double document_discount);
   template <typename Change>
   DocumentTotals InTransaction(const Change& change);
+  // Whether the stored stock allows the line (read under the stock lock).
+  bool StockAllows(const TradeLine& line);
   void WriteHeader(const TradeHeader& header, bool insert);
 
   rz::TRZDatabase* database_;
   int32_t kind_;
+  LockPatience patience_ = kInteractiveSave;
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
+#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/text_fit.h"
 #include "platform/ui/window_registry.h"
 
@@ -22,8 +23,13 @@ void ChildWindow::SetFirstActivation(bool value) {
   Windows().SetFirstActivation(window_class_, value);
 }
 
+void ChildWindow::Activate() {
+  RunUserAction([this] { FormActivate(); });
+}
+
 void ChildWindow::closeEvent(QCloseEvent* event) {
-  FormClose();
+  // A window whose connection failed still closes.
+  RunUserAction([this] { FormClose(); });
   event->accept();
   // Closed by its own code (a close button), the window takes its frame
   // with it; closed by the frame, the frame is already closing.

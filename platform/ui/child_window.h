@@ -44,8 +44,10 @@ class ChildWindow : public QWidget {
   bool FirstActivation() const;
   void SetFirstActivation(bool value);
 
-  // The window became the active child window.
-  void Activate() { FormActivate(); }
+  // The window became the active child window. A failure of its handler
+  // (a connection refused, a file gone) is shown as a user action's
+  // (RunUserAction) and never reaches the frame's event handling.
+  void Activate();
 
  protected:
   // The activation handler; windows do their loading work here while

@@ -23,12 +23,13 @@ inline constexpr char kUnexpectedBox[] = "box";
 
 // Actions: "rent" (slip, member, item, visit), "return" (return slip,
 // member, item), "document" (kind, number), "line" (kind, number, item,
-// quantity), "start" (nothing).
+// quantity), "start" (nothing), "windows" (the number of windows open).
 inline constexpr char kRent[] = "rent";
 inline constexpr char kReturn[] = "return";
 inline constexpr char kDocument[] = "document";
 inline constexpr char kLine[] = "line";
 inline constexpr char kStart[] = "start";
+inline constexpr char kWindows[] = "windows";
 
 struct LogEntry {
   std::string entry;   // begin, done, ...

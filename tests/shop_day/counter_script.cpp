@@ -55,7 +55,7 @@ bool CounterScript::LogOtherBoxes(const std::string& action, const std::vector<s
                                   const std::vector<std::string>& expected) {
   bool locked = false;
   for (const std::string& box : boxes) {
-    if (box == kLockMessage) {
+    if (box == kLockMessage || box == kCannotNumberNow) {
       locked = true;
     } else if (std::find(expected.begin(), expected.end(), box) == expected.end()) {
       log_.Write(kUnexpectedBox, action, {box});

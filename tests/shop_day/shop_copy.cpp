@@ -6,12 +6,15 @@
 //
 //   shop_day_copy <data folder> <log file> <copy letter> <role> <seconds>
 //
-// role: "counter", "trade", "both", or "open" (log in, open both windows and
-// end: the check that a copy starts cleanly on the folder). A file named as
-// the log with ".stop" appended ends the copy before its time.
+// role: "counter", "trade", "both", "open" (log in, open both windows and
+// end: the check that a copy starts cleanly on the folder) or "windows"
+// (open every window the menu opens and keep them all open for the
+// seconds). A file named as the log with ".stop" appended ends the copy
+// before its time.
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/shop_day/action_log.h"
 #include "tests/shop_day/counter_script.h"
@@ -30,6 +34,14 @@
 namespace {
 
 using namespace shop_day;
+
+// The menu items that open a window of their own (besides the counter),
+// one of each kind: the registers, searches and lists, the reports, the
+// trade, billing and label windows and the shop's settings and data tools.
+constexpr const char* kWindowItems[] = {
+    "N5",  "N25", "N37", "N39",        "N57",      "N36",      "N43", "N61",
+    "N71", "N15", "N12", "N16",        "N32",      "VDO1",     "N4",  "N7",
+    "N29", "N44", "N20", "mout_stock", "m_R_Bill", "m_P_Bill", "N42", "m_barcode"};
 
 // The (member, item) pairs the copy's members rented before, as stored.
 std::set<std::pair<std::string, std::string>> RentedBefore(const std::string& folder,
@@ -61,12 +73,24 @@ int Work(const std::string& folder, const std::string& log_file, ActionLog& log,
     for (const std::string& box : day.NewBoxes()) log.Write(kUnexpectedBox, kStart, {box});
     return 0;
   }
+  const std::string stop = log_file + ".stop";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  if (role == "windows") {
+    for (const char* item : kWindowItems) {
+      day.ChooseMenu(item);
+      for (const std::string& box : day.NewBoxes()) log.Write(kUnexpectedBox, item, {box});
+    }
+    log.Write(kDone, kWindows, {std::to_string(std::size(kWindowItems) + 1)});
+    while (std::chrono::steady_clock::now() < end && !std::filesystem::exists(stop)) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
   const bool counting = role == "counter" || role == "both";
   const bool trading = role == "trade" || role == "both";
   // The log's name with ".stop" appended, once made, ends the copy early
   // (after the visit or document at hand).
-  const std::string stop = log_file + ".stop";
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end && !std::filesystem::exists(stop)) {
     if (counting) counter.Visit();
     if (trading) trade.SaveDocument();

@@ -29,6 +29,11 @@ namespace shop_day {
 // The box a kind of document's first number asks its serial with.
 inline constexpr char kFirstSerialQuestion[] = "เลขจำนวน 6 หลัก เช่น 001007 ค่าโดยปริยาย 000001";
 
+// The box of numbering that could not have the numbered table within a
+// save's patience: a lock message like the windows' own.
+inline constexpr char kCannotNumberNow[] =
+    " ยังไม่สามารถกำหนดเลขที่ใบสำคัญตอนนี้ได้ ... รอสักครู่ และดำเนินการใหม่อีกครั้ง";
+
 // Whether the box texts (UTF-8) hold this one.
 bool HasBox(const std::vector<std::string>& boxes, const char* utf8);
 

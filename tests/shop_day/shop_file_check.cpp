@@ -175,6 +175,11 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
       report.faults.push_back("a document line no screen confirmed: " + number + " " + item);
     }
   }
+  for (const auto& [line_kind, number, item, quantity] : confirmed.lines) {
+    if (line_kind == kind) {
+      report.faults.push_back("a confirmed document line is not stored: " + number + " " + item);
+    }
+  }
   // A line and its header's totals are written together or not at all.
   app::TradeDocumentStore store(shop.Database(), std::stoi(kind));
   for (const std::string& number : headers) {
@@ -208,6 +213,9 @@ void CheckStock(ShopFile& shop, const Confirmed& confirmed, ShopFileReport& repo
     const double shown = app::StockOfItem(shop.Alias(), item).OnHand();
     const auto moved = confirmed.moved.find(item);
     const double logged = kCopiesEach + (moved == confirmed.moved.end() ? 0 : moved->second);
+    if (shown < 0) {
+      report.faults.push_back("item " + item + " oversold: stock on hand " + std::to_string(shown));
+    }
     if (shown != rule[item] || shown != logged) {
       report.faults.push_back("stock of " + item + ": the program reads " + std::to_string(shown) +
                               ", the stored lines make " + std::to_string(rule[item]) +

@@ -7,7 +7,7 @@
 // number serves two visits or documents; every document line has its
 // header and every header's totals are those of its stored lines; the stock
 // on hand the program reads is the stock rule over the stored lines and
-// what the logs say moved; every action either was done, showed the
+// what the logs say moved, and no item is left below zero; every action either was done, showed the
 // window's lock message or the shop's stock refusal, and no other box was
 // shown.
 

@@ -38,7 +38,7 @@ bool TradeScript::LogOtherBoxes(const std::string& action, const std::vector<std
                                 const std::vector<std::string>& expected) {
   bool locked = false;
   for (const std::string& box : boxes) {
-    if (box == kLockMessage) {
+    if (box == kLockMessage || box == kCannotNumberNow) {
       locked = true;
     } else if (std::find(expected.begin(), expected.end(), box) == expected.end() &&
                box.find(kSavedNotShown) == std::string::npos) {

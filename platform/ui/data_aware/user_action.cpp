@@ -7,13 +7,24 @@
 #include "platform/dialogs/dialogs.h"
 
 namespace plat::ui {
+namespace {
+
+ErrorTextRule& Rule() {
+  static ErrorTextRule rule;
+  return rule;
+}
+
+}  // namespace
+
+void SetErrorTextRule(ErrorTextRule rule) { Rule() = std::move(rule); }
 
 bool RunUserAction(const std::function<void()>& action) {
   try {
     action();
     return true;
   } catch (const std::exception& error) {
-    Dialogs().MessageDlg(error.what(), TMsgDlgType::mtError, mbOK);
+    Dialogs().MessageDlg(Rule() ? Rule()(error) : std::string(error.what()),
+                         TMsgDlgType::mtError, mbOK);
     return false;
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <string>
 
 class QAbstractButton;
 
@@ -12,6 +14,12 @@ namespace plat::ui {
 // and never passes into Qt's event loop, which cannot unwind it. Returns
 // false when the action failed.
 bool RunUserAction(const std::function<void()>& action);
+
+// The text of a failure's error box (code page 874): the failure's message
+// unless the program set a rule of its own, which may say in the user's
+// language what a failure it knows means.
+using ErrorTextRule = std::function<std::string(const std::exception& error)>;
+void SetErrorTextRule(ErrorTextRule rule);
 
 // Runs `action` as a user action (RunUserAction) at each click of `button`.
 void OnClick(QAbstractButton& button, std::function<void()> action);
