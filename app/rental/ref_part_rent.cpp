@@ -27,9 +27,10 @@ constexpr char kAlias[] = "d_pro";
 // "ไม่สามารถดำเนินการได้..."
 constexpr char kCannotDoIt[] =
     "\xe4\xc1\xe8\xca\xd2\xc1\xd2\xc3\xb6\xb4\xd3\xe0\xb9\xd4\xb9\xa1\xd2\xc3\xe4\xb4\xe9...";
-// "ลบไม่ได้ : มีรายการเช่าหรือเอกสารซื้อขายที่ใช้หนังสือนี้อยู่"
+// "มีรายการเช่าหรือเอกสารซื้อขายที่ใช้หนังสือนี้อยู่": why an item cannot be deleted
+// or change its code.
 constexpr char kItemInUse[] =
-    "\xc5\xba\xe4\xc1\xe8\xe4\xb4\xe9 : \xc1\xd5\xc3\xd2\xc2\xa1\xd2\xc3\xe0\xaa\xe8\xd2\xcb\xc3"
+    "\xc1\xd5\xc3\xd2\xc2\xa1\xd2\xc3\xe0\xaa\xe8\xd2\xcb\xc3"
     "\xd7\xcd\xe0\xcd\xa1\xca\xd2\xc3\xab\xd7\xe9\xcd\xa2\xd2\xc2\xb7\xd5\xe8\xe3\xaa\xe9\xcb\xb9"
     "\xd1\xa7\xca\xd7\xcd\xb9\xd5\xe9\xcd\xc2\xd9\xe8";
 constexpr char kTypeNameOfCode[] = "select type_no, type_name from type where type_no =:q_t_no";
@@ -129,7 +130,8 @@ TRef_Part_Rent::TRef_Part_Rent()
   description.buttons.refresh = nullptr;
   description.buttons.normal_only = {f.CopyAddButton, f.RefreshButton, f.SearchButton};
   description.usage_sql = kItemUsage;
-  description.usage_message = kItemInUse;
+  description.usage_message = std::string(kCannotDeleteText) + kItemInUse;
+  description.code_change_message = std::string(kCannotChangeCodeText) + kItemInUse;
   description.save_failed_message = kCannotDoIt;
   description.after_show = [this] { ShowItemFacts(); };
   description.after_add = [this] {
