@@ -47,6 +47,15 @@ constexpr int kSearchModeNavigatorX = 1;
 
 QString NumberText(double value) { return ToQString(plat::FloatToStr(value)); }
 
+// The picture's name as a row of `width` characters keeps it: the file the
+// picture is looked for under, the code + ".jpg"; for a code too long for
+// that (a 13-digit ISBN in 16 characters) the code alone, from which that
+// name follows, rather than a name cut short that names no file.
+std::string StoredPictureName(const std::string& code, int32_t width) {
+  const std::string file = code + ".jpg";
+  return static_cast<int32_t>(file.size()) <= width ? file : code;
+}
+
 // A number of the item; an empty one (an item made elsewhere) shows as 0, so
 // that saving the item does not fail on it.
 RegisterField ItemNumber(std::string column, QLineEdit* control) {
@@ -111,7 +120,11 @@ TRef_Part_Rent::TRef_Part_Rent()
       note,
       // The picture is always looked for under the code, so that is what
       // the row names, never the caption of a missing picture.
-      WrittenValue("PRO_PICT", ValueKind::kText, [code_text] { return code_text() + ".jpg"; }),
+      WrittenValue("PRO_PICT", ValueKind::kText,
+                   [this, code_text] {
+                     return StoredPictureName(
+                         code_text(), register_->Browse().FieldByName("PRO_PICT")->Size());
+                   }),
       WrittenValue("FINE", ValueKind::kNumber, fixed("0")),
       WrittenValue("F_VAT", ValueKind::kText, fixed("1")),
       WrittenValue("PRO_PACK", ValueKind::kText, fixed("")),
