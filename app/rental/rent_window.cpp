@@ -838,6 +838,7 @@ void TRent::OpenCancelPanel() {
   ui_->Panel_Cancel->raise();
   ui_->cV_CODE->setText(Qt874(field("V_CODE")->AsString()));
   ui_->cV_NAME->setText(Qt874(field("V_NAME")->AsString()));
+  ui_->cV_NAME->setCursorPosition(0);
   ui_->cQTY->setText(NumberText(field("QTY")->AsFloat()));
   ui_->cD_BORROW->setText(DateText(*field("D_BORROW")));
   ui_->cD_LIMIT->setText(DateText(*field("D_LIMIT")));

@@ -550,6 +550,7 @@ TEST_F(RentCounterTest, PrintQuestionsAreTitledAndTheContactIsSpaced) {
     Member("M0001");
     const QString address = driver::Find<QPlainTextEdit>(*counter_, "Memo1").toPlainText();
     EXPECT_TRUE(address.endsWith(QString::fromUtf8(c.contact))) << address.toStdString();
+    if (*c.tel != '\0' && *c.fax != '\0') SavePicture(*counter_, "TRent_member_contact");
     ClickButton("Button15");
   }
   VisitFor(0, "B001");
