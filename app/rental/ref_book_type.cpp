@@ -8,9 +8,8 @@ namespace {
 
 // "ไม่มีข้อมูลรหัส ... "
 constexpr char kNoCode[] = "\xe4\xc1\xe8\xc1\xd5\xa2\xe9\xcd\xc1\xd9\xc5\xc3\xcb\xd1\xca ... ";
-// "ลบไม่ได้ : มีหนังสือที่ใช้ประเภทนี้อยู่"
+// "มีหนังสือที่ใช้ประเภทนี้อยู่": why a type cannot be deleted or change its code.
 constexpr char kTypeInUse[] =
-    "\xc5\xba\xe4\xc1\xe8\xe4\xb4\xe9 : "
     "\xc1\xd5\xcb\xb9\xd1\xa7\xca\xd7\xcd\xb7\xd5\xe8\xe3\xaa\xe9"
     "\xbb\xc3\xd0\xe0\xc0\xb7\xb9\xd5\xe9\xcd\xc2\xd9\xe8";
 
@@ -37,7 +36,8 @@ TRef_Book_Type::TRef_Book_Type()
   description.enter_order = {form_->EditTypeNo, form_->EditTypeName, form_->SaveButton};
   FindStandardControls(*this, description);
   description.usage_sql = " select pro_no from product where pro_type =:pcode ";
-  description.usage_message = kTypeInUse;
+  description.usage_message = std::string(kCannotDeleteText) + kTypeInUse;
+  description.code_change_message = std::string(kCannotChangeCodeText) + kTypeInUse;
   description.empty_code_message = kNoCode;
   register_ = std::make_unique<RegisterController>(*this, std::move(description));
 }

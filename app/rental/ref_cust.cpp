@@ -12,9 +12,9 @@ namespace {
 using plat::ui::ToCp874;
 using plat::ui::ToQString;
 
-// "ลบไม่ได้ : สมาชิกนี้มีรายการเช่า-ยืมอยู่"
+// "สมาชิกนี้มีรายการเช่า-ยืมอยู่": why a member cannot be deleted or change code.
 constexpr char kMemberInUse[] =
-    "\xc5\xba\xe4\xc1\xe8\xe4\xb4\xe9 : \xca\xc1\xd2\xaa\xd4\xa1\xb9\xd5\xe9\xc1\xd5\xc3\xd2\xc2"
+    "\xca\xc1\xd2\xaa\xd4\xa1\xb9\xd5\xe9\xc1\xd5\xc3\xd2\xc2"
     "\xa1\xd2\xc3\xe0\xaa\xe8\xd2-\xc2\xd7\xc1\xcd\xc2\xd9\xe8";
 
 // The sex list's entries "ชาย" and "หญิง" are stored as "1" and "2";
@@ -75,7 +75,8 @@ TRef_Cust::TRef_Cust() : ChildWindow("TRef_Cust"), form_(std::make_unique<Ui::TR
   FindStandardControls(*this, description);
   description.buttons.normal_only = {f.SearchButton, f.CardButton, f.EnvelopeButton};
   description.usage_sql = " select m_code from v_rent where m_code =:pcode ";
-  description.usage_message = kMemberInUse;
+  description.usage_message = std::string(kCannotDeleteText) + kMemberInUse;
+  description.code_change_message = std::string(kCannotChangeCodeText) + kMemberInUse;
   description.after_show = [this] { ShowPhoto(); };
   register_ = std::make_unique<RegisterController>(*this, std::move(description));
   search_ = std::make_unique<MemberSearchPanel>(f, *register_);

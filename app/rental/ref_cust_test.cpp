@@ -72,6 +72,25 @@ TEST_F(MemberTest, SexIsStoredAsOneOrTwoAndTheGradeAsShown) {
   EXPECT_THAT(Member("M5"), ElementsAre("M5|มานี มีนา|1|C|M5.jpg"));
 }
 
+// With no member yet, the first one takes the sex and the grade that the
+// lists show, as every later one does.
+TEST_F(MemberTest, FirstMemberTakesTheSexAndGradeTheListsShow) {
+  members_->close();
+  Exec("delete from v_rent");
+  Exec("delete from customer_rent");
+  window_ = members_ = new TRef_Cust;
+  frame_.ShowChild(members_);
+  EXPECT_EQ(Text("EditCustNo"), "");
+  EXPECT_EQ(Combo("ComboSex").currentText(), "ชาย");
+  EXPECT_EQ(Combo("ComboGrade").currentText(), "A");
+  Click("AddButton");
+  Retype("EditCustNo", "M1");
+  Retype("EditCustName", "สมชาย ใจดี");
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), IsEmpty());
+  EXPECT_THAT(Member("M1"), ElementsAre("M1|สมชาย ใจดี|1|A|M1.jpg"));
+}
+
 TEST_F(MemberTest, EnterWalksTheFieldsInTheRegistersOrderToSave) {
   Click("AddButton");
   const std::vector<const char*> order = {

@@ -6,10 +6,13 @@
 namespace app {
 namespace {
 
-// "ลบไม่ได้ : มีสมาชิกที่ใช้เกรดนี้อยู่"
+// "มีสมาชิกที่ใช้เกรดนี้อยู่": why a grade cannot be deleted or change its letter.
 constexpr char kGradeInUse[] =
-    "\xc5\xba\xe4\xc1\xe8\xe4\xb4\xe9 : \xc1\xd5\xca\xc1\xd2\xaa\xd4\xa1\xb7\xd5\xe8\xe3\xaa\xe9"
+    "\xc1\xd5\xca\xc1\xd2\xaa\xd4\xa1\xb7\xd5\xe8\xe3\xaa\xe9"
     "\xe0\xa1\xc3\xb4\xb9\xd5\xe9\xcd\xc2\xd9\xe8";
+// "แก้ไขเกรดไม่ได้ : "
+constexpr char kCannotChangeGrade[] =
+    "\xe1\xa1\xe9\xe4\xa2\xe0\xa1\xc3\xb4\xe4\xc1\xe8\xe4\xb4\xe9 : ";
 
 }  // namespace
 
@@ -35,7 +38,8 @@ TRef_Grade::TRef_Grade() : ChildWindow("TRef_Grade"), form_(std::make_unique<Ui:
                              form_->SaveButton};
   FindStandardControls(*this, description);
   description.usage_sql = " select cust_no from customer_rent where cust_group =:pcode ";
-  description.usage_message = kGradeInUse;
+  description.usage_message = std::string(kCannotDeleteText) + kGradeInUse;
+  description.code_change_message = std::string(kCannotChangeGrade) + kGradeInUse;
   description.add_in_every_state = true;
   register_ = std::make_unique<RegisterController>(*this, std::move(description));
 }

@@ -27,9 +27,10 @@ constexpr char kAlias[] = "d_pro";
 // "ไม่สามารถดำเนินการได้..."
 constexpr char kCannotDoIt[] =
     "\xe4\xc1\xe8\xca\xd2\xc1\xd2\xc3\xb6\xb4\xd3\xe0\xb9\xd4\xb9\xa1\xd2\xc3\xe4\xb4\xe9...";
-// "ลบไม่ได้ : มีรายการเช่าหรือเอกสารซื้อขายที่ใช้หนังสือนี้อยู่"
+// "มีรายการเช่าหรือเอกสารซื้อขายที่ใช้หนังสือนี้อยู่": why an item cannot be deleted
+// or change its code.
 constexpr char kItemInUse[] =
-    "\xc5\xba\xe4\xc1\xe8\xe4\xb4\xe9 : \xc1\xd5\xc3\xd2\xc2\xa1\xd2\xc3\xe0\xaa\xe8\xd2\xcb\xc3"
+    "\xc1\xd5\xc3\xd2\xc2\xa1\xd2\xc3\xe0\xaa\xe8\xd2\xcb\xc3"
     "\xd7\xcd\xe0\xcd\xa1\xca\xd2\xc3\xab\xd7\xe9\xcd\xa2\xd2\xc2\xb7\xd5\xe8\xe3\xaa\xe9\xcb\xb9"
     "\xd1\xa7\xca\xd7\xcd\xb9\xd5\xe9\xcd\xc2\xd9\xe8";
 constexpr char kTypeNameOfCode[] = "select type_no, type_name from type where type_no =:q_t_no";
@@ -45,6 +46,15 @@ constexpr int kNavigatorX = 347;
 constexpr int kSearchModeNavigatorX = 1;
 
 QString NumberText(double value) { return ToQString(plat::FloatToStr(value)); }
+
+// The picture's name as a row of `width` characters keeps it: the file the
+// picture is looked for under, the code + ".jpg"; for a code too long for
+// that (a 13-digit ISBN in 16 characters) the code alone, from which that
+// name follows, rather than a name cut short that names no file.
+std::string StoredPictureName(const std::string& code, int32_t width) {
+  const std::string file = code + ".jpg";
+  return static_cast<int32_t>(file.size()) <= width ? file : code;
+}
 
 // A number of the item; an empty one (an item made elsewhere) shows as 0, so
 // that saving the item does not fail on it.
@@ -110,7 +120,11 @@ TRef_Part_Rent::TRef_Part_Rent()
       note,
       // The picture is always looked for under the code, so that is what
       // the row names, never the caption of a missing picture.
-      WrittenValue("PRO_PICT", ValueKind::kText, [code_text] { return code_text() + ".jpg"; }),
+      WrittenValue("PRO_PICT", ValueKind::kText,
+                   [this, code_text] {
+                     return StoredPictureName(
+                         code_text(), register_->Browse().FieldByName("PRO_PICT")->Size());
+                   }),
       WrittenValue("FINE", ValueKind::kNumber, fixed("0")),
       WrittenValue("F_VAT", ValueKind::kText, fixed("1")),
       WrittenValue("PRO_PACK", ValueKind::kText, fixed("")),
@@ -129,7 +143,8 @@ TRef_Part_Rent::TRef_Part_Rent()
   description.buttons.refresh = nullptr;
   description.buttons.normal_only = {f.CopyAddButton, f.RefreshButton, f.SearchButton};
   description.usage_sql = kItemUsage;
-  description.usage_message = kItemInUse;
+  description.usage_message = std::string(kCannotDeleteText) + kItemInUse;
+  description.code_change_message = std::string(kCannotChangeCodeText) + kItemInUse;
   description.save_failed_message = kCannotDoIt;
   description.after_show = [this] { ShowItemFacts(); };
   description.after_add = [this] {

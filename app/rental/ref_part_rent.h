@@ -25,7 +25,9 @@ namespace app {
 // list is read again (keeping the type typed in an add or edit, which stays
 // in progress) and, in the normal state, the current item shown again with
 // the search panel hidden. A new or edited item's PRO_PICT is its code +
-// ".jpg"; an item that rental lines or trade lines use is not deleted.
+// ".jpg", or the code alone where that name is longer than the column; an
+// item that rental lines or trade lines use is not deleted, nor its code
+// changed.
 class TRef_Part_Rent : public plat::ui::ChildWindow {
  public:
   TRef_Part_Rent();

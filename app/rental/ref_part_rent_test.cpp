@@ -241,6 +241,36 @@ TEST_F(ItemRegisterTest, PictureLabelShowsTheFileOrThatItIsMissingAndSavesTheCod
   EXPECT_EQ(Item("P2", "pro_pict"), "P2.jpg");
 }
 
+// The row names the item's picture file (its code + ".jpg") where the
+// column holds that name; a code too long for it (a 13-digit ISBN in 16
+// characters) is kept alone rather than cut to a name of no file, and the
+// item's picture shows all the same.
+TEST_F(ItemRegisterTest, PictureNameIsStoredWholeOrAsTheCodeAndThePictureShows) {
+  SavePicture("9786161812345.jpg", Qt::red);
+  Open();
+  const auto& picture = plat::ui::driver::Find<QLabel>(*window_, "ImagePict");
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"P4", "P4.jpg"},
+      {"978616000004", "978616000004.jpg"},  // just fits
+      {"9786161812345", "9786161812345"},
+  };
+  for (const auto& [code, stored] : cases) {
+    SCOPED_TRACE(code);
+    Click("AddButton");
+    Retype("EditProNo", QString::fromUtf8(code));
+    Retype("EditProName", "ISBN");
+    Click("SaveButton");
+    EXPECT_THAT(NewBoxes(), IsEmpty());
+    EXPECT_EQ(Item(code, "pro_pict"), stored);
+  }
+  GoTo("9786161812345");
+  Click("EditButton");
+  Click("SaveButton");
+  EXPECT_EQ(Item("9786161812345", "pro_pict"), "9786161812345");
+  EXPECT_EQ(Text("LabelPict"), "9786161812345.jpg");
+  EXPECT_GT(picture.pixmap().toImage().pixelColor(5, 5).red(), 200);
+}
+
 TEST_F(ItemRegisterTest, StockLabelsFollowTheStockRule) {
   Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B1', 'P1', 5, 2)");
   Exec("insert into invoice1 (inv_no, pro_no, pro_qty, stk_post) values ('S1', 'P1', 2, 1)");

@@ -48,6 +48,10 @@ constexpr char kLockMessage[] = "ไม่สามารถบันทึก�
 constexpr char kPrintLockMessage[] =
     "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ รายการพิมพ์ต้องยกเลิก อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล "
     "อยู่ ";
+// The title of the questions whether to print the slip.
+constexpr char kPrintTitle[] = "พิมพ์";
+// A quantity of none or less, typed after "*" or in a correction.
+constexpr char kQuantityBelowOne[] = "จำนวนต้องตั้งแต่ 1 ขึ้นไป...";
 // A return that another counter saved first.
 constexpr char kReturnedElsewhere[] = "รายการนี้ถูกคืนไปแล้วจากเครื่องอื่น... กรุณาตรวจสอบรายการใหม่ ";
 
@@ -86,7 +90,8 @@ TRent::TRent(QWidget* parent)
   ui_->setupUi(this);
   SetBorderStyle(Border::kFixed);
   SetStartPosition({0, 0});
-  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint & ~Qt::WindowCloseButtonHint);
+  // Only minimising: a visit ends with "เลิก", never half way.
+  SetBorderIcons({.system_menu = false, .minimize = true, .maximize = false});
 
   form_.BeginLoading();
   d_rent_ = new rz::TRZDatabase(&form_);
@@ -107,7 +112,7 @@ TRent::TRent(QWidget* parent)
   AddRentalLineFields(form_, *q_returned_);
   AddRentalLineFields(form_, *q_view_return_,
                       {"V_BILL", "R_BILL", "D_BORROW", "D_RETURN", "V_CODE", "V_NAME", "QTY",
-                       "STK_RET", "FINE_C", "AUTO"});
+                       "STK_RET", "FINE_C", "AUTO", "D_LIMIT"});
   AddRentalLineFields(form_, *Query_Print_, {"V_BILL", "R_BILL", "D_BORROW", "D_RETURN"});
   auto source = [this](rz::TRZQuery* data) {
     auto* made = new plat::TDataSource(&form_);
@@ -168,7 +173,7 @@ TRent::TRent(QWidget* parent)
   for (QLineEdit* read_only :
        {ui_->rV_CODE, ui_->rV_NAME, ui_->rQTY, ui_->rD_BORROW, ui_->rD_LIMIT, ui_->rEARN,
         ui_->rPRICE, ui_->cV_CODE, ui_->cV_NAME, ui_->cQTY, ui_->cD_BORROW, ui_->cD_LIMIT,
-        ui_->cR_BILL, ui_->eD_RETURN, ui_->eFINE_C, ui_->eFINE_BATH}) {
+        ui_->cR_BILL, ui_->cFINE_C, ui_->eD_RETURN, ui_->eFINE_C, ui_->eFINE_BATH}) {
     read_only->setReadOnly(true);
   }
 
@@ -513,7 +518,9 @@ void TRent::MemberLookup() {
   auto field = [this](const char* column) { return Table_Mem_->FieldByName(column)->AsString(); };
   std::string contact;
   if (!field("CUST_TEL").empty()) contact += "Tel. " + field("CUST_TEL");
-  if (!field("CUST_FAX").empty()) contact += "Fax. " + field("CUST_FAX");
+  if (!field("CUST_FAX").empty()) {
+    contact += (contact.empty() ? "" : " ") + std::string("Fax. ") + field("CUST_FAX");
+  }
   ui_->Memo1->setPlainText(QString::fromUtf8("ที่อยู่ : ") +
                            Qt874(field("CUST_ADD1") + " " + field("CUST_ADD2") + " " +
                                  field("CUST_ADD4") + "  " + contact));
@@ -530,7 +537,13 @@ void TRent::QuantityKey() {
 
 void TRent::QuantityEntered() {
   plat::ui::RunUserAction([this] {
-    quantity_ = plat::StrToInt(Text874(*ui_->Edit8));
+    const int32_t typed = plat::StrToInt(Text874(*ui_->Edit8));
+    if (typed < 1) {
+      ShowMessage(kQuantityBelowOne);
+      FocusAndSelect(*ui_->Edit8);
+      return;
+    }
+    quantity_ = typed;
     ui_->Edit8->setReadOnly(true);
     ui_->Edit2->setFocus();
   });
@@ -672,8 +685,6 @@ void TRent::OpenReturnPanel() {
   const plat::TDateTime today = Today();
   const plat::TDateTime due = field("D_LIMIT")->AsDateTime();
   const double days_late = DaysLate(today, due);
-  const double fine = FineOf(days_late, field("FINE_C")->AsFloat(), field("QTY")->AsFloat(),
-                             field("FINE_BATH")->AsFloat());
   ui_->rV_CODE->setText(Qt874(field("V_CODE")->AsString()));
   ui_->rV_NAME->setText(Qt874(field("V_NAME")->AsString()));
   ui_->rV_NAME->setCursorPosition(0);  // a long title shows from its start
@@ -685,9 +696,15 @@ void TRent::OpenReturnPanel() {
   ui_->rFINE_C->setText(NumberText(field("FINE_C")->AsFloat()));
   ui_->rD_RETURN->setText(Qt874(ThaiDateStr(today)));
   ui_->rFINE_R->setText(NumberText(days_late));
-  ui_->rFINE_BATH->setText(NumberText(fine));
-  ui_->rF_END->setText(today > std::floor(due) ? kLineReturnedLate : kLineReturnedOnTime);
+  ProposeForDaysLate(days_late);
   FocusAndSelect(*ui_->rD_RETURN);
+}
+
+void TRent::ProposeForDaysLate(double days_late) {
+  ui_->rFINE_BATH->setText(NumberText(FineOf(days_late, Table1_->FieldByName("FINE_C")->AsFloat(),
+                                             Table1_->FieldByName("QTY")->AsFloat(),
+                                             Table1_->FieldByName("FINE_BATH")->AsFloat())));
+  ui_->rF_END->setText(days_late > 0 ? kLineReturnedLate : kLineReturnedOnTime);
 }
 
 void TRent::ReturnDateEntered() {
@@ -695,6 +712,7 @@ void TRent::ReturnDateEntered() {
     const double days =
         DaysLate(ReadDate(*ui_->rD_RETURN), Table1_->FieldByName("D_LIMIT")->AsDateTime());
     ui_->rFINE_R->setText(NumberText(days));
+    ProposeForDaysLate(days);
   } catch (const std::exception&) {
     // An unreadable date is refused when the return is saved.
   }
@@ -702,10 +720,7 @@ void TRent::ReturnDateEntered() {
 
 void TRent::DaysLateEntered(bool move_focus) {
   double days = 0;
-  if (plat::TryStrToFloat(Text874(*ui_->rFINE_R), days) && days > 0) {
-    ui_->rFINE_BATH->setText(NumberText(days * Table1_->FieldByName("FINE_C")->AsFloat() *
-                                        Table1_->FieldByName("QTY")->AsFloat()));
-  }
+  if (plat::TryStrToFloat(Text874(*ui_->rFINE_R), days)) ProposeForDaysLate(days);
   if (move_focus) FocusAndSelect(*ui_->rF_END);
 }
 
@@ -810,7 +825,7 @@ void TRent::ShowCancelPage() {
     ui_->Panel_Cancel->hide();
     OpenStatement(*q_view_return_,
                   {" select distinct(v_bill) , r_bill  , d_borrow , d_return , v_code , v_name , "
-                   "qty , stk_ret , fine_c , auto  from v_rent ",
+                   "qty , stk_ret , fine_c , auto , d_limit  from v_rent ",
                    " where r_bill =:p_post_ret_no "},
                   {CounterParam::Text("p_post_ret_no", return_bill_)});
   });
@@ -823,9 +838,11 @@ void TRent::OpenCancelPanel() {
   ui_->Panel_Cancel->raise();
   ui_->cV_CODE->setText(Qt874(field("V_CODE")->AsString()));
   ui_->cV_NAME->setText(Qt874(field("V_NAME")->AsString()));
+  ui_->cV_NAME->setCursorPosition(0);
   ui_->cQTY->setText(NumberText(field("QTY")->AsFloat()));
   ui_->cD_BORROW->setText(DateText(*field("D_BORROW")));
-  ui_->cD_LIMIT->clear();
+  ui_->cD_LIMIT->setText(DateText(*field("D_LIMIT")));
+  ui_->cFINE_C->setText(NumberText(field("FINE_C")->AsFloat()));
   ui_->cR_BILL->setText(Qt874(field("R_BILL")->AsString()));
   ui_->cD_RETURN->clear();
   ui_->cFINE_R->setText("0");
@@ -879,11 +896,11 @@ void TRent::FinishVisit() {
   // A visit that wrote nothing has no slip: the number then current would
   // be the previous member's.
   if (mode_ == Mode::kRent && !rent_number_needed_ &&
-      plat::AskYesNo(Cp("ต้องการพิมพ์ ใบเช่า... หรือไม่"))) {
+      plat::AskYesNo(Cp("ต้องการพิมพ์ ใบเช่า... หรือไม่"), Cp(kPrintTitle))) {
     PrintRentalSlip();
   } else if (mode_ == Mode::kReturn && !return_number_needed_) {
     retn_bill = return_bill_;
-    if (plat::AskYesNo(Cp("ต้องการพิมพ์ ใบคืน... หรือไม่"))) PrintReturnSlip();
+    if (plat::AskYesNo(Cp("ต้องการพิมพ์ ใบคืน... หรือไม่"), Cp(kPrintTitle))) PrintReturnSlip();
   }
   q_returned_->Close();
   Table1_->Close();
@@ -933,6 +950,11 @@ void TRent::SaveCorrection() {
     deposit = ReadNumber(*ui_->eEARN);
   } catch (const std::exception&) {
     ShowMessage(kPrintLockMessage);
+    return;
+  }
+  if (quantity < 1) {
+    ShowMessage(kQuantityBelowOne);
+    FocusAndSelect(*ui_->eQTY);
     return;
   }
   try {

@@ -100,6 +100,10 @@ class TRent : public plat::ui::ChildWindow {
   // Returning.
   void ItemEnteredForReturn();
   void OpenReturnPanel();
+  // The fine and the state that the days late give the line being
+  // returned: late, the days' fine and state "3"; on time, the fine the
+  // line carries and state "2".
+  void ProposeForDaysLate(double days_late);
   void ReturnDateEntered();
   void DaysLateEntered(bool move_focus);
   void SaveReturn();

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -60,6 +62,19 @@ class RentCounterTest : public ShopWindowTest {
     driver::Click(*buttons[index]);
   }
   void ClickButton(const char* name) { driver::Click(Widget(name)); }
+  // Ends the visit, answering No to the slip.
+  void FinishWithoutSlip() {
+    dialogs_.QueueAnswer(plat::mrNo);
+    ClickButton("Button12");
+  }
+  // A visit of M0001 in the mode (0 rent, 1 return) that takes `item`.
+  void VisitFor(int mode, const std::string& item) {
+    ChooseMode(mode);
+    Member("M0001");
+    Scan(item);
+    if (mode == 1) ClickButton("Button_ReturnSave");
+    FinishWithoutSlip();
+  }
 
   // A column of the item's line out (or the last line of the item).
   std::string Line(const std::string& code, const std::string& column) {
@@ -83,6 +98,14 @@ class RentCounterTest : public ShopWindowTest {
   bool Shown(const char* utf8) {
     const std::vector<std::string> texts = dialogs_.Texts();
     return std::find(texts.begin(), texts.end(), Cp874(QString::fromUtf8(utf8))) != texts.end();
+  }
+  // The title of the last box with the text, as UTF-8.
+  std::string TitleOf(const char* utf8) {
+    std::string title = "<not shown>";
+    for (const plat::HeadlessDialogs::Shown& box : dialogs_.Boxes()) {
+      if (box.text == Cp874(QString::fromUtf8(utf8))) title = box.title;
+    }
+    return plat::ui::ToQString(title).toStdString();
   }
   // The bytes the counter sent to COM2.
   std::string DrawerBytes() { return drawer_.SentBytes(); }
@@ -452,6 +475,145 @@ TEST_F(RentCounterTest, QuantityUnknownCodesReturnedListAndReprint) {
   EXPECT_EQ(retn_bill, "RETN2000001");
   ClickButton("Button_Home");
   EXPECT_TRUE(Edit("Edit1").isVisible());
+}
+
+constexpr char kBelowOne[] = "จำนวนต้องตั้งแต่ 1 ขึ้นไป...";
+
+// A quantity below one, typed after "*" or in a correction, is refused with
+// a message; nothing of it is stored and the stock stays as it was.
+TEST_F(RentCounterTest, QuantityBelowOneIsRefused) {
+  OpenCounter("1");
+  Member("M0001");
+  for (const char* typed : {"0", "-1"}) {
+    SCOPED_TRACE(typed);
+    driver::PressKey(Edit("Edit2"), Qt::Key_Asterisk);
+    Edit("Edit8").clear();
+    Enter("Edit8", typed);
+    EXPECT_TRUE(Shown(kBelowOne));
+    EXPECT_TRUE(Edit("Edit8").hasFocus());  // to be typed again
+    EXPECT_FALSE(Edit("Edit8").isReadOnly());
+  }
+  Scan("B001");  // with the quantity entry it had: 1
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "QTY"), 1);
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "EARN"), 50);
+
+  for (const char* typed : {"0", "-2"}) {
+    SCOPED_TRACE(std::string("correction ") + typed);
+    ClickButton("Button10");
+    Edit("eQTY").setText(QString::fromUtf8(typed));
+    ClickButton("Button_EditSave");
+    EXPECT_TRUE(Widget("Panel_Edit").isVisible());
+    EXPECT_DOUBLE_EQ(LineNumber("B001", "QTY"), 1);
+    ClickButton("Button_EditCancel");
+  }
+  const std::vector<std::string> texts = dialogs_.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), Cp874(QString::fromUtf8(kBelowOne))), 4);
+  EXPECT_EQ(shop_.Column("select AUTO from v_rent where QTY < 1").size(), 0u);
+  EXPECT_DOUBLE_EQ(StockOfItem("test_shop", "B001").OnHand(), 2);
+}
+
+// The counter is closed with "เลิก" only: its frame offers minimising and no
+// close button, system menu or close key.
+TEST_F(RentCounterTest, FrameOffersOnlyMinimising) {
+  OpenCounter("1");
+  auto* frame = qobject_cast<QMdiSubWindow*>(counter_->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  const Qt::WindowFlags flags = frame->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  Member("M0001");
+  Scan("B001");
+  driver::PressKey(*frame, Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_TRUE(counter_->isVisible());
+  EXPECT_TRUE(plat::ui::driver::SavePicture(*frame, plat::ui::testing::PictureDir() +
+                                                        "/TRent_frame.png"));
+}
+
+// The questions whether to print are titled "พิมพ์"; the member's address
+// keeps a blank between telephone and fax.
+TEST_F(RentCounterTest, PrintQuestionsAreTitledAndTheContactIsSpaced) {
+  OpenCounter("1");
+  struct Case {
+    const char* tel;
+    const char* fax;
+    const char* contact;  // how the address ends
+  };
+  for (const Case& c : std::vector<Case>{{"081-2345678", "053-999888",
+                                          "  Tel. 081-2345678 Fax. 053-999888"},
+                                         {"081-2345678", "", "  Tel. 081-2345678"},
+                                         {"", "053-999888", "  Fax. 053-999888"}}) {
+    SCOPED_TRACE(c.contact);
+    shop_.Exec(std::string("update customer_rent set CUST_TEL = '") + c.tel + "', CUST_FAX = '" +
+               c.fax + "' where CUST_NO = 'M0001'");
+    Member("M0001");
+    const QString address = driver::Find<QPlainTextEdit>(*counter_, "Memo1").toPlainText();
+    EXPECT_TRUE(address.endsWith(QString::fromUtf8(c.contact))) << address.toStdString();
+    if (*c.tel != '\0' && *c.fax != '\0') SavePicture(*counter_, "TRent_member_contact");
+    ClickButton("Button15");
+  }
+  VisitFor(0, "B001");
+  EXPECT_EQ(TitleOf("ต้องการพิมพ์ ใบเช่า... หรือไม่"), "พิมพ์");
+  VisitFor(1, "B001");
+  EXPECT_EQ(TitleOf("ต้องการพิมพ์ ใบคืน... หรือไม่"), "พิมพ์");
+}
+
+// The panel that cancels a return shows the line's due date and fine per
+// unit, as the return panel does.
+TEST_F(RentCounterTest, CancelReturnPanelShowsDueDateAndFinePerUnit) {
+  OpenCounter("1");
+  VisitFor(0, "B001");
+  today_ = ThaiDay(5, 3, 2551);
+  ChooseMode(1);
+  Member("M0001");
+  Scan("B001");
+  ClickButton("Button_ReturnSave");
+  ClickButton("SpeedButton10");
+  ClickButton("Button_CancelReturn");
+  ASSERT_TRUE(Widget("Panel_Cancel").isVisible());
+  EXPECT_EQ(Edit("cD_LIMIT").text(), "04/03/2551");
+  EXPECT_EQ(Edit("cFINE_C").text(), "5");
+  EXPECT_TRUE(Edit("cFINE_C").isReadOnly());
+  SavePicture(*counter_, "TRent_cancel_return");
+}
+
+// The state of a return follows the return date that the days late and the
+// fine are counted from, whatever day the shop's date is.
+TEST_F(RentCounterTest, ReturnStateFollowsTheReturnDateTyped) {
+  OpenCounter("1");
+  VisitFor(0, "B001");  // due 04/03/2551, fine 5 a day
+  struct Case {
+    plat::TDateTime today;
+    const char* returned;
+    const char* days_late;
+    const char* fine;
+    const char* state;
+  };
+  const std::vector<Case> cases = {
+      {ThaiDay(2, 3, 2551), "08/03/2551", "4", "20", "3"},  // typed late before the due day
+      {ThaiDay(6, 3, 2551), "04/03/2551", "0", "0", "2"},   // typed on time after it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.returned);
+    today_ = c.today;
+    ChooseMode(1);
+    Member("M0001");
+    Scan("B001");
+    ASSERT_TRUE(Widget("Panel_Return").isVisible());
+    Edit("rD_RETURN").clear();
+    Enter("rD_RETURN", c.returned);
+    EXPECT_EQ(Edit("rFINE_R").text(), c.days_late);
+    EXPECT_EQ(Edit("rF_END").text(), c.state);
+    driver::PressKey(Edit("rFINE_R"), Qt::Key_Return);
+    EXPECT_EQ(Edit("rFINE_BATH").text(), c.fine);
+    ClickButton("Button_ReturnSave");
+    EXPECT_EQ(Line("B001", "F_END"), c.state);
+    EXPECT_EQ(Line("B001", "FINE_BATH"), c.fine);
+    // Taken back out for the next case.
+    shop_.Exec("update v_rent set F_END = '1', STK_POST = 1, R_BILL = '', FINE_BATH = 0");
+    FinishWithoutSlip();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/shell/about_box.h"
 
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QStyle>
 
 #include "app/shell/shell_page.h"
@@ -29,6 +28,8 @@ QString ReadText(const QString& file_name) {
 TAboutMe::TAboutMe(QWidget* parent) : ChildWindow("TAboutMe", parent) {
   form.setupUi(this);
   SetBorderStyle(Border::kFixed);
+  // No border icons: the picture closes the box.
+  SetBorderIcons({.system_menu = false, .minimize = false, .maximize = false});
   SetStartCentered(true);
   plat::ui::SetControlColor(*form.Panel1, kPurple);
   for (QWidget* text : {static_cast<QWidget*>(form.Label1), static_cast<QWidget*>(form.Label2),
@@ -60,10 +61,7 @@ void TAboutMe::FormActivate() {
 }
 
 void OpenAboutMe(plat::ui::MainFrame& frame) {
-  QMdiSubWindow* sub_window = frame.ShowChild(new TAboutMe);
-  // No border icons: the picture closes the box.
-  sub_window->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  sub_window->show();
+  frame.ShowChild(new TAboutMe);
 }
 
 }  // namespace app

@@ -176,6 +176,7 @@ RegisterController::RegisterController(QWidget& window, RegisterDescription desc
     new plat::ui::EnterOrder(window_, description_.enter_order);
   }
   if (QWidget* code = CodeControl()) code->installEventFilter(this);
+  window_.installEventFilter(this);
   SetState(EditState::kNormal);
 }
 
@@ -222,6 +223,8 @@ void RegisterController::ShowRow() {
   const bool has_row = browse_.Active() && !browse_.IsEmpty();
   for (const RegisterField& field : description_.fields) {
     if (!field.show) continue;
+    // Nothing to show: a choice list keeps its choice for the next add.
+    if (!has_row && field.keep_on_add) continue;
     plat::TField* stored = has_row ? browse_.FindField(field.column) : nullptr;
     field.show(stored != nullptr ? stored->AsString() : std::string());
   }
@@ -266,6 +269,7 @@ void RegisterController::BeginAdd(const std::function<bool(const RegisterField&)
 void RegisterController::Edit() {
   if (!browse_.Active() || browse_.IsEmpty()) return;
   edited_row_ = browse_.FieldByName(description_.row_column)->AsString();
+  edited_code_ = browse_.FieldByName(description_.code_column)->AsString();
   SetState(EditState::kEdit);
   QWidget* focus = description_.edit_focus != nullptr ? description_.edit_focus : CodeControl();
   if (focus != nullptr) focus->setFocus();
@@ -305,7 +309,19 @@ bool RegisterController::RejectDuplicateCode() {
   return taken;
 }
 
+bool RegisterController::CodeInUse(const std::string& code) {
+  return !description_.usage_sql.empty() &&
+         StatementHasRows(work_, {description_.usage_sql}, {SqlParam::Text("pcode", code)});
+}
+
 bool RegisterController::eventFilter(QObject* watched, QEvent* event) {
+  // The frame's close button is there in every state; the window's own
+  // close button is not while adding or editing.
+  if (event->type() == QEvent::Close && watched == &window_ && state_ != EditState::kNormal &&
+      !plat::AskYesNo(kCloseUnsavedText)) {
+    event->ignore();
+    return true;
+  }
   if (event->type() == QEvent::FocusOut && watched == CodeControl()) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     const QWidget* next = QApplication::focusWidget();
@@ -340,6 +356,11 @@ void RegisterController::Save() {
     return;
   }
   if (description_.before_save && !description_.before_save()) return;
+  if (state_ == EditState::kEdit && code != edited_code_ && CodeInUse(edited_code_)) {
+    plat::ShowInformation(description_.code_change_message);
+    if (QWidget* control = CodeControl()) control->setFocus();
+    return;
+  }
 
   bool duplicate = false;
   bool written = false;
@@ -392,8 +413,7 @@ void RegisterController::Delete() {
   const std::string code = browse_.FieldByName(description_.code_column)->AsString();
   const std::string& row_column = description_.row_column;
   const std::string row = browse_.FieldByName(row_column)->AsString();
-  if (!description_.usage_sql.empty() &&
-      StatementHasRows(work_, {description_.usage_sql}, {SqlParam::Text("pcode", code)})) {
+  if (CodeInUse(code)) {
     plat::ShowInformation(description_.usage_message);
     return;
   }

@@ -17,8 +17,10 @@
 // code, a save whose code another row has, a save the engine refuses and a
 // save that changes no row all leave the window in its state with the typed
 // values. After a save the browse query is read again and stands on the
-// saved code. A delete is refused while the register's usage query finds
-// rows that use the current one; otherwise it asks first.
+// saved code. While the register's usage query finds rows that use the
+// current code, a delete and an edit that changes the code are refused with
+// why; a delete otherwise asks first. Closing the window while adding or
+// editing asks whether to drop what was typed.
 //
 // A register window describes itself once (RegisterDescription) and owns a
 // RegisterController; what the register adds comes in through the hooks.
@@ -126,6 +128,9 @@ struct RegisterDescription {
   // with `usage_message`. Empty: every row may be deleted.
   std::string usage_sql;
   std::string usage_message;
+  // Shown when an edit would change a code that the usage query finds in
+  // use: the rows using it would be left naming a code nobody has.
+  std::string code_change_message = kCodeInUseText;
   std::string empty_code_message = kIncompleteText;
   std::string save_failed_message = kSaveFailedText;
   // The add button stays enabled while adding or editing (and starts a new
@@ -197,6 +202,8 @@ class RegisterController : public QObject {
   void BeginAdd(const std::function<bool(const RegisterField&)>& cleared);
   // Whether another row than the one being edited has `code`.
   bool CodeTaken(const std::string& code);
+  // Whether the usage query finds rows that use `code`.
+  bool CodeInUse(const std::string& code);
   // Whether the save of the current state writes the field.
   bool Written(const RegisterField& field) const;
   // The values of every written field as parameters; raises when a number field's
@@ -214,8 +221,9 @@ class RegisterController : public QObject {
   plat::TDataSource browse_source_;
   EditState state_ = EditState::kNormal;
   EditState previous_state_ = EditState::kNormal;
-  // The row column's value of the row being edited.
+  // The row column's value and the code of the row being edited.
   std::string edited_row_;
+  std::string edited_code_;
   bool checking_code_ = false;
 };
 

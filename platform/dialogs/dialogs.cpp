@@ -51,6 +51,11 @@ bool AskYesNo(const std::string& text) {
   return Dialogs().MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
+bool AskYesNo(const std::string& text, const std::string& title) {
+  return Dialogs().TitledMessageDlg(text, title, TMsgDlgType::mtConfirmation, mbYes | mbNo) ==
+         mrYes;
+}
+
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& default_text) {
   std::string value = default_text;

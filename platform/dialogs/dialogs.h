@@ -69,6 +69,12 @@ class DialogService {
   // Shows a message box with the given buttons and returns the one pressed.
   virtual TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
                                   TMsgDlgButtons buttons) = 0;
+  // As MessageDlg, under the window title `title` in place of the one the
+  // type gives; a service that shows no titles shows the box as MessageDlg.
+  virtual TModalResult TitledMessageDlg(const std::string& text, const std::string& /*title*/,
+                                        TMsgDlgType type, TMsgDlgButtons buttons) {
+    return MessageDlg(text, type, buttons);
+  }
   // Asks for one line of text. `value` holds the proposed text on entry; on
   // true (OK) it holds what was typed, on false (Cancel) it is unchanged.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
@@ -103,6 +109,8 @@ DialogService* SetDialogs(DialogService* service);
 void ShowInformation(const std::string& text);
 // A confirmation with Yes and No; true when Yes was pressed.
 bool AskYesNo(const std::string& text);
+// The same under the window title `title`.
+bool AskYesNo(const std::string& text, const std::string& title);
 // An input box: the typed text, or `default_text` when it was cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt,
                      const std::string& default_text);

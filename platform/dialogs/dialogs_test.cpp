@@ -20,6 +20,18 @@ TEST(DialogsTest, ScriptedAnswersAreUsedInOrderThenBoxesCountAsClosed) {
   EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"Repair?", "Delete?", "Done"}));
 }
 
+TEST(DialogsTest, AQuestionWithItsOwnTitleIsRecordedWithIt) {
+  HeadlessDialogs dialogs;
+  dialogs.QueueAnswer(mrYes);
+  EXPECT_TRUE(AskYesNo("Print the slip?", "Print"));
+  EXPECT_FALSE(AskYesNo("Delete?"));
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs.Boxes()[0].title, "Print");
+  EXPECT_EQ(dialogs.Boxes()[0].type, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(dialogs.Boxes()[0].buttons, mbYes | mbNo);
+  EXPECT_EQ(dialogs.Boxes()[1].title, "");  // the type's own
+}
+
 TEST(DialogsTest, ClosedAnswerPrefersCancelThenNoThenOk) {
   EXPECT_EQ(ClosedAnswer(mbYes | mbNo | mbCancel), mrCancel);
   EXPECT_EQ(ClosedAnswer(mbYes | mbNo), mrNo);

@@ -8,7 +8,7 @@ namespace {
 template <typename T>
 bool Answer(std::vector<HeadlessDialogs::Shown>& boxes, const std::string& text,
             std::deque<std::optional<T>>& answers, T& value) {
-  boxes.push_back({text, TMsgDlgType::mtCustom, 0});
+  boxes.push_back({text, TMsgDlgType::mtCustom, 0, {}});
   if (answers.empty()) return false;
   std::optional<T> answer = std::move(answers.front());
   answers.pop_front();
@@ -21,7 +21,12 @@ bool Answer(std::vector<HeadlessDialogs::Shown>& boxes, const std::string& text,
 
 TModalResult HeadlessDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
                                          TMsgDlgButtons buttons) {
-  boxes_.push_back({text, type, buttons});
+  return TitledMessageDlg(text, std::string(), type, buttons);
+}
+
+TModalResult HeadlessDialogs::TitledMessageDlg(const std::string& text, const std::string& title,
+                                               TMsgDlgType type, TMsgDlgButtons buttons) {
+  boxes_.push_back({text, type, buttons, title});
   if (answers_.empty()) return ClosedAnswer(buttons);
   TModalResult answer = answers_.front();
   answers_.pop_front();

@@ -21,6 +21,7 @@ class HeadlessDialogs : public DialogService {
     std::string text;  // the message, or the prompt of an input box
     TMsgDlgType type;
     TMsgDlgButtons buttons;  // 0 for an input box
+    std::string title;       // a box's own title; empty: the type's
   };
 
   HeadlessDialogs() : previous_(SetDialogs(this)) {}
@@ -38,6 +39,8 @@ class HeadlessDialogs : public DialogService {
 
   TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
                           TMsgDlgButtons buttons) override;
+  TModalResult TitledMessageDlg(const std::string& text, const std::string& title,
+                                TMsgDlgType type, TMsgDlgButtons buttons) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   bool SaveDialog(TSaveDialog& dialog) override;

@@ -21,6 +21,13 @@ class ChildWindow : public QWidget {
 
  public:
   enum class Border { kSizeable, kFixed };
+  // What the frame's title bar offers: the system menu with the close
+  // button, minimising and maximising (never for a fixed border).
+  struct BorderIcons {
+    bool system_menu = true;
+    bool minimize = true;
+    bool maximize = true;
+  };
 
   explicit ChildWindow(std::string window_class, QWidget* parent = nullptr);
   ~ChildWindow() override;
@@ -29,6 +36,8 @@ class ChildWindow : public QWidget {
 
   Border BorderStyle() const { return border_; }
   void SetBorderStyle(Border border) { border_ = border; }
+  const BorderIcons& Icons() const { return icons_; }
+  void SetBorderIcons(BorderIcons icons) { icons_ = icons; }
   // Shown maximised in the frame.
   bool StartMaximized() const { return start_maximized_; }
   void SetStartMaximized(bool value) { start_maximized_ = value; }
@@ -62,6 +71,7 @@ class ChildWindow : public QWidget {
  private:
   std::string window_class_;
   Border border_ = Border::kSizeable;
+  BorderIcons icons_;
   bool start_maximized_ = false;
   bool start_centered_ = false;
   std::optional<QPoint> start_position_;

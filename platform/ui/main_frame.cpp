@@ -36,7 +36,12 @@ QMdiSubWindow* MainFrame::ShowChild(ChildWindow* window) {
   QMdiSubWindow* frame = mdi_area_->addSubWindow(window);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   const bool fixed = window->BorderStyle() == ChildWindow::Border::kFixed;
-  if (fixed) frame->setWindowFlags(frame->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  const ChildWindow::BorderIcons& icons = window->Icons();
+  Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (icons.system_menu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (icons.minimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (icons.maximize && !fixed) flags |= Qt::WindowMaximizeButtonHint;
+  frame->setWindowFlags(flags);
   // A window without a layout hints no size: held at its laid-out size, it
   // gives the frame the size that shows it whole, which a sizeable window
   // then leaves free to change.

@@ -32,7 +32,7 @@ class MainFrame : public QMainWindow {
   // Shows `window` (taken over: it is freed when it closes) as a child
   // window in the size it was laid out with and where it asks to start,
   // fixed in size when its border is, maximised when it asks to be, and
-  // active.
+  // active; its title bar offers only the buttons its border icons name.
   QMdiSubWindow* ShowChild(ChildWindow* window);
   // When a window of the class is open, brings the earliest opened one to
   // the front in its normal state and returns it; else nullptr.

@@ -87,6 +87,43 @@ TEST_F(MainFrameTest, AWindowTheFramePlacesIsShownWholeBesideAnother) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The title bar offers the buttons the window's border icons name (a fixed
+// border never maximises); without a system menu no key closes the window.
+TEST_F(MainFrameTest, TitleBarOffersOnlyTheWindowsBorderIcons) {
+  using Border = ChildWindow::Border;
+  constexpr Qt::WindowFlags kClose = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  struct Case {
+    const char* picture;
+    Border border;
+    ChildWindow::BorderIcons icons;
+    Qt::WindowFlags offered;
+  };
+  const std::vector<Case> cases = {
+      {"ui_frame_sizeable", Border::kSizeable, {},
+       kClose | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint},
+      {"ui_frame_fixed", Border::kFixed, {}, kClose | Qt::WindowMinimizeButtonHint},
+      {"ui_frame_minimise_only", Border::kFixed, {false, true, false},
+       Qt::WindowMinimizeButtonHint},
+      {"ui_frame_no_icons", Border::kFixed, {false, false, false}, {}},
+  };
+  constexpr Qt::WindowFlags kAll =
+      kClose | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    auto* window = new DemoWindow(c.border);
+    window->SetBorderIcons(c.icons);
+    QMdiSubWindow* sub = frame_.ShowChild(window);
+    QPointer<QMdiSubWindow> watched(sub);
+    EXPECT_EQ(sub->windowFlags() & kAll, c.offered);
+    EXPECT_TRUE(driver::SavePicture(*sub, testing::PictureDir() + "/" + c.picture + ".png"));
+    driver::PressKey(*window->form.Edit1, Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(watched.isNull(), bool(c.offered & Qt::WindowSystemMenuHint));
+    if (!watched.isNull()) sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(MainFrameTest, MenuIsBuiltFromItsTreeAndEnabledByTable) {
   int opened = 0;
   MenuItem login{"login", "Password", {{"N21", QString::fromUtf8("เข้าใช้งาน"), [&] { ++opened; }}}};

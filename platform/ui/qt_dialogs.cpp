@@ -102,7 +102,12 @@ bool AskText(const std::string& caption, const std::string& prompt, std::string&
 
 TModalResult QtDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
                                    TMsgDlgButtons buttons) {
-  QMessageBox box(BoxIcon(type), BoxCaption(type), ToQString(text), QMessageBox::NoButton,
+  return TitledMessageDlg(text, ToCp874(BoxCaption(type)), type, buttons);
+}
+
+TModalResult QtDialogs::TitledMessageDlg(const std::string& text, const std::string& title,
+                                         TMsgDlgType type, TMsgDlgButtons buttons) {
+  QMessageBox box(BoxIcon(type), ToQString(title), ToQString(text), QMessageBox::NoButton,
                   QApplication::activeWindow());
   for (const auto& [button, answer] : kButtons) {
     if (buttons & button) box.addButton(QtButton(button));

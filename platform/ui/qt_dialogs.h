@@ -17,6 +17,8 @@ class QtDialogs : public DialogService {
 
   TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
                           TMsgDlgButtons buttons) override;
+  TModalResult TitledMessageDlg(const std::string& text, const std::string& title,
+                                TMsgDlgType type, TMsgDlgButtons buttons) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   bool PasswordQuery(const std::string& caption, const std::string& prompt,

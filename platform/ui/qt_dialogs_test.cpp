@@ -121,6 +121,30 @@ TEST(QtDialogsTest, QtAndHeadlessServicesAnswerTheSameCallsAlike) {
   EXPECT_EQ(qt_results[6], "1" + dir + "/ui_types.html");
 }
 
+TEST(QtDialogsTest, ABoxShowsItsOwnTitleOrThatOfItsType) {
+  driver::Application();
+  QtDialogs qt;
+  // "ต้องการพิมพ์ ใบเช่า... หรือไม่" under "พิมพ์"
+  const std::string kPrint =
+      "\xb5\xe9\xcd\xa7\xa1\xd2\xc3\xbe\xd4\xc1\xbe\xec \xe3\xba\xe0\xaa\xe8\xd2... "
+      "\xcb\xc3\xd7\xcd\xe4\xc1\xe8";
+  const std::string kPrintTitle = "\xbe\xd4\xc1\xbe\xec";
+  QString title;
+  const auto answer_yes = [&title](const char* picture) {
+    return [&title, picture](QWidget& dialog) {
+      title = dialog.windowTitle();
+      driver::SavePicture(dialog, testing::PictureDir() + "/" + picture);
+      static_cast<QMessageBox&>(dialog).button(QMessageBox::Yes)->click();
+    };
+  };
+  driver::WhenModal(answer_yes("ui_confirm_titled.png"));
+  EXPECT_TRUE(AskYesNo(kPrint, kPrintTitle));
+  EXPECT_EQ(title, QString::fromUtf8("พิมพ์"));
+  driver::WhenModal(answer_yes("ui_confirm_untitled.png"));
+  EXPECT_TRUE(AskYesNo(kPrint));
+  EXPECT_EQ(title, "Confirm");
+}
+
 TEST(QtDialogsTest, PasswordPromptHidesWhatIsTypedAndSaveDialogAddsTheDefaultExtension) {
   driver::Application();
   QtDialogs qt;

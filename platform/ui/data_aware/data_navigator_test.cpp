@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
+#include <algorithm>
 
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/data_aware/data_aware_test_support.h"
@@ -116,6 +118,33 @@ TEST_F(DataNavigatorTest, AReadOnlyDataSetOffersNoChange) {
   table_.First();
   const std::vector<NB> browsing = {NB::kNext, NB::kLast, NB::kRefresh};
   EXPECT_EQ(Enabled(), browsing);
+}
+
+// The darkest grey level of the glyph in the middle of a button as drawn.
+int DarkestGlyphGrey(QWidget& button) {
+  const QImage image = button.grab().toImage();
+  const QRect glyph = QRect(0, 0, 12, 12).translated(image.rect().center() - QPoint(6, 6));
+  int darkest = 255;
+  for (int y = glyph.top(); y <= glyph.bottom(); ++y) {
+    for (int x = glyph.left(); x <= glyph.right(); ++x) {
+      darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+  }
+  return darkest;
+}
+
+// A navigator that cannot be used (a register adding or editing) looks so:
+// its glyphs take the colour of disabled captions, not a dark grey.
+TEST_F(DataNavigatorTest, ADisabledNavigatorIsDrawnGreyed) {
+  navigator_.SetVisibleButtons({NB::kFirst, NB::kPrior, NB::kNext, NB::kLast});
+  navigator_.resize(160, 25);
+  QWidget& next = *navigator_.Button(NB::kNext);
+  const int caption_grey =
+      qGray(navigator_.palette().color(QPalette::Disabled, QPalette::ButtonText).rgb());
+  EXPECT_LT(DarkestGlyphGrey(next), 60);
+  navigator_.setEnabled(false);
+  EXPECT_GE(DarkestGlyphGrey(next), caption_grey - 10);
+  navigator_.setEnabled(true);
 }
 
 }  // namespace

@@ -69,19 +69,32 @@ void Draw(QPainter& painter, NavigateButton button) {
   }
 }
 
-}  // namespace
-
-QIcon NavigatorGlyph(NavigateButton button) {
+QPixmap GlyphPixmap(NavigateButton button, const QColor& color) {
   const qreal scale = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
   QPixmap pixmap(QSize(kSize, kSize) * scale);
   pixmap.setDevicePixelRatio(scale);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QGuiApplication::palette().color(QPalette::ButtonText), 2));
+  painter.setPen(QPen(color, 2));
   Draw(painter, button);
   painter.end();
-  return QIcon(pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon NavigatorGlyph(NavigateButton button) {
+  // The style's own greying of a black glyph stays dark beside the greyed
+  // captions of disabled buttons: the disabled glyph is drawn in their
+  // colour.
+  QIcon icon;
+  for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+    const QPalette::ColorGroup group = mode == QIcon::Normal ? QPalette::Active : QPalette::Disabled;
+    icon.addPixmap(GlyphPixmap(button, QGuiApplication::palette().color(group, QPalette::ButtonText)),
+                   mode);
+  }
+  return icon;
 }
 
 }  // namespace plat::ui
