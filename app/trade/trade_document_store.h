@@ -27,14 +27,15 @@ TradeHeader NewTradeHeader(int32_t kind, const std::string& vat_mode, const std:
 // document stored without one follows the shop's TYPE_VAT.
 std::string DocumentVatMode(const TradeHeader& header, const std::string& type_vat);
 
-// The totals of stored lines under a VAT mode.
-DocumentTotals TotalsOfLines(int32_t kind, const std::string& vat_mode,
-                             const std::vector<TradeLine>& lines, double document_discount);
+// The totals of stored lines: the sums of their PRICE, TAX and TOTAL
+// (SumOfLines).
+DocumentTotals TotalsOfLines(int32_t kind, const std::vector<TradeLine>& lines,
+                             double document_discount);
 
 // Fills what a header save derives: DUE_DATE from INV_DATE and the term
-// CUST_CRE (always from what is saved), P_BILL, FG_OK, TAX_RATE from the
-// document's VAT mode, FG_BILL 0 and the totals. Raises plat::EConvertError
-// for a date that DueDateByTerm cannot read.
+// CUST_CRE when none was typed (a typed one is kept), P_BILL, FG_OK,
+// TAX_RATE from the document's VAT mode, FG_BILL 0 and the totals. Raises
+// plat::EConvertError for a date that DueDateByTerm cannot read.
 void CompleteHeader(TradeHeader& header, const DocumentTotals& totals);
 
 class TradeDocumentStore {
@@ -49,15 +50,16 @@ class TradeDocumentStore {
   // The document's lines in AUTO order.
   std::vector<TradeLine> ReadLines(const std::string& inv_no);
 
-  // Writes the line (inserted when its auto_id is 0, else updated) and the
-  // header totals of its document under the document's VAT mode; returns
-  // the new totals. Raises the engine's error after rolling both back.
+  // Writes the line (inserted when its auto_id is 0, else updated) with
+  // its PRICE, TAX and TOTAL by its own V_STATUS (a line without one, free
+  // text, by the document's `vat_mode`), and the header totals of its
+  // document as the sums of its lines; returns the new totals. Raises the
+  // engine's error after rolling both back.
   DocumentTotals SaveLine(const TradeLine& line, const std::string& vat_mode,
                           double document_discount);
   // Deletes the line and rewrites the totals of document `inv_no` as
   // SaveLine does.
-  DocumentTotals DeleteLine(const std::string& inv_no, int32_t auto_id, const std::string& vat_mode,
-                            double document_discount);
+  DocumentTotals DeleteLine(const std::string& inv_no, int32_t auto_id, double document_discount);
 
   // Numbers a new document under `head5` and inserts its header (completed
   // by CompleteHeader with no lines); the number is set in `header` and
@@ -74,8 +76,7 @@ class TradeDocumentStore {
   void DeleteHeader(const std::string& inv_no);
 
  private:
-  DocumentTotals RewriteTotals(const std::string& inv_no, const std::string& vat_mode,
-                               double document_discount);
+  DocumentTotals RewriteTotals(const std::string& inv_no, double document_discount);
   template <typename Change>
   DocumentTotals InTransaction(const Change& change);
   void WriteHeader(const TradeHeader& header, bool insert);
