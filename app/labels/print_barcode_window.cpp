@@ -40,7 +40,8 @@ Tprint_barcode::Tprint_barcode(QWidget* parent)
   ui_->setupUi(this);
   SetBorderStyle(Border::kFixed);
   SetStartPosition({1, 1});
-  Database1.SetDatabaseName(kAlias);
+  // Every choice of the menu item opens a further window on the same alias.
+  DeclareDatabase(Database1, kAlias);
   Query1.SetDatabaseName(kAlias);
   DataSource1.SetDataSet(&Query1);
   ui_->Ean2->SetTypBarCode(barcode::bcCode128);
@@ -163,10 +164,10 @@ void Tprint_barcode::Edit5KeyPress() {
 }
 
 void Tprint_barcode::DBGrid1CellClick() {
-  const std::string field = SearchByCode() ? "pro_no" : "pro_name";
-  const std::string picked = Query1.FieldByName(field)->AsString();
-  ui_->Edit5->setText(ToQString(picked));
-  Query1.Locate(field, {plat::VarFromString(picked)}, plat::loCaseInsensitive);
+  // The click made the clicked row current; looking its text up again would
+  // take the first item of the same name (or of a code that differs only in
+  // case) instead.
+  ui_->Edit5->setText(ToQString(Query1.FieldByName(SearchByCode() ? "pro_no" : "pro_name")->AsString()));
   ShowCurrentItem();
 }
 

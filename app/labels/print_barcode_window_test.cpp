@@ -111,6 +111,45 @@ TEST_F(PrintBarcodeWindowTest, OpensOnTheListByNameWithEveryPositionTicked) {
   }
 }
 
+// Items that share a name, or whose codes differ only in case: the clicked
+// row is the item taken, by name and by code.
+TEST_F(PrintBarcodeWindowTest, AClickedRowIsTheItemTaken) {
+  shop_.Exec(
+      Cp874("INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('PEN001', 'ปากกา');"
+            "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('PEN002', 'ปากกา');"
+            "INSERT INTO product (PRO_NO, PRO_NAME) VALUES ('pen002', 'ปากกาแดง');"));
+  const auto search_by = [this](int choice) {
+    driver::Click(*Find("RadioGroup6").findChildren<QRadioButton*>().at(choice));
+  };
+  search_by(1);  // the list read again with the new items
+  auto& grid = Find<plat::ui::DataGrid>("DBGrid1");
+  const struct {
+    int choice;
+    const char* code;
+  } cases[] = {{1, "PEN002"}, {1, "PEN001"}, {0, "pen002"}, {0, "PEN002"}};
+  for (const auto& c : cases) {
+    search_by(c.choice);
+    int row = 0;
+    while (row < grid.model()->rowCount() && driver::CellText(grid, row, 0) != c.code) ++row;
+    ASSERT_LT(row, grid.model()->rowCount()) << c.code;
+    driver::ClickCell(grid, row, 1);
+    EXPECT_EQ(Code(), c.code) << "search by " << c.choice;
+  }
+}
+
+// Each choice of the menu item opens a further window, each with its list.
+TEST_F(PrintBarcodeWindowTest, EveryChoiceOpensAFurtherWindow) {
+  plat::HeadlessDialogs dialogs;
+  OpenPrintBarcode(frame_);
+  OpenPrintBarcode(frame_);
+  EXPECT_TRUE(dialogs.Texts().empty());
+  const QList<QMdiSubWindow*> windows = frame_.MdiArea().subWindowList();
+  ASSERT_EQ(windows.size(), 3);
+  for (QMdiSubWindow* window : windows) {
+    EXPECT_EQ(driver::Find<QLineEdit>(*window->widget(), "Edit1").text(), "AB1234CD");
+  }
+}
+
 TEST_F(PrintBarcodeWindowTest, AutomaticDigitCompletesTheCodeAndAPrintButtonHandsItOver) {
   Find<plat::ui::RadioGroup>("RadioGroup1").SetItemIndex(1);  // "กำหนด"
   Search("ปากกา");

@@ -63,7 +63,8 @@ TEST_F(GradeTest, UnitsThatAreNoNumberAreRefusedAndStayTyped) {
   Click("EditButton");
   Retype("EditUnits", "x");
   Click("SaveButton");
-  EXPECT_THAT(NewBoxes(), ElementsAre("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ "));
+  EXPECT_THAT(NewBoxes(),
+              ElementsAre("ข้อมูลช่อง \"เช่า-ยืมได้ / หน่วย\" ไม่ถูกต้อง: \"x\" ไม่ใช่ตัวเลข"));
   EXPECT_EQ(grades_->Register().State(), EditState::kEdit);
   EXPECT_EQ(Text("EditUnits"), "x");
   EXPECT_THAT(Grades(), ElementsAre("A|3|10", "B|2|5"));

@@ -118,12 +118,13 @@ TEST_F(ItemRegisterTest, AddAndCopyAddStartFromTheirDefaultsAndWriteTheFixedValu
             "บ้านทรายทอง 2|ก.สุรางคนางค์|01|15|3|4|978616000004|A-1|978616000004.jpg|0|1|0|2|0");
   EXPECT_EQ(Text("EditProNo"), "978616000004");
 
-  // A price that is not a number is refused and the add goes on.
+  // A price that is not a number is refused, its box named, and the add
+  // goes on.
   Click("AddButton");
   Retype("EditProNo", "P5");
   Retype("EditBPrice", "abc");
   Click("SaveButton");
-  EXPECT_THAT(NewBoxes(), ElementsAre("ไม่สามารถดำเนินการได้..."));
+  EXPECT_THAT(NewBoxes(), ElementsAre("ข้อมูลช่อง \"ราคาซื้อ\" ไม่ถูกต้อง: \"abc\" ไม่ใช่ตัวเลข"));
   EXPECT_EQ(items_->Register().State(), EditState::kAdd);
   EXPECT_EQ(Item("P5", "pro_no"), "(none)");
 }

@@ -64,16 +64,29 @@ void TRef_Database::UseDefaultClick() {
 }
 
 void TRef_Database::TestClick() {
-  PointAtMemoFolder();
-  d_path_->Close();
-  d_path_->SetDatabaseFileName(db_file);
-  query_->Close();
-  query_->SetSQL("select of_name from veltosys ");
-  query_->Open();
-  ui_->Label1->setText(query_->RecordCount() < 1 ? QStringLiteral("ติดต่อไม่ได้ ...")
-                                                 : QStringLiteral("ติดต่อได้ ..."));
+  // Only this test's result is shown: a test that fails on the way (no
+  // file, no table) reads "ติดต่อไม่ได้ ..." under the engine's reason.
+  bool connected = false;
+  try {
+    PointAtMemoFolder();
+    d_path_->Close();
+    d_path_->SetDatabaseFileName(db_file);
+    query_->Close();
+    query_->SetSQL("select of_name from veltosys ");
+    query_->Open();
+    connected = query_->RecordCount() >= 1;
+    query_->Close();
+  } catch (...) {
+    ShowTestResult(false);
+    throw;
+  }
+  ShowTestResult(connected);
+}
+
+void TRef_Database::ShowTestResult(bool connected) {
+  ui_->Label1->setText(connected ? QStringLiteral("ติดต่อได้ ...")
+                                 : QStringLiteral("ติดต่อไม่ได้ ..."));
   ui_->Label1->setVisible(true);
-  query_->Close();
 }
 
 void TRef_Database::SaveClick() {

@@ -42,6 +42,7 @@ class TRef_Database : public plat::ui::ChildWindow {
  private:
   void UseDefaultClick();
   void TestClick();
+  void ShowTestResult(bool connected);
   void SaveClick();
   // db_file := the folder of the memo's text + the database file's name.
   void PointAtMemoFolder();

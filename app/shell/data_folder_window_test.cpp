@@ -85,6 +85,15 @@ TEST_F(DataFolderWindowTest, ShowsTestsAndSavesTheFolder) {
   EXPECT_TRUE(result.isVisible());
   EXPECT_EQ(result.text(), QStringLiteral("ติดต่อได้ ..."));
   SavePicture(window, "TRef_Database");
+  // A test that fails on the way shows its own result under the engine's
+  // reason, not the one before it.
+  memo.setPlainText(QString::fromStdString(folder + "missing/"));
+  Click(Button(window, "Button3"));
+  EXPECT_EQ(result.text(), QStringLiteral("ติดต่อไม่ได้ ..."));
+  ASSERT_EQ(dialogs_.Texts().size(), 1u);
+  EXPECT_NE(dialogs_.Texts()[0].find("dat_rent.abs"), std::string::npos) << dialogs_.Texts()[0];
+  SavePicture(window, "TRef_Database_failed");
+  memo.setPlainText(QString::fromStdString(folder));
   shop_.Exec("delete from veltosys");
   Click(Button(window, "Button3"));
   EXPECT_EQ(result.text(), QStringLiteral("ติดต่อไม่ได้ ..."));
@@ -92,7 +101,7 @@ TEST_F(DataFolderWindowTest, ShowsTestsAndSavesTheFolder) {
   Click(Button(window, "Button1"));
   EXPECT_EQ(memo.toPlainText(), "C:\\Shelfwise20\\");
   EXPECT_EQ(db_file, "C:/Shelfwise20/dat_rent.abs");
-  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  EXPECT_EQ(dialogs_.Texts().size(), 1u);
 
   // Saved as typed, to the app_path.txt of the current folder.
   const fs::path start_folder = fs::current_path();

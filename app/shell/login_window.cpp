@@ -3,6 +3,8 @@
 #include "app/shell/app_values.h"
 #include "app/shell/database_setup.h"
 #include "app/shell/menu_state.h"
+#include "engine/sql/query.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/data/variant_convert.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
@@ -159,11 +161,38 @@ void Tpasswd::SaveUser() {
     form.Edit5->setFocus();
     return;
   }
+  if (const std::string taken = NameTakenIgnoringCase(form.Edit4->text()); !taken.empty()) {
+    plat::ShowInformation(plat::ui::ToCp874(
+        QString::fromUtf8("มี User Name \"%1\" อยู่แล้ว ชื่อที่ต่างกันเพียงตัวพิมพ์เล็กหรือใหญ่"
+                          "ถือเป็นชื่อเดียวกัน ไม่สามารถบันทึกได้")
+            .arg(plat::ui::ToQString(taken))));
+    form.Edit4->setFocus();
+    return;
+  }
   Table1.FieldByName("NAME")->SetAsString(plat::ui::ToCp874(form.Edit3->text()));
   Table1.FieldByName("USRNAME")->SetAsString(plat::ui::ToCp874(form.Edit4->text()));
   Table1.FieldByName("PASSWD")->SetAsString(plat::ui::ToCp874(form.Edit5->text()));
   Table1.Post();
   SetUserEditing(false);
+}
+
+std::string Tpasswd::NameTakenIgnoringCase(const QString& name) {
+  // Login finds a name without regard to case, so a second "ADMIN" beside
+  // "admin" could never log in. The row being edited may keep its name.
+  const std::string own = Table1.State() == plat::TDataSetState::dsEdit
+                              ? Table1.FieldByName("USRNAME")->AsString()
+                              : std::string();
+  rz::TRZQuery users;
+  users.SetDatabaseName(kAlias);
+  users.SetSQL("select USRNAME from market");
+  users.Open();
+  for (; !users.Eof(); users.Next()) {
+    const std::string other = users.FieldByName("USRNAME")->AsString();
+    if (other != own && plat::ui::ToQString(other).compare(name, Qt::CaseInsensitive) == 0) {
+      return other;
+    }
+  }
+  return {};
 }
 
 void Tpasswd::CancelUser() {

@@ -4,6 +4,8 @@
 // "market", sets user_level and the main menu for it, logs out, and lets a
 // level-1 user add and change users.
 
+#include <string>
+
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "platform/data/data_source.h"
@@ -40,6 +42,9 @@ class Tpasswd : public plat::ui::ChildWindow {
   void AddUser();
   void EditUser();
   void SaveUser();
+  // Another user's login name that equals `name` without regard to case
+  // (code page 874); empty when there is none.
+  std::string NameTakenIgnoringCase(const QString& name);
   void CancelUser();
   // Fills the user fields from the current row (while browsing).
   void ShowUser();

@@ -143,6 +143,30 @@ TEST_F(LoginWindowTest, AdministratorAddsAUserWhoThenLogsIn) {
   EXPECT_EQ(shop_.Column("select AC1 from market where USRNAME = 'newbie'"),
             std::vector<std::string>{"5"});
 
+  // The row being edited may keep its own name in another case; a login
+  // name that differs from another's only in case is refused.
+  driver::Click(*window.form.Button5);
+  window.form.Edit4->setText("NewBie");
+  window.form.Edit6->setText("Pw9");
+  driver::Click(*window.form.Button6);
+  EXPECT_TRUE(dialogs_.Boxes().empty());
+  EXPECT_EQ(shop_.Column("select USRNAME from market where PASSWD = 'Pw9'"),
+            std::vector<std::string>{"NewBie"});
+  for (const auto& [typed, taken] : {std::pair{"BOSS", "\"boss\""}, {"newbie", "\"NewBie\""}}) {
+    const size_t boxes = dialogs_.Boxes().size();
+    driver::Click(*window.form.Button4);
+    driver::Type(*window.form.Edit4, typed);
+    driver::Type(*window.form.Edit5, "x1");
+    driver::Type(*window.form.Edit6, "x1");
+    driver::Click(*window.form.Button6);
+    ASSERT_EQ(dialogs_.Boxes().size(), boxes + 1);
+    EXPECT_NE(dialogs_.Texts().back().find(taken), std::string::npos) << dialogs_.Texts().back();
+    EXPECT_TRUE(window.form.Edit4->hasFocus());
+    EXPECT_TRUE(window.form.Button6->isEnabled());
+    driver::Click(*window.form.Button7);
+  }
+  EXPECT_TRUE(shop_.Column("select USRNAME from market where PASSWD = 'x1'").empty());
+
   LogIn(window, "NEWBIE", "Pw9");
   EXPECT_EQ(user_level, 5);
   EXPECT_EQ(MenuState(), "101100001001");

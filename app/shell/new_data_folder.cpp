@@ -118,10 +118,12 @@ void MakeDataFolder(const std::string& folder, const std::string& script) {
   const QString no_picture = QString::fromUtf16(u"ไม่มีรูป");
   WritePicture(root / "logo.bmp", {160, 80}, QStringLiteral("LOGO"));
   // The trade-document window shows the shop's picture on every opening and
-  // tells the clerk when it is missing.
-  WritePicture(root / "business.jpg", {320, 120}, no_picture);
+  // tells the clerk when it is missing. Each placeholder has the size of the
+  // box that stretches it (the trade window's, the item's, the member's), so
+  // its caption is not squeezed.
+  WritePicture(root / "business.jpg", {112, 116}, no_picture);
   WritePicture(root / "picture" / "temp.jpg", {160, 200}, no_picture);
-  WritePicture(root / "pict_member" / "temp.jpg", {160, 200}, no_picture);
+  WritePicture(root / "pict_member" / "temp.jpg", {150, 170}, no_picture);
 }
 
 }  // namespace app

@@ -66,9 +66,21 @@ TEST_F(NewDataFolderTest, HoldsOneSettingsRowEachAndTheFirstUser) {
   EXPECT_EQ(OnlyRow("select USRNAME, PASSWD, AC1 from market"),
             (std::vector<std::string>{kFirstUserName, kFirstUserPassword, "1"}));
 
-  for (const char* picture :
-       {"logo.bmp", "business.jpg", "picture/temp.jpg", "pict_member/temp.jpg"}) {
-    EXPECT_FALSE(QImage(QString::fromStdString((folder_ / picture).string())).isNull()) << picture;
+  EXPECT_FALSE(QImage(QString::fromStdString((folder_ / "logo.bmp").string())).isNull());
+  // A placeholder is stretched into the box that shows it: of the box's
+  // proportions, its caption is not squeezed.
+  const struct {
+    const char* picture;
+    QSize box;  // the picture box of the window that shows it
+  } placeholders[] = {{"business.jpg", {112, 116}},          // Tmobile Image1
+                      {"picture/temp.jpg", {160, 200}},      // TRef_Part_Rent ImagePict
+                      {"pict_member/temp.jpg", {150, 170}}};  // TRef_Cust Photo
+  for (const auto& placeholder : placeholders) {
+    const QImage image(QString::fromStdString((folder_ / placeholder.picture).string()));
+    ASSERT_FALSE(image.isNull()) << placeholder.picture;
+    EXPECT_NEAR(double(image.width()) / image.height(),
+                double(placeholder.box.width()) / placeholder.box.height(), 0.02)
+        << placeholder.picture;
   }
 }
 

@@ -9,11 +9,13 @@
 #include <algorithm>
 
 #include "app/shell/database_setup.h"
+#include "app/shell/number_box.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/trim.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/data_aware/data_navigator.h"
+#include "platform/ui/data_aware/text_limit.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/qt_text.h"
@@ -195,8 +197,19 @@ void RegisterController::Connect(QAbstractButton* button, void (RegisterControll
 
 void RegisterController::Load() {
   if (!browse_.Active()) browse_.Open();
+  LimitTextBoxes();
   SetState(EditState::kNormal);
   ShowRow();
+}
+
+void RegisterController::LimitTextBoxes() {
+  for (const RegisterField& field : description_.fields) {
+    QLineEdit* box = qobject_cast<QLineEdit*>(field.control);
+    if (auto* combo = qobject_cast<QComboBox*>(field.control)) box = combo->lineEdit();
+    if (box == nullptr || field.kind != ValueKind::kText) continue;
+    box->setMaxLength(
+        std::min(box->maxLength(), plat::ui::TextLimitOf(browse_.FindField(field.column))));
+  }
 }
 
 void RegisterController::SetState(EditState state) {
@@ -356,6 +369,13 @@ void RegisterController::Save() {
     return;
   }
   if (description_.before_save && !description_.before_save()) return;
+  for (const RegisterField& field : description_.fields) {
+    auto* box = qobject_cast<QLineEdit*>(field.control);
+    if (box != nullptr && field.kind != ValueKind::kText && Written(field) &&
+        !CheckNumberBox(*box)) {
+      return;
+    }
+  }
   if (state_ == EditState::kEdit && code != edited_code_ && CodeInUse(edited_code_)) {
     plat::ShowInformation(description_.code_change_message);
     if (QWidget* control = CodeControl()) control->setFocus();

@@ -197,6 +197,8 @@ class RegisterController : public QObject {
 
  private:
   void SetState(EditState state);
+  // No text box takes more characters than its column stores.
+  void LimitTextBoxes();
   // Begins an add in which the fields that `cleared` accepts show their add
   // defaults.
   void BeginAdd(const std::function<bool(const RegisterField&)>& cleared);

@@ -10,6 +10,7 @@
 #include "app/shell/data_folder.h"
 #include "app/shell/database_setup.h"
 #include "app/shell/document_number.h"
+#include "app/shell/number_box.h"
 #include "app/shell/register_messages.h"
 #include "app/shell/sql_statement.h"
 #include "engine/components/database.h"
@@ -18,6 +19,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/exception.h"
+#include "platform/ui/data_aware/text_limit.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/main_frame.h"
@@ -125,6 +127,10 @@ void TRef_rent_sys::FormActivate() {
     rent_sys_->Open();
     veltosys_->Open();
     scale_->Open();
+    // No entry field takes more characters than its column stores.
+    for (const TextField& field : TextFields()) {
+      field.edit->setMaxLength(plat::ui::TextLimitOf(field.table->FindField(field.column)));
+    }
     ShowRows();
     LoadChoices();
     SetFirstActivation(false);
@@ -159,21 +165,25 @@ void TRef_rent_sys::EditClick() {
 }
 
 void TRef_rent_sys::SaveClick() {
-  bool saved = false;
+  if (state_ == State::kEdit) {
+    // An empty threshold is no break.
+    for (const NumberField& field : ScaleFields()) {
+      if (!CheckNumberBox(*field.edit, true)) return;
+    }
+  }
   try {
     if (state_ == State::kEdit) WriteRows();
-    saved = true;
   } catch (const std::exception&) {
+    // What the clerk chose and typed stays, ready for another try.
     plat::ShowInformation(kSaveFailedText);
+    return;
   }
-  if (saved) {
-    state_ = State::kNormal;
-    SetFieldsReadOnly(true);
-    rent_sys_->Refresh();
-    veltosys_->Refresh();
-    scale_->Refresh();
-    ShowRows();
-  }
+  state_ = State::kNormal;
+  SetFieldsReadOnly(true);
+  rent_sys_->Refresh();
+  veltosys_->Refresh();
+  scale_->Refresh();
+  ShowRows();
   LoadChoices();
   SetBrowseButtons(true);
 }
@@ -210,8 +220,6 @@ void TRef_rent_sys::WriteRows() {
     params.push_back(
         SqlParam::Text(std::string("p") + field.column, plat::ui::ToCp874(field.edit->text())));
   }
-  // A threshold that is not a number stops the save with nothing written;
-  // an empty one is no break.
   Params scale_params;
   for (const NumberField& field : ScaleFields()) {
     const std::string text = plat::ui::ToCp874(field.edit->text().trimmed());

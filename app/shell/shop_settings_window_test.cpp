@@ -156,12 +156,31 @@ TEST_F(ShopSettingsTest, PriceBreakThresholdsAreTypedAndSaved) {
       EXPECT_EQ(Edit(fields[k]).text(), thresholds[k]);
     }
   }
+  // A threshold that is not a number: the box is named and nothing saved.
   Click(Button("btnEdit"));
-  Retype("eSCALE2", "ten");
+  Retype("eSCALE2", "1,000");
   Click(Button("btnSave"));
   EXPECT_EQ(dialogs_.Texts(),
-            std::vector<std::string>{Cp874(QStringLiteral("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ "))});
+            std::vector<std::string>{Cp874(QStringLiteral(
+                "ข้อมูลช่อง \"ขั้นราคาขาย\" ไม่ถูกต้อง: \"1,000\" ไม่ใช่ตัวเลข "
+                "(พิมพ์ตัวเลขโดยไม่มีเครื่องหมายจุลภาค เช่น 1000)"))});
   EXPECT_EQ(Stored("scale", "SCALE2"), "10");
+  EXPECT_TRUE(Button("btnSave").isEnabled());
+}
+
+// No entry field takes more characters than its column stores, so nothing
+// typed is cut off unseen at the save.
+TEST_F(ShopSettingsTest, EntryFieldsTakeWhatTheirColumnsStore) {
+  const struct {
+    const char* field;
+    int width;
+  } cases[] = {{"eOF_NAME", 80}, {"eOF_TAXID", 13}, {"eOF_ZIP", 5},
+               {"ePREFIX1", 4},  {"eHEAD1", 80},    {"eOF_TEL", 25}};
+  Click(Button("btnEdit"));
+  for (const auto& c : cases) {
+    Retype(c.field, QString(c.width + 10, QChar(u'ก')));
+    EXPECT_EQ(Edit(c.field).text().size(), c.width) << c.field;
+  }
 }
 
 // The second update meets the rent_sys row locked by another connection:
@@ -176,20 +195,27 @@ TEST_F(ShopSettingsTest, ASaveWhoseSecondUpdateFailsChangesNeitherTable) {
   Click(Button("btnEdit"));
   Retype("eOF_NAME", "Other name");
   Retype("eHEAD1", "Other head");
+  Choose("rgComPort", 0);  // stored: COM2
+  Choose("rgSkin", 0);     // stored: 2
   Click(Button("btnSave"));
   EXPECT_EQ(dialogs_.Texts(),
             std::vector<std::string>{Cp874(QStringLiteral("ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ "))});
   holder.Cancel();
   EXPECT_EQ(Stored("veltosys", "OF_NAME"), Cp874(QStringLiteral("ร้านหนังสือ ใบไม้")));
   EXPECT_EQ(Stored("rent_sys", "HEAD1"), Cp874(QStringLiteral("ใบเช่า")));
-  // The typed values stay for another try.
+  // What was typed and chosen stays, and Save can be pressed again.
   EXPECT_FALSE(Edit("eOF_NAME").isReadOnly());
   EXPECT_EQ(Edit("eOF_NAME").text(), "Other name");
+  EXPECT_EQ(Choice("rgComPort").ItemIndex(), 0);
+  EXPECT_EQ(Choice("rgSkin").ItemIndex(), 0);
+  EXPECT_TRUE(Button("btnSave").isEnabled());
+  EXPECT_FALSE(Button("btnEdit").isEnabled());
 
-  Click(Button("btnEdit"));
   Click(Button("btnSave"));
   EXPECT_EQ(Stored("veltosys", "OF_NAME"), "Other name");
   EXPECT_EQ(Stored("rent_sys", "HEAD1"), "Other head");
+  EXPECT_EQ(Stored("rent_sys", "COM_PORT"), "1");
+  EXPECT_EQ(Stored("rent_sys", "SKIN_RENT"), "0");
 }
 
 }  // namespace

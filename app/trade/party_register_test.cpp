@@ -171,6 +171,46 @@ TEST_F(PartyRegisterTest, TermNotOfferedIsRefusedAndCancelShowsTheLastRow) {
   EXPECT_THAT(Rows("select cust_cre from supply order by cust_no"), ElementsAre("สด", "7 ว."));
 }
 
+// A text box takes no more characters than its column stores.
+TEST_F(PartyRegisterTest, TextBoxesTakeWhatTheirColumnsStore) {
+  Open(PartyKind::kCustomer);
+  Click("AddButton");
+  for (const auto& [box, width] : {std::pair{"EditCode", 5}, {"EditGrade", 1}, {"EditZip", 5}}) {
+    Retype(box, QString(width + 5, QChar(u'9')));
+    EXPECT_EQ(Text(box).size(), width) << box;
+  }
+}
+
+// A number box holding what is not a number names the box and says why;
+// the register stays in its state with the typed values.
+TEST_F(PartyRegisterTest, ANumberBoxThatHoldsNoNumberIsNamed) {
+  PartyRegister& window = Open(PartyKind::kStaff);
+  const struct {
+    const char* box;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"EditSalary", "15,000",
+       "ข้อมูลช่อง \"เงินเดือน\" ไม่ถูกต้อง: \"15,000\" ไม่ใช่ตัวเลข "
+       "(พิมพ์ตัวเลขโดยไม่มีเครื่องหมายจุลภาค เช่น 15000)"},
+      {"EditCommission", "5%", "ข้อมูลช่อง \"อัตราคอมมิสชั่น %\" ไม่ถูกต้อง: \"5%\" ไม่ใช่ตัวเลข"},
+      {"EditSalary", "", "ข้อมูลช่อง \"เงินเดือน\" ไม่ถูกต้อง: ยังว่างอยู่ ต้องใส่ตัวเลข"},
+  };
+  for (const auto& c : cases) {
+    Click("AddButton");
+    Retype("EditCode", "N1");
+    Retype("EditName", "สมศรี");
+    Retype(c.box, c.typed);
+    Click("SaveButton");
+    EXPECT_THAT(NewBoxes(), ElementsAre(c.message));
+    EXPECT_EQ(window.Register().State(), EditState::kAdd);
+    EXPECT_TRUE(Focused(c.box));
+    EXPECT_THAT(Rows("select sale_no from sale"), IsEmpty());
+    Click("CancelButton");
+    NewBoxes();
+  }
+}
+
 TEST_F(PartyRegisterTest, SearchFindsACodeWhateverItsCaseOrTheFirstNameThatBeginsWithTheText) {
   Exec("insert into customer (cust_no, cust_name) values ('A01', 'สมหญิง')");
   Exec("insert into customer (cust_no, cust_name) values ('A02', 'สมชาย')");

@@ -42,6 +42,23 @@ LineAmounts LineAmountsFor(int32_t kind, const std::string& v_status, double qua
   return amounts;
 }
 
+DocumentTotals SumOfLines(int32_t kind, const std::vector<LineAmounts>& lines,
+                          double document_discount) {
+  DocumentTotals totals;
+  for (const LineAmounts& line : lines) {
+    totals.total += line.total - line.tax;
+    totals.tax += line.tax;
+    totals.sum_total += line.total;
+  }
+  if (!IsVatKind(kind)) {
+    totals.tax = 0;
+    totals.discount = document_discount;
+    // A discount is taken off goods; without any there is nothing to owe.
+    totals.sum_total = lines.empty() ? 0 : totals.total - document_discount;
+  }
+  return totals;
+}
+
 DocumentTotals RecalcTotals(int32_t kind, const std::string& vat_mode,
                             const std::vector<TotalsLine>& lines, double document_discount) {
   double nets = 0;

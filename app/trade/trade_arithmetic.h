@@ -59,6 +59,13 @@ struct DocumentTotals {
   double sum_total = 0;
 };
 
+// A document's figures as the sums of its lines' stored ones: on kinds 2
+// and 4 TOTAL the amounts before VAT, TAX the lines' VAT and SUM_TOTAL their
+// totals; on kinds 1 and 3 TOTAL the nets less the document discount in
+// baht. A document without lines sums to 0 whatever its discount.
+DocumentTotals SumOfLines(int32_t kind, const std::vector<LineAmounts>& lines,
+                          double document_discount);
+
 // The totals of a document of `kind` under the document's VAT mode ("0" VAT
 // added on top, "1" VAT taken out of the prices, anything else no VAT) and
 // the document discount in baht (kinds 1 and 3). A document without lines

@@ -61,6 +61,34 @@ TEST(RecalcTotalsTest, WorkedExampleAndScenario) {
   }
 }
 
+// The header's figures are the sums of the lines' stored ones, whatever
+// VAT flag each line had.
+TEST(SumOfLinesTest, HeaderIsTheSumOfItsLines) {
+  const LineAmounts inside{107, 7, 107};        // 2 x 53.50, VAT inside the price
+  const LineAmounts on_top{107, 7.49, 114.49};  // 2 x 53.50, VAT added
+  const struct {
+    int32_t kind;
+    std::vector<LineAmounts> lines;
+    double discount;
+    DocumentTotals expected;
+  } cases[] = {
+      {2, {on_top}, 0, {107, 0, 7.49, 114.49}},
+      {2, {inside}, 0, {100, 0, 7, 107}},
+      {4, {inside, on_top}, 0, {207, 0, 14.49, 221.49}},
+      {2, {{107, 0, 107}}, 0, {107, 0, 0, 107}},  // a line without VAT
+      {1, {{107, 0, 107}}, 10, {107, 10, 0, 97}},
+      {3, {}, 10, {0, 10, 0, 0}},  // no lines owe nothing
+  };
+  for (const auto& c : cases) {
+    const DocumentTotals totals = SumOfLines(c.kind, c.lines, c.discount);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " lines " << c.lines.size());
+    EXPECT_NEAR(totals.total, c.expected.total, 1e-9);
+    EXPECT_NEAR(totals.discount, c.expected.discount, 1e-9);
+    EXPECT_NEAR(totals.tax, c.expected.tax, 1e-9);
+    EXPECT_NEAR(totals.sum_total, c.expected.sum_total, 1e-9);
+  }
+}
+
 TEST(LineAmountsTest, TaxByKindAndVatStatus) {
   const struct {
     int32_t kind;

@@ -279,11 +279,6 @@ TradeLine Tmobile::HeldLineFromPanel() {
   line.discount = plat::StrToFloat(Box(ui_->Edit6));
   line.tax_rate = kLineTaxRate;
   line.pro_qty = plat::StrToFloat(Box(ui_->Edit5));
-  const LineAmounts amounts =
-      LineAmountsFor(doc_kind_, line.v_status, line.pro_qty, line.unit_price, line.discount);
-  line.price = amounts.price;
-  line.tax = amounts.tax;
-  line.total = amounts.total;
   line.attrib = Box(ui_->DBEdit17);
   line.attrib2 = Box(ui_->DBEdit18);
   return line;
@@ -316,7 +311,7 @@ void Tmobile::DeleteLineClick() {
   const double discount = DocumentDiscount();
   const int32_t auto_id = static_cast<int32_t>(Table4.FieldByName("AUTO")->AsFloat());
   try {
-    ShowTotals(store_.DeleteLine(held_number_, auto_id, DocumentVatModeNow(), discount));
+    ShowTotals(store_.DeleteLine(held_number_, auto_id, discount));
   } catch (const std::exception&) {
     Say(kLockMessage);  // rolled back: the line and the totals stay
   }

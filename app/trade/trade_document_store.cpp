@@ -166,18 +166,17 @@ std::string DocumentVatMode(const TradeHeader& header, const std::string& type_v
   return stored.empty() ? type_vat : stored;
 }
 
-DocumentTotals TotalsOfLines(int32_t kind, const std::string& vat_mode,
-                             const std::vector<TradeLine>& lines, double document_discount) {
-  std::vector<TotalsLine> figures;
-  figures.reserve(lines.size());
-  for (const TradeLine& line : lines) {
-    figures.push_back({line.pro_qty, line.unit_price, line.discount, line.tax_rate});
-  }
-  return RecalcTotals(kind, vat_mode, figures, document_discount);
+DocumentTotals TotalsOfLines(int32_t kind, const std::vector<TradeLine>& lines,
+                             double document_discount) {
+  std::vector<LineAmounts> amounts;
+  amounts.reserve(lines.size());
+  for (const TradeLine& line : lines) amounts.push_back({line.price, line.tax, line.total});
+  return SumOfLines(kind, amounts, document_discount);
 }
 
 void CompleteHeader(TradeHeader& header, const DocumentTotals& totals) {
-  const std::string due = DueDateByTerm(header.Text("INV_DATE"), header.Text("CUST_CRE"));
+  std::string due = header.Text("DUE_DATE");
+  if (due.empty()) due = DueDateByTerm(header.Text("INV_DATE"), header.Text("CUST_CRE"));
   header.Set("DUE_DATE", due);
   header.Set("P_BILL", BillGroup(due, header.Text("INV_NO"), header.Text("CUST_NO")));
   header.Set("FG_OK", static_cast<double>(MoneyStatus(header.Text("CUST_CRE"))));
@@ -224,10 +223,8 @@ std::vector<TradeLine> TradeDocumentStore::ReadLines(const std::string& inv_no) 
 }
 
 DocumentTotals TradeDocumentStore::RewriteTotals(const std::string& inv_no,
-                                                 const std::string& vat_mode,
                                                  double document_discount) {
-  const DocumentTotals totals =
-      TotalsOfLines(kind_, vat_mode, ReadLines(inv_no), document_discount);
+  const DocumentTotals totals = TotalsOfLines(kind_, ReadLines(inv_no), document_discount);
   rz::TRZQuery update;
   update.SetDatabaseName(database_->DatabaseName());
   trade::RunStatement(
@@ -290,10 +287,17 @@ DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::st
                                             double document_discount) {
   const SaveLocks locks(*database_, kind_, patience_, line.stk_post != 0);
   if (line.stk_post != 0 && !StockAllows(line)) throw EStockShort();
+  TradeLine priced = line;
+  const LineAmounts amounts =
+      LineAmountsFor(kind_, line.v_status.empty() ? vat_mode : line.v_status, line.pro_qty,
+                     line.unit_price, line.discount);
+  priced.price = amounts.price;
+  priced.tax = amounts.tax;
+  priced.total = amounts.total;
   return InTransaction([&] {
     rz::TRZQuery write;
     write.SetDatabaseName(database_->DatabaseName());
-    std::vector<Param> params = LineParams(line);
+    std::vector<Param> params = LineParams(priced);
     if (line.auto_id == 0) {
       std::string values;
       for (const Param& param : params) values += (values.empty() ? ":" : ",:") + param.name;
@@ -314,12 +318,11 @@ DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::st
           {std::string(" update ") + LineTable(kind_) + " ", " set ", sets, " where auto =:pauto "},
           params, false);
     }
-    return RewriteTotals(line.inv_no, vat_mode, document_discount);
+    return RewriteTotals(line.inv_no, document_discount);
   });
 }
 
 DocumentTotals TradeDocumentStore::DeleteLine(const std::string& inv_no, int32_t auto_id,
-                                              const std::string& vat_mode,
                                               double document_discount) {
   const SaveLocks locks(*database_, kind_, patience_, false);
   return InTransaction([&] {
@@ -328,7 +331,7 @@ DocumentTotals TradeDocumentStore::DeleteLine(const std::string& inv_no, int32_t
     trade::RunStatement(
         remove, {std::string(" delete from ") + LineTable(kind_) + " ", " where auto =:q_inv_id "},
         {Param::Integer("q_inv_id", auto_id)}, false);
-    return RewriteTotals(inv_no, vat_mode, document_discount);
+    return RewriteTotals(inv_no, document_discount);
   });
 }
 
@@ -378,8 +381,7 @@ std::optional<std::string> TradeDocumentStore::InsertHeader(TradeHeader& header,
   return AssignDocumentNumber(*database_, numbered, head5, [&](const std::string& number) {
     TradeHeader numbered_header = header;
     numbered_header.Set("INV_NO", number);
-    CompleteHeader(numbered_header,
-                   TotalsOfLines(kind_, numbered_header.Text("FP"), {}, document_discount));
+    CompleteHeader(numbered_header, TotalsOfLines(kind_, {}, document_discount));
     WriteHeader(numbered_header, true);
     header = std::move(numbered_header);
   });
@@ -388,8 +390,8 @@ std::optional<std::string> TradeDocumentStore::InsertHeader(TradeHeader& header,
 void TradeDocumentStore::UpdateHeader(TradeHeader& header, double document_discount) {
   const SaveLocks locks(*database_, kind_, patience_, false);
   TradeHeader completed = header;
-  CompleteHeader(completed, TotalsOfLines(kind_, completed.Text("FP"),
-                                          ReadLines(completed.Text("INV_NO")), document_discount));
+  CompleteHeader(completed,
+                 TotalsOfLines(kind_, ReadLines(completed.Text("INV_NO")), document_discount));
   WriteHeader(completed, false);
   header = std::move(completed);
 }

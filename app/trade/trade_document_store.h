@@ -32,14 +32,15 @@ TradeHeader NewTradeHeader(int32_t kind, const std::string& vat_mode, const std:
 // document stored without one follows the shop's TYPE_VAT.
 std::string DocumentVatMode(const TradeHeader& header, const std::string& type_vat);
 
-// The totals of stored lines under a VAT mode.
-DocumentTotals TotalsOfLines(int32_t kind, const std::string& vat_mode,
-                             const std::vector<TradeLine>& lines, double document_discount);
+// The totals of stored lines: the sums of their PRICE, TAX and TOTAL
+// (SumOfLines).
+DocumentTotals TotalsOfLines(int32_t kind, const std::vector<TradeLine>& lines,
+                             double document_discount);
 
 // Fills what a header save derives: DUE_DATE from INV_DATE and the term
-// CUST_CRE (always from what is saved), P_BILL, FG_OK, TAX_RATE from the
-// document's VAT mode, FG_BILL 0 and the totals. Raises plat::EConvertError
-// for a date that DueDateByTerm cannot read.
+// CUST_CRE when none was typed (a typed one is kept), P_BILL, FG_OK,
+// TAX_RATE from the document's VAT mode, FG_BILL 0 and the totals. Raises
+// plat::EConvertError for a date that DueDateByTerm cannot read.
 void CompleteHeader(TradeHeader& header, const DocumentTotals& totals);
 
 // A line save refused because the item's stock, read under the stock lock,
@@ -64,19 +65,19 @@ class TradeDocumentStore {
   // The document's lines in AUTO order.
   std::vector<TradeLine> ReadLines(const std::string& inv_no);
 
-  // Writes the line (inserted when its auto_id is 0, else updated) and the
-  // header totals of its document under the document's VAT mode; returns
-  // the new totals. A line of an item (STK_POST not 0) is written only when
-  // the item's stock, read under the stock lock, leaves RemainingStock of
-  // the line's quantity, its stored quantity counted back, at 0 or above;
-  // else raises EStockShort with nothing written. Raises the engine's error
-  // after rolling both back.
+  // Writes the line (inserted when its auto_id is 0, else updated) with
+  // its PRICE, TAX and TOTAL by its own V_STATUS (a line without one, free
+  // text, by the document's `vat_mode`), and the header totals of its
+  // document as the sums of its lines; returns the new totals. A line of an
+  // item (STK_POST not 0) is written only when the item's stock, read under
+  // the stock lock, leaves RemainingStock of the line's quantity, its stored
+  // quantity counted back, at 0 or above; else raises EStockShort with
+  // nothing written. Raises the engine's error after rolling both back.
   DocumentTotals SaveLine(const TradeLine& line, const std::string& vat_mode,
                           double document_discount);
   // Deletes the line and rewrites the totals of document `inv_no` as
   // SaveLine does.
-  DocumentTotals DeleteLine(const std::string& inv_no, int32_t auto_id, const std::string& vat_mode,
-                            double document_discount);
+  DocumentTotals DeleteLine(const std::string& inv_no, int32_t auto_id, double document_discount);
 
   // Numbers a new document under `head5` and inserts its header (completed
   // by CompleteHeader with no lines); the number is set in `header` and
@@ -94,8 +95,7 @@ class TradeDocumentStore {
 
  private:
   class SaveLocks;
-  DocumentTotals RewriteTotals(const std::string& inv_no, const std::string& vat_mode,
-                               double document_discount);
+  DocumentTotals RewriteTotals(const std::string& inv_no, double document_discount);
   template <typename Change>
   DocumentTotals InTransaction(const Change& change);
   // Whether the stored stock allows the line (read under the stock lock).

@@ -122,7 +122,7 @@ TEST_F(TradeDocumentStoreTest, EditAndDeleteRewriteTheTotals) {
   ASSERT_EQ(sale.ReadLines(invoice).size(), 1u);
   EXPECT_EQ(sale.ReadLines(invoice)[0].auto_id, line.auto_id);
   EXPECT_TRUE(sale.HasLines(invoice));
-  totals = sale.DeleteLine(invoice, line.auto_id, "0", 10);
+  totals = sale.DeleteLine(invoice, line.auto_id, 10);
   EXPECT_EQ(totals.sum_total, 0);
   EXPECT_EQ(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 0);
   EXPECT_EQ(sale.ReadHeader(invoice)->Number("DISCOUNT"), 10);
@@ -139,25 +139,59 @@ TEST_F(TradeDocumentStoreTest, RefusedLineDeleteChangesNothing) {
   const int32_t line = sale.ReadLines(invoice).at(0).auto_id;
   {
     const HeldDocumentLine held(shop_);
-    EXPECT_ANY_THROW(sale.DeleteLine(invoice, line, "1", 0));
+    EXPECT_ANY_THROW(sale.DeleteLine(invoice, line, 0));
   }
   EXPECT_EQ(sale.ReadLines(invoice).size(), 1u);
   EXPECT_NEAR(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 107, 1e-9);
 }
 
-TEST_F(TradeDocumentStoreTest, HeaderSaveReappliesTermAndDate) {
+// A due date the clerk typed is kept (and groups the bill); an empty one
+// is the term's from the date.
+TEST_F(TradeDocumentStoreTest, HeaderSaveKeepsATypedDueDate) {
   TradeDocumentStore sale(shop_.Database(), 2);
   const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
   TradeHeader header = sale.ReadHeader(invoice).value();
   EXPECT_EQ(header.Text("DUE_DATE"), "15/03/2567");
   header.Set("INV_DATE", "01/02/2567");
   header.Set("CUST_CRE", "30 \xc7.");
-  header.Set("DUE_DATE", "31/12/2570");  // a stale typed due date
+  header.Set("DUE_DATE", "20/01/2570");
   sale.UpdateHeader(header, 0);
-  const TradeHeader stored = sale.ReadHeader(invoice).value();
-  EXPECT_EQ(stored.Text("DUE_DATE"), "02/03/2567");
-  EXPECT_EQ(stored.Text("P_BILL"), "067032C0001");
+  TradeHeader stored = sale.ReadHeader(invoice).value();
+  EXPECT_EQ(stored.Text("DUE_DATE"), "20/01/2570");
+  EXPECT_EQ(stored.Text("P_BILL"), "070012C0001");
   EXPECT_EQ(stored.Number("FG_OK"), 0);
+  stored.Set("DUE_DATE", "");
+  sale.UpdateHeader(stored, 0);
+  EXPECT_EQ(sale.ReadHeader(invoice)->Text("DUE_DATE"), "02/03/2567");
+}
+
+// In a shop whose prices include VAT each line's tax follows its item's own
+// flag, and the header holds the sums of what its lines store.
+TEST_F(TradeDocumentStoreTest, EachLineTaxedByItsItemsFlag) {
+  TradeDocumentStore sale(shop_.Database(), 2);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  TradeLine without_vat = ItemLine(invoice, "P002", 2, 53.5, 0, 1);
+  without_vat.v_status = "0";
+  DocumentTotals totals = sale.SaveLine(without_vat, "1", 0);
+  EXPECT_NEAR(totals.total, 107, 0.005);
+  EXPECT_NEAR(totals.tax, 7.49, 0.005);
+  EXPECT_NEAR(totals.sum_total, 114.49, 0.005);
+  const TradeLine stored_line = sale.ReadLines(invoice).at(0);
+  EXPECT_NEAR(stored_line.tax, 7.49, 1e-9);
+  EXPECT_NEAR(stored_line.total, 114.49, 1e-9);
+  totals = sale.SaveLine(ItemLine(invoice, "P001", 2, 53.5, 0, 1), "1", 0);  // VAT inside
+  EXPECT_NEAR(totals.total, 207, 0.005);
+  EXPECT_NEAR(totals.tax, 14.49, 0.005);
+  EXPECT_NEAR(totals.sum_total, 221.49, 0.005);
+  double tax = 0;
+  double sum_total = 0;
+  for (const TradeLine& line : sale.ReadLines(invoice)) {
+    tax += line.tax;
+    sum_total += line.total;
+  }
+  const TradeHeader header = sale.ReadHeader(invoice).value();
+  EXPECT_DOUBLE_EQ(header.Number("TAX"), tax);
+  EXPECT_DOUBLE_EQ(header.Number("SUM_TOTAL"), sum_total);
 }
 
 // Saves `count` sale documents through a connection of its own, as a

@@ -66,6 +66,14 @@ void SetText(QWidget* box, const std::string& cp874) {
   if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setCurrentText(ToQString(cp874));
 }
 
+bool IsDate(const std::string& text) {
+  try {
+    return IsValidThaiDate(text);
+  } catch (const plat::EConvertError&) {
+    return false;
+  }
+}
+
 bool IsEnter(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
@@ -471,7 +479,8 @@ void Tmobile::AddClick() {
   }
   ui_->ComboBox1->setCurrentIndex(0);
   Data_Lines.SetEnabled(false);
-  for (QLabel* total : {ui_->Label19, ui_->Label16, static_cast<QLabel*>(ui_->Panel3)}) {
+  for (QLabel* total :
+       {ui_->Label55, ui_->Label19, ui_->Label16, static_cast<QLabel*>(ui_->Panel3)}) {
     total->clear();
   }
   held_number_ = "TEMP" + std::to_string(QRandomGenerator::global()->bounded(999999));
@@ -491,7 +500,13 @@ void Tmobile::ShowPartySearch() {
 void Tmobile::UsePartyClick() {
   ShowPage(ui_->MainPage);
   ui_->Panel2->show();
-  TakeParty(Box(ui_->Edit26), ui_->RadioGroup2->ItemIndex() == 0);
+  const bool by_code = ui_->RadioGroup2->ItemIndex() == 0;
+  std::string wanted = Box(ui_->Edit26);
+  // An empty search box means the row the clerk highlighted in the list.
+  if (wanted.empty() && list_cust.Active() && !list_cust.IsEmpty()) {
+    wanted = Field(list_cust, by_code ? "cust_no" : "cust_name");
+  }
+  TakeParty(wanted, by_code);
   if (edit_state_ == "edit") ComputeDueDate();
   ui_->ComboBox3->setFocus();
 }
@@ -579,12 +594,10 @@ void Tmobile::DontSaveClick() {
 }
 
 void Tmobile::SaveClick() {
-  bool date_valid = false;
-  try {
-    date_valid = IsValidThaiDate(Box(ui_->DBEdit1));
-  } catch (const plat::EConvertError&) {
-  }
-  if (!date_valid) return Say("ข้อมูล วันที่ ไม่ถูกต้อง ...");
+  if (!IsDate(Box(ui_->DBEdit1))) return Say("ข้อมูล วันที่ ไม่ถูกต้อง ...");
+  // A due date the clerk typed is kept; an emptied box takes the term's.
+  const std::string due(plat::Trim(Box(ui_->DBEdit4)));
+  if (!due.empty() && !IsDate(due)) return Say("ข้อมูล วันครบชำระ ไม่ถูกต้อง ...");
   if (Box(ui_->ComboBox1).empty()) return Say("ข้อมูล กำหนดชำระเงิน ไม่ถูกต้อง ...");
   if (Box(ui_->ComboBox3).empty()) return Say("ข้อมูล พนักงาน ไม่ถูกต้อง ...");
   ShowPage(ui_->MainPage);
@@ -605,6 +618,7 @@ void Tmobile::SaveClick() {
   header_.Set("SALE_NAME", Box(ui_->ComboBox3));
   header_.Set("REF_ORDER", Box(ui_->DBEdit3));
   header_.Set("INV_DATE", Box(ui_->DBEdit1));
+  header_.Set("DUE_DATE", due);
   header_.Set("CUST_CRE", Box(ui_->ComboBox1));
   header_.Set("CUST_DISC", discount);
   const bool new_document = edit_state_ == "add";

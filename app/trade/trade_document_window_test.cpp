@@ -354,6 +354,39 @@ TEST_F(TradeDocumentWindowTest, ANewDocumentStaysHeldWhenAnotherIsTheListsLast) 
   EXPECT_EQ(shop_.Column("select INV_NO from invoice1"), std::vector<std::string>{"SALE2000001"});
 }
 
+// A new document starts with an empty totals bar; "ใช้ข้อมูลนี้" with an
+// empty search box takes the highlighted party; a due date the clerk typed
+// is stored as typed, one that is no date is refused with its box named.
+TEST_F(TradeDocumentWindowTest, NewHeaderKeepsWhatTheClerkChose) {
+  Tmobile& sale = Open(1);
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  AddLine(sale, "P002", "2");
+  EXPECT_EQ(Shown(sale, "Label55"), "100.00");
+  driver::Click(Get(sale, "SpeedButton1"));
+  for (const char* total : {"Label55", "Label19", "Label16", "Panel3"}) {
+    EXPECT_EQ(Shown(sale, total), "") << total;
+  }
+  Get<QLineEdit>(sale, "Edit26").clear();
+  Get<plat::ui::DataGrid>(sale, "DBGrid4").setFocus();  // the first row highlighted
+  SavePicture(sale, "trade_party_search");
+  const size_t boxes = dialogs_.Texts().size();
+  driver::Click(Get(sale, "Button7"));
+  EXPECT_EQ(dialogs_.Texts().size(), boxes);
+  EXPECT_EQ(Shown(sale, "Edit2"), "C0001");
+  Choose(sale, "ComboBox3", plat::ui::ToQString(kSalesName));
+  Choose(sale, "ComboBox1", QString::fromUtf8("30 ว."));
+  Get<QLineEdit>(sale, "DBEdit4").setText("31/02/2570");
+  driver::Click(Get(sale, "SpeedButton8"));
+  EXPECT_EQ(dialogs_.Texts().back(), Cp874(QString::fromUtf8("ข้อมูล วันครบชำระ ไม่ถูกต้อง ...")));
+  EXPECT_EQ(sale.EditState(), "add");
+  Get<QLineEdit>(sale, "DBEdit4").setText("20/01/2570");
+  driver::Click(Get(sale, "SpeedButton8"));
+  EXPECT_EQ(sale.EditState(), "normal");
+  EXPECT_EQ(shop_.Column("select DUE_DATE from invoice where INV_NO = 'SALE2000002'"),
+            std::vector<std::string>{"20/01/2570"});
+  EXPECT_EQ(Shown(sale, "DBEdit4"), "20/01/2570");
+}
+
 TEST_F(TradeDocumentWindowTest, KindCaptionsAndLevels) {
   shop_.Exec("UPDATE veltosys SET TYPE_VAT = '0'");
   user_level = 4;

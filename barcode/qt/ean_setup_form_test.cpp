@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include "barcode/qt/editor_colors.h"
 #include "barcode/qt/label_grid.h"
+#include "barcode/qt/label_printing.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/test_driver.h"
 
@@ -138,6 +140,17 @@ TEST(EanSetupFormTest, PrintWithASizeThatIsNotANumberShowsTheErrorAndPrintsNothi
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].type, plat::TMsgDlgType::mtError);
   EXPECT_NE(dialogs.Boxes()[0].text.find("wide"), std::string::npos) << dialogs.Boxes()[0].text;
+}
+
+TEST(EanSetupFormTest, PrintWithoutAnyPrinterSaysSo) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  plat::HeadlessDialogs dialogs;
+  TEan control;
+  TEANSetupFmt editor;
+  editor.LoadFromBarCode(control);
+  driver::Click(driver::Find(editor, "BtnPrint"));
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text, kNoPrinterInstalled);
 }
 
 TEST(EanSetupFormTest, ExportToHtmlAsksForTheFileAndWritesItsPictures) {

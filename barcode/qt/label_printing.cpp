@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cmath>
 
 #include "barcode/qt/barcode_painter.h"
@@ -69,6 +70,9 @@ void PrintBarCodeLabels(TCustomEAN& control, const LabelSheet& sheet, int count,
 }
 
 void PrintBarCodeLabels(TCustomEAN& control, const LabelSheet& sheet, int count, bool increment) {
+  // Without any printer the system's printer is not missing but unusable,
+  // which would only show as a failed print.
+  if (QPrinterInfo::availablePrinters().isEmpty()) throw plat::Exception(kNoPrinterInstalled);
   QPrinter printer(QPrinter::HighResolution);
   if (!printer.isValid()) throw plat::Exception("There is no default printer currently selected");
   printer.setDocName(QStringLiteral("Barcode library - printing barcodes ..."));

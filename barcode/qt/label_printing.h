@@ -12,7 +12,9 @@ namespace barcode {
 // the sheet's labels row by row from the top left margin corner, starting a
 // new page when a row no longer fits above the bottom margin. With
 // `increment` the code counts up between copies and is set back afterwards.
-// Raises plat::Exception when there is no printer.
+// Raises plat::Exception when there is no printer (kNoPrinterInstalled when
+// none is installed at all).
+inline constexpr char kNoPrinterInstalled[] = "No printer is installed";
 void PrintBarCodeLabels(TCustomEAN& control, const LabelSheet& sheet, int count, bool increment);
 
 // The same on a paged device whose painter is not begun yet, `facts` being

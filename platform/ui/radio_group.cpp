@@ -9,6 +9,11 @@ namespace plat::ui {
 
 RadioGroup::RadioGroup(QWidget* parent)
     : QGroupBox(parent), buttons_(new QButtonGroup(this)), layout_(new QGridLayout(this)) {
+  // The groups were laid out for a font lower than the Thai one: the
+  // buttons get the whole height under the title, so that the marks above
+  // and below their captions are not cut off.
+  layout_->setContentsMargins(6, 0, 6, 0);
+  layout_->setVerticalSpacing(0);
   connect(buttons_, &QButtonGroup::idClicked, this, [this] { emit clicked(); });
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <vector>
+
 class QWidget;
 
 namespace plat::ui {
@@ -11,5 +14,12 @@ namespace plat::ui {
 // placed by position (not by a layout) and is lower than one line of its
 // font grows to that height around its middle.
 void FitTextHeights(QWidget& window);
+
+// The captions of `window` that their control cuts off at the control's
+// font, the ink of Thai marks above and below the line included: labels
+// (plain text, not word-wrapped, without a picture) and push, radio and
+// check buttons; hidden controls are not read. Each as "objectName:
+// caption" (a group's own buttons by the group's name).
+std::vector<QString> ClippedTexts(const QWidget& window);
 
 }  // namespace plat::ui

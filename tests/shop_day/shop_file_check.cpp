@@ -184,8 +184,8 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
   app::TradeDocumentStore store(shop.Database(), std::stoi(kind));
   for (const std::string& number : headers) {
     const std::optional<app::TradeHeader> header = store.ReadHeader(number);
-    const app::DocumentTotals totals = app::TotalsOfLines(
-        store.Kind(), app::DocumentVatMode(*header, "1"), store.ReadLines(number), 0);
+    const app::DocumentTotals totals =
+        app::TotalsOfLines(store.Kind(), store.ReadLines(number), 0);
     for (const auto& [column, value] : {std::pair<const char*, double>{"TOTAL", totals.total},
                                         {"TAX", totals.tax},
                                         {"SUM_TOTAL", totals.sum_total}}) {

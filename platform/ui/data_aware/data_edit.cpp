@@ -2,19 +2,10 @@
 
 #include "platform/data/field.h"
 #include "platform/ui/data_aware/field_text.h"
+#include "platform/ui/data_aware/text_limit.h"
 #include "platform/ui/data_aware/user_action.h"
 
 namespace plat::ui {
-namespace {
-
-bool IsText(const TField& field) {
-  return field.DataType() == TFieldType::ftString || field.DataType() == TFieldType::ftFixedChar ||
-         field.DataType() == TFieldType::ftWideString;
-}
-
-constexpr int kUnlimited = 32767;
-
-}  // namespace
 
 DataEdit::DataEdit(QWidget* parent) : QLineEdit(parent) {
   link_.OnDataChange = [this] { ShowField(); };
@@ -37,12 +28,11 @@ void DataEdit::ShowField() {
   TField* field = Field();
   modified_ = false;
   setReadOnly(!link_.CanModify());
+  setMaxLength(TextLimitOf(field));
   if (field == nullptr) {
-    setMaxLength(kUnlimited);
     clear();
     return;
   }
-  setMaxLength(IsText(*field) && field->Size() > 0 ? field->Size() : kUnlimited);
   setText(ToQString(hasFocus() ? field->Text() : field->DisplayText()));
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// Numbers typed into entry boxes: a text that is not one stops a save with
+// a message that names the box and says what is wrong, instead of the
+// save's general failure.
+
+class QLineEdit;
+
+namespace app {
+
+// Whether `box` holds a number as plat::StrToFloat reads it (an empty box
+// too when `empty_allowed`). When not: an information box names the box by
+// its caption (plat::ui::CaptionOf) and says why (empty; not a number,
+// with the hint to type it without thousands separators when it has them),
+// and the box gets the focus with its text selected.
+bool CheckNumberBox(QLineEdit& box, bool empty_allowed = false);
+
+}  // namespace app
