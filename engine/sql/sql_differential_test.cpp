@@ -4,8 +4,13 @@
 // tables with NULLs, long text keys and Thai ones, and compares the results
 // as multisets (in order where ORDER BY sorts every column shown); UPDATE
 // and DELETE, with subqueries, run on the indexed tables and the tables are
-// compared after each. The peer's statements spell out the dialect's NULL
-// rules (see Sql). Left out because the dialects differ by design: AVG
+// compared after each. Among the statements: columns of one name from two
+// tables, constants and repeated columns sorted by position with and
+// without TOP over one to three tables, correlated scalar subqueries in
+// the select list of joins, IN / NOT IN / ANY / ALL with NULLs, and UPDATE
+// and DELETE whose subqueries read the changed table itself. The peer's
+// statements spell out the dialect's rules (see Sql and BeforeChange).
+// Left out because the dialects differ by design: AVG
 // (integer vs. float results), ROUND halving and the case-sensitivity of
 // LIKE (only lower-case text is generated). Set RZ_SQL_DIFF_STATEMENTS for
 // a longer run.

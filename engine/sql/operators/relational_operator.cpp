@@ -476,9 +476,8 @@ void TRZAO::ApplyOrderByIndex(bool free_lists) {
 void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& displays) {
   // An operand whose columns nobody reads still counts its rows (a cross
   // join under another): its first column keeps them.
-  if (std::all_of(columns_.begin(), columns_.end(),
-                  [](const TRZFieldLink& column) { return column.hidden; }) &&
-      !columns_.empty()) {
+  if (!columns_.empty() && std::all_of(columns_.begin(), columns_.end(),
+                                       [](const TRZFieldLink& column) { return column.hidden; })) {
     columns_.front().hidden = false;
   }
   TRZOperatorTable& table = *result_table_;
