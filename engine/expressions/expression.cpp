@@ -3,6 +3,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/expressions/expression_parser.h"
 #include "engine/expressions/field_node.h"
+#include "engine/expressions/function_nodes.h"
 #include "engine/expressions/predicate_nodes.h"
 #include "platform/rtl/trim.h"
 #include "platform/text/collation.h"
@@ -125,6 +126,21 @@ void TRZExpression::BindToAO(ExprRelationalOperator* op, ExprRelationalOperator*
   if (!root_) return;
   root_->BindToAO(op, outer_op, outer_cursor);
   root_->Prepare();
+}
+
+namespace {
+
+void MarkSubqueryColumns(TRZExprNode& node, ExprRelationalOperator* op) {
+  if (auto* subquery = dynamic_cast<TRZExprNodeSubquery*>(&node)) {
+    subquery->IsBoundTo(op, nullptr, nullptr);
+  }
+  for (auto& child : node.GetChildren()) MarkSubqueryColumns(*child, op);
+}
+
+}  // namespace
+
+void TRZExpression::MarkSubqueryColumns(ExprRelationalOperator* op) {
+  if (root_) rz::MarkSubqueryColumns(*root_, op);
 }
 
 void TRZExpression::BindToCursor(ExprCursor* cursor, ExprRelationalOperator* op,

@@ -69,6 +69,11 @@ class TRZExpression {
   int32_t GetFieldExtra() const;
   void BindToAO(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
                 ExprCursor* outer_cursor);
+  // Compiles each subquery against the operator as its outer query: the
+  // operator keeps every column a subquery reads among the rows its
+  // operands store, so a subquery run after they are stored finds them. A
+  // subquery that reads no outer column is then run once.
+  void MarkSubqueryColumns(ExprRelationalOperator* op);
   void BindToCursor(ExprCursor* cursor, ExprRelationalOperator* op, ExprCursor* outer_cursor);
   void SetRecordBuffer(const uint8_t* buffer, bool outer);
 

@@ -252,7 +252,7 @@ class TRZExprNodeSubquery : public TRZExprNode {
   // Whether the result has a row.
   bool Exists();
   // Whether a row's column equals the value, compared as "=" does (case
-  // matters). The caller answers a NULL value itself.
+  // matters): a NULL value, or a NULL row, never does.
   bool Contains(const TRZVariant& value);
   // Whether the value compared (op) with some row's column (ANY) or with
   // every row's column (ALL) holds. A comparison with a NULL follows the

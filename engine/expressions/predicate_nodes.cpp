@@ -161,8 +161,9 @@ TRZVariant& TRZExprNodeBoolean::GetValue() {
     case ExprOperator::kNotIn: {
       const TRZVariant& tested = Child(0).GetValue();
       if (auto* subquery = dynamic_cast<TRZExprNodeSubquery*>(&Child(1))) {
-        // No row equals any value, NULL included: IN over no rows is false.
-        if (tested.IsNull()) return SetPredicateResult(subquery->Exists(), false);
+        // IN is "= ANY" and NOT IN "<> ALL": a row matches when it compares
+        // equal, and a NULL on either side never does (as with "="), so a
+        // NULL value is never IN and always NOT IN.
         return SetPredicateResult(false, subquery->Contains(tested));
       }
       if (tested.IsNull()) return SetPredicateResult(true, false);

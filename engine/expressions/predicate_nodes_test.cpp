@@ -108,8 +108,14 @@ TEST_F(SubqueryTest, InComparesAsEqualsDoesAndNullIsNeverIn) {
   EXPECT_TRUE(Evaluate("name IN (SELECT s FROM t)"));
   TRZVariant null_name;
   cursor_.Set(1, null_name);
+  // IN is "= ANY" and NOT IN "<> ALL", with the comparisons' NULL rule: a
+  // NULL value equals no row and differs from every one.
   EXPECT_FALSE(Evaluate("name IN (SELECT s FROM t)"));
-  EXPECT_FALSE(Evaluate("name NOT IN (SELECT s FROM t)"));
+  EXPECT_FALSE(Evaluate("name = ANY (SELECT s FROM t)"));
+  EXPECT_TRUE(Evaluate("name NOT IN (SELECT s FROM t)"));
+  EXPECT_TRUE(Evaluate("name <> ALL (SELECT s FROM t)"));
+  EXPECT_FALSE(Evaluate("name = 'A'"));
+  EXPECT_TRUE(Evaluate("name <> 'A'"));
 }
 
 TEST_F(SubqueryTest, ResultShapeErrors) {

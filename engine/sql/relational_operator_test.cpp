@@ -81,9 +81,12 @@ TEST_F(RelationalOperatorTest, UnknownColumnsAndQualifiersAreRefused) {
   auto scan = ScanOf(t_, "T");
   TRZFields items = Items({"Z.K"});
   EXPECT_EQ(NativeErrorOf([&] { scan->SetFieldList(items, 0, false); }), 30327);
-  // The table's own name is accepted beside its alias.
+  // An alias hides the table's own name, as in a subquery over the same
+  // table, where the name means the outer query's row.
   TRZFields by_name = Items({t_ + ".K"});
-  scan->SetFieldList(by_name, 0, false);
+  EXPECT_EQ(NativeErrorOf([&] { scan->SetFieldList(by_name, 0, false); }), 30327);
+  TRZFields by_alias = Items({"T.K"});
+  scan->SetFieldList(by_alias, 0, false);
 }
 
 TEST_F(RelationalOperatorTest, DistinctKeepsOneRowPerValueNullIncluded) {

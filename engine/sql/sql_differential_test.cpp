@@ -4,8 +4,13 @@
 // tables with NULLs, long text keys and Thai ones, and compares the results
 // as multisets (in order where ORDER BY sorts every column shown); UPDATE
 // and DELETE, with subqueries, run on the indexed tables and the tables are
-// compared after each. The peer's statements spell out the dialect's NULL
-// rules (see Sql). Left out because the dialects differ by design: AVG
+// compared after each. Among the statements: columns of one name from two
+// tables, constants and repeated columns sorted by position with and
+// without TOP over one to three tables, correlated scalar subqueries in
+// the select list of joins, IN / NOT IN / ANY / ALL with NULLs, and UPDATE
+// and DELETE whose subqueries read the changed table itself. The peer's
+// statements spell out the dialect's rules (see Sql and BeforeChange).
+// Left out because the dialects differ by design: AVG
 // (integer vs. float results), ROUND halving and the case-sensitivity of
 // LIKE (only lower-case text is generated). Set RZ_SQL_DIFF_STATEMENTS for
 // a longer run.
@@ -33,8 +38,9 @@ namespace {
 // A statement in the engine's dialect and its translation for the peer.
 // The dialect's NULL rules (documented with the predicates) are spelled out
 // for SQLite: a comparison with a NULL operand is false, except "<>" which
-// is true; IN over a subquery never matches a NULL row, and for a NULL
-// value it is false over no rows and NULL otherwise.
+// is true; IN over a subquery is "= ANY" and NOT IN "<> ALL", each row
+// compared by that rule, so a NULL value is in no result and NOT IN every
+// one, and a NULL row equals no value. ALL over no rows holds.
 struct Sql {
   std::string engine;
   std::string peer;
@@ -55,16 +61,36 @@ Sql Comparison(const std::string& left, const std::string& op, const std::string
   return {text, "COALESCE(" + text + ", " + (op == "<>" ? "1" : "0") + ")"};
 }
 
+// value op ANY or ALL (SELECT column FROM source WHERE condition); IN is
+// "= ANY" and NOT IN "<> ALL". The peer asks for a row where the
+// comparison holds (ANY) or fails (ALL).
+Sql Quantified(const std::string& value, const std::string& op, const std::string& quantifier,
+               const std::string& column, const std::string& source, const Sql& condition) {
+  std::string written = " " + op + " " + quantifier + " ";
+  if (op == "=" && quantifier == "ANY") written = " IN ";
+  if (op == "<>" && quantifier == "ALL") written = " NOT IN ";
+  const bool all = quantifier == "ALL";
+  const Sql holds = Comparison(value, op, column);
+  return {value + written + "(SELECT " + column + " FROM " + source + " WHERE " + condition.engine +
+              ")",
+          std::string(all ? "NOT " : "") + "EXISTS (SELECT 1 FROM " + source + " WHERE (" +
+              condition.peer + ") AND " + (all ? "NOT " : "") + holds.peer + ")"};
+}
+
+// An UPDATE or DELETE of the table whose condition reads the table again.
+// The peer changes a row as soon as it has tested it, so later tests may
+// see the change; the rows it changes are found first, as the dialect's
+// statement finds them.
+Sql BeforeChange(const std::string& change, const std::string& table, const Sql& condition) {
+  return {change + " WHERE " + condition.engine, change + " WHERE rowid IN (SELECT rowid FROM " +
+                                                     table + " WHERE " + condition.peer + ")"};
+}
+
 // value IN (SELECT column FROM source WHERE condition); with negated, NOT IN.
 Sql InSubquery(const std::string& value, bool negated, const std::string& column,
                const std::string& source, const Sql& condition) {
-  const std::string in = negated ? " NOT IN " : " IN ";
-  const std::string from = " FROM " + source + " WHERE ";
-  return {value + in + "(SELECT " + column + from + condition.engine + ")",
-          "(CASE WHEN " + value + " IS NULL THEN (CASE WHEN EXISTS (SELECT 1" + from +
-              condition.peer + ") THEN NULL ELSE " + (negated ? "1" : "0") + " END) ELSE " + value +
-              in + "(SELECT " + column + from + "(" + condition.peer + ") AND " + column +
-              " IS NOT NULL) END)"};
+  return Quantified(value, negated ? "<>" : "=", negated ? "ALL" : "ANY", column, source,
+                    condition);
 }
 
 class Generator {
@@ -136,7 +162,7 @@ class Generator {
   Sql Query(const std::string& a, const std::string& b) {
     const std::string set_operation =
         " " + Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) + " ";
-    switch (Int(0, 14)) {
+    switch (Int(0, 19)) {
       case 0:
         return "SELECT K, X, S FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
@@ -155,7 +181,7 @@ class Generator {
                     ".K = " + b + ".K");
       case 6:
         return "SELECT K, S FROM " + a + " WHERE " +
-               InSubquery("X", Int(0, 1) == 1, "Y", b, Condition("K", "Y", "S"));
+               InSubquery(a + ".X", Int(0, 1) == 1, "Y", b, Condition("K", "Y", "S"));
       case 7:
         return "SELECT K FROM " + a + " WHERE " + Pick<std::string>({"", "NOT "}) +
                "EXISTS (SELECT Y FROM " + b + " WHERE " + Comparison(b + ".K", "=", a + ".X") + ")";
@@ -189,27 +215,128 @@ class Generator {
         return {select + "1" + direction + ", 2",
                 select + ThaiFirst("S") + direction + ", 1" + direction + ", 2"};
       }
-      default:
+      case 14:
         return "SELECT X, UPPER(S), K * 2 + 1 FROM " + a + " WHERE " + Condition("K", "X", "S") +
                Sql{" ORDER BY 3, 2, 1", " ORDER BY 3, " + ThaiFirst("UPPER(S)") + ", 2, 1"};
+      case 15:
+        return Same(SameNamesFromTwoTables(a, b));
+      case 16:
+        return ConstantsAndRepeatsInOrder(a, b);
+      case 17:
+        return Same(ScalarSubqueryOverJoin(a, b));
+      case 18:
+        return "SELECT K FROM " + a + " WHERE " +
+               Quantified(a + ".X", Pick<std::string>({"=", "<>", "<", ">="}),
+                          Pick<std::string>({"ANY", "ALL"}), "Y", b, Condition("K", "Y", "S"));
+      default:
+        // A table of the query read again in its subquery, under an alias.
+        return "SELECT K, X FROM " + a + " WHERE " +
+               InSubquery(a + ".K", Int(0, 1) == 1, "a1.X", a + " a1",
+                          Condition("a1.K", "a1.X", "a1.S"));
     }
+  }
+
+  // Columns of one name from both tables, in either order, by name and
+  // alias, through a comma list or a join.
+  std::string SameNamesFromTwoTables(const std::string& a, const std::string& b) {
+    const bool aliased = Int(0, 1) == 1;
+    const std::string p = aliased ? "a1" : a;
+    const std::string q = aliased ? "a2" : b;
+    const std::string from = aliased ? a + " a1" : a;
+    const std::string to = aliased ? b + " a2" : b;
+    const std::string list = Pick<std::string>({q + ".K, " + p + ".K, " + p + ".S, " + q + ".S",
+                                                p + ".S, " + q + ".K, " + q + ".S, " + p + ".K",
+                                                q + ".K, " + p + ".K, " + q + ".K"});
+    if (Int(0, 1) == 1) {
+      return "SELECT " + list + " FROM " + from + " INNER JOIN " + to + " ON " + p + ".X = " + q +
+             ".Y";
+    }
+    return "SELECT " + list + " FROM " + from + ", " + to + " WHERE " + p + ".K = " + q + ".K";
+  }
+
+  // Constants and repeated columns among the select list of one to three
+  // tables, sorted by every position (each shown value decides, so ties
+  // show the same rows), with or without TOP.
+  Sql ConstantsAndRepeatsInOrder(const std::string& a, const std::string& b) {
+    const int tables = Pick<int>({1, 1, 2, 3});
+    std::vector<std::string> columns = {"a1.K", "a1.X"};
+    std::string from = a + " a1";
+    if (tables >= 2) {
+      columns.insert(columns.end(), {"a2.K", "a2.Y"});
+      from += ", " + b + " a2";
+    }
+    if (tables == 3) {
+      columns.push_back("a3.K");
+      from += ", " + a + " a3";
+    }
+    std::vector<std::string> items;
+    const int count = Int(2, 4);
+    for (int i = 0; i < count; ++i) {
+      items.push_back(Int(0, 2) == 0 ? Pick<std::string>({"'c'", "1", "0.5"}) : Pick(columns));
+    }
+    if (items[0].find('.') == std::string::npos) items[Int(0, count - 1)] = Pick(columns);
+    std::vector<int> positions;
+    for (int i = 1; i <= count; ++i) positions.push_back(i);
+    std::shuffle(positions.begin(), positions.end(), random_);
+    std::string list;
+    std::string order;
+    for (int i = 0; i < count; ++i) {
+      list += (i == 0 ? "" : ", ") + items[i];
+      order +=
+          (i == 0 ? "" : ", ") + std::to_string(positions[i]) + (Int(0, 1) == 1 ? " DESC" : "");
+    }
+    const std::string rest = " " + list + " FROM " + from + " ORDER BY " + order;
+    if (Int(0, 1) == 0) return Same("SELECT" + rest);
+    const std::string top = std::to_string(Int(0, 4));
+    return {"SELECT TOP " + top + rest, "SELECT" + rest + " LIMIT " + top};
+  }
+
+  // A correlated scalar subquery in the select list of a two- or three-way
+  // join.
+  std::string ScalarSubqueryOverJoin(const std::string& a, const std::string& b) {
+    std::string from = a + " a1, " + b + " a2";
+    std::string where = "a1.K = a2.K";
+    if (Int(0, 1) == 1) {
+      from += ", " + a + " a3";
+      where += " AND a2.K = a3.X";
+    }
+    const std::string inner = Pick<std::string>({"COUNT(*)", "SUM(a5.K)", "SUM(1)"}) + " FROM " +
+                              b + " a5 WHERE " +
+                              Pick<std::string>({"a5.Y = a1.X", "1 = a1.K", "a5.K < a2.Y"});
+    return "SELECT a1.K, (SELECT " + inner + "), a2.Y FROM " + from + " WHERE " + where;
   }
 
   // One UPDATE or DELETE of table a (K, X, S), b (K, Y, S) in its
   // subqueries; the changed text keys take every length.
   Sql Change(const std::string& a, const std::string& b) {
     const std::string text = TextLiteral();
-    switch (Int(0, 4)) {
+    switch (Int(0, 7)) {
       case 0:
         return "UPDATE " + a + " SET S = " + text + " WHERE " + Condition("K", "X", "S");
       case 1:
         return "DELETE FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 2:
         return "UPDATE " + a + " SET X = X + 1, S = " + text + " WHERE " +
-               InSubquery("K", Int(0, 1) == 1, "K", b, Condition("K", "Y", "S"));
+               InSubquery(a + ".K", Int(0, 1) == 1, "K", b, Condition("K", "Y", "S"));
       case 3:
         return "DELETE FROM " + a + " WHERE " +
-               InSubquery("K", Int(0, 1) == 1, "K", b, Condition("K", "Y", "S"));
+               InSubquery(a + ".K", Int(0, 1) == 1, "K", b, Condition("K", "Y", "S"));
+      // Subqueries over the changed table itself read it as it was before
+      // the statement.
+      case 4:
+        return BeforeChange("UPDATE " + a + " SET X = " + Number() + ", S = " + a + ".S", a,
+                            "EXISTS (SELECT 1 FROM " + a + " a1 WHERE " +
+                                Comparison("a1.X", "=", a + ".K") + " AND " +
+                                Condition("a1.K", "a1.X", "a1.S") + ")");
+      case 5:
+        return BeforeChange("DELETE FROM " + a, a,
+                            InSubquery(a + ".K", Int(0, 1) == 1, "a1.X", a + " a1",
+                                       Condition("a1.K", "a1.X", "a1.S")));
+      case 6:
+        return BeforeChange(
+            "UPDATE " + a + " SET X = X + 1", a,
+            Comparison(a + ".X", "<",
+                       "(SELECT MAX(a1.X) FROM " + a + " a1 WHERE a1.K > " + a + ".K)"));
       default:
         return "UPDATE " + a + " SET S = " + text + " WHERE " + Pick<std::string>({"", "NOT "}) +
                "EXISTS (SELECT K FROM " + b + " WHERE " + Comparison(b + ".K", "=", a + ".K") +

@@ -44,6 +44,19 @@ class SqlResultCasesTest : public ::testing::TestWithParam<const char*> {
     }
   }
 
+  // The names of the fields the statement's result shows.
+  Rows FieldNames(const std::string& sql) {
+    TRZQuery query;
+    query.SetDatabaseName(GetParam());
+    query.SetSQL(sql);
+    query.Open();
+    Rows names;
+    for (int32_t i = 0; i < query.Fields().Count(); ++i) {
+      names.push_back(query.Fields()[i]->FieldName());
+    }
+    return names;
+  }
+
   ScratchDatabase database_{GetParam()};
   DdlRunner runner_{GetParam()};
   std::vector<std::string> made_;
@@ -76,18 +89,32 @@ TEST_P(SqlResultCasesTest, SetOperationsTakeJoinOperands) {
   });
 }
 
-// IN over a subquery with no rows is false for every value, NULL included.
-TEST_P(SqlResultCasesTest, InOverAnEmptySubqueryIsFalseForNull) {
+// IN is "= ANY" and NOT IN "<> ALL", over the comparisons' two-valued
+// NULL rule (a NULL operand makes "<>" true and "=" false): a NULL value is
+// in no subquery's result and NOT IN every one, and a NULL row equals no
+// value. IN with a list keeps its own rule: a NULL value is unknown there.
+TEST_P(SqlResultCasesTest, InAndQuantifiedComparisonsWithNulls) {
   Make("T", "(K INTEGER, S VARCHAR(10))", {"(1, NULL)", "(2, 'a')", "(3, 'b')"});
   Make("E", "(K INTEGER, S VARCHAR(10))", {});
-  Make("F", "(K INTEGER, S VARCHAR(10))", {"(1, 'a')"});
+  Make("F", "(K INTEGER, S VARCHAR(10))", {"(1, 'a')", "(2, NULL)"});
+  for (const char* rows : {"E", "F"}) {
+    const std::string sub = std::string("(SELECT S FROM ") + rows + ")";
+    const bool empty = std::string(rows) == "E";
+    Check({
+        {("SELECT K FROM T WHERE S NOT IN " + sub + " ORDER BY K").c_str(),
+         empty ? Rows{"1", "2", "3"} : Rows{"1", "3"}},
+        {("SELECT K FROM T WHERE S <> ALL " + sub + " ORDER BY K").c_str(),
+         empty ? Rows{"1", "2", "3"} : Rows{"1", "3"}},
+        {("SELECT K FROM T WHERE NOT (S IN " + sub + ") ORDER BY K").c_str(),
+         empty ? Rows{"1", "2", "3"} : Rows{"1", "3"}},
+        {("SELECT K FROM T WHERE S IN " + sub).c_str(), empty ? Rows{} : Rows{"2"}},
+        {("SELECT K FROM T WHERE S = ANY " + sub).c_str(), empty ? Rows{} : Rows{"2"}},
+    });
+  }
   Check({
-      {"SELECT K FROM T WHERE S NOT IN (SELECT S FROM E) ORDER BY K", {"1", "2", "3"}},
-      {"SELECT K FROM T WHERE S IN (SELECT S FROM E)", {}},
-      {"SELECT K FROM T WHERE NOT (S IN (SELECT S FROM E)) ORDER BY K", {"1", "2", "3"}},
-      // Over rows a NULL value is unknown: neither IN nor NOT IN holds.
-      {"SELECT K FROM T WHERE S NOT IN (SELECT S FROM F) ORDER BY K", {"3"}},
-      {"SELECT K FROM T WHERE S IN (SELECT S FROM F)", {"2"}},
+      {"SELECT K FROM T WHERE S <> 'a' ORDER BY K", {"1", "3"}},
+      {"SELECT K FROM T WHERE S NOT IN ('a', 'c') ORDER BY K", {"3"}},
+      {"SELECT K FROM T WHERE S IN ('a', NULL)", {"2"}},
   });
 }
 
@@ -130,15 +157,7 @@ TEST_P(SqlResultCasesTest, RepeatedSelectListColumns) {
       {"SELECT DISTINCT F1, F1 FROM T0 ORDER BY 1", {"10|10", "20|20"}},
       {"SELECT a1.F1, a1.F1 FROM T0 a1 ORDER BY 1 DESC, 2", {"20|20", "10|10"}},
   });
-  TRZQuery query;
-  query.SetDatabaseName(GetParam());
-  query.SetSQL("SELECT K, K, F1 AS C, F1 AS D FROM T0");
-  query.Open();
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < query.Fields().Count(); ++i) {
-    names.push_back(query.Fields()[i]->FieldName());
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"K", "K_1", "C", "D"}));
+  EXPECT_EQ(FieldNames("SELECT K, K, F1 AS C, F1 AS D FROM T0"), (Rows{"K", "K_1", "C", "D"}));
 }
 
 // A subquery whose condition reads only the outer row.
@@ -218,6 +237,77 @@ TEST_P(SqlResultCasesTest, KeyScansLeaveNullsOutWhateverTheIndexOrder) {
           << c.sql;
     }
   }
+}
+
+// Columns of one name from two tables are all shown: the later ones under
+// the name followed by "_1", "_2", ... as repeated fields are named, and
+// each at its place.
+TEST_P(SqlResultCasesTest, SameColumnNameFromTwoTables) {
+  Make("T1", "(K INTEGER, I1 INTEGER)", {"(1, 7)", "(2, 8)"});
+  Make("T2", "(K INTEGER, I1 INTEGER)", {"(2, 5)"});
+  Check({
+      {"SELECT a2.I1, a1.I1 FROM T1 a1, T2 a2 ORDER BY 2", {"5|7", "5|8"}},
+      {"SELECT a2.I1, a1.I1 FROM T1 a1 INNER JOIN T2 a2 ON a1.K = a2.K", {"5|8"}},
+      {"SELECT a2.I1, a1.I1, a1.I1, a2.K FROM T1 a1, T2 a2 WHERE a1.K = a2.K", {"5|8|8|2"}},
+  });
+  EXPECT_EQ(FieldNames("SELECT a2.I1, a1.I1, a1.I1 AS X, a1.K AS X FROM T1 a1, T2 a2"),
+            (Rows{"I1", "I1_1", "X", "X_1"}));
+}
+
+// ORDER BY by position sorts by the column at that place, a constant or a
+// repeated column among them, and TOP keeps the select list's order.
+TEST_P(SqlResultCasesTest, OrderByPositionsOverConstantsAndRepeats) {
+  Make("T0", "(K INTEGER, I1 INTEGER, I2 INTEGER, D1 FLOAT)",
+       {"(1, 1, 2, 1.5)", "(2, 2, 1, NULL)", "(3, 3, 3, 4.5)"});
+  Make("T1", "(K INTEGER, D1 FLOAT, F1 FLOAT)", {"(1, NULL, 10.75)", "(2, 2.5, 3.5)"});
+  Make("T2", "(K INTEGER, F1 FLOAT)", {"(22, 10.75)", "(25, 2.25)"});
+  Check({
+      {"SELECT TOP 1 'a', a1.F1 FROM T2 a1 ORDER BY 2 DESC, 1", {"a|10.75"}},
+      {"SELECT TOP 2 3.5, 'a', a2.K FROM T2 a2 ORDER BY 2, 3 DESC, 1", {"3.5|a|25", "3.5|a|22"}},
+      {"SELECT TOP 1 a2.D1, 5, 'a' FROM T0 a1 INNER JOIN T0 a2 ON a1.I1 = a2.I2 ORDER BY 3, 1 "
+       "DESC, 2 DESC",
+       {"4.5|5|a"}},
+      {"SELECT TOP 4 a1.F1, a1.D1, 1, a1.F1 FROM T1 a1 ORDER BY 1, 3, 2, 4 DESC",
+       {"3.5|2.5|1|3.5", "10.75|NULL|1|10.75"}},
+      {"SELECT a1.D1, a1.F1, a1.D1 FROM T1 a1 ORDER BY 3 DESC, 2",
+       {"2.5|3.5|2.5", "NULL|10.75|NULL"}},
+      {"SELECT TOP 1 a1.D1, a1.F1, a1.D1 FROM T1 a1 WHERE a1.K > 0 ORDER BY 3, 2",
+       {"NULL|10.75|NULL"}},
+      {"SELECT 'a', 0.5, a3.K, a2.K FROM T2 a1, T2 a2, T2 a3 ORDER BY 3, 2, 4, 1",
+       {"a|0.5|22|22", "a|0.5|22|22", "a|0.5|22|25", "a|0.5|22|25", "a|0.5|25|22", "a|0.5|25|22",
+        "a|0.5|25|25", "a|0.5|25|25"}},
+  });
+}
+
+// A correlated subquery in the select list of a join of three tables
+// reads the outer row's columns, also those of a joined pair whose rows are
+// already stored.
+TEST_P(SqlResultCasesTest, CorrelatedScalarSubqueryOverAThreeWayJoin) {
+  Make("T1", "(K INTEGER, I1 INTEGER)", {"(1, 7)", "(2, 8)"});
+  Check({
+      {"SELECT a1.I1, (SELECT SUM(1) FROM T1 a5 WHERE 1 = a1.K) FROM T1 a1, T1 a2, T1 a3 "
+       "ORDER BY 1, 2",
+       {"7|2", "7|2", "7|2", "7|2", "8|NULL", "8|NULL", "8|NULL", "8|NULL"}},
+      {"SELECT a1.K, (SELECT COUNT(*) FROM T1 a5 WHERE a5.K < a2.I1 - 6), a3.I1 FROM T1 a1, T1 "
+       "a2, T1 a3 WHERE a1.K = a2.K AND a2.K = a3.K ORDER BY 1",
+       {"1|0|7", "2|1|8"}},
+  });
+}
+
+// UPDATE and DELETE whose condition reads the changed table again: the
+// rows and the values read are those before the statement, and inside the
+// subquery the table's name means the outer row (an alias hides it).
+TEST_P(SqlResultCasesTest, ChangesReadTheirOwnTableAsItWasBefore) {
+  const Rows rows = {"(1, 'x', 'y')", "(2, 'y', 'z')", "(3, 'z', 'q')"};
+  Make("T", "(K INTEGER, S1 VARCHAR(10), S2 VARCHAR(10))", rows);
+  Check({{"SELECT K FROM T WHERE EXISTS (SELECT 1 FROM T a1 WHERE a1.S2 = T.S1) ORDER BY K",
+          {"2", "3"}}});
+  runner_.Exec(
+      "UPDATE T SET S2 = T.S1 WHERE EXISTS (SELECT 1 FROM T a1 WHERE a1.S2 = T.S1 AND a1.K >= 1)");
+  EXPECT_EQ(runner_.Rows("SELECT K, S1, S2 FROM T ORDER BY K"), (Rows{"1|x|y", "2|y|y", "3|z|z"}));
+  Make("T", "(K INTEGER, S1 VARCHAR(10), S2 VARCHAR(10))", rows);
+  runner_.Exec("DELETE FROM T WHERE S1 IN (SELECT a1.S2 FROM T a1)");
+  EXPECT_EQ(runner_.Rows("SELECT K FROM T"), Rows{"1"});
 }
 
 }  // namespace

@@ -128,10 +128,21 @@ std::string TRZAO::GetFieldName(int32_t index, bool display) const {
 }
 
 std::string TRZAO::GetOrderByFieldName(int32_t n) const {
+  return columns_[GetVisibleFieldIndex(n)].display_name;
+}
+
+int32_t TRZAO::GetVisibleFieldIndex(int32_t n) const {
   if (n < 0 || n >= static_cast<int32_t>(visible_.size())) {
     throw ERZException::CreateFmt(20243, "Invalid field number in ORDER BY clause: %d", {n + 1});
   }
-  return columns_[visible_[n]].display_name;
+  return visible_[n];
+}
+
+std::string TRZAO::SortName(int32_t index) const {
+  RequireColumn(index, 10306);
+  const TRZFieldLink& column = columns_[index];
+  const bool repeat = column.source_op == this && !column.owns_expression;
+  return repeat ? SortName(column.source_index) : column.name;
 }
 
 void TRZAO::GetFieldValue(TRZVariant& value, int32_t index, bool allow_hidden) {
@@ -164,7 +175,9 @@ void TRZAO::GetFieldValue(TRZVariant& value, int32_t index, bool allow_hidden) {
 }
 
 bool TRZAO::QualifierNamesThis(std::string_view table) const {
-  return SameName(table, table_name_) || SameName(table, alias_);
+  // An alias hides the table's name, so that in a subquery over the same
+  // table under an alias the table's name means the outer query's row.
+  return SameName(table, alias_.empty() ? table_name_ : alias_);
 }
 
 void TRZAO::MarkFound(int32_t index, bool make_visible, bool keep_hidden,
@@ -197,16 +210,30 @@ int32_t TRZAO::FindFields(std::string_view name, std::string_view table, bool ma
   if (name != "*") {
     FindInOperand(left_.get(), name, table, make_visible, &this_call, count);
     FindInOperand(right_.get(), name, table, make_visible, &this_call, count);
+    // Stored rows keep the qualified names of the columns their operands
+    // read.
+    const bool by_origin = !table.empty() && materialized_ && !base_table_;
     for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
       const TRZFieldLink& column = columns_[i];
-      if (!SameName(column.name, name) && !SameName(column.display_name, name)) continue;
-      if (!table.empty() && !QualifierNamesThis(table)) continue;
+      const bool named = (SameName(column.name, name) || SameName(column.display_name, name)) &&
+                         (table.empty() || QualifierNamesThis(table));
+      const bool from_origin = by_origin && !column.hidden && SameName(column.origin_name, name) &&
+                               SameName(column.origin_table, table);
+      if (!named && !from_origin) continue;
       if (!Contains(this_call, i)) {
         this_call.push_back(i);
         ++count;
       }
       if (make_visible && !keep_hidden) columns_[i].hidden = false;
       break;
+    }
+  } else if (field_list_set_ && (table.empty() || QualifierNamesThis(table))) {
+    // Once the select list is set, all columns are its columns, in its
+    // order (computed ones and repeats among them).
+    for (int32_t index : visible_) {
+      if (Contains(this_call, index)) continue;
+      ++count;
+      MarkFound(index, make_visible, keep_hidden, &this_call);
     }
   } else {
     FindInOperand(left_.get(), name, table, make_visible, &this_call, count);
@@ -269,15 +296,17 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     if (item.is_expression) {
       if (item.expression->IsAggregated() && !grouping_) continue;
       item.expression->BindToAO(this, nullptr, nullptr);
+      // Columns the expression's subqueries read are stored with the
+      // operands' rows.
+      item.expression->MarkSubqueryColumns(this);
       TRZFieldLink column;
       // Drawn names may meet within one list: a second draw of a name
       // already there gets a suffix, as a repeated column does.
-      column.name = item.alias.empty()
-                        ? UniqueName(MakeUniqueName("Expr"),
-                                     [this](const std::string& candidate) {
-                                       return NameTaken(candidate, columns_.size());
-                                     })
-                        : item.alias;
+      column.name = item.alias.empty() ? UniqueName(MakeUniqueName("Expr"),
+                                                    [this](const std::string& candidate) {
+                                                      return NameTaken(candidate, columns_.size());
+                                                    })
+                                       : item.alias;
       column.display_name = column.name;
       column.data_type = item.expression->GetDataType();
       column.size = item.expression->GetDataSize();
@@ -306,22 +335,15 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     TRZFieldLink& column = columns_[visible_.back()];
     if (!item.alias.empty()) {
       column.display_name = item.alias;
-    } else if (repeated) {
-      // The result shows every item under a name of its own.
-      column.display_name = UniqueName(name, [this](const std::string& candidate) {
-        for (size_t i = 0; i + 1 < visible_.size(); ++i) {
-          if (SameName(columns_[visible_[i]].display_name, candidate)) return true;
-        }
-        return false;
-      });
     } else if (name != "*") {
       column.display_name = name;
     }
   }
   std::vector<std::string> names;
-  for (int32_t index : visible_) {
-    TRZFieldLink& column = columns_[index];
+  for (size_t v = 0; v < visible_.size(); ++v) {
+    TRZFieldLink& column = columns_[visible_[v]];
     if (column.display_name.empty()) column.display_name = column.name;
+    column.display_name = ShownName(column.display_name, v);
     names.push_back(column.name);
   }
   if (distinct) SetDistinct(JoinFieldNames(names));
@@ -332,6 +354,23 @@ std::string TRZAO::UniqueName(std::string candidate,
                               const std::function<bool(const std::string&)>& taken) {
   for (int32_t tries = 0; taken(candidate); ++tries) {
     candidate += tries == 0 ? std::string("_1") : std::to_string(tries + 1);
+  }
+  return candidate;
+}
+
+std::string TRZAO::ShownName(const std::string& name, size_t position) const {
+  auto taken = [&](const std::string& candidate) {
+    for (size_t v = 0; v < position; ++v) {
+      if (visible_[v] != visible_[position] &&
+          SameName(columns_[visible_[v]].display_name, candidate)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::string candidate = name;
+  for (size_t k = 1; k <= visible_.size() && taken(candidate); ++k) {
+    candidate = name + "_" + std::to_string(k);
   }
   return candidate;
 }
@@ -412,8 +451,10 @@ TRZFieldLink TRZAO::CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32
 }
 
 void TRZAO::RenameOrderByColumns() {
-  // ORDER BY may name a column by the name the result shows.
+  // ORDER BY may name a column by the name the result shows; a column's
+  // own name comes first, as a repeated name shows as another's.
   for (std::string& name : order_by_->field_names) {
+    if (NameTaken(name, columns_.size())) continue;
     for (const TRZFieldLink& column : columns_) {
       if (!column.display_name.empty() && SameName(column.display_name, name)) {
         name = column.name;
@@ -433,6 +474,12 @@ void TRZAO::ApplyOrderByIndex(bool free_lists) {
 }
 
 void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& displays) {
+  // An operand whose columns nobody reads still counts its rows (a cross
+  // join under another): its first column keeps them.
+  if (!columns_.empty() && std::all_of(columns_.begin(), columns_.end(),
+                                       [](const TRZFieldLink& column) { return column.hidden; })) {
+    columns_.front().hidden = false;
+  }
   TRZOperatorTable& table = *result_table_;
   table.AdvFieldDefs().Clear();
   table.FieldDefs().Clear();
@@ -545,6 +592,7 @@ void TRZAO::FinishMaterialization(const std::vector<std::string>& names,
   } else {
     result_table_->ShowColumns(names, displays);
   }
+  KeepOrigins();
   // Result fields follow the column order of the non-hidden columns; the
   // others lose their source with the operands.
   int32_t position = 0;
@@ -565,6 +613,21 @@ void TRZAO::FinishMaterialization(const std::vector<std::string>& names,
   AfterMaterialization();
   left_.reset();
   right_.reset();
+}
+
+void TRZAO::KeepOrigins() {
+  for (TRZFieldLink& column : columns_) {
+    const TRZAO* source = column.source_op;
+    if (source == nullptr || source == this) continue;
+    const TRZFieldLink& read = source->columns_[column.source_index];
+    if (source->base_table_) {
+      column.origin_table = source->alias_.empty() ? source->table_name_ : source->alias_;
+      column.origin_name = read.name;
+    } else {
+      column.origin_table = read.origin_table;
+      column.origin_name = read.origin_name;
+    }
+  }
 }
 
 void TRZAO::Materialize() {
@@ -589,13 +652,26 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
     if (top_count_ > 0 && order_by_ && left_) {
       // A filtered base table orders the rows its condition keeps.
       TRZOperatorTable& input = left_->ResultTable();
+      const TRZIndexColumnLists order = OperandOrder();
       const bool kept_rows_ordered = left_->IsBaseTable() && left_->Condition() != nullptr &&
-                                     !left_->IsDistinct() && input.OrderRows(*order_by_);
-      if (!kept_rows_ordered) input.SetIndexName(input.FindOrCreateIndexByFields(*order_by_));
+                                     !left_->IsDistinct() && input.OrderRows(order);
+      if (!kept_rows_ordered) input.SetIndexName(input.FindOrCreateIndexByFields(order));
     }
     Materialize();
   }
   if (order_by_) ApplyOrderByIndex(true);
+}
+
+TRZIndexColumnLists TRZAO::OperandOrder() const {
+  TRZIndexColumnLists order = *order_by_;
+  for (std::string& name : order.field_names) {
+    for (const TRZFieldLink& column : columns_) {
+      if (!SameName(column.name, name)) continue;
+      if (column.source_op == left_.get()) name = left_->SortName(column.source_index);
+      break;
+    }
+  }
+  return order;
 }
 
 bool TRZAO::OpenTables() {

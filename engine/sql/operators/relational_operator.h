@@ -52,6 +52,11 @@ struct TRZFieldLink {
   bool owns_expression = false;
   bool aggregate = false;
   std::shared_ptr<TRZExpression> expression;
+  // The base table column a copied column reads, as a qualified reference
+  // names it (the table's alias, or its name without one): kept once the
+  // operands are gone, so a subquery run later still finds "A1.K".
+  std::string origin_table;
+  std::string origin_name;
 };
 
 // The select list and column-reference lists the statement builder hands
@@ -108,7 +113,11 @@ class TRZAO : public ExprRelationalOperator {
   void GetFieldValue(TRZVariant& value, int32_t index, bool allow_hidden);
   // Raises 20243 with n + 1 outside the visible list.
   std::string GetOrderByFieldName(int32_t n) const;
-  int32_t GetVisibleFieldIndex(int32_t n) const { return visible_[n]; }
+  // The column of the n-th visible column (from 0); 20243 as above.
+  int32_t GetVisibleFieldIndex(int32_t n) const;
+  // The name an order over this operator's rows knows the column by: a
+  // select-list item repeating a column sorts as that column.
+  std::string SortName(int32_t index) const;
 
   // Read locks of the statement: base tables open, locked (each tried
   // tries times, 10 to 19 ms apart), unlocked.
@@ -167,6 +176,11 @@ class TRZAO : public ExprRelationalOperator {
   // is not taken.
   static std::string UniqueName(std::string candidate,
                                 const std::function<bool(const std::string&)>& taken);
+  // The name the visible column at the position shows: its name, or, when
+  // a column before it shows that name already, the name followed by "_"
+  // and the first of 1, 2, ... that none does (as a dataset names a
+  // repeated field).
+  std::string ShownName(const std::string& name, size_t position) const;
   // Whether one of the first `before` columns has the name.
   bool NameTaken(const std::string& name, size_t before) const;
   // A column of its own for a select-list item that names a column an
@@ -175,6 +189,10 @@ class TRZAO : public ExprRelationalOperator {
   int32_t AddRepeatedColumn(int32_t index);
   // Cursor order of the result table follows the ORDER BY lists.
   void ApplyOrderByIndex(bool free_lists);
+  // The ORDER BY lists in the left operand's names: the operand's table
+  // knows a column by the operand's name for it, not by the name this
+  // operator shows it under.
+  TRZIndexColumnLists OperandOrder() const;
   // ORDER BY names that equal a column's display name become its name.
   void RenameOrderByColumns();
   // A column copied from an operand column: hidden, no expression.
@@ -185,6 +203,9 @@ class TRZAO : public ExprRelationalOperator {
   // temporary; failures are ignored. Safe to run twice.
   void ReleaseResultTable();
   static bool SameName(std::string_view a, std::string_view b);
+  // Whether a column qualifier names this operator: its alias, or its
+  // table's name when it has no alias.
+  bool QualifierNamesThis(std::string_view table) const;
 
   std::vector<TRZFieldLink> columns_;
   std::vector<int32_t> visible_;
@@ -212,11 +233,13 @@ class TRZAO : public ExprRelationalOperator {
   void FillResultTable();
   void FinishMaterialization(const std::vector<std::string>& names,
                              const std::vector<std::string>& displays);
+  // Each column copied from an operand takes its base table origin
+  // before the operands go.
+  void KeepOrigins();
   // Makes the column visible unless keep_hidden; appends it to found.
   void MarkFound(int32_t index, bool make_visible, bool keep_hidden, std::vector<int32_t>* found);
   void FindInOperand(TRZAO* operand, std::string_view name, std::string_view table,
                      bool make_visible, std::vector<int32_t>* found, int32_t& count);
-  bool QualifierNamesThis(std::string_view table) const;
 
   std::string table_name_;
   std::string alias_;

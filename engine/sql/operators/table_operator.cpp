@@ -57,7 +57,7 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
     const TRZSelectListItem& item = items[i];
     if (item.table_name.empty()) continue;
-    if (!SameName(item.table_name, TableName()) && !SameName(item.table_name, Alias())) {
+    if (!QualifierNamesThis(item.table_name)) {
       throw ERZException::CreateFmt(
           30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
           {plat::UpperCase(TableName()), plat::UpperCase(Alias()),

@@ -227,16 +227,20 @@ void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpeci
   std::string descending;
   std::vector<std::string> keys;
   for (const TRZSortSpecification& item : items) {
-    std::string column = item.column;
+    // A number names the select list's column itself: names shown may
+    // repeat, and a constant's drawn name says nothing of its place.
     const int32_t number = ColumnNumber(item);
-    if (number >= 0) column = op.GetOrderByFieldName(number - 1);
     std::vector<int32_t> found;
-    op.FindFields(column, item.table_name, !op.IsGroupBy(), &found, false);
+    if (number >= 0) {
+      found.push_back(op.GetVisibleFieldIndex(number - 1));
+    } else {
+      op.FindFields(item.column, item.table_name, !op.IsGroupBy(), &found, false);
+    }
     if (found.empty()) {
       throw ERZException::CreateFmt(30195, "Column '%s' from ORDER BY clause not found",
                                     {item.column});
     }
-    const std::string name = op.GetFieldName(found.front(), true);
+    const std::string name = op.SortName(found.front());
     // A later key only breaks ties of the earlier ones, which a column
     // already sorted by never has.
     const std::string key = plat::UpperCase(name);
