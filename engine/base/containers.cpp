@@ -110,21 +110,31 @@ int32_t TRZBitsArray::CountSetBits() const {
 void TRZBitsArray::SetSize(int32_t n) {
   if (n == 0) {
     if (bits_ != nullptr) EngineMemoryManager().FreeAndNillMem(bits_);
-    bit_count_ = set_bit_count_ = 0;
+    bit_count_ = set_bit_count_ = capacity_ = 0;
     return;
   }
-  int32_t bytes = static_cast<int32_t>((int64_t{n} + 7) / 8);
-  if (bits_ == nullptr) {
-    bits_ = static_cast<uint8_t*>(EngineMemoryManager().AllocMem(bytes));
-  } else {
-    EngineMemoryManager().ReallocMemAndClear(bits_, bytes);
+  const int32_t bytes = static_cast<int32_t>((int64_t{n} + 7) / 8);
+  if (bytes > capacity_) {
+    // Grown by half as much again at least: a record bitmap grows one bit
+    // at a time, and a copy of the whole array per bit is quadratic.
+    const auto capacity = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{capacity_} + capacity_ / 2, bytes, INT32_MAX / 8 + 1));
+    if (bits_ == nullptr) {
+      bits_ = static_cast<uint8_t*>(EngineMemoryManager().AllocMem(capacity));
+    } else {
+      EngineMemoryManager().ReallocMemAndClear(bits_, capacity);
+    }
+    capacity_ = capacity;
   }
-  bool shrinks = n < bit_count_;
-  bit_count_ = n;
-  if (shrinks) {
+  if (n < bit_count_) {
+    // Every bit past the end stays clear, so growing again clears nothing.
+    std::memset(bits_ + bytes, 0, static_cast<size_t>(ByteCount() - bytes));
+    bit_count_ = n;
     ClearPadding();
     set_bit_count_ = CountSetBits();
+    return;
   }
+  bit_count_ = n;
 }
 
 bool TRZBitsArray::GetBit(int32_t n) const {

@@ -102,7 +102,10 @@ class TRZBitsArray {
   void ClearPadding();
   int32_t CountSetBits() const;
 
-  uint8_t* bits_ = nullptr;  // from EngineMemoryManager
+  // From EngineMemoryManager, capacity_ bytes; every bit past bit_count_
+  // is clear.
+  uint8_t* bits_ = nullptr;
+  int32_t capacity_ = 0;
   int32_t bit_count_ = 0;
   int32_t set_bit_count_ = 0;
 };

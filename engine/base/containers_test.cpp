@@ -116,6 +116,21 @@ TEST(BitsArrayTest, ResizingKeepsPaddingClear) {
   EXPECT_EQ(bits.SetBitCount(), 3);
   for (int32_t n = 3; n < 16; ++n) EXPECT_FALSE(bits.GetBit(n)) << n;
   EXPECT_EQ(bits.IndexOfNthSetBit(2), 2);
+
+  // Grown a bit at a time the array keeps room beyond its end: what a
+  // shrink cut off there must not come back either.
+  for (int32_t n = 17; n <= 1000; ++n) {
+    bits.SetSize(n);
+    bits.SetBit(n - 1, true);
+  }
+  EXPECT_EQ(bits.SetBitCount(), 987);
+  bits.SetSize(12);
+  EXPECT_EQ(bits.SetBitCount(), 3);
+  bits.SetSize(1000);
+  EXPECT_EQ(bits.SetBitCount(), 3);
+  int32_t last = -1;
+  EXPECT_TRUE(bits.FindSetBit(true, false, 0, last));
+  EXPECT_EQ(last, 2);
   bits.SetSize(0);
   EXPECT_EQ(bits.BitCount(), 0);
   int32_t index;

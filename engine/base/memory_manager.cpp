@@ -74,7 +74,7 @@ void* TRZMemoryManager::AllocMem(int32_t size) {
 void TRZMemoryManager::FreeAndNillMem(void*& pointer) {
   if (!HasHeadSignature(pointer)) throw ERZException(30001, "Invalid pointer");
   int32_t size = StoredSize(pointer);
-  bool overrun = LoadValue<uint32_t>(static_cast<uint8_t*>(pointer) + size) != kTrailerSignature;
+  bool overrun = !TrailerIntact(pointer);
   {
     std::lock_guard guard(lock_);
     allocated_bytes_ -= size;
@@ -113,6 +113,12 @@ int32_t TRZMemoryManager::GetMemSize(const void* pointer) const {
   if (pointer == nullptr) return 0;
   if (!HasHeadSignature(pointer)) throw ERZException(30005, "Invalid pointer");
   return StoredSize(pointer);
+}
+
+bool TRZMemoryManager::TrailerIntact(const void* pointer) const {
+  const int32_t size = GetMemSize(pointer);
+  return pointer == nullptr ||
+         LoadValue<uint32_t>(static_cast<const uint8_t*>(pointer) + size) == kTrailerSignature;
 }
 
 int32_t TRZMemoryManager::GetFreeMemSize() const {

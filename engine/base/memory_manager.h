@@ -52,6 +52,10 @@ class TRZMemoryManager {
   }
   // The size asked for; 0 for null.
   int32_t GetMemSize(const void* pointer) const;
+  // Whether nothing was written past the block's end; raises 30005 for a
+  // pointer that is not a block. For a block kept for reuse instead of
+  // released, which FreeAndNillMem would have checked.
+  bool TrailerIntact(const void* pointer) const;
   // Available physical memory, clamped to the int32 range. The figure is
   // read from the system at most once per kFreeMemoryRefresh: every
   // temporary table asks for it, and the reading costs more than the table.

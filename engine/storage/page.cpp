@@ -36,14 +36,19 @@ void TRZPage::InitHeader() {
 }
 
 void TRZPage::AllocBuffer() {
-  FreeBuffer();
-  buffer_ = static_cast<uint8_t*>(EngineMemoryManager().AllocMem(manager_.PageSize()));
-  owns_buffer_ = true;
+  AllocReadBuffer();
+  std::memset(buffer_, 0, manager_.PageSize());
   InitHeader();
 }
 
+void TRZPage::AllocReadBuffer() {
+  FreeBuffer();
+  buffer_ = manager_.TakeSpareBuffer();
+  owns_buffer_ = true;
+}
+
 void TRZPage::FreeBuffer() {
-  if (owns_buffer_ && buffer_ != nullptr) EngineMemoryManager().FreeAndNillMem(buffer_);
+  if (owns_buffer_ && buffer_ != nullptr) manager_.KeepSpareBuffer(buffer_);
   buffer_ = nullptr;
   owns_buffer_ = true;
 }

@@ -23,7 +23,8 @@ inline constexpr int32_t kPageReservedShortOffset = 30;
 // One page in memory, borrowed from its page manager with GetPage or AddPage
 // and given back with PutPage. Its buffer is either its own (an
 // EngineMemoryManager block freed with the page) or borrowed from an
-// in-memory store, in which case writes reach the store at once.
+// in-memory store, in which case writes reach the store at once. Own
+// buffers of page size come from and go back to the manager's spares.
 class TRZPage {
  public:
   TRZPage(TRZPageManager& manager, int32_t page_number, int32_t session_id);
@@ -43,7 +44,11 @@ class TRZPage {
   void InitHeader();
   // A zero-filled own buffer of page size with the default header.
   void AllocBuffer();
-  // Frees an own buffer; forgets a borrowed one.
+  // An own buffer of page size whose bytes are to be read over: one a
+  // freed page left to its manager when there is one, and not cleared.
+  void AllocReadBuffer();
+  // Gives an own buffer back (to the manager's spare buffers when it is of
+  // page size); forgets a borrowed one.
   void FreeBuffer();
   // Makes the page use a store's buffer without copying; an own buffer is
   // freed first.
@@ -92,9 +97,12 @@ class TRZPage {
   // The list that holds the page; null while it is detached (see
   // page_manager.h).
   TRZSortedPageList* holder_ = nullptr;
-  // The holder's use order, least recently used first.
+  // The holder's use order within the page's chain, least recently used
+  // first, and when the page came in (see sorted_page_list.h).
   TRZPage* older_ = nullptr;
   TRZPage* newer_ = nullptr;
+  bool on_probation_ = false;
+  int64_t arrival_ = 0;
   int32_t session_id_;
   bool encrypt_on_write_ = true;
 };

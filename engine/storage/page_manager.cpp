@@ -46,7 +46,7 @@ int32_t CacheCapacityFor(int64_t free_memory) {
 }
 
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages) {
-  const int64_t wanted = std::clamp<int64_t>(stored_pages, 1000, kMaxCachedPages);
+  const int64_t wanted = std::max<int64_t>(stored_pages, 1000);
   return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, wanted));
 }
 
@@ -54,7 +54,16 @@ TRZPageManager::TRZPageManager(uint16_t page_size, uint16_t header_size, int64_t
     : free_memory_(free_memory),
       cache_capacity_(CacheCapacityFor(free_memory)),
       page_size_(page_size),
-      header_size_(header_size) {}
+      header_size_(header_size) {
+  SetCacheCapacity(cache_capacity_);
+}
+
+void TRZPageManager::SetCacheCapacity(int32_t capacity) {
+  cache_capacity_ = capacity;
+  // A quarter of the cache stays for pages on probation, where a scan
+  // turns over.
+  shared_cache_.SetProtectedLimit(capacity - capacity / 4);
+}
 
 TRZPageManager::~TRZPageManager() {
   // Only page objects go: the store behind them is being destroyed too, so
@@ -126,7 +135,7 @@ void TRZPageManager::CountRelease(TRZPage& page) {
 TRZPage* TRZPageManager::ReadIntoCache(int32_t session_id, int32_t page_number, uint8_t page_type) {
   auto fresh = std::make_unique<TRZPage>(*this, page_number, session_id);
   RecycleOldestBuffer(*fresh);
-  TRZPage* page = shared_cache_.Insert(std::move(fresh));
+  TRZPage* page = shared_cache_.Insert(std::move(fresh), true);
   try {
     InternalReadPage(*page);
     if (header_size_ != 0 && page_type != kAnyPageType && page->PageType() != page_type) {
@@ -194,6 +203,35 @@ void TRZPageManager::RecycleOldestBuffer(TRZPage& fresh) {
   }
   const std::unique_ptr<TRZPage> evicted = shared_cache_.Extract(oldest->PageNumber());
   fresh.TakeBufferOf(*evicted);
+}
+
+uint8_t* TRZPageManager::TakeSpareBuffer() {
+  std::vector<uint8_t*>& spares = spare_buffers_.Buffers();
+  if (spares.empty()) return static_cast<uint8_t*>(EngineMemoryManager().GetMem(page_size_));
+  uint8_t* buffer = spares.back();
+  spares.pop_back();
+  return buffer;
+}
+
+void TRZPageManager::KeepSpareBuffer(uint8_t*& buffer) {
+  std::vector<uint8_t*>& spares = spare_buffers_.Buffers();
+  if (spares.size() < kSpareBuffers && EngineMemoryManager().GetMemSize(buffer) == page_size_ &&
+      EngineMemoryManager().TrailerIntact(buffer)) {
+    spares.push_back(buffer);
+    buffer = nullptr;
+    return;
+  }
+  EngineMemoryManager().FreeAndNillMem(buffer);
+}
+
+TRZPageManager::SpareBuffers::~SpareBuffers() {
+  for (uint8_t* buffer : buffers_) {
+    try {
+      EngineMemoryManager().FreeAndNillMem(buffer);
+    } catch (const ERZException&) {
+      // Released all the same; a destructor has no one to report to.
+    }
+  }
 }
 
 void TRZPageManager::DropFromSharedCache(int32_t page_number) {

@@ -27,8 +27,9 @@
 //     them as clean in the shared cache (or frees them when the cache is
 //     full). RollbackSession frees them and gives the session's added page
 //     numbers back to the store; committed contents are never touched.
-//   - Eviction frees at most one unused page per PutPage, the least recently
-//     used one, and never a page in use.
+//   - Eviction frees at most one unused page per PutPage, the next one the
+//     shared cache names (least recently used, pages on probation first:
+//     sorted_page_list.h), and never a page in use.
 //
 // Stores that are not transactional (the in-memory and temporary stores)
 // cannot undo: their pages share or outlive the changes. For them a rollback
@@ -60,10 +61,10 @@ inline constexpr uint8_t kAnyPageType = 255;
 // The cache capacity for a free physical memory figure: min(1000, free / 64 KiB).
 int32_t CacheCapacityFor(int64_t free_memory);
 // The cache capacity for a store of stored_pages pages: enough for every
-// page of it, between the figure above and kMaxCachedPages, but never more
-// than one page per 64 KiB of free memory, so a cache of the whole store
-// takes at most a sixteenth of the free memory (4 KiB pages).
-inline constexpr int32_t kMaxCachedPages = 65536;
+// page of it, at least the figure above, but never more than one page per
+// 64 KiB of free memory, so a cache of the whole store takes at most a
+// sixteenth of the free memory (4 KiB pages). A table larger than that is
+// read through the cache's probation (sorted_page_list.h).
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages);
 
 // A seed for a page manager's first page versions, different for each
@@ -143,7 +144,7 @@ class TRZPageManager {
   void SetPageCount(int32_t count) { page_count_ = count; }
   // A smaller capacity frees the surplus pages one per PutPage, as eviction
   // always does.
-  void SetCacheCapacity(int32_t capacity) { cache_capacity_ = capacity; }
+  void SetCacheCapacity(int32_t capacity);
   // The pages the session added since its last commit or rollback; null
   // when it has none.
   const TRZIntegerArray* AddedPages(int32_t session_id) const;
@@ -179,14 +180,39 @@ class TRZPageManager {
   // Files a page detached from every list once its user gives it back.
   void ReleaseDetached(TRZPage* page);
   void EvictOne();
+  // A page-size buffer of EngineMemoryManager, contents undefined: a spare
+  // one when there is one.
+  uint8_t* TakeSpareBuffer();
+  // Takes an own page buffer and nulls the pointer: kept among the spares
+  // while there are fewer than kSpareBuffers and it is an intact block of
+  // page size, else freed (raising as FreeAndNillMem does).
+  void KeepSpareBuffer(uint8_t*& buffer);
   // A full cache hands its oldest unused page's buffer to a page about to
   // be read in, instead of evicting that page after the read: a walk
   // longer than the cache allocates and zeroes no buffer per page.
   void RecycleOldestBuffer(TRZPage& fresh);
   void WriteDirtyPages(SessionPages& session);
 
+  // Buffers of pages freed, handed to the pages read next: pages come and
+  // go by the thousand while a table larger than the cache is read.
+  class SpareBuffers {
+   public:
+    SpareBuffers() = default;
+    ~SpareBuffers();
+    SpareBuffers(const SpareBuffers&) = delete;
+    SpareBuffers& operator=(const SpareBuffers&) = delete;
+    std::vector<uint8_t*>& Buffers() { return buffers_; }
+
+   private:
+    std::vector<uint8_t*> buffers_;
+  };
+  static constexpr size_t kSpareBuffers = 256;
+
   int64_t free_memory_;
   int32_t cache_capacity_;
+  // Before every page list: the pages they free on destruction give their
+  // buffers back here.
+  SpareBuffers spare_buffers_;
   TRZSortedPageList shared_cache_;
   std::vector<std::unique_ptr<SessionPages>> sessions_;
   std::vector<std::unique_ptr<TRZPage>> detached_;

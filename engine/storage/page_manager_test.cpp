@@ -252,6 +252,42 @@ TEST(PageCache, EvictionFreesOneUnusedPagePerPutAndNeverOneInUse) {
   EXPECT_TRUE(small.IsCached(pages[0]));
 }
 
+TEST(PageCache, AScanLongerThanTheCacheLeavesThePagesUsedAgain) {
+  constexpr int32_t kCapacity = 32;
+  FakeStore store(kCapacity);
+  for (int32_t n = 0; n < 300; ++n) store.stored[n].assign(kPageSize, static_cast<uint8_t>(n));
+  // Pages 0-3 are used again after other pages came in, as an index's
+  // upper pages are; then a scan stands on every page of a large table for
+  // a few uses each.
+  for (int32_t n = 0; n < 12; ++n) ReadByte(store, 0, n);
+  for (int32_t n = 0; n < 4; ++n) ReadByte(store, 0, n);
+  for (int32_t n = 12; n < 300; ++n) {
+    for (int use = 0; use < 3; ++use) EXPECT_EQ(ReadByte(store, 0, n), static_cast<uint8_t>(n));
+  }
+  EXPECT_LE(store.CachedPageCount(), kCapacity);
+  const int32_t reads = store.reads;
+  for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(ReadByte(store, 0, n), n);
+  EXPECT_EQ(store.reads, reads) << "the scan flushed the pages used again";
+  EXPECT_FALSE(store.IsCached(4)) << "a page used once went with the scan";
+}
+
+TEST(PageCache, FreedPageBuffersServeTheNextReadsAndStayChecked) {
+  FakeStore store;
+  TRZPage freed(store, 1, 0);
+  freed.AllocBuffer();
+  const uint8_t* buffer = freed.GetBuffer();
+  freed.FreeBuffer();
+  TRZPage read(store, 2, 0);
+  read.AllocReadBuffer();
+  EXPECT_EQ(read.GetBuffer(), buffer);
+  read.AllocBuffer();  // a new page's buffer is cleared, a spare one too
+  EXPECT_EQ(read.GetBuffer(), buffer);
+  EXPECT_EQ(read.GetData()[0], 0);
+  // A buffer written past its end is not kept: freeing it reports the overrun.
+  read.GetBuffer()[kPageSize] = 0;
+  EXPECT_EQ(NativeErrorOf([&] { read.FreeBuffer(); }), 30137);
+}
+
 TEST(PageCache, RevalidationReReadsUnlessTheVersionIsKnownUnchanged) {
   FakeStore store(1000, true);
   int32_t n = CommittedPage(store, 1);
@@ -332,6 +368,26 @@ TEST(SortedPageList, KeepsOrderAndReportsMisuse) {
   EXPECT_EQ(handed_over, (std::vector<int32_t>{2, 5, 7, 9})) << "in page order";
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.FindOldest(), nullptr);
+}
+
+TEST(SortedPageList, ProbationGoesFirstAndTheProtectedChainKeepsItsLimit) {
+  FakeStore store;
+  TRZSortedPageList list;
+  list.SetProtectedLimit(2);
+  for (int32_t n : {1, 2}) list.Insert(std::make_unique<TRZPage>(store, n, 0));
+  list.Insert(std::make_unique<TRZPage>(store, 3, 0), true);
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 3) << "on probation, though the newest";
+  list.Touch(*list.Find(3));  // used again at once: still on probation
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 3);
+  for (int32_t n = 10; n < 10 + TRZSortedPageList::kProbationDistance; ++n) {
+    list.Insert(std::make_unique<TRZPage>(store, n, 0), true);
+  }
+  list.Touch(*list.Find(3));  // used again later: protected, page 1 put back
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 10);
+  for (int32_t n = 10; n < 10 + TRZSortedPageList::kProbationDistance; ++n) list.Delete(n);
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 1);
+  list.Delete(1);
+  EXPECT_EQ(list.FindOldest()->PageNumber(), 2) << "the protected pages last";
 }
 
 }  // namespace

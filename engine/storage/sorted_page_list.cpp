@@ -7,27 +7,48 @@
 
 namespace rz {
 
-TRZPage* TRZSortedPageList::Insert(std::unique_ptr<TRZPage> page) {
+TRZPage* TRZSortedPageList::Insert(std::unique_ptr<TRZPage> page, bool on_probation) {
   TRZPage* inserted = page.get();
   const bool added = pages_.try_emplace(inserted->PageNumber(), std::move(page)).second;
   assert(added);
   (void)added;
   inserted->holder_ = this;
-  LinkNewest(*inserted);
+  inserted->arrival_ = ++arrivals_;
+  LinkNewest(*inserted, on_probation);
+  KeepProtectedLimit();
   return inserted;
 }
 
-void TRZSortedPageList::LinkNewest(TRZPage& page) {
-  page.older_ = newest_;
+void TRZSortedPageList::LinkNewest(TRZPage& page, bool on_probation) {
+  page.on_probation_ = on_probation;
+  Chain& chain = ChainOf(page);
+  page.older_ = chain.newest;
   page.newer_ = nullptr;
-  (newest_ != nullptr ? newest_->newer_ : oldest_) = &page;
-  newest_ = &page;
+  (chain.newest != nullptr ? chain.newest->newer_ : chain.oldest) = &page;
+  chain.newest = &page;
+  ++chain.count;
 }
 
 void TRZSortedPageList::Unlink(TRZPage& page) {
-  (page.older_ != nullptr ? page.older_->newer_ : oldest_) = page.newer_;
-  (page.newer_ != nullptr ? page.newer_->older_ : newest_) = page.older_;
+  Chain& chain = ChainOf(page);
+  (page.older_ != nullptr ? page.older_->newer_ : chain.oldest) = page.newer_;
+  (page.newer_ != nullptr ? page.newer_->older_ : chain.newest) = page.older_;
   page.older_ = page.newer_ = nullptr;
+  --chain.count;
+}
+
+void TRZSortedPageList::KeepProtectedLimit() {
+  while (protected_.count > protected_limit_) {
+    TRZPage& oldest = *protected_.oldest;
+    Unlink(oldest);
+    oldest.arrival_ = arrivals_;
+    LinkNewest(oldest, true);
+  }
+}
+
+void TRZSortedPageList::SetProtectedLimit(int32_t limit) {
+  protected_limit_ = std::max(limit, 0);
+  KeepProtectedLimit();
 }
 
 std::unique_ptr<TRZPage> TRZSortedPageList::Extract(int32_t page_number) {
@@ -53,9 +74,12 @@ TRZPage* TRZSortedPageList::Find(int32_t page_number) const {
 
 void TRZSortedPageList::Touch(TRZPage& page) {
   if (page.holder_ != this) throw ERZException(20167, "Page not found");
-  if (&page == newest_) return;
+  const bool on_probation =
+      page.on_probation_ && arrivals_ - page.arrival_ < kProbationDistance;
+  if (on_probation == page.on_probation_ && &page == ChainOf(page).newest) return;
   Unlink(page);
-  LinkNewest(page);
+  LinkNewest(page, on_probation);
+  KeepProtectedLimit();
 }
 
 std::vector<std::unique_ptr<TRZPage>> TRZSortedPageList::ExtractAll() {
@@ -74,7 +98,8 @@ std::vector<std::unique_ptr<TRZPage>> TRZSortedPageList::ExtractAll() {
 
 void TRZSortedPageList::Clear() {
   std::unordered_map<int32_t, std::unique_ptr<TRZPage>>().swap(pages_);
-  oldest_ = newest_ = nullptr;
+  probation_ = Chain();
+  protected_ = Chain();
 }
 
 }  // namespace rz

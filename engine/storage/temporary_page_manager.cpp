@@ -69,7 +69,7 @@ void TRZTemporaryPageManager::InternalReadPage(TRZPage& page) {
     memory_pages_.InternalReadPage(page);
     return;
   }
-  if (page.GetBuffer() == nullptr || !page.OwnsBuffer()) page.AllocBuffer();
+  if (page.GetBuffer() == nullptr || !page.OwnsBuffer()) page.AllocReadBuffer();
   if (!spill_file_) throw ERZException(30482, "Invalid pointer");
   SeekStreamChecked(*spill_file_, 10396, SpillOffset(page.PageNumber()));
   ReadStreamChecked(page.GetBuffer(), kInProcessPageSize, *spill_file_, 10396);

@@ -317,7 +317,12 @@ void TRZDiskPageManager::SetStoredPageCount(int32_t count) {
   SetPageCount(count);
   // A cache as large as the file keeps a join's lookups from reading the
   // same pages again; its pages stay valid under the same rules as before.
-  SetCacheCapacity(CacheCapacityFor(FreeMemory(), count));
+  SetCacheCapacity(cache_pages_ > 0 ? cache_pages_ : CacheCapacityFor(FreeMemory(), count));
+}
+
+void TRZDiskPageManager::SetCachePages(int32_t pages) {
+  cache_pages_ = std::max(pages, 0);
+  SetStoredPageCount(GetDatabaseHeader().PageCount());
 }
 
 void TRZDiskPageManager::RefreshHeader() {
@@ -390,7 +395,7 @@ void TRZDiskPageManager::InternalRemovePage(int32_t page_number) {
 }
 
 void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
-  if (page.GetBuffer() == nullptr) page.AllocBuffer();
+  if (page.GetBuffer() == nullptr) page.AllocReadBuffer();
   uint8_t* buffer = page.GetBuffer();
   int32_t page_number = page.PageNumber();
   int64_t offset = GetPageOffset(page_number);

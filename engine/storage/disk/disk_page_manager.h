@@ -201,6 +201,9 @@ class TRZDiskPageManager : public TRZPageManager {
   TRZDatabaseFile& File() { return *file_; }
   const TRZRetryPolicy& RetryPolicy() const { return retry_; }
   void SetRetryPolicy(const TRZRetryPolicy& policy) { retry_ = policy; }
+  // The page cache's capacity in pages; 0 (the default) follows the file's
+  // size within the free memory (CacheCapacityFor).
+  void SetCachePages(int32_t pages);
   bool Exclusive() const { return exclusive_; }
   // Whether no other process can change the file while it is open: open
   // for writing and not shared with other writers.
@@ -262,6 +265,7 @@ class TRZDiskPageManager : public TRZPageManager {
   std::optional<int32_t> known_versions_commit_;
   // Checked against the counter since the caller's lock was taken.
   bool versions_confirmed_ = false;
+  int32_t cache_pages_ = 0;
   bool exclusive_ = false;
   bool flush_commits_ = true;
   int64_t header_offset_ = 0;

@@ -73,7 +73,7 @@ TEST(DiskPageCache, CapacityFollowsTheFileWithinFreeMemory) {
       {kGiB, 10, 1000},                      // a small file keeps the old figure
       {kGiB, 5000, 5000},                    // the whole file
       {kGiB, 100000, 16384},                 // bounded by free memory
-      {64 * kGiB, 100000, kMaxCachedPages},  // and by the cap
+      {64 * kGiB, 400000, 400000},           // a large file whole, memory allowing
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CacheCapacityFor(c.free_memory, c.stored_pages), c.capacity)
@@ -97,6 +97,10 @@ TEST_F(DiskPageManagerTest, CacheGrowsWithTheFileAndHoldsAllOfIt) {
   for (int32_t page = 2; page < pages; ++page)
     reopened->PutPage(reopened->GetPage(0, page, kAnyPageType));
   EXPECT_EQ(reopened->CachedPageCount(), pages - 2) << "no page of the file was evicted";
+  reopened->SetCachePages(100);
+  EXPECT_EQ(reopened->CacheCapacity(), 100) << "the setting wins over the file's size";
+  reopened->SetCachePages(0);
+  EXPECT_EQ(reopened->CacheCapacity(), pages);
 }
 
 // A page that is still a hole of a sparse file needs disk space at its

@@ -60,6 +60,7 @@ std::unique_ptr<TRZDiskPageManager> TRZDiskDatabaseData::NewStore(bool existing_
   // 2 GiB, which would hold the cache at half the pages a file may keep.
   auto store = std::make_unique<TRZDiskPageManager>(page_size, plat::AvailablePhysicalMemory());
   store->SetRetryPolicy(options_.file_lock_retries);
+  store->SetCachePages(options_.cache_pages);
   return store;
 }
 

@@ -48,6 +48,9 @@ struct TRZDiskDatabaseOptions {
   // read of a multi-user table.
   TRZTableLockRetries table_open_retries{50, 100};
   TRZTableLockRetries table_read_retries{2250, 40};
+  // The page cache's capacity in pages; 0 follows the file's size within
+  // the free memory.
+  int32_t cache_pages = 0;
 };
 
 class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
