@@ -82,7 +82,7 @@ inline QString PrintedText(plat::report::TQuickRep& report, const QString& name)
 }
 
 inline QString PdfForm(const char* utf8) {
-  return plat::report::testing::ThaiOfPdfText(QString::fromUtf8(utf8));
+  return QString::fromUtf8(utf8);
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "app/shell/app_values.h"
@@ -82,7 +83,7 @@ TEST_F(SaleDocumentPrintoutTest, TaxInvoiceReadsBackFromItsPdf) {
   for (const char* expected :
        {"SALE-2-000001", "240.00", "16.80", "256.80", "< สองร้อยห้าสิบหกบาท แปดสิบสตางค์ >",
         "ใบส่งสินค้า/ใบกำกับภาษี", "TAX INVOICE", "14/04/2567", "SN-0001", "BLUE"}) {
-    EXPECT_TRUE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(expected))))
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected)))
         << expected << "\n"
         << text.toStdString();
   }
@@ -170,18 +171,83 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
     std::vector<const char*> expected = c.expected;
     for (const char* amount : {"240.00", "16.80", "256.80"}) expected.push_back(amount);
     for (const char* wanted : expected) {
-      EXPECT_TRUE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(wanted))))
+      EXPECT_TRUE(text.contains(QString::fromUtf8(wanted)))
           << wanted << "\n"
           << text.toStdString();
     }
     for (const char* unwanted : c.absent) {
-      EXPECT_FALSE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(unwanted))))
+      EXPECT_FALSE(text.contains(QString::fromUtf8(unwanted)))
           << unwanted;
     }
     if (const char* dir = std::getenv("RZ_UI_PICTURES")) {
       QFile::remove(QDir(dir).filePath(QString(c.file) + ".pdf"));
       QFile::copy(pdf, QDir(dir).filePath(QString(c.file) + ".pdf"));
     }
+  }
+}
+
+// The logo comes from the data folder, else from the folder the program runs
+// in; a shop that prints no logo is never told of a missing one.
+TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString data_logo = QDir(QString::fromStdString(data_path)).filePath("logo.bmp");
+  const QString working = QDir::currentPath();
+  const struct {
+    const char* where;  // "data", "current" or "none"
+    const char* line4;
+    bool printed;
+    bool reported;
+  } cases[] = {{"data", "1", true, false},
+               {"current", "1", true, false},
+               {"none", "1", false, true},
+               {"none", "0", false, false}};
+  for (const auto& c : cases) {
+    QTemporaryDir current;
+    QDir::setCurrent(current.path());
+    QFile::remove(data_logo);
+    if (std::string(c.where) == "data") picture.save(data_logo, "BMP");
+    if (std::string(c.where) == "current") picture.save("logo.bmp", "BMP");
+    shop_.Exec(std::string("UPDATE veltosys SET LINE4 = '") + c.line4 + "'");
+    for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
+                              SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
+      SCOPED_TRACE(testing::Message() << c.where << " " << c.line4 << " layout "
+                                      << static_cast<int>(layout));
+      const size_t shown = dialogs_.Texts().size();
+      SaleDocumentPrintout printout(layout);
+      const auto items = Items(printout.Report().Prepare());
+      const auto logo = items.find("QRImage1");
+      EXPECT_EQ(logo != items.end() && !logo->second->image.isNull(), c.printed);
+      EXPECT_EQ(dialogs_.Texts().size() > shown, c.reported);
+    }
+  }
+  QDir::setCurrent(working);
+}
+
+// A document of kind 1 whose discount found no goods to come off prints the
+// discount its totals applied: none.
+TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied) {
+  TradeDocumentStore sale(shop_.Database(), 1);
+  TradeHeader header = NewHeader(1, "1", "C0001", "15/03/2567", "30 \xc7.");
+  prn_inv_no = sale.InsertHeader(header, "SALE1", 15).value();
+  prn_kind = 1;
+  prn_variant = 2;
+  const struct {
+    SaleLayout layout;
+    const char* discount;
+    const char* after_discount;  // element of the amount after discount
+  } cases[] = {{SaleLayout::kPrnDO8, "", "QRLabel59"},
+               {SaleLayout::kPrnDO2, "0.00", "QRLabel60"},
+               {SaleLayout::kPrnDO9s, "0.00", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.layout));
+    SaleDocumentPrintout printout(c.layout);
+    const PageModel pages = printout.Report().Prepare();
+    EXPECT_EQ(TextOf(pages, "QRLabel55"), c.discount[0] ? QString(c.discount) : "(none)");
+    if (c.after_discount != nullptr) {
+      EXPECT_EQ(TextOf(pages, c.after_discount), "0.00");
+    }
+    EXPECT_EQ(TextOf(pages, "QRLabel53"), "0.00");
   }
 }
 

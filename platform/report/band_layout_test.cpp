@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <map>
 
 #include "platform/report/expr_element.h"
@@ -113,6 +118,56 @@ TEST(BandLayoutTest, TwoLevelGroupsBreakPagesAndSumPerGroup) {
   for (const Sale& sale : sales) total += sale.amount;
   EXPECT_EQ(TextsNamed(model, "GrandTotal"), std::vector<QString>{Money(total)});
   EXPECT_EQ(ItemsNamed(model.pages.back(), "Summary").size(), 1u);  // its colour
+}
+
+// A layout with a text of the record's NAME in a band of every kind.
+QString EveryBandLayout(const QTemporaryDir& dir) {
+  static const char* const kBands[] = {"pageHeader", "title",       "columnHeader", "groupHeader",
+                                       "detail",     "groupFooter", "summary",      "pageFooter"};
+  QJsonArray bands;
+  for (const char* type : kBands) {
+    QJsonObject text{{"type", "dbText"}, {"name", QString(type) + "Name"}, {"field", "NAME"},
+                     {"left", 0},        {"top", 0},                      {"width", 60},
+                     {"height", 6}};
+    QJsonObject band{{"name", type}, {"type", type}, {"height", 8},
+                     {"elements", QJsonArray{text}}};
+    if (QString(type) == "groupHeader") {
+      band["groupField"] = "GROUP";
+      band["footer"] = "groupFooter";
+    }
+    bands.append(band);
+  }
+  QJsonObject layout{{"units", "mm"}, {"dataset", "Lines"}, {"bands", bands},
+                     {"paper", QJsonObject{{"size", "Letter"}}}};
+  const QString path = dir.filePath("every_band.report");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(layout).toJson());
+  return path;
+}
+
+TEST(BandLayoutTest, BandsBeforeTheDetailsReadTheFirstRecordAndAfterThemTheLast) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  auto data = MakeDataSet({{"GROUP", TFieldType::ftString, 4}, {"NAME", TFieldType::ftString, 10}},
+                          {{VarFromString("G"), VarFromString("first")},
+                           {VarFromString("G"), VarFromString("middle")},
+                           {VarFromString("G"), VarFromString("last")}});
+  TQuickRep report(EveryBandLayout(dir));
+  report.BindDataSet("Lines", data.get());
+  // Also when the caller left another record current.
+  data->Last();
+  PageModel model = report.Prepare();
+  ASSERT_EQ(model.pages.size(), 1u);
+  const std::map<QString, std::vector<QString>> expected{
+      {"pageHeaderName", {"first"}},   {"titleName", {"first"}},
+      {"columnHeaderName", {"first"}}, {"groupHeaderName", {"first"}},
+      {"detailName", {"first", "middle", "last"}},
+      {"groupFooterName", {"last"}},   {"summaryName", {"last"}},
+      {"pageFooterName", {"last"}}};
+  for (const auto& [name, texts] : expected) {
+    EXPECT_EQ(TextsNamed(model, name), texts) << name.toStdString();
+  }
 }
 
 TEST(BandLayoutTest, PageHeaderAndFooterOptionsLeaveOutFirstHeaderAndLastFooter) {

@@ -15,7 +15,7 @@ namespace plat::report {
 // An element that prints one text in its box with a font, a colour and an
 // alignment. With AutoSize (and no word wrap) the box takes the text's width,
 // keeping its left edge, its right edge or its centre as the alignment says.
-// Thai text is shaped by the painters and never clipped to the box.
+// Thai text is shaped by the painters and cut at the box's sides.
 class TQRTextElement : public TQRPrintable {
  public:
   using TQRPrintable::TQRPrintable;
