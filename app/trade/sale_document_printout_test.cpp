@@ -13,6 +13,7 @@
 #include "app/shell/app_values.h"
 #include "app/trade/trade_document_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/report/ink_test_support.h"
 #include "platform/report/page_model.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/ui/qt_text.h"
@@ -215,7 +216,8 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
                                       << static_cast<int>(layout));
       const size_t shown = dialogs_.Texts().size();
       SaleDocumentPrintout printout(layout);
-      const auto items = Items(printout.Report().Prepare());
+      const PageModel pages = printout.Report().Prepare();
+      const auto items = Items(pages);
       const auto logo = items.find("QRImage1");
       EXPECT_EQ(logo != items.end() && !logo->second->image.isNull(), c.printed);
       EXPECT_EQ(dialogs_.Texts().size() > shown, c.reported);
@@ -248,6 +250,31 @@ TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied)
       EXPECT_EQ(TextOf(pages, c.after_discount), "0.00");
     }
     EXPECT_EQ(TextOf(pages, "QRLabel53"), "0.00");
+  }
+}
+
+// A 47-character item name with its attribute, large amounts and the shop's
+// tax ID: every element of every layout keeps to its own place.
+TEST_F(SaleDocumentPrintoutTest, LongDataLeavesEveryElementItsOwnPlace) {
+  const QString name = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒");
+  ASSERT_EQ(name.size(), 47);
+  shop_.Exec("UPDATE invoice1 SET PRO_NAME = '" + plat::ui::ToCp874(name) +
+             "', PRO_QTY = 99, UNIT_PRICE = 99999.5, PRICE = 9899950.5");
+  shop_.Exec("UPDATE veltosys SET OF_TAXID = '1234567890123', LINE4 = '1'");
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  picture.save(QDir(QString::fromStdString(data_path)).filePath("logo.bmp"), "BMP");
+  for (int32_t variant : {1, 2}) {
+    prn_variant = variant;
+    for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
+                              SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
+      SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(layout) << " variant "
+                                      << variant);
+      SaleDocumentPrintout printout(layout);
+      const PageModel pages = printout.Report().Prepare();
+      ASSERT_FALSE(pages.pages.empty());
+      EXPECT_EQ(plat::report::testing::Collisions(pages.pages[0]), std::vector<std::string>{});
+    }
   }
 }
 

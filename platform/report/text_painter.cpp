@@ -128,7 +128,8 @@ void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box) {
   LayOut(layout, item, box.width());
   painter.save();
   // Cut left and right only; a line's marks may reach above and below its box.
-  painter.setClipRect(box.adjusted(0, -box.height(), 0, box.height()), Qt::IntersectClip);
+  const double reach = layout.boundingRect().height() + box.height();
+  painter.setClipRect(box.adjusted(0, -reach, 0, reach), Qt::IntersectClip);
   if (IsPdf(painter)) {
     FillGlyphOutlines(painter, layout, box.topLeft(), item.color);
     if (font.underline()) {
