@@ -13,6 +13,7 @@
 #include "app/rental/rental_test_support.h"
 #include "engine/sql/query.h"
 #include "platform/report/ink_test_support.h"
+#include "platform/report/pdf_text_test_support.h"
 #include "platform/report/report_test_support.h"
 
 namespace app {
@@ -160,9 +161,17 @@ TEST_F(RentalSlipTest, LongDataLeavesEveryElementItsOwnPlace) {
     shop_.Exec(std::string("update rent_sys set LINE2 = '") + line2 + "'");
     for (int number = 1; number <= 8; ++number) {
       SCOPED_TRACE(testing::Message() << "TPrnRent" << number << " logo " << line2);
-      const plat::report::PageModel model = TPrnRent(number).Prepare();
+      TPrnRent slip(number);
+      const plat::report::PageModel model = slip.Prepare();
       ASSERT_EQ(model.pages.size(), 1u);
       EXPECT_EQ(plat::report::testing::Collisions(model.pages[0]), std::vector<std::string>{});
+      if (std::string(line2) == "1") {
+        const QString picture =
+            plat::ui::testing::PictureDir() + QString("/TPrnRent%1_long").arg(number);
+        slip.ExportToPdf(picture + ".pdf");
+        plat::report::testing::RunTool(
+            "pdftoppm", {"-png", "-r", "100", "-singlefile", picture + ".pdf", picture});
+      }
     }
   }
 }

@@ -128,9 +128,10 @@ void SaleDocumentPrintout::LoadLogo() {
   QImage logo;
   // The shop keeps its logo in the data folder; one in the folder the program
   // runs from still serves. A shop that prints no logo needs no file.
-  const bool loaded = Shop("LINE4") == "0" ||
-                      logo.load(QString::fromLocal8Bit(LocalPath(data_path + "logo.bmp").c_str())) ||
-                      logo.load(QStringLiteral("logo.bmp"));
+  const bool loaded =
+      Shop("LINE4") == "0" ||
+      logo.load(QString::fromLocal8Bit(LocalPath(data_path + "logo.bmp").c_str())) ||
+      logo.load(QStringLiteral("logo.bmp"));
   if (!loaded && !logo_reported_) {
     // Reported once; the document prints without its logo.
     logo_reported_ = true;

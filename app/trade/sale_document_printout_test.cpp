@@ -84,9 +84,8 @@ TEST_F(SaleDocumentPrintoutTest, TaxInvoiceReadsBackFromItsPdf) {
   for (const char* expected :
        {"SALE-2-000001", "240.00", "16.80", "256.80", "< สองร้อยห้าสิบหกบาท แปดสิบสตางค์ >",
         "ใบส่งสินค้า/ใบกำกับภาษี", "TAX INVOICE", "14/04/2567", "SN-0001", "BLUE"}) {
-    EXPECT_TRUE(text.contains(QString::fromUtf8(expected)))
-        << expected << "\n"
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                            << text.toStdString();
   }
   // A missing logo is reported once; the document still prints.
   printout.Report().Prepare();
@@ -172,13 +171,10 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
     std::vector<const char*> expected = c.expected;
     for (const char* amount : {"240.00", "16.80", "256.80"}) expected.push_back(amount);
     for (const char* wanted : expected) {
-      EXPECT_TRUE(text.contains(QString::fromUtf8(wanted)))
-          << wanted << "\n"
-          << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << "\n" << text.toStdString();
     }
     for (const char* unwanted : c.absent) {
-      EXPECT_FALSE(text.contains(QString::fromUtf8(unwanted)))
-          << unwanted;
+      EXPECT_FALSE(text.contains(QString::fromUtf8(unwanted))) << unwanted;
     }
     if (const char* dir = std::getenv("RZ_UI_PICTURES")) {
       QFile::remove(QDir(dir).filePath(QString(c.file) + ".pdf"));
@@ -212,8 +208,8 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
     shop_.Exec(std::string("UPDATE veltosys SET LINE4 = '") + c.line4 + "'");
     for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
                               SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
-      SCOPED_TRACE(testing::Message() << c.where << " " << c.line4 << " layout "
-                                      << static_cast<int>(layout));
+      SCOPED_TRACE(testing::Message()
+                   << c.where << " " << c.line4 << " layout " << static_cast<int>(layout));
       const size_t shown = dialogs_.Texts().size();
       SaleDocumentPrintout printout(layout);
       const PageModel pages = printout.Report().Prepare();
@@ -268,12 +264,18 @@ TEST_F(SaleDocumentPrintoutTest, LongDataLeavesEveryElementItsOwnPlace) {
     prn_variant = variant;
     for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
                               SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
-      SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(layout) << " variant "
-                                      << variant);
+      SCOPED_TRACE(testing::Message()
+                   << "layout " << static_cast<int>(layout) << " variant " << variant);
       SaleDocumentPrintout printout(layout);
       const PageModel pages = printout.Report().Prepare();
       ASSERT_FALSE(pages.pages.empty());
       EXPECT_EQ(plat::report::testing::Collisions(pages.pages[0]), std::vector<std::string>{});
+      const QString picture =
+          plat::ui::testing::PictureDir() +
+          QString("/sale_layout%1_variant%2_long").arg(static_cast<int>(layout)).arg(variant);
+      printout.Report().ExportToPdf(picture + ".pdf");
+      plat::report::testing::RunTool("pdftoppm", {"-png", "-r", "100", "-singlefile", "-f", "1",
+                                                  "-l", "1", picture + ".pdf", picture});
     }
   }
 }

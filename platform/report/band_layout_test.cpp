@@ -12,6 +12,7 @@
 #include "platform/report/report_test_support.h"
 #include "platform/report/run_date.h"
 #include "platform/report/text_elements.h"
+#include "platform/report/text_measure.h"
 #include "platform/rtl/format_float.h"
 
 namespace plat::report {
@@ -126,18 +127,20 @@ QString EveryBandLayout(const QTemporaryDir& dir) {
                                        "detail",     "groupFooter", "summary",      "pageFooter"};
   QJsonArray bands;
   for (const char* type : kBands) {
-    QJsonObject text{{"type", "dbText"}, {"name", QString(type) + "Name"}, {"field", "NAME"},
-                     {"left", 0},        {"top", 0},                      {"width", 60},
+    QJsonObject text{{"type", "dbText"}, {"name", QString(type) + "Name"},
+                     {"field", "NAME"},  {"left", 0},
+                     {"top", 0},         {"width", 60},
                      {"height", 6}};
-    QJsonObject band{{"name", type}, {"type", type}, {"height", 8},
-                     {"elements", QJsonArray{text}}};
+    QJsonObject band{{"name", type}, {"type", type}, {"height", 8}, {"elements", QJsonArray{text}}};
     if (QString(type) == "groupHeader") {
       band["groupField"] = "GROUP";
       band["footer"] = "groupFooter";
     }
     bands.append(band);
   }
-  QJsonObject layout{{"units", "mm"}, {"dataset", "Lines"}, {"bands", bands},
+  QJsonObject layout{{"units", "mm"},
+                     {"dataset", "Lines"},
+                     {"bands", bands},
                      {"paper", QJsonObject{{"size", "Letter"}}}};
   const QString path = dir.filePath("every_band.report");
   QFile file(path);
@@ -160,10 +163,13 @@ TEST(BandLayoutTest, BandsBeforeTheDetailsReadTheFirstRecordAndAfterThemTheLast)
   PageModel model = report.Prepare();
   ASSERT_EQ(model.pages.size(), 1u);
   const std::map<QString, std::vector<QString>> expected{
-      {"pageHeaderName", {"first"}},   {"titleName", {"first"}},
-      {"columnHeaderName", {"first"}}, {"groupHeaderName", {"first"}},
+      {"pageHeaderName", {"first"}},
+      {"titleName", {"first"}},
+      {"columnHeaderName", {"first"}},
+      {"groupHeaderName", {"first"}},
       {"detailName", {"first", "middle", "last"}},
-      {"groupFooterName", {"last"}},   {"summaryName", {"last"}},
+      {"groupFooterName", {"last"}},
+      {"summaryName", {"last"}},
       {"pageFooterName", {"last"}}};
   for (const auto& [name, texts] : expected) {
     EXPECT_EQ(TextsNamed(model, name), texts) << name.toStdString();
@@ -310,6 +316,28 @@ TEST(BandLayoutTest, AutoSizeKeepsTheEdgeItsAlignmentNames) {
     if (c.alignment == Qt::AlignHCenter) {
       EXPECT_NEAR(box.center().x(), 100 + 975, 2);
     }
+  }
+}
+
+TEST(BandLayoutTest, ShrinkToFitPrintsALongTextSmallerAndAShortOneAsItIs) {
+  EnsureApplication();
+  TQuickRep report(kGrouped);
+  TQRLabel& header = report.Element<TQRLabel>("HeaderText");  // 100 mm wide
+  header.SetShrinkToFit(true);
+  struct ShrinkCase {
+    const char* caption;
+    bool smaller;
+  };
+  for (ShrinkCase c :
+       {ShrinkCase{"บริษัท ตัวอย่าง จำกัด", false},
+        ShrinkCase{"สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒ / สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๓",
+                   true}}) {
+    SCOPED_TRACE(c.caption);
+    header.SetCaption(QString::fromUtf8(c.caption));
+    const PageModel model = report.Prepare();
+    const PlacedItem& item = *ItemsNamed(model.pages[0], "HeaderText")[0];
+    EXPECT_EQ(item.font.point_size < header.Font().point_size, c.smaller);
+    EXPECT_LE(TextWidth(item.font, item.text), item.box.width());
   }
 }
 

@@ -48,8 +48,8 @@ class ThaiData {
       if (!band->GroupField().empty()) text_[report.DataSetName()].insert(band->GroupField());
       for (const auto& element : band->Elements()) {
         if (auto* text = dynamic_cast<TQRDBText*>(element.get())) {
-          const QString set = text->DataSetName().isEmpty() ? report.DataSetName()
-                                                            : text->DataSetName();
+          const QString set =
+              text->DataSetName().isEmpty() ? report.DataSetName() : text->DataSetName();
           (text->Mask().isEmpty() ? text_ : numbers_)[set].insert(text->DataField());
         } else if (auto* expression = dynamic_cast<TQRExpr*>(element.get())) {
           const auto match = field_name.match(expression->Expression());

@@ -42,8 +42,7 @@ void LayOut(QTextLayout& layout, const PlacedItem& item, double width) {
   layout.endLayout();
 }
 
-void FillGlyphOutlines(QPainter& painter, const QTextLayout& layout, QPointF origin,
-                       QColor color) {
+void FillGlyphOutlines(QPainter& painter, const QTextLayout& layout, QPointF origin, QColor color) {
   QPainterPath outlines;
   for (const QGlyphRun& run : layout.glyphRuns()) {
     const QRawFont font = run.rawFont();

@@ -25,8 +25,7 @@ const FontSubstitute* FindFontSubstitute(const QString& family);
 // A font for `family` at `point_size` as laid out: the substitute family at
 // the scaled size, with Thai-capable families behind it so that Thai text
 // never falls back to boxes.
-QFont MappedFont(const QString& family, double point_size, bool bold = false,
-                 bool italic = false);
+QFont MappedFont(const QString& family, double point_size, bool bold = false, bool italic = false);
 
 // Registers the table with Qt, so widgets whose font names an original family
 // (a form file, a style sheet) draw with the substitute. Call once after the
