@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libbz2-dev bzip2 libjpeg62-turbo-dev libicu-dev
   python3
-  # desktop and printouts
+  # desktop and printouts; the layouts' fonts print in Kinnari, Umpush and Loma
+  # (fonts-thai-tlwg) and Liberation Sans (platform/ui/font_substitution.cpp)
   qt6-base-dev qt6-base-dev-tools libgl-dev fontconfig fonts-thai-tlwg fonts-liberation2 libgif-dev
   # test-only references
   libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils libqt6sql6-sqlite libwmf-bin

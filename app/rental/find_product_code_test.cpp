@@ -19,8 +19,8 @@
 namespace app {
 namespace {
 
+using plat::report::testing::PdfText;
 using plat::report::testing::RunTool;
-using plat::report::testing::ThaiOfPdfText;
 
 class ItemListTest : public testing::RegisterWindowTest {
  protected:
@@ -160,7 +160,7 @@ TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
   const QString pdf = dir.filePath("items.pdf");
   list_->MakeQuickRep1()->ExportToPdf(pdf);
 
-  const QString text = ThaiOfPdfText(RunTool("pdftotext", {"-raw", pdf, "-"}));
+  const QString text = PdfText(pdf);
   // Title, column header, the rows in order (number, code, name, the two
   // stock figures, unit, group) and the sum of the first figure: 11+2+1+6.
   const QStringList expected = {"ทะเบียนหนังสือ",  "ที่",      "รหัส",    "ชื่อ",         "จำนวนที่มี",
@@ -170,7 +170,7 @@ TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
                                 "6 6",          "รวม",    "21.00",  "หน้า 1"};
   qsizetype at = 0;
   for (const QString& part : expected) {
-    const qsizetype found = text.indexOf(part.normalized(QString::NormalizationForm_KC), at);
+    const qsizetype found = text.indexOf(part, at);
     EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n" << text.toStdString();
     if (found >= 0) at = found + part.size();
   }

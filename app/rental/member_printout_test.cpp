@@ -82,9 +82,7 @@ TEST_F(MemberPrintoutTest, CardsOneAndFiveCarryTheMemberCodeAsCode39) {
   for (const char* part :
        {"ร้านหนังสือใบไม้", "เลขที่สมาชิก", "M0042", "ชื่อ สมาชิก", "สมชาย ใจดี", "วันออกบัตร", "01/03/2569",
         "บัตรหมดอายุ", "28/02/2570", "ผู้อนุมัติ", "เจ้าของบัตร", "โปรดนำบัตรนี้มาแสดงทุกครั้งที่ใช้บริการ"}) {
-    EXPECT_TRUE(text.contains(QString::fromUtf8(part).normalized(QString::NormalizationForm_KC)))
-        << part << " in\n"
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in\n" << text.toStdString();
   }
   EXPECT_EQ(ReadCardCode("4", "mCard5"), "M0042");
 }
@@ -113,9 +111,7 @@ TEST_F(MemberPrintoutTest, EnvelopeJoinsTheShopAddressAndAddressesTheMember) {
   // The blank second address part leaves no double blank.
   for (const char* line : {"ร้านหนังสือใบไม้", "12 ถนนสุขุมวิท กรุงเทพฯ 10110", "กรุณาส่ง", "สมชาย ใจดี",
                            "99 ซอยงามวงศ์วาน", "แขวงลาดยาว", "กรุงเทพฯ 10900"}) {
-    EXPECT_TRUE(text.contains(QString::fromUtf8(line).normalized(QString::NormalizationForm_KC)))
-        << line << " in\n"
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << " in\n" << text.toStdString();
   }
 }
 

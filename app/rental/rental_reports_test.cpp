@@ -133,7 +133,7 @@ class RentalReportTest : public testing::RegisterWindowTest {
   static void ExpectInOrder(const QString& text, const QStringList& parts) {
     qsizetype at = 0;
     for (const QString& part : parts) {
-      const qsizetype found = text.indexOf(part.normalized(QString::NormalizationForm_KC), at);
+      const qsizetype found = text.indexOf(part, at);
       EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n" << text.toStdString();
       if (found >= 0) at = found + part.size();
     }

@@ -12,6 +12,8 @@
 
 #include "app/rental/rental_test_support.h"
 #include "engine/sql/query.h"
+#include "platform/report/ink_test_support.h"
+#include "platform/report/pdf_text_test_support.h"
 #include "platform/report/report_test_support.h"
 
 namespace app {
@@ -141,6 +143,37 @@ TEST_F(RentalSlipTest, ShopAndMemberLines) {
             QString::fromUtf8("99 ซอยงามวงศ์วาน   11000  Fax. 02-999-9999"));
   EXPECT_EQ(Text(TPrnRent(1).Prepare(), "ShopAddress"),
             QString::fromUtf8("12 ถนนสุขุมวิท กรุงเทพฯ  10110"));
+}
+
+// A 47-character item name (the register's field holds 50) and large
+// amounts stay inside their own boxes on every slip, with and without the logo.
+TEST_F(RentalSlipTest, LongDataLeavesEveryElementItsOwnPlace) {
+  const QString name = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒");
+  ASSERT_EQ(name.size(), 47);
+  Insert({"RENT2000001", "RETN2000001", "B001", 9876.5, 8765.25, 7654.75});
+  shop_.Exec("update v_rent set V_NAME = '" + Cp874(name) + "', QTY = 999");
+  rent_bill = "RENT2000001";
+  retn_bill = "RETN2000001";
+  QImage logo(32, 32, QImage::Format_RGB32);
+  logo.fill(Qt::darkGreen);
+  ASSERT_TRUE(logo.save(QString::fromStdString(data_path + "logo.bmp"), "BMP"));
+  for (const char* line2 : {"1", "0"}) {
+    shop_.Exec(std::string("update rent_sys set LINE2 = '") + line2 + "'");
+    for (int number = 1; number <= 8; ++number) {
+      SCOPED_TRACE(testing::Message() << "TPrnRent" << number << " logo " << line2);
+      TPrnRent slip(number);
+      const plat::report::PageModel model = slip.Prepare();
+      ASSERT_EQ(model.pages.size(), 1u);
+      EXPECT_EQ(plat::report::testing::Collisions(model.pages[0]), std::vector<std::string>{});
+      if (std::string(line2) == "1") {
+        const QString picture =
+            plat::ui::testing::PictureDir() + QString("/TPrnRent%1_long").arg(number);
+        slip.ExportToPdf(picture + ".pdf");
+        plat::report::testing::RunTool(
+            "pdftoppm", {"-png", "-r", "100", "-singlefile", picture + ".pdf", picture});
+      }
+    }
+  }
 }
 
 // One slip of each family as PDF, read back and drawn to PNG; with

@@ -81,8 +81,6 @@ inline QString PrintedText(plat::report::TQuickRep& report, const QString& name)
   return plat::report::testing::PdfText(pdf);
 }
 
-inline QString PdfForm(const char* utf8) {
-  return plat::report::testing::ThaiOfPdfText(QString::fromUtf8(utf8));
-}
+inline QString PdfForm(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace app

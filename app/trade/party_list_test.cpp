@@ -14,10 +14,7 @@ namespace {
 using plat::report::testing::PdfText;
 using plat::report::testing::RunTool;
 
-// Thai written in the source, in the form PdfText gives it back.
-QString AsRead(const char* text) {
-  return QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
-}
+QString AsRead(const char* text) { return QString::fromUtf8(text); }
 
 class PartyListTest : public testing::RegisterWindowTest {
  protected:

@@ -125,10 +125,14 @@ std::string SaleDocumentPrintout::Customer(const char* column) {
 }
 
 void SaleDocumentPrintout::LoadLogo() {
-  const std::string path =
-      layout_ == SaleLayout::kPrnDO8 ? LocalPath(data_path + "logo.bmp") : "logo.bmp";
   QImage logo;
-  if (!logo.load(QString::fromLocal8Bit(path.c_str())) && !logo_reported_) {
+  // The shop keeps its logo in the data folder; one in the folder the program
+  // runs from still serves. A shop that prints no logo needs no file.
+  const bool loaded =
+      Shop("LINE4") == "0" ||
+      logo.load(QString::fromLocal8Bit(LocalPath(data_path + "logo.bmp").c_str())) ||
+      logo.load(QStringLiteral("logo.bmp"));
+  if (!loaded && !logo_reported_) {
     // Reported once; the document prints without its logo.
     logo_reported_ = true;
     trade::Say("ไม่พบรูป logo.bmp");
@@ -152,8 +156,8 @@ void SaleDocumentPrintout::PrnDOBeforePrint() {
   SetUpDatabase(Database1);
   const int32_t kind = prn_kind;
   const int32_t variant = prn_variant;
-  LoadLogo();
   OpenQueries();
+  LoadLogo();
   const auto shop_number = [&](const char* column) {
     return queryOf.IsEmpty() ? 0.0 : queryOf.FieldByName(column)->AsFloat();
   };
@@ -210,7 +214,10 @@ void SaleDocumentPrintout::SetTotals(int32_t kind) {
   const QString sum = money(totals.total);
   const QString vat = kind == 2 ? money(totals.tax) : QString();
   const QString grand = money(totals.sum_total);
-  const QString discount = money(totals.discount);
+  // What the totals took off, so the page agrees with itself: a document
+  // without goods has nothing to take a discount off.
+  const double applied_discount = kind == 2 ? totals.discount : totals.total - totals.sum_total;
+  const QString discount = money(applied_discount);
   SetCaption("QRLabel56", sum);
   SetCaption("QRLabel54", vat);
   SetCaption("QRLabel53", grand);
@@ -218,7 +225,7 @@ void SaleDocumentPrintout::SetTotals(int32_t kind) {
       "<" + ToQString(ThaiBahtText(plat::FormatFloat("#######0.00", totals.sum_total))) + ">";
   switch (design_) {
     case Design::kFull:
-      SetCaption("QRLabel55", totals.discount > 0 ? discount : QString());
+      SetCaption("QRLabel55", applied_discount > 0 ? discount : QString());
       SetCaption("QRLabel59", kind == 2 ? sum : grand);
       SetCaption("QRLabel23", words);
       break;

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "app/shell/app_values.h"
 #include "app/trade/trade_document_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/report/ink_test_support.h"
 #include "platform/report/page_model.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/ui/qt_text.h"
@@ -82,9 +84,8 @@ TEST_F(SaleDocumentPrintoutTest, TaxInvoiceReadsBackFromItsPdf) {
   for (const char* expected :
        {"SALE-2-000001", "240.00", "16.80", "256.80", "< สองร้อยห้าสิบหกบาท แปดสิบสตางค์ >",
         "ใบส่งสินค้า/ใบกำกับภาษี", "TAX INVOICE", "14/04/2567", "SN-0001", "BLUE"}) {
-    EXPECT_TRUE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(expected))))
-        << expected << "\n"
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                            << text.toStdString();
   }
   // A missing logo is reported once; the document still prints.
   printout.Report().Prepare();
@@ -170,17 +171,111 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
     std::vector<const char*> expected = c.expected;
     for (const char* amount : {"240.00", "16.80", "256.80"}) expected.push_back(amount);
     for (const char* wanted : expected) {
-      EXPECT_TRUE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(wanted))))
-          << wanted << "\n"
-          << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << "\n" << text.toStdString();
     }
     for (const char* unwanted : c.absent) {
-      EXPECT_FALSE(text.contains(plat::report::testing::ThaiOfPdfText(QString::fromUtf8(unwanted))))
-          << unwanted;
+      EXPECT_FALSE(text.contains(QString::fromUtf8(unwanted))) << unwanted;
     }
     if (const char* dir = std::getenv("RZ_UI_PICTURES")) {
       QFile::remove(QDir(dir).filePath(QString(c.file) + ".pdf"));
       QFile::copy(pdf, QDir(dir).filePath(QString(c.file) + ".pdf"));
+    }
+  }
+}
+
+// The logo comes from the data folder, else from the folder the program runs
+// in; a shop that prints no logo is never told of a missing one.
+TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString data_logo = QDir(QString::fromStdString(data_path)).filePath("logo.bmp");
+  const QString working = QDir::currentPath();
+  const struct {
+    const char* where;  // "data", "current" or "none"
+    const char* line4;
+    bool printed;
+    bool reported;
+  } cases[] = {{"data", "1", true, false},
+               {"current", "1", true, false},
+               {"none", "1", false, true},
+               {"none", "0", false, false}};
+  for (const auto& c : cases) {
+    QTemporaryDir current;
+    QDir::setCurrent(current.path());
+    QFile::remove(data_logo);
+    if (std::string(c.where) == "data") picture.save(data_logo, "BMP");
+    if (std::string(c.where) == "current") picture.save("logo.bmp", "BMP");
+    shop_.Exec(std::string("UPDATE veltosys SET LINE4 = '") + c.line4 + "'");
+    for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
+                              SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.where << " " << c.line4 << " layout " << static_cast<int>(layout));
+      const size_t shown = dialogs_.Texts().size();
+      SaleDocumentPrintout printout(layout);
+      const PageModel pages = printout.Report().Prepare();
+      const auto items = Items(pages);
+      const auto logo = items.find("QRImage1");
+      EXPECT_EQ(logo != items.end() && !logo->second->image.isNull(), c.printed);
+      EXPECT_EQ(dialogs_.Texts().size() > shown, c.reported);
+    }
+  }
+  QDir::setCurrent(working);
+}
+
+// A document of kind 1 whose discount found no goods to come off prints the
+// discount its totals applied: none.
+TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied) {
+  TradeDocumentStore sale(shop_.Database(), 1);
+  TradeHeader header = NewHeader(1, "1", "C0001", "15/03/2567", "30 \xc7.");
+  prn_inv_no = sale.InsertHeader(header, "SALE1", 15).value();
+  prn_kind = 1;
+  prn_variant = 2;
+  const struct {
+    SaleLayout layout;
+    const char* discount;
+    const char* after_discount;  // element of the amount after discount
+  } cases[] = {{SaleLayout::kPrnDO8, "", "QRLabel59"},
+               {SaleLayout::kPrnDO2, "0.00", "QRLabel60"},
+               {SaleLayout::kPrnDO9s, "0.00", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.layout));
+    SaleDocumentPrintout printout(c.layout);
+    const PageModel pages = printout.Report().Prepare();
+    EXPECT_EQ(TextOf(pages, "QRLabel55"), c.discount[0] ? QString(c.discount) : "(none)");
+    if (c.after_discount != nullptr) {
+      EXPECT_EQ(TextOf(pages, c.after_discount), "0.00");
+    }
+    EXPECT_EQ(TextOf(pages, "QRLabel53"), "0.00");
+  }
+}
+
+// A 47-character item name with its attribute, large amounts and the shop's
+// tax ID: every element of every layout keeps to its own place.
+TEST_F(SaleDocumentPrintoutTest, LongDataLeavesEveryElementItsOwnPlace) {
+  const QString name = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒");
+  ASSERT_EQ(name.size(), 47);
+  shop_.Exec("UPDATE invoice1 SET PRO_NAME = '" + plat::ui::ToCp874(name) +
+             "', PRO_QTY = 99, UNIT_PRICE = 99999.5, PRICE = 9899950.5");
+  shop_.Exec("UPDATE veltosys SET OF_TAXID = '1234567890123', LINE4 = '1'");
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  picture.save(QDir(QString::fromStdString(data_path)).filePath("logo.bmp"), "BMP");
+  for (int32_t variant : {1, 2}) {
+    prn_variant = variant;
+    for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
+                              SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
+      SCOPED_TRACE(testing::Message()
+                   << "layout " << static_cast<int>(layout) << " variant " << variant);
+      SaleDocumentPrintout printout(layout);
+      const PageModel pages = printout.Report().Prepare();
+      ASSERT_FALSE(pages.pages.empty());
+      EXPECT_EQ(plat::report::testing::Collisions(pages.pages[0]), std::vector<std::string>{});
+      const QString picture =
+          plat::ui::testing::PictureDir() +
+          QString("/sale_layout%1_variant%2_long").arg(static_cast<int>(layout)).arg(variant);
+      printout.Report().ExportToPdf(picture + ".pdf");
+      plat::report::testing::RunTool("pdftoppm", {"-png", "-r", "100", "-singlefile", "-f", "1",
+                                                  "-l", "1", picture + ".pdf", picture});
     }
   }
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <map>
 
 #include "platform/report/expr_element.h"
@@ -7,6 +12,7 @@
 #include "platform/report/report_test_support.h"
 #include "platform/report/run_date.h"
 #include "platform/report/text_elements.h"
+#include "platform/report/text_measure.h"
 #include "platform/rtl/format_float.h"
 
 namespace plat::report {
@@ -113,6 +119,61 @@ TEST(BandLayoutTest, TwoLevelGroupsBreakPagesAndSumPerGroup) {
   for (const Sale& sale : sales) total += sale.amount;
   EXPECT_EQ(TextsNamed(model, "GrandTotal"), std::vector<QString>{Money(total)});
   EXPECT_EQ(ItemsNamed(model.pages.back(), "Summary").size(), 1u);  // its colour
+}
+
+// A layout with a text of the record's NAME in a band of every kind.
+QString EveryBandLayout(const QTemporaryDir& dir) {
+  static const char* const kBands[] = {"pageHeader", "title",       "columnHeader", "groupHeader",
+                                       "detail",     "groupFooter", "summary",      "pageFooter"};
+  QJsonArray bands;
+  for (const char* type : kBands) {
+    QJsonObject text{{"type", "dbText"}, {"name", QString(type) + "Name"},
+                     {"field", "NAME"},  {"left", 0},
+                     {"top", 0},         {"width", 60},
+                     {"height", 6}};
+    QJsonObject band{{"name", type}, {"type", type}, {"height", 8}, {"elements", QJsonArray{text}}};
+    if (QString(type) == "groupHeader") {
+      band["groupField"] = "GROUP";
+      band["footer"] = "groupFooter";
+    }
+    bands.append(band);
+  }
+  QJsonObject layout{{"units", "mm"},
+                     {"dataset", "Lines"},
+                     {"bands", bands},
+                     {"paper", QJsonObject{{"size", "Letter"}}}};
+  const QString path = dir.filePath("every_band.report");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(layout).toJson());
+  return path;
+}
+
+TEST(BandLayoutTest, BandsBeforeTheDetailsReadTheFirstRecordAndAfterThemTheLast) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  auto data = MakeDataSet({{"GROUP", TFieldType::ftString, 4}, {"NAME", TFieldType::ftString, 10}},
+                          {{VarFromString("G"), VarFromString("first")},
+                           {VarFromString("G"), VarFromString("middle")},
+                           {VarFromString("G"), VarFromString("last")}});
+  TQuickRep report(EveryBandLayout(dir));
+  report.BindDataSet("Lines", data.get());
+  // Also when the caller left another record current.
+  data->Last();
+  PageModel model = report.Prepare();
+  ASSERT_EQ(model.pages.size(), 1u);
+  const std::map<QString, std::vector<QString>> expected{
+      {"pageHeaderName", {"first"}},
+      {"titleName", {"first"}},
+      {"columnHeaderName", {"first"}},
+      {"groupHeaderName", {"first"}},
+      {"detailName", {"first", "middle", "last"}},
+      {"groupFooterName", {"last"}},
+      {"summaryName", {"last"}},
+      {"pageFooterName", {"last"}}};
+  for (const auto& [name, texts] : expected) {
+    EXPECT_EQ(TextsNamed(model, name), texts) << name.toStdString();
+  }
 }
 
 TEST(BandLayoutTest, PageHeaderAndFooterOptionsLeaveOutFirstHeaderAndLastFooter) {
@@ -255,6 +316,28 @@ TEST(BandLayoutTest, AutoSizeKeepsTheEdgeItsAlignmentNames) {
     if (c.alignment == Qt::AlignHCenter) {
       EXPECT_NEAR(box.center().x(), 100 + 975, 2);
     }
+  }
+}
+
+TEST(BandLayoutTest, ShrinkToFitPrintsALongTextSmallerAndAShortOneAsItIs) {
+  EnsureApplication();
+  TQuickRep report(kGrouped);
+  TQRLabel& header = report.Element<TQRLabel>("HeaderText");  // 100 mm wide
+  header.SetShrinkToFit(true);
+  struct ShrinkCase {
+    const char* caption;
+    bool smaller;
+  };
+  for (ShrinkCase c :
+       {ShrinkCase{"บริษัท ตัวอย่าง จำกัด", false},
+        ShrinkCase{"สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒ / สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๓",
+                   true}}) {
+    SCOPED_TRACE(c.caption);
+    header.SetCaption(QString::fromUtf8(c.caption));
+    const PageModel model = report.Prepare();
+    const PlacedItem& item = *ItemsNamed(model.pages[0], "HeaderText")[0];
+    EXPECT_EQ(item.font.point_size < header.Font().point_size, c.smaller);
+    EXPECT_LE(TextWidth(item.font, item.text), item.box.width());
   }
 }
 

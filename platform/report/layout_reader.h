@@ -26,10 +26,10 @@ class TQuickRep;
 // Every element has "type", "name", "left", "top", "width", "height" and
 // "enabled". Texts ("label", "dbText", "sysData", "expr") have "font"
 // (overriding the report's), "fontColor", "color", "alignment" ("left",
-// "center", "right"), "autoSize" and "wordWrap"; a label its "caption"; a
-// data text "dataset", "field" and "mask"; a system data element "data"
-// ("pageNumber", "date", "time", "dateTime", "detailNumber") and "text"; an
-// expression "expression", "mask" and "resetAfterPrint". A "shape" has
+// "center", "right"), "autoSize", "wordWrap" and "shrinkToFit"; a label its
+// "caption"; a data text "dataset", "field" and "mask"; a system data element
+// "data" ("pageNumber", "date", "time", "dateTime", "detailNumber") and
+// "text"; an expression "expression", "mask" and "resetAfterPrint". A "shape" has
 // "shape" ("rectangle", "horizontalLine", "verticalLine"), "penColor",
 // "penWidth", "penStyle" ("solid", "dot", "dash") and "brushColor"; an
 // "image" has "stretch"; a "custom" element keeps its entry for the object

@@ -32,6 +32,9 @@ PageModel PageBuilder::Run() {
   TDataSet* data = report_.DataSet();
   if (data != nullptr && !data->Active()) data->Open();
   if (data != nullptr && data->IsEmpty() && !report_.PrintIfEmpty()) return std::move(model_);
+  // The first page's bands print with the first record current, not the one
+  // an earlier pass or the caller left current.
+  if (data != nullptr) data->First();
   StartPage();
   if (data == nullptr) {
     context_.detail_number = report_.record_number_ = 1;
@@ -46,7 +49,6 @@ PageModel PageBuilder::Run() {
 
 void PageBuilder::WalkRecords() {
   TDataSet& data = *report_.DataSet();
-  data.First();
   if (data.Eof()) return;
   std::vector<std::string> values = GroupValues();
   PrintHeaders(0);

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "platform/report/text_measure.h"
+#include "platform/report/text_painter.h"
 
 namespace plat::report {
 namespace {
@@ -38,14 +38,9 @@ void PaintItem(QPainter& painter, const PlacedItem& item, const DeviceMap& map,
     case PlacedItem::Kind::kFill:
       painter.fillRect(box, item.color);
       break;
-    case PlacedItem::Kind::kText: {
-      painter.setFont(DeviceFont(item.font));
-      painter.setPen(item.color);
-      int flags = static_cast<int>(item.alignment) | Qt::AlignTop | Qt::TextDontClip |
-                  (item.word_wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-      painter.drawText(box, flags, item.text);
+    case PlacedItem::Kind::kText:
+      PaintText(painter, item, box);
       break;
-    }
     case PlacedItem::Kind::kLine:
       painter.setPen(PenOf(item, map));
       if (item.vertical) {

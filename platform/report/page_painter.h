@@ -12,7 +12,7 @@ namespace plat::report {
 // Draws one page of the model on a painter whose device has `facts.dpi_x`
 // dots per inch both logically and physically, the paper's top left corner
 // at the device's origin. Texts are shaped by Qt (Thai marks stacked in
-// place) and never clipped to their boxes.
+// place) and cut at the sides of their boxes (see PaintText).
 void PaintPage(QPainter& painter, const Page& page, const PrinterFacts& facts);
 
 // The page drawn on a white image of `dpi` dots per inch.

@@ -93,7 +93,7 @@ TEST(SampleSlipTest, PdfReadsBackTheThaiTextsAndAmountsInOrder) {
                        "1,284.50",           "ผู้เช่า",          "เจ้าหน้าที่",       "หน้า 1"};
   qsizetype at = 0;
   for (const QString& part : expected) {
-    qsizetype found = text.indexOf(part.normalized(QString::NormalizationForm_KC), at);
+    qsizetype found = text.indexOf(part, at);
     EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n" << text.toStdString();
     if (found >= 0) at = found + part.size();
   }

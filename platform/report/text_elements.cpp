@@ -1,5 +1,6 @@
 #include "platform/report/text_elements.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/data/dataset.h"
@@ -15,6 +16,14 @@ void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
                            std::vector<PlacedItem>& out) {
   QRect box = BoxAt(band_origin);
   QString text = PrintText(context);
+  FontStyle font = font_;
+  if (shrink_to_fit_ && !auto_size_ && !word_wrap_) {
+    const double width = TextWidth(font_, text);
+    if (width > box.width()) {
+      constexpr double kSmallest = 0.6;
+      font.point_size *= std::max(kSmallest, 0.98 * box.width() / width);
+    }
+  }
   if (auto_size_ && !word_wrap_) {
     int width = static_cast<int>(std::ceil(TextWidth(font_, text)));
     if (alignment_ & Qt::AlignRight) {
@@ -37,7 +46,7 @@ void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
   item.kind = PlacedItem::Kind::kText;
   item.box = box;
   item.text = std::move(text);
-  item.font = font_;
+  item.font = font;
   item.color = font_color_;
   item.alignment = alignment_;
   item.word_wrap = word_wrap_;
@@ -45,7 +54,9 @@ void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
   out.push_back(std::move(item));
 }
 
-void TQRLabel::SetCaptionCp874(std::string_view caption) { caption_ = plat::ui::ToQString(caption); }
+void TQRLabel::SetCaptionCp874(std::string_view caption) {
+  caption_ = plat::ui::ToQString(caption);
+}
 
 QString TQRDBText::PrintText(const PrintContext&) {
   if (data_set_ == nullptr || !data_set_->Active() || data_set_->IsEmpty()) return {};
@@ -95,6 +106,5 @@ QString FieldPrintText(TField& field, const QString& mask) {
   }
   return FormatMaskText(mask, plat::ui::ToQString(field.DisplayText()));
 }
-
 
 }  // namespace plat::report

@@ -15,7 +15,9 @@ namespace plat::report {
 // An element that prints one text in its box with a font, a colour and an
 // alignment. With AutoSize (and no word wrap) the box takes the text's width,
 // keeping its left edge, its right edge or its centre as the alignment says.
-// Thai text is shaped by the painters and never clipped to the box.
+// With ShrinkToFit a single line wider than its box prints in a smaller size
+// that fits it (down to three fifths of the size; past that it is cut).
+// Thai text is shaped by the painters and cut at the box's sides.
 class TQRTextElement : public TQRPrintable {
  public:
   using TQRPrintable::TQRPrintable;
@@ -32,6 +34,8 @@ class TQRTextElement : public TQRPrintable {
   void SetAutoSize(bool value) { auto_size_ = value; }
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool value) { word_wrap_ = value; }
+  bool ShrinkToFit() const { return shrink_to_fit_; }
+  void SetShrinkToFit(bool value) { shrink_to_fit_ = value; }
 
   // The text as it would print now.
   virtual QString PrintText(const PrintContext& context) = 0;
@@ -45,6 +49,7 @@ class TQRTextElement : public TQRPrintable {
   Qt::Alignment alignment_ = Qt::AlignLeft;
   bool auto_size_ = false;
   bool word_wrap_ = false;
+  bool shrink_to_fit_ = false;
 };
 
 // A fixed caption, which events may change.

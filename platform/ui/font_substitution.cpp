@@ -6,11 +6,15 @@
 namespace plat::ui {
 namespace {
 
-constexpr std::array<FontSubstitute, 6> kTable{{
-    {"EucrosiaUPC", "Norasi", 0.72},
-    {"CordiaUPC", "Loma", 0.72},
-    {"AngsanaUPC", "Laksaman", 1.0},
+// The Thai faces and factors are the ones the Thai fonts' makers match to the
+// "UPC" faces (Kinnari for the looped serifs Angsana and Eucrosia, Umpush for
+// Cordia): at the factor a line of Thai takes the width it was laid out for.
+constexpr std::array<FontSubstitute, 7> kTable{{
+    {"EucrosiaUPC", "Kinnari", 0.67},
+    {"CordiaUPC", "Umpush", 0.65},
+    {"AngsanaUPC", "Kinnari", 0.67},
     {"MS Sans Serif", "Liberation Sans", 1.0},
+    {"Microsoft Sans Serif", "Liberation Sans", 1.0},
     {"Arial", "Liberation Sans", 1.0},
     {"Tahoma", "Loma", 1.0},
 }};

@@ -29,10 +29,7 @@
 namespace shop_day {
 
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-// Printed text as the PDF reader brings it back (sara am taken apart).
-inline QString Printed(const char* utf8) {
-  return plat::report::testing::ThaiOfPdfText(QString::fromUtf8(utf8));
-}
+inline QString Printed(const char* utf8) { return QString::fromUtf8(utf8); }
 using plat::report::testing::PdfText;
 
 inline plat::TDateTime ThaiDay(int day, int month, int be_year) {
