@@ -71,7 +71,8 @@ std::unique_ptr<TRZSQLCommand> TRZSQLProcessor::ParseCommand() {
   } else if (auto ddl = ParseDDLCommand(word, *lexer_, settings_)) {
     statement = std::move(ddl);
   } else {
-    constexpr char kSqlTokenExpected[] = "SQL token expected, but '%s' found at line %d, column %d";
+    static constexpr char kSqlTokenExpected[] =
+        "SQL token expected, but '%s' found at line %d, column %d";
     throw ERZException::CreateFmt(token.type == TokenType::tktReservedWord ? 30153 : 30154,
                                   kSqlTokenExpected, token.text, token.line, token.column);
   }

@@ -296,7 +296,7 @@ void TRZDDLTableManipulation::ParseColumnType(TSQLFieldDef& column) {
   if (IsStringOrBytesAdvancedType(type)) {
     NextTokenExpect({TokenType::tktLeftParenthesis}, 30233,
                     "'(' symbol expected, but '%s' found at line %d, column %d");
-    constexpr char kDecimalExpected[] =
+    static constexpr char kDecimalExpected[] =
         "Decimal constant expected, but '%s' found at line %d, column %d";
     NextTokenExpect({TokenType::tktInt}, 30235, kDecimalExpected);
     int32_t size = 0;
