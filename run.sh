@@ -14,15 +14,18 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   exit 1
 fi
 
-scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRZ_TESTS=OFF -DRZ_BENCH=OFF >/dev/null
-cmake --build build/release --target shelfwise shelfwise_make_database
+. scripts/stages.sh
+run_stage "installing the packages the build needs" "$stage_logs/packages.log" scripts/deps.sh
+run_stage "configuring the build" "$stage_logs/release-configure.log" \
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRZ_TESTS=OFF -DRZ_BENCH=OFF
+build_stage build/release "$stage_logs/release-build.log" shelfwise shelfwise_make_database
 
 if [[ ! -f app_path.txt ]]; then
   data="$PWD/data"
   if [[ ! -f "$data/dat_rent.abs" ]]; then
-    build/release/app/shelfwise_make_database "$data" app/schema/dat_rent.sql
-    echo "Made a data folder: $data (first user: admin, password 6538)"
+    run_stage "making the data folder $data (first user: admin, password 6538)" \
+      "$stage_logs/data-folder.log" \
+      build/release/app/shelfwise_make_database "$data" app/schema/dat_rent.sql
   fi
   # The whole text is the data folder, ending with the separator, no line break.
   printf '%s/' "$data" > app_path.txt
@@ -30,4 +33,5 @@ if [[ ! -f app_path.txt ]]; then
   [[ -f "$data/app_path.txt" ]] || cp app_path.txt "$data/app_path.txt"
 fi
 
+echo "==> starting the program"
 exec build/release/app/shelfwise "$@"

@@ -21,6 +21,6 @@ int main(int argc, char* argv[]) {
 
   app::TMAIN frame(app::ProgramOpeners());
   plat::ui::QtWaitWindow wait_window(&frame);
-  frame.showMaximized();
+  frame.ShowMaximizedOnScreen();
   return QApplication::exec();
 }

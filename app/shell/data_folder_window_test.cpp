@@ -149,7 +149,11 @@ TEST_F(DataFolderWindowTest, CompactAndRepairWaitUntilTheyHaveTheFileToThemselve
 
     shop_.Database().Close();
     Click(Button(window, button));
-    EXPECT_EQ(dialogs_.Texts().back(), kDone);
+    const std::string done = dialogs_.Texts().back();
+    EXPECT_TRUE(done.starts_with(kDone)) << done;
+    // A repair also says where it kept the original.
+    EXPECT_EQ(done.find("The original database is kept as '") != std::string::npos,
+              std::string(button) == "Button2");
     EXPECT_TRUE(Button(window, button).isEnabled());
     EXPECT_EQ(shop_name.text(), "Leaf Books");
     window.close();

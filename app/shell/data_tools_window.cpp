@@ -101,12 +101,14 @@ void Tdata_rent_tools::Compact() {
 
 void Tdata_rent_tools::Repair() {
   std::string log;
-  if (!RunAlone([&] { d_h_tools_->RepairDatabase(log); })) return;
-  if (!log.empty()) {
+  bool clean = false;
+  if (!RunAlone([&] { clean = d_h_tools_->RepairDatabase(log); })) return;
+  if (!clean) {
     plat::Dialogs().MessageDlg(log, plat::TMsgDlgType::mtError, plat::mbOK);
     plat::ShowInformation(log);
   } else {
-    plat::ShowInformation(Done());
+    // The log names the original kept beside the repaired file.
+    plat::ShowInformation(Done() + "\r\n" + log);
   }
   SetButtonsEnabled(true);
 }

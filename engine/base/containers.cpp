@@ -139,16 +139,14 @@ void TRZBitsArray::SetSize(int32_t n) {
 
 bool TRZBitsArray::GetBit(int32_t n) const {
   if (n >= bit_count_) {
-    throw ERZException::CreateFmt(10394, "Invalid bit no = %d, number of bits = %d",
-                                  {n, bit_count_});
+    throw ERZException::CreateFmt(10394, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
   return TestBufferBit(n, bits_);
 }
 
 void TRZBitsArray::SetBit(int32_t n, bool value) {
   if (n >= bit_count_) {
-    throw ERZException::CreateFmt(10395, "Invalid bit no = %d, number of bits = %d",
-                                  {n, bit_count_});
+    throw ERZException::CreateFmt(10395, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
   if (TestBufferBit(n, bits_) == value) return;
   SetBufferBit(value, n, bits_);
@@ -205,8 +203,8 @@ bool TRZBitsArray::FindSetBit(bool first, bool forward, int32_t from_index, int3
 
 int32_t TRZBitsArray::IndexOfNthSetBit(int32_t n) const {
   if (n >= set_bit_count_) {
-    throw ERZException::CreateFmt(10428, "Invalid bit no = %d, number of bits = %d",
-                                  {n, set_bit_count_});
+    throw ERZException::CreateFmt(10428, "Invalid bit no = %d, number of bits = %d", n,
+                                  set_bit_count_);
   }
   if (set_bit_count_ == bit_count_) return n;
   int32_t seen = 0;
@@ -219,8 +217,7 @@ int32_t TRZBitsArray::IndexOfNthSetBit(int32_t n) const {
 
 int32_t TRZBitsArray::GetSetBitOrdinal(int32_t n) const {
   if (n >= bit_count_) {
-    throw ERZException::CreateFmt(10429, "Invalid bit no = %d, number of bits = %d",
-                                  {n, bit_count_});
+    throw ERZException::CreateFmt(10429, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
   if (set_bit_count_ == bit_count_) return n;
   int32_t count = 0;
@@ -243,8 +240,8 @@ void TRZBitsArray::LoadFromStream(plat::TStream& stream) {
   ReadStreamChecked(&bit_count, 4, stream, 10401);
   ReadStreamChecked(&stored_set_count, 4, stream, 10426);
   if (bit_count < 0) {
-    throw ERZException::CreateFmt(10401, "Invalid bit no = %d, number of bits = %d",
-                                  {bit_count, bit_count});
+    throw ERZException::CreateFmt(10401, "Invalid bit no = %d, number of bits = %d", bit_count,
+                                  bit_count);
   }
   // Read into a buffer of what the stream really holds before touching the
   // array: a damaged count neither allocates wildly nor half-loads.
@@ -252,8 +249,8 @@ void TRZBitsArray::LoadFromStream(plat::TStream& stream) {
   int64_t position = stream.Position();
   int64_t available = std::max<int64_t>(stream.GetSize() - position, 0);
   if (bytes > available) {
-    throw ERZException::CreateFmt(10402, kStreamReadFailedText,
-                                  {position, stream.GetSize(), bytes, available});
+    throw ERZException::CreateFmt(10402, kStreamReadFailedText, position, stream.GetSize(), bytes,
+                                  available);
   }
   std::vector<uint8_t> loaded(static_cast<size_t>(bytes));
   if (bytes > 0) ReadStreamChecked(loaded.data(), bytes, stream, 10402);

@@ -46,13 +46,13 @@ void* TRZMemoryManager::GetMem(int32_t size) {
   if (size == 0) throw ERZException(30286, "Cannot allocate 0 bytes");
   if (size < 0) {
     throw ERZException::CreateFmt(30015, "GetMem error: %s",
-                                  {plat::Format("Invalid block size %d", {size})});
+                                  plat::Format("Invalid block size %d", {size}));
   }
   // size_t arithmetic: an int32 size plus the overhead cannot overflow.
   uint8_t* block =
       static_cast<uint8_t*>(std::malloc(kDataOffset + static_cast<size_t>(size) + kTrailerSize));
   if (block == nullptr) {
-    throw ERZException::CreateFmt(30015, "GetMem error: %s", {"Out of memory"});
+    throw ERZException::CreateFmt(30015, "GetMem error: %s", "Out of memory");
   }
   StoreValue<uint32_t>(static_cast<uint32_t>(size), block + kSizeOffset);
   block[kKindOffset] = kGlobalHeapBlock;
@@ -103,9 +103,9 @@ void TRZMemoryManager::ReallocMem(void*& pointer, int32_t new_size, bool clear) 
     }
     pointer = fresh;
   } catch (const plat::Exception& e) {
-    throw ERZException::CreateFmt(30014, "ReallocMem error: %s", {e.Message()});
+    throw ERZException::CreateFmt(30014, "ReallocMem error: %s", e.Message());
   } catch (const std::bad_alloc&) {
-    throw ERZException::CreateFmt(30014, "ReallocMem error: %s", {"Out of memory"});
+    throw ERZException::CreateFmt(30014, "ReallocMem error: %s", "Out of memory");
   }
 }
 

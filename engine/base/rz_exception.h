@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
@@ -21,6 +22,14 @@ class ERZException : public plat::Exception {
   // by " Arguments are invalid!"; this never raises.
   static ERZException CreateFmt(int32_t code, std::string_view format,
                                 std::initializer_list<plat::FormatArg> args);
+  // The same with a format text checked against the arguments' types when
+  // compiling: every message the engine raises itself is made so.
+  template <typename... Args>
+  static ERZException CreateFmt(int32_t code,
+                                plat::CheckedFormat<std::type_identity_t<Args>...> format,
+                                const Args&... args) {
+    return CreateFmt(code, format.Text(), {plat::FormatArg(args)...});
+  }
 
   int32_t NativeError() const { return native_error_; }
 

@@ -21,8 +21,8 @@ void ReadExactly(plat::TStream& stream, void* buffer, int32_t count, int32_t cod
   int64_t position = stream.Position();
   int32_t done = stream.Read(buffer, count);
   if (done != count) {
-    throw ERZException::CreateFmt(code, kStreamReadFailedText,
-                                  {position, stream.GetSize(), count, done});
+    throw ERZException::CreateFmt(code, kStreamReadFailedText, position, stream.GetSize(), count,
+                                  done);
   }
 }
 
@@ -30,8 +30,8 @@ void WriteExactly(plat::TStream& stream, const void* buffer, int32_t count, int3
   int64_t position = stream.Position();
   int32_t done = stream.Write(buffer, count);
   if (done != count) {
-    throw ERZException::CreateFmt(code, kStreamWriteFailedText,
-                                  {position, stream.GetSize(), count, done});
+    throw ERZException::CreateFmt(code, kStreamWriteFailedText, position, stream.GetSize(), count,
+                                  done);
   }
 }
 
@@ -108,7 +108,7 @@ void TRZMemoryStream::SetSize(int64_t new_size) {
   } else {
     if (new_size > std::numeric_limits<int32_t>::max()) {
       throw ERZException::CreateFmt(30015, "GetMem error: %s",
-                                    {plat::Format("Invalid block size %d", {new_size})});
+                                    plat::Format("Invalid block size %d", {new_size}));
     }
     int32_t size = static_cast<int32_t>(new_size);
     if (block_ == nullptr) {
@@ -163,7 +163,7 @@ TRZFileStream::TRZFileStream(const std::string& file_name, bool temporary, uint1
   if (mode == kCreate) {
     handle_ = plat::FileCreate(file_name);
     if (handle_ < 0) {
-      throw ERZException::CreateFmt(10104, "Cannot create file. FileName = %s", {file_name});
+      throw ERZException::CreateFmt(10104, "Cannot create file. FileName = %s", file_name);
     }
     // Unlinked at once: the open handle keeps the data, and nothing is left
     // behind however the process ends.
@@ -176,8 +176,8 @@ TRZFileStream::TRZFileStream(const std::string& file_name, bool temporary, uint1
                                                             : plat::FileAccess::kRead;
   handle_ = plat::FileOpen(file_name, access);
   if (handle_ < 0) {
-    throw ERZException::CreateFmt(10105, "Cannot open file. FileName = %s, Mode = %d",
-                                  {file_name, int32_t{mode}});
+    throw ERZException::CreateFmt(10105, "Cannot open file. FileName = %s, Mode = %d", file_name,
+                                  int32_t{mode});
   }
 }
 
@@ -252,7 +252,7 @@ void SeekStreamChecked(plat::TStream& stream, int32_t code, int64_t position) {
   if (stream.Seek(position, plat::SeekOrigin::kBeginning) != position) {
     throw ERZException::CreateFmt(code,
                                   "Cannot set stream position to %d. Position = %d, Size = %d",
-                                  {position, before, stream.GetSize()});
+                                  position, before, stream.GetSize());
   }
 }
 

@@ -134,9 +134,9 @@ class TRZTemporaryStream : public TRZStream {
 
 // The texts of a short read or write; arguments: position before the
 // transfer, stream size, bytes asked for, bytes moved.
-inline constexpr const char* kStreamReadFailedText =
+inline constexpr char kStreamReadFailedText[] =
     "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d";
-inline constexpr const char* kStreamWriteFailedText =
+inline constexpr char kStreamWriteFailedText[] =
     "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
 // A new, empty, uniquely named file in the temporary folder, prefix "VIZ".

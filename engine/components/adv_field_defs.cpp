@@ -44,7 +44,7 @@ TRZAdvFieldDef* TRZAdvFieldDefs::FindFieldDef(std::string_view name) const {
 
 void TRZAdvFieldDefs::DeleteFieldDef(std::string_view name) {
   const int32_t index = IndexOf(name);
-  if (index < 0) throw ERZException::CreateFmt(30349, "Field '%s' not found", {std::string(name)});
+  if (index < 0) throw ERZException::CreateFmt(30349, "Field '%s' not found", std::string(name));
   defs_.erase(defs_.begin() + index);
 }
 

@@ -136,10 +136,11 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // Compaction raises 30456 with the log when a table could not be copied.
   bool CompactDatabase();
   bool CompactDatabaseTo(const std::string& new_file_name);
-  // A repair copies what it can. When its log reports anything (a table
-  // that could not be copied, a value copied as NULL) the original file is
-  // kept under its backup name, the log names it, and the result is false;
-  // otherwise true.
+  // A repair copies what it can: a file cut short opens for it, and what
+  // its lost pages held is reported. The original file is always kept
+  // under its backup name, which the log's last line names. The result is
+  // false when the log reports anything else (a table or records that
+  // could not be copied, a value copied as NULL).
   bool RepairDatabase(std::string& log);
   bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
   // Opens the database, cuts the unused pages off the end of its file and
@@ -224,10 +225,17 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // checked copy. The tables copied come with their record counts (-1 where
   // the copy logged a problem, so the count cannot be compared); a repair
   // lists the tables it could not copy at all.
+  // A table of the copy with its record count in the original (-1 when
+  // that could not be read); exact when it was copied without a log line.
+  struct TRZCopiedTable {
+    std::string name;
+    int64_t records = -1;
+    bool exact = false;
+  };
   struct TRZWholeCopy {
     bool made = false;
-    std::vector<std::pair<std::string, int64_t>> copied_tables;
-    std::vector<std::string> lost_tables;
+    std::vector<TRZCopiedTable> copied_tables;
+    std::vector<TRZCopiedTable> lost_tables;
   };
   // Runs on a made copy while the file is still held exclusively.
   using TRZWholeCopyDone = std::function<void()>;
@@ -245,8 +253,10 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // file. False when the user stopped.
   bool CopyEveryTable(const std::string& new_file_name, const TRZOperationSteps& steps,
                       std::string& log, bool repair_mode, TRZWholeCopy& outcome);
-  // Whether the file holds exactly the tables copied, each with its count.
-  bool CopyMatches(const std::string& file_name, const TRZWholeCopy& outcome);
+  // Whether the file holds exactly the tables copied, each exact one with
+  // its count; one copied with errors that came out short is named in the
+  // log with the records it lacks.
+  bool CopyMatches(const std::string& file_name, const TRZWholeCopy& outcome, std::string& log);
   // Puts the copy in the place of the file: raises 30456 for `operation`
   // when a rename fails, with the original back in place.
   void SwapInCopy(const std::string& copy_file_name, const std::string& backup_file_name,
@@ -274,6 +284,8 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   std::string session_name_;
   std::string password_;
   bool exclusive_ = false;
+  // Set while a repair opens the file it copies (TRZBaseSession::Salvage).
+  bool salvage_ = false;
   bool read_only_ = false;
   bool handle_shared_ = false;
   bool keep_connection_ = true;

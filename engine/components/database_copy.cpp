@@ -47,12 +47,13 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
     const std::string& name = names[static_cast<size_t>(i)];
     TRZTable table;
     bool proceed = true;
+    int64_t records = -1;
     try {
       if (!session_name_.empty()) table.SetSessionName(session_name_);
       table.SetDatabaseName(database_name_);
       table.SetTableName(name);
       table.Open();
-      const int64_t records = table.RecordCount();
+      records = table.RecordCount();
       table.Close();
       table.OnCopyProgress = steps.progress;
       // No wait window of its own for each table.
@@ -63,23 +64,21 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
           table.CopyTable(name, log, (i + 1) * 100 / count - 1, i * 100 / count, true, false,
                           repair_mode, password_, new_file_name, &proceed);
       if (!proceed) return false;
-      if (copied) {
-        outcome.copied_tables.emplace_back(name, log.size() == log_size ? records : -1);
-      } else {
-        outcome.lost_tables.push_back(name);
-      }
+      (copied ? outcome.copied_tables : outcome.lost_tables)
+          .push_back({name, records, log.size() == log_size});
     } catch (const std::exception& e) {
-      const std::string line = plat::Format("Problem occured while copying table '%s': '%s'",
-                                            {name, std::string(e.what())});
+      const std::string line = plat::Format("Problem occured while copying table '%s': '%s'", name,
+                                            std::string(e.what()));
       log += line;
-      if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", {line});
-      outcome.lost_tables.push_back(name);
+      if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", line);
+      outcome.lost_tables.push_back({name, records, false});
     }
   }
   return true;
 }
 
-bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& outcome) {
+bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& outcome,
+                              std::string& log) {
   try {
     TRZDatabase copy;
     if (!session_name_.empty()) copy.SetSessionName(session_name_);
@@ -91,17 +90,24 @@ bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& 
     std::vector<std::string> names;
     copy.SessionObject()->GetTableNames(names);
     std::vector<std::string> expected;
-    for (const auto& [name, records] : outcome.copied_tables) expected.push_back(name);
+    for (const TRZCopiedTable& copied : outcome.copied_tables) expected.push_back(copied.name);
     if (UpperCasedSorted(names) != UpperCasedSorted(expected)) return false;
-    for (const auto& [name, records] : outcome.copied_tables) {
-      if (records < 0) continue;
+    std::string shortfalls;
+    for (const TRZCopiedTable& copied : outcome.copied_tables) {
+      if (copied.records < 0) continue;
       TRZTable table;
       if (!session_name_.empty()) table.SetSessionName(session_name_);
       table.SetDatabaseName(copy.DatabaseName());
-      table.SetTableName(name);
+      table.SetTableName(copied.name);
       table.Open();
-      if (table.RecordCount() != records) return false;
+      const int64_t count = table.RecordCount();
+      if (copied.exact && count != copied.records) return false;
+      if (count < copied.records) {
+        shortfalls += plat::Format("\r\nTable '%s': %d of its %d records could not be copied.\r\n",
+                                   copied.name, copied.records - count, copied.records);
+      }
     }
+    log += shortfalls;
     return true;
   } catch (const std::exception&) {
     return false;
@@ -146,17 +152,19 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
       // at its end, not at each of its commits.
       target->SessionObject()->SetFlushCommits(false);
     } catch (const std::exception& e) {
-      log += plat::Format("Create database error: '%s'", {std::string(e.what())});
+      log += plat::Format("Create database error: '%s'", std::string(e.what()));
       if (!repair_mode) {
-        throw ERZException::CreateFmt(30449, "Create database error: '%s'",
-                                      {std::string(e.what())});
+        throw ERZException::CreateFmt(30449, "Create database error: '%s'", std::string(e.what()));
       }
       return false;
     }
     exclusive_ = true;
     silent_mode_ = true;
+    // A repair takes a file cut short: what its lost pages held is lost.
+    salvage_ = repair_mode;
     Open();
     silent_mode_ = silent;
+    salvage_ = false;
     // An exclusive open that fell back to reading shares the file with
     // another process.
     if (read_only_) {
@@ -180,14 +188,15 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     if (steps.progress) steps.progress(this, 100, proceed);
     target->SessionObject()->TruncateFile();
     target->Close();
-    for (const std::string& lost : outcome.lost_tables) {
+    for (const TRZCopiedTable& lost : outcome.lost_tables) {
       log += plat::Format(
           "\r\nTable '%s' could not be copied and is missing from the repaired database.\r\n",
-          {lost});
+          lost.name);
+      if (lost.records >= 0) log += plat::Format("Its %d records are lost.\r\n", lost.records);
     }
-    if (!FlushFile(new_file_name) || !CopyMatches(new_file_name, outcome)) {
+    if (!FlushFile(new_file_name) || !CopyMatches(new_file_name, outcome, log)) {
       log += plat::Format("\r\nThe copy '%s' does not hold the database's tables and records.\r\n",
-                          {new_file_name});
+                          new_file_name);
       return false;
     }
     if (!repair_mode && !log.empty()) return false;
@@ -199,6 +208,7 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     RemoveEmptyJournal(new_file_name);
     exclusive_ = exclusive;
     silent_mode_ = silent;
+    salvage_ = false;
     read_only_ = read_only;
     steps.after();
     Close();

@@ -198,12 +198,24 @@ void DamageLastTable(const std::string& file) {
   stream.write(reinterpret_cast<const char*>(&wrong_type), 2);
 }
 
-TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
+// Damage a repair cannot see (a value changed in place) is copied as it
+// reads: the original stays beside the repaired file whatever the log says.
+TEST_F(WholeDatabaseCopyTest, EveryRepairKeepsTheOriginal) {
+  const auto size_before = fs::file_size(file_);
   std::string log;
   EXPECT_TRUE(database_.RepairDatabase(log));
-  EXPECT_EQ(log, "");
-  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  const std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[1].starts_with("dat_rent.abs.bak")) << files[1];
+  const std::string backup = (folder_ / files[1]).string();
+  EXPECT_EQ(log, "The original database is kept as '" + backup + "'.\r\n");
+  EXPECT_EQ(fs::file_size(backup), size_before);
+  EXPECT_EQ(Ids("BOOKS", backup), Range(1, 60));
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+}
 
+TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
+  std::string log;
   DamageLastTable(file_);
   const auto damaged_size = fs::file_size(file_);
   EXPECT_FALSE(database_.RepairDatabase(log));
@@ -221,6 +233,44 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   std::vector<std::string> names;
   database_.GetTableNames(names);
   EXPECT_EQ(names, std::vector<std::string>{"BOOKS"});
+}
+
+// A file cut short (a copy that stopped, a full disk) opens for nothing but
+// a repair, which copies every table whose pages survive and says what of
+// the others is lost.
+TEST_F(WholeDatabaseCopyTest, RepairSalvagesTheTablesOfAFileCutShort) {
+  const auto size_before_lines = fs::file_size(file_);
+  database_.Open();
+  MakeTable("LINES", 1500);
+  database_.Close();
+  const auto full_size = fs::file_size(file_);
+  fs::resize_file(file_, size_before_lines + (full_size - size_before_lines) / 2);
+  const auto cut_size = fs::file_size(file_);
+  EXPECT_EQ(CaughtERZ([&] { database_.Open(); }).NativeError(), 20237);
+
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabase(log));
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+  EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
+  std::vector<std::string> names;
+  database_.GetTableNames(names);
+  const bool lines_kept = std::ranges::count(names, std::string("LINES")) == 1;
+  const size_t lines_left = lines_kept ? Ids("LINES").size() : 0;
+  EXPECT_LT(lines_left, 1500u);
+  if (lines_kept) {
+    EXPECT_EQ(Ids("LINES"), Range(1, static_cast<int32_t>(lines_left)));
+    EXPECT_NE(log.find("Table 'LINES': " + std::to_string(1500 - lines_left) +
+                       " of its 1500 records could not be copied."),
+              std::string::npos)
+        << log;
+  } else {
+    EXPECT_NE(log.find("Table 'LINES' could not be copied"), std::string::npos) << log;
+  }
+  const std::vector<std::string> files = FolderFiles();
+  ASSERT_EQ(files.size(), 2u);
+  const std::string backup = (folder_ / files[1]).string();
+  EXPECT_TRUE(log.ends_with("The original database is kept as '" + backup + "'.\r\n")) << log;
+  EXPECT_EQ(fs::file_size(backup), cut_size);
 }
 
 // Sets the type of the first page holding the bytes to another one, so

@@ -60,19 +60,19 @@ void TRZDatabase::SwapInCopy(const std::string& copy_file_name, const std::strin
     return rename_file_ ? rename_file_(from, to) : plat::FileRename(from, to);
   };
   auto fail = [&](const std::string& why) {
-    throw ERZException::CreateFmt(30456, "Operation %s failed: %s", {operation, why});
+    throw ERZException::CreateFmt(30456, "Operation %s failed: %s", operation, why);
   };
   if (!rename(database_file_name_, backup_file_name)) {
     RemoveFile(copy_file_name);
-    fail(plat::Format("Cannot rename '%s' to '%s'", {database_file_name_, backup_file_name}));
+    fail(plat::Format("Cannot rename '%s' to '%s'", database_file_name_, backup_file_name));
   }
   if (!rename(copy_file_name, database_file_name_)) {
     std::string why =
-        plat::Format("Cannot rename '%s' to '%s'", {copy_file_name, database_file_name_});
+        plat::Format("Cannot rename '%s' to '%s'", copy_file_name, database_file_name_);
     if (rename(backup_file_name, database_file_name_)) {
       RemoveFile(copy_file_name);
     } else {
-      why += plat::Format("; the original database is left as '%s'", {backup_file_name});
+      why += plat::Format("; the original database is left as '%s'", backup_file_name);
     }
     fail(why);
   }
@@ -103,7 +103,7 @@ bool TRZDatabase::CompactInto(const std::string& new_file_name, const TRZWholeCo
   }
   if (!outcome.made) {
     RemoveFile(new_file_name);
-    throw ERZException::CreateFmt(30456, "Operation %s failed: %s", {"CompactDatabase", log});
+    throw ERZException::CreateFmt(30456, "Operation %s failed: %s", "CompactDatabase", log);
   }
   return true;
 }
@@ -148,14 +148,12 @@ bool TRZDatabase::RepairDatabase(std::string& log) {
     RemoveFile(new_file_name);
     return false;
   }
-  if (log.empty()) {
-    RemoveFile(backup_file_name);
-    return true;
-  }
   // Whatever the log reports (a lost table, a value copied as NULL) still
-  // lies in the original.
-  log += plat::Format("The original database is kept as '%s'.\r\n", {backup_file_name});
-  return false;
+  // lies in the original, and so does what damage changed unseen (a value
+  // read wrongly is copied as it reads).
+  const bool clean = log.empty();
+  log += plat::Format("The original database is kept as '%s'.\r\n", backup_file_name);
+  return clean;
 }
 
 }  // namespace rz

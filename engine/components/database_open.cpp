@@ -52,7 +52,8 @@ void TRZDatabase::Open() {
 }
 
 void TRZDatabase::ConnectOwnSession() {
-  if (!temporary_ && !IsInProcessDatabaseName(database_name_) && !plat::RegularFileExists(database_file_name_)) {
+  if (!temporary_ && !IsInProcessDatabaseName(database_name_) &&
+      !plat::RegularFileExists(database_file_name_)) {
     plat::DatabaseErrorFmt("Database file '%s' does not exist", {database_file_name_}, this);
   }
   std::unique_ptr<TRZLocalSession> connection = ConnectWithPassword();
@@ -81,6 +82,7 @@ std::unique_ptr<TRZLocalSession> TRZDatabase::MakeSessionObject() const {
   connection->SetMaxConnections(max_connections_);
   connection->SetReadOnly(read_only_);
   connection->SetExclusive(exclusive_);
+  connection->SetSalvage(salvage_);
   connection->SetMultiUser(multi_user_);
   return connection;
 }

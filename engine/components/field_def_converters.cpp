@@ -61,7 +61,7 @@ void ApplyColumnConstraint(const TRZConstraintDef& constraint, const TRZFieldDef
   const int32_t position = table_defs.IndexOfObjectId(field_id);
   if (position < 0) {
     throw ERZException::CreateFmt(type == TRZConstraintType::kNotNull ? 30032 : 30031,
-                                  "Field #%d not found", {field_id});
+                                  "Field #%d not found", field_id);
   }
   TRZAdvFieldDef* def = ViewFieldAt(view_defs, adv_defs, position);
   if (def == nullptr) return;

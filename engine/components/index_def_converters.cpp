@@ -58,9 +58,8 @@ void FillIndexDef(TRZIndexDef& index_def, const std::string& name, const std::st
                   const plat::TFieldDefs& field_defs, const std::string& key_prefix_lengths,
                   const std::string& case_ins_fields, const std::string& desc_fields,
                   bool temporary, plat::TIndexOptions options) {
-  if (name.empty()) throw ERZException::CreateFmt(20048, "Invalid index name '%s'", {name});
-  if (fields.empty())
-    throw ERZException::CreateFmt(20049, "Cannot find index field '%s'", {fields});
+  if (name.empty()) throw ERZException::CreateFmt(20048, "Invalid index name '%s'", name);
+  if (fields.empty()) throw ERZException::CreateFmt(20049, "Cannot find index field '%s'", fields);
   const std::vector<std::string> names = FieldList(fields);
   const std::vector<std::string> lengths = FieldList(key_prefix_lengths);
   const std::vector<std::string> case_ins = FieldList(case_ins_fields);
@@ -72,7 +71,7 @@ void FillIndexDef(TRZIndexDef& index_def, const std::string& name, const std::st
   index_def.SetColumnCount(static_cast<int32_t>(names.size()));
   for (size_t i = 0; i < names.size(); ++i) {
     if (!FieldDefsContain(field_defs, names[i])) {
-      throw ERZException::CreateFmt(20050, "Cannot find index field '%s'", {names[i]});
+      throw ERZException::CreateFmt(20050, "Cannot find index field '%s'", names[i]);
     }
     TRZIndexColumn& column = index_def.GetColumn(static_cast<int32_t>(i));
     column.field_name = names[i];

@@ -229,7 +229,7 @@ void TRZDataSet::ComputeKeyFields() {
   const TRZIndexDef* index = cursor_->GetIndexDefs().FindByObjectId(cursor_->ActiveIndexId());
   if (index == nullptr) {
     throw ERZException::CreateFmt(10325, "Cannot find index %s",
-                                  {std::to_string(cursor_->ActiveIndexId())});
+                                  std::to_string(cursor_->ActiveIndexId()));
   }
   const TRZFieldDefs& fields = cursor_->VisibleFieldDefs();
   for (int32_t i = 0; i < index->GetColumnCount(); ++i) {

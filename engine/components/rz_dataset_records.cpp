@@ -77,7 +77,7 @@ void TRZDataSet::SetFieldData(plat::TField* field, const void* buffer) {
       (field->FieldKind() != plat::TFieldKind::fkData ||
        (!key_field_numbers_.empty() && !GetIsIndexField(field)))) {
     throw ERZException::CreateFmt(20019, "Field %s is not in the current index",
-                                  {field->DisplayName()});
+                                  field->DisplayName());
   }
   uint8_t* record = StateBuffer();
   if (record == nullptr || cursor_ == nullptr) RaiseNilPointer(10050);

@@ -165,7 +165,7 @@ void TRZTable::WithManagementCursor(const std::function<void(TRZLocalCursor&)>& 
 void TRZTable::CheckNotInTransaction(int32_t code, const char* operation) {
   if (Database() != nullptr && Database()->InTransaction()) {
     throw ERZException::CreateFmt(
-        code, "Cannot perform '%s' operation on a database in transaction", {operation});
+        code, "Cannot perform '%s' operation on a database in transaction", operation);
   }
 }
 
@@ -325,16 +325,15 @@ void TRZTable::ValidateAdvFieldDefs() const {
     const TRZAdvFieldDef& def = defs.GetItem(i);
     if (def.size == 0 && NeedsDeclaredSize(def.data_type)) {
       throw ERZException::CreateFmt(
-          30453, "Cannot create table '%s' with field: %s %s(%d)",
-          {table_name_, def.name, BaseFieldTypeName(AdvancedToBaseFieldType(def.data_type)),
-           def.size});
+          30453, "Cannot create table '%s' with field: %s %s(%d)", table_name_, def.name,
+          BaseFieldTypeName(AdvancedToBaseFieldType(def.data_type)), def.size);
     }
     if (IsBlobAdvancedType(def.data_type) && def.blob.compression_algorithm != 0 &&
         (def.blob.compression_mode == 0 || def.blob.compression_mode > 9)) {
       throw ERZException::CreateFmt(20257,
                                     "Invalid BlobCompressionMode (must be in 1..9 range) for blob "
                                     "field '%s'. Cannot create table '%s'",
-                                    {def.name, table_name_});
+                                    def.name, table_name_);
     }
   }
 }
@@ -348,7 +347,7 @@ void TRZTable::CreateTable() {
     // A mistaken create must not wipe the table that has the name.
     if (Database()->SessionObject()->TableExists(table_name_)) {
       throw ERZException::CreateFmt(30247, "Cannot create table. Table '%s' already exists",
-                                    {table_name_});
+                                    table_name_);
     }
     cursor.CreateTable(EngineFieldDefs(), EngineIndexDefs(), ConstraintDefs());
   });
@@ -403,9 +402,9 @@ void TRZTable::AddIndex(const std::string& name, const std::string& fields,
   try {
     if (Active()) CheckBrowseMode();
     WithTableCursor(kDBFlagIndexDefs, [&](TRZLocalCursor& cursor) {
-      if (name.empty()) throw ERZException::CreateFmt(20046, "Invalid index name '%s'", {name});
+      if (name.empty()) throw ERZException::CreateFmt(20046, "Invalid index name '%s'", name);
       if (fields.empty()) {
-        throw ERZException::CreateFmt(20047, "Cannot find index field '%s'", {fields});
+        throw ERZException::CreateFmt(20047, "Cannot find index field '%s'", fields);
       }
       CheckNotInTransaction(20175, "AddIndex");
       TRZIndexDef def;
@@ -416,7 +415,7 @@ void TRZTable::AddIndex(const std::string& name, const std::string& fields,
         throw ERZException::CreateFmt(20228,
                                       "Cannot access table '%s' in exclusive mode. Probably the "
                                       "table is open by another user",
-                                      {table_name_});
+                                      table_name_);
       }
       try {
         cursor.AddIndex(def);

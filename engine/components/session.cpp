@@ -147,7 +147,7 @@ void TRZSession::SetName(const std::string& name) {
 void TRZSession::RenameAutomatically() {
   updating_name_ = true;
   try {
-    SetSessionName(plat::Format("%s_%d", {Name(), auto_name_number_ + 1}));
+    SetSessionName(plat::Format("%s_%d", Name(), auto_name_number_ + 1));
   } catch (...) {
     updating_name_ = false;
     throw;

@@ -90,7 +90,7 @@ TRZSession* TRZSessionList::FindSession(const std::string& name) {
 
 TRZSession& TRZSessionList::GetSession(const std::string& name) {
   TRZSession* session = FindSession(name);
-  if (session == nullptr) throw ERZException::CreateFmt(20002, "Invalid session name '%s'", {name});
+  if (session == nullptr) throw ERZException::CreateFmt(20002, "Invalid session name '%s'", name);
   return *session;
 }
 

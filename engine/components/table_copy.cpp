@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -190,7 +191,22 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
       bool result;
     } batch;
     int64_t last_of_dropped_batch = 0;
-    for (source.First(); !source.Eof();) {
+    // What lies past a page that cannot be read is out of reach.
+    auto readable = [&](const std::function<void()>& move) {
+      try {
+        move();
+        return true;
+      } catch (const std::exception& e) {
+        if (!ignore_errors) throw;
+        log += plat::Format(
+            "Error copying table. Record #%d and the records after it could not be read due to "
+            "error: %s\r\n",
+            counter, std::string(e.what()));
+        result = false;
+        return false;
+      }
+    };
+    for (bool more = readable([&] { source.First(); }); more && !source.Eof();) {
       if (commits != nullptr && commits->Pending() == 0) {
         batch = {source.GetBookmark(), counter, log.size(), result};
       }
@@ -204,7 +220,7 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
           log += plat::Format(
               "Error copying table. Record #%d, field '%s' was copied with Null value due to "
               "error: %s\r\n",
-              {counter, from.FieldName(), std::string(e.what())});
+              counter, from.FieldName(), std::string(e.what()));
           try {
             targets[i]->Clear();
           } catch (...) {
@@ -223,7 +239,7 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
         posted = true;
       } catch (const std::exception& e) {
         log += plat::Format("Error copying table. Record #%d was not imported due to error: %s\r\n",
-                            {counter, std::string(e.what())});
+                            counter, std::string(e.what()));
         log += "\r\n";
         result = false;
         // A refused record must not come back with the next one's insert.
@@ -242,7 +258,7 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
       if (posted && commits != nullptr) commits->RecordPosted();
       if (commits != nullptr && counter == last_of_dropped_batch) commits->ResumeBatches();
       ++counter;
-      source.Next();
+      if (!readable([&] { source.Next(); })) break;
       if (progress && (counter - 2) % step == 0) {
         const double share = record_count > 0
                                  ? static_cast<double>(counter - 1) * (highest - lowest) /

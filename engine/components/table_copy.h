@@ -52,8 +52,9 @@ class TRZBatchedCommits {
 // definitions. Autoincrement values are copied as stored, so rows keep
 // their numbers and the destination's counter ends past the highest. A
 // value that cannot be set is logged and left NULL, a
-// record that cannot be posted is logged and cancelled; either is raised on
-// unless ignore_errors. `progress` (when given) hears the percent between
+// record that cannot be posted is logged and cancelled, and a source that
+// cannot be read further (a damaged or lost page) ends the copy with a log
+// line; each is raised on unless ignore_errors. `progress` (when given) hears the percent between
 // lowest and highest; answering Continue false stops the copy with
 // "Terminated by User." in the log. `commits` (when given) commits what the
 // destination took. True when nothing failed or stopped.

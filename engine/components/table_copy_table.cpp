@@ -17,7 +17,7 @@ bool SameName(const std::string& left, const std::string& right) {
 
 // A failure of the copy: logged when errors are ignored, raised otherwise.
 bool Refuse(bool ignore_errors, std::string& log, int32_t code, const std::string& text) {
-  if (!ignore_errors) throw ERZException::CreateFmt(code, "%s", {text});
+  if (!ignore_errors) throw ERZException::CreateFmt(code, "%s", text);
   log += text;
   return false;
 }
@@ -87,7 +87,7 @@ bool TRZTable::CopyTable(const std::string& destination_name, std::string& log, 
     if (own_database && SameName(destination_name, table_name_)) {
       return Refuse(
           ignore_errors, log, 30447,
-          plat::Format("Cannot copy table '%s.%s' into it self", {destination_file, table_name_}));
+          plat::Format("Cannot copy table '%s.%s' into it self", destination_file, table_name_));
     }
     steps.before();
     TRZTable destination;
@@ -99,7 +99,7 @@ bool TRZTable::CopyTable(const std::string& destination_name, std::string& log, 
       if (!replace) {
         return Refuse(
             ignore_errors, log, 30448,
-            plat::Format("Table '%s.%s' already exists", {destination_file, destination_name}));
+            plat::Format("Table '%s.%s' already exists", destination_file, destination_name));
       }
       destination.DeleteTable();
     }
@@ -107,8 +107,8 @@ bool TRZTable::CopyTable(const std::string& destination_name, std::string& log, 
       destination.CreateTable();
     } catch (const std::exception& e) {
       return Refuse(ignore_errors, log, 30450,
-                    plat::Format("Create table '%s.%s' error: '%s'",
-                                 {destination_file, destination_name, std::string(e.what())}));
+                    plat::Format("Create table '%s.%s' error: '%s'", destination_file,
+                                 destination_name, std::string(e.what())));
     }
     destination.Open();
     TRZBatchedCommits commits(other_file != nullptr && !own_database ? other_file.get() : nullptr);

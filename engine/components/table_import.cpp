@@ -58,7 +58,7 @@ bool TRZTable::ImportTable(plat::TDataSet& source, std::string& log,
       const plat::TIndexDef& def = (*index_defs)[i];
       if (def.Fields.empty()) {
         log += plat::Format("Cannot import index '%s'. Index type is not supported, index skipped",
-                            {def.Name});
+                            def.Name);
         continue;
       }
       plat::TIndexDef& added = index_defs_.Add(def.Name, def.Fields, def.Options);
@@ -74,7 +74,7 @@ bool TRZTable::ImportTable(plat::TDataSet& source, std::string& log,
     CreateTable();
   } catch (const std::exception& e) {
     log += plat::Format("Error importing table. Cannot create table due to error: %s\r\n",
-                        {std::string(e.what())});
+                        std::string(e.what()));
     return false;
   }
   Open();
@@ -93,8 +93,7 @@ bool TRZTable::ImportTable(plat::TDataSet& source, std::string& log,
     bool proceed = true;
     CopyRecords(source, *this, 100, 0, steps.progress, false, true, proceed, copy_log);
     if (!copy_log.empty()) {
-      log +=
-          plat::Format("Error importing table. Cannot copy data due to error: %s\r\n", {copy_log});
+      log += plat::Format("Error importing table. Cannot copy data due to error: %s\r\n", copy_log);
     }
     return true;
   };

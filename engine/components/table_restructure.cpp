@@ -41,13 +41,13 @@ bool TRZTable::RestructureTable(std::string& log) {
       fresh.CreateTable();
     } catch (const std::exception& e) {
       log += plat::Format("Error restructuring table. Cannot create table due to error: %s\r\n",
-                          {std::string(e.what())});
+                          std::string(e.what()));
       give_name_back();
       const auto* engine_error = dynamic_cast<const ERZException*>(&e);
       if (engine_error != nullptr && engine_error->NativeError() == 20182) {
         throw ERZException::CreateFmt(20180,
                                       "Cannot perform '%s' operation on a database in transaction",
-                                      {"RestructureTable"});
+                                      "RestructureTable");
       }
       return false;
     }
@@ -73,7 +73,7 @@ bool TRZTable::RestructureTable(std::string& log) {
       DeleteTable();
     } catch (const std::exception& e) {
       log += plat::Format("Error restructuring table. Cannot delete table due to error: %s\r\n",
-                          {std::string(e.what())});
+                          std::string(e.what()));
       table_name_ = old_name;
       return false;
     }

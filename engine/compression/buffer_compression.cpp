@@ -34,12 +34,12 @@ class EBZip2Error : public plat::Exception {
 
 class EBZCompressionError : public EBZip2Error {
  public:
-  explicit EBZCompressionError(int result) : EBZip2Error(plat::Format("error %d", {result})) {}
+  explicit EBZCompressionError(int result) : EBZip2Error(plat::Format("error %d", result)) {}
 };
 
 class EBZDecompressionError : public EBZip2Error {
  public:
-  explicit EBZDecompressionError(int result) : EBZip2Error(plat::Format("error %d", {result})) {}
+  explicit EBZDecompressionError(int result) : EBZip2Error(plat::Format("error %d", result)) {}
 };
 
 constexpr size_t kMaxOutput = std::numeric_limits<int32_t>::max();
@@ -316,5 +316,5 @@ bool DecompressBuffer(uint8_t algorithm, const void* input, int32_t input_size, 
 // message and ends the process; ours takes its place, so the error travels
 // up to the entry points like any other failure of the coder.
 extern "C" void BZ2_bz__AssertH__fail(int errcode) {
-  throw rz::EBZip2Error(plat::Format("Compression Error %d", {errcode}));
+  throw rz::EBZip2Error(plat::Format("Compression Error %d", errcode));
 }

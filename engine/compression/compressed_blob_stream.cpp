@@ -13,9 +13,8 @@
 namespace rz {
 namespace {
 
-constexpr const char* kStreamTooSmallText = "Stream size = %d too small. Should be at least = %d";
-constexpr const char* kCannotSeekText =
-    "Cannot set stream position to %d. Position = %d, Size = %d";
+constexpr char kStreamTooSmallText[] = "Stream size = %d too small. Should be at least = %d";
+constexpr char kCannotSeekText[] = "Cannot set stream position to %d. Position = %d, Size = %d";
 
 int32_t DefaultBlockSize(uint8_t mode) {
   if (mode == 0) return 102400;
@@ -102,7 +101,7 @@ TRZCompressedBLOBStream::TRZCompressedBLOBStream(plat::TStream& stream, bool tol
     const int64_t needed =
         plat::CheckedAdd(descriptor_.start_offset, descriptor_.uncompressed_size);
     if (descriptor_.uncompressed_size < 0 || stream_.GetSize() < needed) {
-      throw ERZException::CreateFmt(10081, kStreamTooSmallText, {stream_.GetSize(), needed});
+      throw ERZException::CreateFmt(10081, kStreamTooSmallText, stream_.GetSize(), needed);
     }
   }
   size_ = descriptor_.uncompressed_size;
@@ -113,9 +112,8 @@ void TRZCompressedBLOBStream::ReadBlockList() {
   const int64_t stream_size = stream_.GetSize();
   const int64_t block_size = descriptor_.block_size;
   if (block_size <= 0) {
-    throw ERZException::CreateFmt(
-        10082, kStreamTooSmallText,
-        {stream_size, SaturatedAdd(descriptor_.start_offset, kBlockHeaderSize)});
+    throw ERZException::CreateFmt(10082, kStreamTooSmallText, stream_size,
+                                  SaturatedAdd(descriptor_.start_offset, kBlockHeaderSize));
   }
   // A damaged header must not send later reads out of the stream or past
   // the block: every size is checked against the chain it claims to be, and
@@ -130,8 +128,8 @@ void TRZCompressedBLOBStream::ReadBlockList() {
         descriptor_.uncompressed_size = total;
         break;
       }
-      throw ERZException::CreateFmt(10082, kStreamTooSmallText,
-                                    {stream_size, SaturatedAdd(position, kBlockHeaderSize)});
+      throw ERZException::CreateFmt(10082, kStreamTooSmallText, stream_size,
+                                    SaturatedAdd(position, kBlockHeaderSize));
     }
     uint8_t bytes[kBlockHeaderSize];
     ReadStreamChecked(bytes, kBlockHeaderSize, stream_, 10082);
@@ -139,27 +137,27 @@ void TRZCompressedBLOBStream::ReadBlockList() {
     const int64_t data_end = position + kBlockHeaderSize + header.compressed_size;
     const bool last = n == descriptor_.block_count - 1;
     if (header.compressed_size <= 0 || data_end > stream_size) {
-      throw ERZException::CreateFmt(10082, kStreamTooSmallText, {stream_size, data_end});
+      throw ERZException::CreateFmt(10082, kStreamTooSmallText, stream_size, data_end);
     }
     if (header.uncompressed_size <= 0 || header.uncompressed_size > block_size ||
         (!last && header.uncompressed_size != block_size)) {
-      throw ERZException::CreateFmt(10082, kStreamTooSmallText,
-                                    {stream_size, position + kBlockHeaderSize});
+      throw ERZException::CreateFmt(10082, kStreamTooSmallText, stream_size,
+                                    position + kBlockHeaderSize);
     }
     // Blocks are always written back to back, so any other distance is
     // damage, even one that lands on an intact header left over from a
     // shrink: splicing that block in would return a different value.
     if (header.distance != kBlockHeaderSize + header.compressed_size) {
       const int64_t target = SaturatedAdd(position, header.distance);
-      throw ERZException::CreateFmt(10083, kCannotSeekText,
-                                    {target, position + kBlockHeaderSize, stream_size});
+      throw ERZException::CreateFmt(10083, kCannotSeekText, target, position + kBlockHeaderSize,
+                                    stream_size);
     }
     block_headers_.Append(header, position);
     total += header.uncompressed_size;
     SeekStreamChecked(stream_, 10083, data_end);
   }
   if (total != descriptor_.uncompressed_size) {
-    throw ERZException::CreateFmt(10082, kStreamTooSmallText, {stream_size, stream_.Position()});
+    throw ERZException::CreateFmt(10082, kStreamTooSmallText, stream_size, stream_.Position());
   }
 }
 
@@ -174,17 +172,17 @@ HeapBlock TRZCompressedBLOBStream::LoadBlock(int64_t n) {
                         size)) {
     throw ERZException::CreateFmt(
         10087, "Decompress buffer failed. CompAlg = %d, InSize = %d, OutSize = %d",
-        {int32_t{descriptor_.algorithm}, header.compressed_size, size});
+        int32_t{descriptor_.algorithm}, header.compressed_size, size);
   }
   if (size != header.uncompressed_size) {
     throw ERZException::CreateFmt(
-        10088, "Decompress buffer failed. UncompSize = %d, Header.UncompSize = %d",
-        {size, header.uncompressed_size});
+        10088, "Decompress buffer failed. UncompSize = %d, Header.UncompSize = %d", size,
+        header.uncompressed_size);
   }
   const uint32_t crc = CalcCRC32(0, restored.get(), size);
   if (crc != header.crc32) {
     throw ERZException::CreateFmt(
-        10089, "Decompress buffer failed. CheckSum = %d, Header.Crc32 = %d", {crc, header.crc32});
+        10089, "Decompress buffer failed. CheckSum = %d, Header.Crc32 = %d", crc, header.crc32);
   }
   return restored;
 }
@@ -198,7 +196,7 @@ HeapBlock TRZCompressedBLOBStream::CompressBlock(const uint8_t* data, int32_t si
                       header.compressed_size)) {
     throw ERZException::CreateFmt(
         10085, "Compress buffer failed. CompAlg = %d, CompMode = %d, InSize = %d, OutSize = %d",
-        {int32_t{descriptor_.algorithm}, int32_t{descriptor_.mode}, size, header.compressed_size});
+        int32_t{descriptor_.algorithm}, int32_t{descriptor_.mode}, size, header.compressed_size);
   }
   header.distance = kBlockHeaderSize + int64_t{header.compressed_size};
   return compressed;
@@ -236,7 +234,7 @@ int32_t TRZCompressedBLOBStream::Read(void* buffer, int32_t count) {
         std::min({block_size - offset, int64_t{count - delivered}, size_ - position_,
                   block_headers_.Header(n).uncompressed_size - offset});
     if (piece <= 0) {
-      throw ERZException::CreateFmt(10090, "Cannot read from stream. ReadSize = %d", {piece});
+      throw ERZException::CreateFmt(10090, "Cannot read from stream. ReadSize = %d", piece);
     }
     std::memcpy(out + delivered, block.get() + offset, static_cast<size_t>(piece));
     position_ += piece;
@@ -352,7 +350,7 @@ void TRZCompressedBLOBStream::Shrink(int64_t new_size) {
     stream_.SetSize(position);
     if (stream_.GetSize() != position) {
       throw ERZException::CreateFmt(10093, "Invalid stream size = %d. Should be = %d",
-                                    {stream_.GetSize(), position});
+                                    stream_.GetSize(), position);
     }
     SeekStreamChecked(stream_, 10094, position);
     uint8_t header_bytes[kBlockHeaderSize];

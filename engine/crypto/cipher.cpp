@@ -91,7 +91,7 @@ void TCipher::CheckInitialized() const {
   if ((flags_ & kFlagInitialized) == 0) {
     throw ECipherException(
         kNotInitialized,
-        plat::Format("%s is not initialized call Init() or InitKey() before.", {ClassName()}));
+        plat::Format("%s is not initialized call Init() or InitKey() before.", ClassName()));
   }
 }
 

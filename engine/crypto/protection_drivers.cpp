@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/crypto/protection.h"
 #include "engine/base/rz_stream.h"
+#include "engine/crypto/protection.h"
 #include "engine/crypto/text_formats.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
@@ -59,8 +59,8 @@ void TProtection::ProcessStream(plat::TStream* source, plat::TStream* destinatio
       const int32_t written = destination->Write(piece.data(), count);
       if (written != count) {
         // Dropping the rest of a piece would lose data without a word.
-        throw EProtection(plat::Format(kStreamWriteFailedText,
-                                       {write_position, destination->GetSize(), count, written}));
+        throw EProtection(plat::Format(kStreamWriteFailedText, write_position,
+                                       destination->GetSize(), count, written));
       }
       write_position += count;
     }

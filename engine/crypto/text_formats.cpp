@@ -36,7 +36,7 @@ const TStringFormat* FormatFor(const void* input, int32_t& length, int32_t forma
   if (length < 0) length = static_cast<int32_t>(std::strlen(static_cast<const char*>(input)));
   const TStringFormat* format = FindTextFormat(format_id);
   if (format == nullptr) {
-    throw EStringFormat(plat::Format("String Format \"%d\" not exists.", {format_id}));
+    throw EStringFormat(plat::Format("String Format \"%d\" not exists.", format_id));
   }
   return format;
 }
@@ -53,7 +53,7 @@ bool AllInAlphabet(std::string_view input, std::string_view alphabet) {
 }
 
 EStringFormat InvalidTextError(const TStringFormat& format) {
-  return EStringFormat(plat::Format("Input is not an valid %s Format.", {format.DisplayName()}));
+  return EStringFormat(plat::Format("Input is not an valid %s Format.", format.DisplayName()));
 }
 
 void RegisterTextFormat(const TStringFormat* format) {
@@ -85,7 +85,7 @@ std::string BinaryToFormatText(const void* bytes, int32_t length, int32_t format
   const std::string_view input(static_cast<const char*>(bytes), length);
   if (!format->IsValidInput(input, false)) {
     throw EStringFormat(
-        plat::Format("Input can not be convert to %s Format.", {format->DisplayName()}));
+        plat::Format("Input can not be convert to %s Format.", format->DisplayName()));
   }
   return format->BinaryToText(input);
 }

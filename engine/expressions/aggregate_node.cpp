@@ -67,9 +67,8 @@ void TRZExprNodeAggregated::Accumulate() {
   if (operand.IsNull()) return;
   if (op != ExprOperator::kCount && !operand.IsNumeric()) {
     const bool sum = op == ExprOperator::kSum;
-    throw ERZException::CreateFmt(sum ? 30132 : 30133,
-                                  "Not numeric argument in numeric operator '%s'",
-                                  {sum ? "SUM" : "AVG"});
+    throw ERZException::CreateFmt(
+        sum ? 30132 : 30133, "Not numeric argument in numeric operator '%s'", sum ? "SUM" : "AVG");
   }
   if (distinct_ && SeenBefore(operand)) return;
   ++row_count_;

@@ -118,7 +118,7 @@ TRZVariant& TRZExprNodeArithmetic::GetValue() {
     case ExprOperator::kRand: {
       const int32_t range = Child(0).GetValue().GetAsInteger();
       if (range <= 0) {
-        throw plat::Exception(plat::Format("RAND needs a range above 0, not %d", {range}));
+        throw plat::Exception(plat::Format("RAND needs a range above 0, not %d", range));
       }
       if (!random_) random_.emplace(std::random_device{}());
       value_.SetAsInteger(std::uniform_int_distribution<int32_t>(0, range - 1)(*random_));

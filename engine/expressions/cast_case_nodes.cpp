@@ -64,7 +64,7 @@ int32_t TextWidth(AdvancedFieldType type, int32_t own_size) {
       return 38;
     default:
       throw ERZException::CreateFmt(30466, "Unsupported data type '%s'",
-                                    {AdvancedFieldTypeName(type)});
+                                    AdvancedFieldTypeName(type));
   }
 }
 

@@ -103,7 +103,7 @@ const TRZFieldDef& TRZExprNodeSystem::AutoincField() {
   if (!table_) table_ = query_->OpenAutoincTable(table_name_, in_memory_);
   field_ = table_->FindFieldDef(field_name_);
   if (field_ == nullptr) {
-    throw ERZException::CreateFmt(30337, "Field '%s' not found", {field_name_});
+    throw ERZException::CreateFmt(30337, "Field '%s' not found", field_name_);
   }
   return *field_;
 }

@@ -17,7 +17,7 @@ ParseOptions TRZExpression::Options(ExprQueryContext* query) const {
 void TRZExpression::RequireToken(TRZLexer& lexer, int32_t code) {
   if (!lexer.GetCurrentToken(token_)) {
     throw ERZException::CreateFmt(code, "Unexpected end of SQL command found at line %d, column %d",
-                                  {token_.line, token_.column});
+                                  token_.line, token_.column);
   }
 }
 
@@ -59,7 +59,7 @@ void TRZExpression::BuildKeyValuesCondition(ExprCursor* cursor, std::string_view
   if (names.size() != key_values.size()) {
     throw ERZException::CreateFmt(
         30112, "Count of FieldNames (%d) not equal counts of KeyValues (%d)",
-        {static_cast<int32_t>(names.size()), static_cast<int32_t>(key_values.size())});
+        static_cast<int32_t>(names.size()), static_cast<int32_t>(key_values.size()));
   }
   std::vector<std::unique_ptr<TRZExprNode>> comparisons;
   for (size_t i = 0; i < names.size(); ++i) {

@@ -58,7 +58,7 @@ void TRZExprNodeField::BindToAO(ExprRelationalOperator* op, ExprRelationalOperat
     return;
   }
   if (operator_binding_ == nullptr) {
-    throw ERZException::CreateFmt(30197, "Field '%s' not found", {table_name_ + "." + field_name_});
+    throw ERZException::CreateFmt(30197, "Field '%s' not found", table_name_ + "." + field_name_);
   }
 }
 
@@ -89,7 +89,7 @@ void TRZExprNodeField::BindToCursor(ExprCursor* cursor, ExprRelationalOperator* 
   operator_binding_ = nullptr;
   record_ = nullptr;
   if (!BindToField(cursor) && !BindToField(outer_cursor)) {
-    throw ERZException::CreateFmt(30115, "Field '%s' not found", {field_name_});
+    throw ERZException::CreateFmt(30115, "Field '%s' not found", field_name_);
   }
 }
 

@@ -6,7 +6,7 @@
 namespace rz {
 
 void RaiseUnknownOperator(int32_t code, ExprOperator op) {
-  throw ERZException::CreateFmt(code, "Unknown operator: '%s'", {OperatorToString(op)});
+  throw ERZException::CreateFmt(code, "Unknown operator: '%s'", OperatorToString(op));
 }
 
 std::string TRZExprNodeCast::TreeLabel() const { return "CAST " + AdvancedFieldTypeName(target_); }

@@ -106,7 +106,7 @@ bool TRZExprNodeComparison::IsJoinCondition(ExprRelationalOperator* left,
     const int32_t in_right = right->FindFields(field.TableName(), field.FieldName(), false, column);
     if (in_left + in_right > 1) {
       throw ERZException::CreateFmt(ambiguous_code, "Ambiguous field reference to '%s'",
-                                    {field.FieldName()});
+                                    field.FieldName());
     }
     return in_left == 1 ? 1 : in_right == 1 ? 2 : 0;
   };
@@ -193,7 +193,7 @@ TRZVariant& TRZExprNodeBoolean::GetValue() {
       if (text.IsNull() || pattern.IsNull()) return SetPredicateResult(true, false);
       const BaseFieldType type = GetOperationResultType(text.DataType(), pattern.DataType(), false);
       if (!IsStringBaseType(type)) {
-        throw ERZException::CreateFmt(30120, "Not string argument in function '%s'", {"LIKE"});
+        throw ERZException::CreateFmt(30120, "Not string argument in function '%s'", "LIKE");
       }
       const bool match =
           IsWideStringBaseType(type)

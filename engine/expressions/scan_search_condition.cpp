@@ -88,7 +88,7 @@ void TRZScanSearchConditionArray::AddExpression(TRZExpression* expression) {
 void TRZScanSearchConditionArray::AddCopy(const TRZScanSearchCondition& condition) {
   if (condition.Expression() == nullptr && condition.IndexId() == -1) {
     throw ERZException::CreateFmt(10388, "Invalid scan condition - indexID = %d, count = %d",
-                                  {condition.IndexId(), Count()});
+                                  condition.IndexId(), Count());
   }
   auto copy = std::make_unique<TRZScanSearchCondition>();
   copy->Assign(condition);

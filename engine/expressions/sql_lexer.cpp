@@ -100,7 +100,7 @@ class Scanner {
   [[noreturn]] static void RaiseInvalidNumber(const std::string& symbol, int32_t line,
                                               int32_t column) {
     throw ERZException::CreateFmt(30062, "Invalid numeric symbol '%s' at line %d, column %d",
-                                  {symbol, line, column});
+                                  symbol, line, column);
   }
 
   // Moves past one character of plain text.
@@ -273,7 +273,7 @@ class Scanner {
       if (params_ != nullptr && position < params_->Count()) source = &params_->Items(position);
     }
     if (source == nullptr) {
-      throw ERZException::CreateFmt(30358, "Value for parameter '%s' not found", {token_.text});
+      throw ERZException::CreateFmt(30358, "Value for parameter '%s' not found", token_.text);
     }
     token_.type = TokenType::tktParameter;
     token_.value = std::make_shared<TRZVariant>();
@@ -286,16 +286,16 @@ class Scanner {
     const int32_t depth = depth_;
     depth_ = 0;
     if (depth > 0) {
-      throw ERZException::CreateFmt(30059, "Missing symbol ')' at line %d, column %d",
-                                    {open_line_, open_column_});
+      throw ERZException::CreateFmt(30059, "Missing symbol ')' at line %d, column %d", open_line_,
+                                    open_column_);
     }
     if (depth < 0) {
       throw ERZException::CreateFmt(30060, "Unexpected symbol ')' found at line %d, column %d",
-                                    {close_line_, close_column_});
+                                    close_line_, close_column_);
     }
     if (unterminated_) {
       throw ERZException::CreateFmt(30061, "Unterminated string at line %d, column %d",
-                                    {string_line_, string_column_});
+                                    string_line_, string_column_);
     }
   }
 

@@ -27,7 +27,7 @@ void TRZSQLParam::SetName(std::string_view name) {
 
 TRZSQLParam& TRZSQLParams::Items(int32_t index) const {
   if (index < 0 || index >= Count()) {
-    throw plat::Exception(plat::Format("List index out of bounds (%d)", {index}));
+    throw plat::Exception(plat::Format("List index out of bounds (%d)", index));
   }
   return *params_[index];
 }

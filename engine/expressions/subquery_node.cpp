@@ -12,7 +12,7 @@ ExprSubqueryResult& TRZExprNodeSubquery::Rows() {
   if (single_column_ && result->FieldCount() != 1) {
     throw ERZException::CreateFmt(
         20246, "Subquery must have only one result field, but subquery's FieldCount=%d",
-        {result->FieldCount()});
+        result->FieldCount());
   }
   if (single_row_ && result->RecordCount() == 0) {
     throw ERZException(20249, "Subquery must have one row, but it contains 0 rows");

@@ -67,8 +67,8 @@ std::string ReadSizedImage(plat::TStream& stream, int length_width, int32_t leng
   // No name image is longer than a length byte and 255 characters.
   if (image_size < 0 || image_size > kMaxStoredNameLength + 1) {
     const int64_t position = stream.Position();
-    throw ERZException::CreateFmt(image_code, kStreamReadFailedText,
-                                  {position, stream.GetSize(), image_size, int32_t{0}});
+    throw ERZException::CreateFmt(image_code, kStreamReadFailedText, position, stream.GetSize(),
+                                  image_size, int32_t{0});
   }
   std::string image(image_size, '\0');
   ReadStreamChecked(image.data(), image_size, stream, image_code);
@@ -105,7 +105,7 @@ void TRZConstraintDef::SetRef(int index, std::string_view name, int32_t object_i
   if (layout_.length_width == 1 && static_cast<int64_t>(name.size()) > max_length) {
     throw ERZException::CreateFmt(layout_.write.length[index],
                                   "Name '%s' is too long for the constraint: at most %d characters",
-                                  {name, max_length});
+                                  name, max_length);
   }
   refs_[index] = {std::string(name), object_id};
 }
@@ -225,7 +225,7 @@ void TRZConstraintDefs::LoadFromStream(plat::TStream& stream) {
     std::unique_ptr<TRZConstraintDef> constraint =
         CreateConstraintDef(static_cast<TRZConstraintType>(type));
     if (!constraint) {
-      throw ERZException::CreateFmt(30316, "Unknown Constraint Type: '%d'", {int32_t{type}});
+      throw ERZException::CreateFmt(30316, "Unknown Constraint Type: '%d'", int32_t{type});
     }
     Add(std::move(constraint)).LoadFromStream(stream);
   }

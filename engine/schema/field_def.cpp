@@ -32,13 +32,12 @@ void TRZFieldDef::Assign(const TRZMetaObjectDef& source) {
 void TRZFieldDef::SetDataType(AdvancedFieldType type, int32_t size) {
   const BaseFieldType base_type = AdvancedToBaseFieldType(type);
   if (base_type == BaseFieldType::kNone) {
-    throw ERZException::CreateFmt(30007, "Unsupported data type '%s'",
-                                  {AdvancedFieldTypeName(type)});
+    throw ERZException::CreateFmt(30007, "Unsupported data type '%s'", AdvancedFieldTypeName(type));
   }
   // A negative length would give a negative slot that record copies overrun.
   if (size < 0) {
-    throw ERZException::CreateFmt(30007, "Invalid size %d of data type '%s'",
-                                  {size, AdvancedFieldTypeName(type)});
+    throw ERZException::CreateFmt(30007, "Invalid size %d of data type '%s'", size,
+                                  AdvancedFieldTypeName(type));
   }
   advanced_type_ = type;
   size_ = size;
@@ -74,7 +73,7 @@ void TRZFieldDef::LoadFromStream(plat::TStream& stream) {
   base_type_ = static_cast<BaseFieldType>(ReadField<uint8_t>(stream, 10187));
   advanced_type_ = static_cast<AdvancedFieldType>(ReadField<uint8_t>(stream, 10188));
   size_ = ReadField<int32_t>(stream, 10189);
-  if (size_ < 0) throw ERZException::CreateFmt(10189, "Invalid field size = %d", {size_});
+  if (size_ < 0) throw ERZException::CreateFmt(10189, "Invalid field size = %d", size_);
   if (IsBlobBaseType(base_type_)) {
     blob_.compression_algorithm = ReadField<uint8_t>(stream, 10192);
     blob_.compression_mode = ReadField<uint8_t>(stream, 10193);
@@ -90,7 +89,7 @@ void TRZFieldDef::LoadFromStream(plat::TStream& stream) {
   try {
     CalcSizes();
   } catch (const plat::EIntOverflow&) {
-    throw ERZException::CreateFmt(10189, "Invalid field size = %d", {size_});
+    throw ERZException::CreateFmt(10189, "Invalid field size = %d", size_);
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/schema/field_def.h"
 #include "engine/base/rz_exception.h"
+#include "engine/schema/field_def.h"
 #include "engine/schema/schema_stream.h"
 #include "platform/text/collation.h"
 
@@ -13,9 +13,9 @@ namespace {
 void CheckSameLength(int32_t code, const std::vector<std::string>& first,
                      const std::vector<std::string>& second) {
   if (first.size() != second.size()) {
-    throw ERZException::CreateFmt(
-        code, "Error - different lists length. L1 = %d, L2 = %d",
-        {static_cast<int64_t>(first.size()), static_cast<int64_t>(second.size())});
+    throw ERZException::CreateFmt(code, "Error - different lists length. L1 = %d, L2 = %d",
+                                  static_cast<int64_t>(first.size()),
+                                  static_cast<int64_t>(second.size()));
   }
 }
 

@@ -12,7 +12,7 @@ namespace rz {
 
 void CheckListIndex(int32_t index, int32_t count) {
   if (index < 0 || index >= count) {
-    throw plat::Exception(plat::Format("List index out of bounds (%d)", {index}));
+    throw plat::Exception(plat::Format("List index out of bounds (%d)", index));
   }
 }
 
@@ -75,7 +75,7 @@ void TRZMetaObjectDefs::Move(int32_t from, int32_t to) {
 
 TRZMetaObjectDef& TRZMetaObjectDefs::InternalAddCreated() {
   throw ERZException::CreateFmt(30339, "The method '%s' not overrided in class '%s'",
-                                {"InternalAddCreated", class_name_});
+                                "InternalAddCreated", class_name_);
 }
 
 namespace {
@@ -126,7 +126,7 @@ void TRZMetaObjectDefs::Assign(const TRZMetaObjectDefs& source) {
   CopyItems(source, copied);
   if (repeated >= 0) {
     throw ERZException::CreateFmt(10424, "Duplicate field name %s",
-                                  {source.items_[repeated]->Name()});
+                                  source.items_[repeated]->Name());
   }
 }
 

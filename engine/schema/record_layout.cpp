@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/base/containers.h"
-#include "engine/values/extended_float.h"
 #include "engine/base/rz_exception.h"
+#include "engine/values/extended_float.h"
 #include "engine/values/value_buffer.h"
 #include "engine/values/value_bytes.h"
 
@@ -16,7 +16,7 @@ using A = AdvancedFieldType;
 const TRZFieldDef& FieldAt(int32_t field_no, const TRZFieldDefs& field_defs, int32_t code) {
   if (field_no < 0 || field_no >= field_defs.GetCount()) {
     throw ERZException::CreateFmt(code, "Invalid field number - FieldNo = %d, FieldCount = %d",
-                                  {field_no, field_defs.GetCount()});
+                                  field_no, field_defs.GetCount());
   }
   return field_defs.GetFieldDef(field_no);
 }
@@ -51,7 +51,7 @@ bool GetFieldDataFromRecord(int32_t field_no, const TRZFieldDefs& field_defs, vo
   if (offset < NullBitmapSize(field_defs.GetCount()) || size < 0) {
     throw ERZException::CreateFmt(
         10002, "Error getting field data - FieldNo = %d, MemoryOffset = %d, MemoryDataSize = %d",
-        {field_no, offset, size});
+        field_no, offset, size);
   }
   const uint8_t* slot = record + offset;
   switch (field.AdvancedType()) {

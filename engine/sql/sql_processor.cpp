@@ -71,18 +71,18 @@ std::unique_ptr<TRZSQLCommand> TRZSQLProcessor::ParseCommand() {
   } else if (auto ddl = ParseDDLCommand(word, *lexer_, settings_)) {
     statement = std::move(ddl);
   } else {
-    constexpr const char* kSqlTokenExpected =
+    static constexpr char kSqlTokenExpected[] =
         "SQL token expected, but '%s' found at line %d, column %d";
     throw ERZException::CreateFmt(token.type == TokenType::tktReservedWord ? 30153 : 30154,
-                                  kSqlTokenExpected, {token.text, token.line, token.column});
+                                  kSqlTokenExpected, token.text, token.line, token.column);
   }
   // Every statement refuses what follows the part it parsed, so a typo
   // cannot silently shorten a statement.
   const TToken& rest = statement->CurrentToken();
   if (rest.type != TokenType::tktNone) {
     throw ERZException::CreateFmt(
-        20260, "End of SQL command expected, but '%s' found at line %d, column %d",
-        {rest.text, rest.line, rest.column});
+        20260, "End of SQL command expected, but '%s' found at line %d, column %d", rest.text,
+        rest.line, rest.column);
   }
   return statement;
 }

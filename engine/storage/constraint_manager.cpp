@@ -18,7 +18,7 @@ using Type = TRZConstraintType;
 // A field found by its object ID; raises code (with the ID) when none has it.
 const TRZFieldDef& FieldById(const TRZFieldDefs& fields, int32_t field_id, int32_t code) {
   const TRZFieldDef* field = fields.FindByObjectId(field_id);
-  if (field == nullptr) throw ERZException::CreateFmt(code, "Field #%d not found", {field_id});
+  if (field == nullptr) throw ERZException::CreateFmt(code, "Field #%d not found", field_id);
   return *field;
 }
 
@@ -45,7 +45,7 @@ void TRZBaseConstraintManager::ResolveConstraint(TRZConstraintDef& constraint) {
   const TRZFieldDefs& fields = table_.FieldManager().FieldDefs();
   auto field_id = [&](const std::string& name, int32_t code) {
     const TRZFieldDef* field = fields.FindFieldDef(name);
-    if (field == nullptr) throw ERZException::CreateFmt(code, "Field '%s' not found", {name});
+    if (field == nullptr) throw ERZException::CreateFmt(code, "Field '%s' not found", name);
     return field->ObjectId();
   };
   if (constraint.ConstraintType() == Type::kNotNull ||
@@ -58,7 +58,7 @@ void TRZBaseConstraintManager::ResolveConstraint(TRZConstraintDef& constraint) {
   const std::string index_name = constraint.Subject().name;
   const TRZIndexDef* index = table_.IndexManager().IndexDefs().FindIndexDef(index_name);
   if (index == nullptr) {
-    throw ERZException::CreateFmt(primary ? 30325 : 30326, "Index '%s' not found", {index_name});
+    throw ERZException::CreateFmt(primary ? 30325 : 30326, "Index '%s' not found", index_name);
   }
   constraint.SetSubject(index_name, index->ObjectId());
   for (TRZObjectRef& column : static_cast<TRZConstraintDefUnique&>(constraint).Columns()) {
@@ -154,17 +154,16 @@ bool TRZBaseConstraintManager::CheckConstraints(int32_t session_id, const uint8_
           }
           if (all_null) {
             violation = ERZException::CreateFmt(
-                30330, "Constraint '%s' violated. Value in field '%s' cannot be null",
-                {name, names});
+                30330, "Constraint '%s' violated. Value in field '%s' cannot be null", name, names);
             break;
           }
         }
         if (KeyExistsForConstraint(session_id, constraint, record, is_insert, old_record)) {
           violation =
               primary ? ERZException::CreateFmt(
-                            30319, "Primary Key constraint '%s' violated. Duplicate found.", {name})
+                            30319, "Primary Key constraint '%s' violated. Duplicate found.", name)
                       : ERZException::CreateFmt(
-                            30320, "Constraint unique '%s' violated. Duplicate found.", {name});
+                            30320, "Constraint unique '%s' violated. Duplicate found.", name);
         }
         break;
       }
@@ -172,8 +171,8 @@ bool TRZBaseConstraintManager::CheckConstraints(int32_t session_id, const uint8_
         const TRZFieldDef& field = FieldById(fields, constraint.Subject().object_id, 30024);
         if (FieldValue(fields, field, record).is_null) {
           violation = ERZException::CreateFmt(
-              30026, "Constraint '%s' violated. Value in field '%s' cannot be null",
-              {name, field.Name()});
+              30026, "Constraint '%s' violated. Value in field '%s' cannot be null", name,
+              field.Name());
         }
         break;
       }
@@ -186,12 +185,12 @@ bool TRZBaseConstraintManager::CheckConstraints(int32_t session_id, const uint8_
             CompareValues(BoundValue(check.MinValue()), value, -1, false) > 0) {
           violation = ERZException::CreateFmt(
               30029, "Constraint '%s' violated. Value in field '%s' cannot be lower than '%s'",
-              {name, field.Name(), check.MinValue().GetAsString()});
+              name, field.Name(), check.MinValue().GetAsString());
         } else if (!check.MaxValue().IsNull() &&
                    CompareValues(BoundValue(check.MaxValue()), value, -1, false) < 0) {
           violation = ERZException::CreateFmt(
               30030, "Constraint '%s' violated. Value in field '%s' cannot be greater than '%s'",
-              {name, field.Name(), check.MaxValue().GetAsString()});
+              name, field.Name(), check.MaxValue().GetAsString());
         }
         break;
       }

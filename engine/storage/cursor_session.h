@@ -46,6 +46,10 @@ class TRZBaseSession {
   void SetMaxConnections(int32_t value) { max_connections_ = value; }
   bool NeedsRepair() const { return needs_repair_; }
   void SetNeedsRepair(bool value) { needs_repair_ = value; }
+  // Opening for a repair: a file shorter than its header says opens, its
+  // missing pages read as damaged ones.
+  bool Salvage() const { return salvage_; }
+  void SetSalvage(bool value) { salvage_ = value; }
   bool MultiUser() const { return multi_user_; }
   void SetMultiUser(bool value) { multi_user_ = value; }
 
@@ -63,6 +67,7 @@ class TRZBaseSession {
   bool exclusive_ = false;
   int32_t max_connections_ = 0;
   bool needs_repair_ = false;
+  bool salvage_ = false;
   bool multi_user_ = false;
   std::vector<TRZSessionNamedObjectSequenceValue> sequence_values_;
 };

@@ -12,10 +12,10 @@ namespace rz {
 
 int64_t TRZBaseFieldManager::GetNextAutoincValue(int32_t field_no) {
   if (field_no < 0 || field_no >= field_defs_.GetCount()) {
-    throw ERZException::CreateFmt(30402, "Field #%d not found", {field_no});
+    throw ERZException::CreateFmt(30402, "Field #%d not found", field_no);
   }
   if (field_no >= static_cast<int32_t>(autoinc_counters_.size())) {
-    throw ERZException::CreateFmt(30403, "Field #%d not found", {field_no});
+    throw ERZException::CreateFmt(30403, "Field #%d not found", field_no);
   }
   const TRZFieldDef& field = field_defs_.GetFieldDef(field_no);
   const TRZAutoincSettings& settings = field.Autoinc();
@@ -27,7 +27,7 @@ int64_t TRZBaseFieldManager::GetNextAutoincValue(int32_t field_no) {
   if (settings.max_value != 0 && (overflow || next > settings.max_value)) {
     if (!settings.cycle) {
       throw ERZException::CreateFmt(20160, "Autoinc max value exceeded for field '%s'",
-                                    {field.Name()});
+                                    field.Name());
     }
     next = settings.min_value;
   } else if (overflow) {
@@ -49,7 +49,7 @@ int64_t TRZBaseFieldManager::GetLastAutoincValue(const TRZBaseSession& session, 
   if (last == nullptr) {
     throw ERZException::CreateFmt(
         30012, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first",
-        {field.Name()});
+        field.Name());
   }
   return last->value;
 }
@@ -191,7 +191,7 @@ bool TRZBaseFieldManager::CheckBlobFields() const {
     if (!IsBlobBaseType(field.BaseType())) continue;
     if (field.Blob().block_size == 0) {
       throw ERZException::CreateFmt(10421, "BLOB block size should be > 0 for field %s",
-                                    {field.Name()});
+                                    field.Name());
     }
     has_blob = true;
   }

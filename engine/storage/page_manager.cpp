@@ -141,7 +141,7 @@ TRZPage* TRZPageManager::ReadIntoCache(int32_t session_id, int32_t page_number, 
     if (header_size_ != 0 && page_type != kAnyPageType && page->PageType() != page_type) {
       throw ERZException::CreateFmt(
           20153, "Invalid page type. Possibly data is corrupted. Expected type %d, but found %d",
-          {int32_t{page_type}, int32_t{page->PageType()}});
+          int32_t{page_type}, int32_t{page->PageType()});
     }
   } catch (...) {
     shared_cache_.Delete(page_number);

@@ -58,7 +58,7 @@ std::unique_ptr<TRZPage> TRZSortedPageList::Extract(int32_t page_number) {
     throw ERZException::CreateFmt(20166,
                                   "TSortedPageList.Delete - element not found, key = %d, "
                                   "itemCount = %d",
-                                  {page_number, Count()});
+                                  page_number, Count());
   }
   std::unique_ptr<TRZPage> page = std::move(it->second);
   pages_.erase(it);

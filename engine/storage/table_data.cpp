@@ -73,7 +73,7 @@ void TRZTableData::RollbackSession(int32_t session_id, bool in_transaction) {
 void TRZTableData::DeleteTable(TRZCursor* /*cursor*/, bool force) {
   if (!force && !cursors_.empty()) {
     throw ERZException::CreateFmt(
-        20017, "Cannot delete table '%s'. Table is open by another dataset", {table_name_});
+        20017, "Cannot delete table '%s'. Table is open by another dataset", table_name_);
   }
 }
 
@@ -85,7 +85,7 @@ void TRZTableData::EmptyTable(TRZCursor* cursor) {
 void TRZTableData::RenameTable(const std::string& new_name, TRZCursor& /*cursor*/) {
   if (!cursors_.empty()) {
     throw ERZException::CreateFmt(
-        10150, "Cannot rename table '%s'. Table is open by another dataset", {table_name_});
+        10150, "Cannot rename table '%s'. Table is open by another dataset", table_name_);
   }
   table_name_ = new_name;
 }
@@ -97,10 +97,10 @@ void TRZTableData::RemoveCursor(TRZCursor& cursor) { std::erase(cursors_, &curso
 void TRZTableData::RenameField(const std::string& old_name, const std::string& new_name) {
   TRZFieldDefs& fields = field_manager_->FieldDefs();
   TRZFieldDef* field = fields.FindFieldDef(old_name);
-  if (field == nullptr) throw ERZException::CreateFmt(30343, "Field '%s' not found", {old_name});
+  if (field == nullptr) throw ERZException::CreateFmt(30343, "Field '%s' not found", old_name);
   if (fields.FindFieldDef(new_name) != nullptr) {
     throw ERZException::CreateFmt(30344, "Cannot rename field '%s'. Field '%s' already exists",
-                                  {old_name, new_name});
+                                  old_name, new_name);
   }
   field->SetName(new_name);
   const std::string old_key = plat::UpperCase(old_name);
@@ -160,7 +160,7 @@ std::string TRZTableData::FindOrCreateIndexByFields(TRZCursor& cursor,
     int32_t index_id = index_manager_->FindOrCreateIndexByFields(cursor, columns);
     const TRZIndexDef* def = index_manager_->IndexDefs().FindByObjectId(index_id);
     if (def == nullptr) {
-      throw ERZException::CreateFmt(10324, "Cannot find index by ID = %d", {index_id});
+      throw ERZException::CreateFmt(10324, "Cannot find index by ID = %d", index_id);
     }
     name = def->Name();
     // Only the index's own pages: a transaction or statement of the session

@@ -78,7 +78,7 @@ void TRZTemporaryRecordManager::FlushWriteBuffer() {
   if (records_in_write_buffer_ == 0) return;
   if (records_in_write_buffer_ > write_buffer_capacity_) {
     throw ERZException::CreateFmt(10126, "Invalid record count = %d. Limit is %d",
-                                  {records_in_write_buffer_, write_buffer_capacity_});
+                                  records_in_write_buffer_, write_buffer_capacity_);
   }
   int64_t position =
       (record_count_ - memory_limit_ - records_in_write_buffer_) * int64_t{RecordSize()};
@@ -86,7 +86,7 @@ void TRZTemporaryRecordManager::FlushWriteBuffer() {
   if (reached != position) {
     throw ERZException::CreateFmt(10128,
                                   "Cannot set stream position to %d. Position = %d, Size = %d",
-                                  {position, reached, spill_stream_->GetSize()});
+                                  position, reached, spill_stream_->GetSize());
   }
   int32_t bytes = records_in_write_buffer_ * RecordSize();
   if (spill_stream_->Write(write_buffer_, bytes) != bytes) {
@@ -132,12 +132,12 @@ void TRZTemporaryRecordManager::ReadRecord(int64_t ordinal, uint8_t* buffer) {
     if (reached != position) {
       throw ERZException::CreateFmt(10129,
                                     "Cannot set stream position to %d. Position = %d, Size = %d",
-                                    {position, reached, spill_stream_->GetSize()});
+                                    position, reached, spill_stream_->GetSize());
     }
     int32_t read = spill_stream_->Read(buffer, RecordSize());
     if (read != RecordSize()) {
-      throw ERZException::CreateFmt(10130, kStreamReadFailedText,
-                                    {position, spill_stream_->GetSize(), RecordSize(), read});
+      throw ERZException::CreateFmt(10130, kStreamReadFailedText, position,
+                                    spill_stream_->GetSize(), RecordSize(), read);
     }
   } catch (...) {
     throw ERZException(10127, "Error retreiving record");

@@ -122,7 +122,7 @@ AdvancedFieldType FieldTypeToAdvancedFieldType(TFieldType type) {
   const DataTypeRow* row = FindRow([type](const DataTypeRow& r) { return r.field_type == type; });
   if (!row) {
     throw ERZException::CreateFmt(30289, "Unknown DataType: '%s'",
-                                  {plat::IntToStr(static_cast<int>(type))});
+                                  plat::IntToStr(static_cast<int>(type)));
   }
   return row->advanced;
 }
@@ -185,7 +185,7 @@ int32_t GetDataTypeSize(BaseFieldType type, int32_t length) {
     case B::kNone:
       break;
   }
-  throw ERZException::CreateFmt(30050, "Unknown DataType: '%s'", {BaseFieldTypeName(type)});
+  throw ERZException::CreateFmt(30050, "Unknown DataType: '%s'", BaseFieldTypeName(type));
 }
 
 bool IsBlobBaseType(BaseFieldType type) { return InRange(Code(type), 18, 20); }

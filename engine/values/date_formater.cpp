@@ -147,13 +147,13 @@ std::string TDateFormater::FormatDateTime(plat::TDateTime value) const {
   plat::DecodeDate(value, year, month, day);
   plat::DecodeTime(value, hour, minute, second, msec);
   const int32_t week_day = plat::DayOfWeek(value);  // 1 = Sunday
-  auto two = [](int32_t v) { return plat::Format("%.2d", {v}); };
+  auto two = [](int32_t v) { return plat::Format("%.2d", v); };
   std::string out;
   for (const TDateFormatToken& token : tokens_) {
     switch (token.kind) {
       case kYYYY:
       case kYEAR:
-        out += plat::Format("%.4d", {year});
+        out += plat::Format("%.4d", year);
         break;
       case kYY:
         out += two(year % 100);
@@ -291,7 +291,7 @@ plat::TDateTime TDateFormater::ParseDateTime(std::string_view text) const {
         } else if (upper == "AM") {
           p.half = Parts::kAm;
         } else {
-          throw ERZException::CreateFmt(30129, "AM/PM word expected, but '%s' found", {word});
+          throw ERZException::CreateFmt(30129, "AM/PM word expected, but '%s' found", word);
         }
         break;
       }

@@ -201,14 +201,14 @@ void TRZVariant::GetValue(void* result, BaseFieldType type) const {
   CheckNotNull();
   const int32_t fixed = FixedSize(type);
   if (fixed < 0) {
-    throw ERZException::CreateFmt(30052, "Cannot cast from '%s' to '%s'",
-                                  {BaseFieldTypeName(type_), BaseFieldTypeName(type)});
+    throw ERZException::CreateFmt(30052, "Cannot cast from '%s' to '%s'", BaseFieldTypeName(type_),
+                                  BaseFieldTypeName(type));
   }
   if (type == type_) {
     // Bytes that do not fill the type are not read past their end.
     if (size_ != fixed) {
       throw ERZException::CreateFmt(30051, "Cannot cast from '%s' to '%s'",
-                                    {BaseFieldTypeName(type_), BaseFieldTypeName(type)});
+                                    BaseFieldTypeName(type_), BaseFieldTypeName(type));
     }
     std::memcpy(result, data_, fixed);
     return;
@@ -314,7 +314,7 @@ void TRZVariant::SetAsVariant(const plat::Variant& value) {
         break;
       }
       throw ERZException::CreateFmt(30113, "Unsupported Variant Type %s",
-                                    {plat::IntToStr(value.type)});
+                                    plat::IntToStr(value.type));
   }
 }
 
@@ -392,8 +392,7 @@ plat::Variant TRZVariant::GetAsVariant() const {
       out.integer = GetAsBoolean() != 0;
       break;
     default:
-      throw ERZException::CreateFmt(30114, "Unsupported Variant Type %s",
-                                    {BaseFieldTypeName(type_)});
+      throw ERZException::CreateFmt(30114, "Unsupported Variant Type %s", BaseFieldTypeName(type_));
   }
   return out;
 }
@@ -438,7 +437,7 @@ void TRZVariant::Negate() {
       break;
     default:
       throw ERZException::CreateFmt(30123, "Cannot invert value with not numeric type '%s'",
-                                    {BaseFieldTypeName(type_)});
+                                    BaseFieldTypeName(type_));
   }
 }
 
@@ -452,7 +451,7 @@ void TRZVariant::Divide(const TRZVariant& right) {
   } catch (const ERZException&) {
     throw;
   } catch (const std::exception& e) {
-    throw ERZException::CreateFmt(30128, "Division error: %s", {e.what()});
+    throw ERZException::CreateFmt(30128, "Division error: %s", e.what());
   }
 }
 
@@ -478,9 +477,9 @@ void TRZVariant::Arithmetic(const TRZVariant& right, Operation operation) {
   if (!IsArithmeticResultType(result, add)) {
     const int32_t code = add ? 30124 : multiply ? 30126 : 30127;
     throw ERZException::CreateFmt(code, "Not numeric argument in numeric operator '%s'",
-                                  {add        ? "+"
-                                   : multiply ? "*"
-                                              : "/"});
+                                  add        ? "+"
+                                  : multiply ? "*"
+                                             : "/");
   }
   ConvertTo(result);
   switch (result) {
@@ -591,8 +590,8 @@ void TRZVariant::LoadFromStream(plat::TStream& stream) {
   } catch (const ERZException&) {
   }
   if (size <= 0 || size > stream_size - position || (fixed != -1 && size != fixed)) {
-    throw ERZException::CreateFmt(10185, kStreamReadFailedText,
-                                  {position, stream_size, int64_t{size}, int64_t{0}});
+    throw ERZException::CreateFmt(10185, kStreamReadFailedText, position, stream_size,
+                                  int64_t{size}, int64_t{0});
   }
   ValueBuffer buffer{NewEngineBlock(size), size};
   ReadStreamChecked(buffer.data.get(), size, stream, 10186);

@@ -363,7 +363,7 @@ Cell Convert(const void* source, int32_t source_size, B source_type, B target) {
 
 ERZException CastError(int32_t code, B source_type, B target_type) {
   return ERZException::CreateFmt(code, "Cannot cast from '%s' to '%s'",
-                                 {BaseFieldTypeName(source_type), BaseFieldTypeName(target_type)});
+                                 BaseFieldTypeName(source_type), BaseFieldTypeName(target_type));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ CompareCode CompareSameType(const ValueRef& l, const ValueRef& r, B type, int32_
     case B::kLogical:
       return Order(LoadValue<int16_t>(l.data) != 0, LoadValue<int16_t>(r.data) != 0);
     default:
-      throw ERZException::CreateFmt(30047, "Unknown DataType: '%s'", {BaseFieldTypeName(type)});
+      throw ERZException::CreateFmt(30047, "Unknown DataType: '%s'", BaseFieldTypeName(type));
   }
 }
 
@@ -109,7 +109,7 @@ CompareCode CompareValueBuffers(const ValueRef& left, const ValueRef& right, int
     common = GetOperationResultType(left.type, right.type, true);
     if (common == B::kNone) {
       throw ERZException::CreateFmt(30044, "Cannot compare Incompatible DataTypes: '%s' and '%s'",
-                                    {BaseFieldTypeName(left.type), BaseFieldTypeName(right.type)});
+                                    BaseFieldTypeName(left.type), BaseFieldTypeName(right.type));
     }
     if (common == B::kLargeint && left.data && right.data) {
       // A column against a 64-bit parameter, once per row of a scan: no

@@ -4,7 +4,10 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
+
+#include "platform/rtl/checked_format.h"
 
 namespace plat {
 
@@ -32,5 +35,12 @@ class FormatArg {
 // precision may be "*". The decimal separator is always ".". A specifier that
 // does not fit its argument, or a missing argument, raises EConvertError.
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
+
+// Format with a format text known when compiling, checked then against the
+// arguments' types (checked_format.h).
+template <typename... Args>
+std::string Format(CheckedFormat<std::type_identity_t<Args>...> format, const Args&... args) {
+  return Format(format.Text(), {FormatArg(args)...});
+}
 
 }  // namespace plat

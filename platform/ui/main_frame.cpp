@@ -3,12 +3,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/ui/child_window.h"
 #include "platform/ui/window_registry.h"
 
 namespace plat::ui {
+
+void MainFrame::ShowMaximizedOnScreen() {
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
+  showMaximized();
+}
 
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent), mdi_area_(new QMdiArea(this)) {
   mdi_area_->setObjectName(QStringLiteral("MdiArea"));

@@ -24,6 +24,11 @@ class MainFrame : public QMainWindow {
 
   QMdiArea& MdiArea() const { return *mdi_area_; }
 
+  // Shows the frame maximised. Without a window manager (a kiosk session,
+  // a bare virtual display) nothing maximises a window: it then covers the
+  // screen's available area by itself.
+  void ShowMaximizedOnScreen();
+
   // Builds the menu bar from `items` (replacing what it held).
   void SetMenu(const std::vector<MenuItem>& items);
   void ApplyMenuEnableTable(const MenuEnableTable& table);

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 
 #include "platform/ui/testing_demo_window.h"
 #include "platform/ui/window_registry.h"
@@ -26,6 +27,16 @@ class MainFrameTest : public testing::WithApplication {
 
   MainFrame frame_;
 };
+
+// The program's frame under the test's platform, which has no window
+// manager: it covers the screen's available area all the same.
+TEST_F(MainFrameTest, MaximisedFrameCoversTheAvailableScreenWithoutAWindowManager) {
+  MainFrame frame;
+  frame.ShowMaximizedOnScreen();
+  QCoreApplication::processEvents();
+  const QRect available = frame.screen()->availableGeometry();
+  EXPECT_EQ(frame.frameGeometry(), available);
+}
 
 TEST_F(MainFrameTest, ChildWindowOpensOnceLoadsOnceIsRestoredAndIsFreedOnClose) {
   EXPECT_FALSE(Windows().IsOpen("TDemo"));

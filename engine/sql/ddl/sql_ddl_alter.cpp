@@ -92,7 +92,7 @@ void TRZDDLAlterTable::Execute(bool /*open_cursor*/, bool /*request_live*/, bool
     EditDefinitions(table);
     std::string log;
     if (!table.RestructureTable(log)) {
-      throw ERZException::CreateFmt(30347, "Restructure table error: '%s'", {log});
+      throw ERZException::CreateFmt(30347, "Restructure table error: '%s'", log);
     }
   });
 }
@@ -109,13 +109,13 @@ void TRZDDLAlterTable::EditDefinitions(TRZTable& table) const {
     TRZAdvFieldDef* existing = fields.FindFieldDef(column.name);
     if (action_ == Action::kModify) {
       if (existing == nullptr) {
-        throw ERZException::CreateFmt(30259, "Field '%s' not found", {column.name});
+        throw ERZException::CreateFmt(30259, "Field '%s' not found", column.name);
       }
       column.ApplyTo(*existing);
     } else if (existing == nullptr) {
       column.ApplyTo(fields.AddFieldDef());
     } else if (!column.if_not_exists) {
-      throw ERZException::CreateFmt(30351, "Field by name '%s' already exists", {column.name});
+      throw ERZException::CreateFmt(30351, "Field by name '%s' already exists", column.name);
     }
   }
   for (const TRZDDLIndex& index : indexes_) index.AddTo(table.RestructureIndexDefs());

@@ -14,7 +14,7 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kSeparatorExpected =
+constexpr char kSeparatorExpected[] =
     "')' or ',' symbol expected, but '%s' found at line %d, column %d";
 
 constexpr int16_t kIf = rw::Index("IF");
@@ -69,11 +69,12 @@ uint8_t CompressionAlgorithmByName(const std::string& name) {
 
 }  // namespace
 
-void RaiseFailureAs(int32_t code, const char* format, const std::function<void()>& action) {
+void RaiseFailureAs(int32_t code, plat::CheckedFormat<std::string> format,
+                    const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    throw ERZException::CreateFmt(code, format, {std::string(e.what())});
+    throw ERZException::CreateFmt(code, format.Text(), {std::string(e.what())});
   }
 }
 
@@ -154,8 +155,8 @@ int64_t TRZDDLCommand::NextIntegerIn(int64_t low, int64_t high, int32_t not_inte
   const TToken at = token_;
   const int64_t value = NextInteger(not_integer_code, overflow_code);
   if (value < low || value > high) {
-    throw ERZException::CreateFmt(overflow_code, kIntegerExpected,
-                                  {std::to_string(value), at.line, at.column});
+    throw ERZException::CreateFmt(overflow_code, kIntegerExpected, std::to_string(value), at.line,
+                                  at.column);
   }
   return value;
 }
@@ -289,13 +290,13 @@ void TRZDDLTableManipulation::ParseColumnType(TSQLFieldDef& column) {
   const AdvancedFieldType type = AdvancedFieldTypeByName(token_.text);
   if (type == AdvancedFieldType::kNone) {
     throw ERZException::CreateFmt(30232, "Unknown field type '%s' at line %d, column %d",
-                                  {token_.text, token_.line, token_.column});
+                                  token_.text, token_.line, token_.column);
   }
   column.data_type = type;
   if (IsStringOrBytesAdvancedType(type)) {
     NextTokenExpect({TokenType::tktLeftParenthesis}, 30233,
                     "'(' symbol expected, but '%s' found at line %d, column %d");
-    constexpr const char* kDecimalExpected =
+    static constexpr char kDecimalExpected[] =
         "Decimal constant expected, but '%s' found at line %d, column %d";
     NextTokenExpect({TokenType::tktInt}, 30235, kDecimalExpected);
     int32_t size = 0;
@@ -379,7 +380,7 @@ void TRZDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& column) {
     } else if (IsWord(rw::Index("DEFAULT"))) {
       if (column.default_value) {
         throw ERZException::CreateFmt(30299, "default value for column '%s' declared twice",
-                                      {column.name});
+                                      column.name);
       }
       NextValue(column.default_value.emplace(), false);
     } else if (IsWord(rw::Index("MINVALUE"))) {

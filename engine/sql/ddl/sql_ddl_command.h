@@ -20,6 +20,7 @@
 #include "engine/components/rz_table.h"
 #include "engine/sql/ddl/sql_ddl_defs.h"
 #include "engine/sql/statements/sql_command.h"
+#include "platform/rtl/checked_format.h"
 
 namespace rz {
 
@@ -50,7 +51,8 @@ class TRZDDLTable {
 
 // Runs action; any failure is raised as code with format quoting the
 // failure's message.
-void RaiseFailureAs(int32_t code, const char* format, const std::function<void()>& action);
+void RaiseFailureAs(int32_t code, plat::CheckedFormat<std::string> format,
+                    const std::function<void()>& action);
 
 class TRZDDLCommand : public TRZSQLCommand {
  public:

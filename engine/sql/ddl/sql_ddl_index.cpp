@@ -7,7 +7,7 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kOnExpected = "'ON' keyword expected, but '%s' found at line %d, column %d";
+constexpr char kOnExpected[] = "'ON' keyword expected, but '%s' found at line %d, column %d";
 constexpr int16_t kPassword = rw::Index("PASSWORD");
 
 }  // namespace

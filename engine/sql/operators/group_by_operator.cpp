@@ -84,7 +84,7 @@ TRZAOGroupBy::TRZAOGroupBy(std::unique_ptr<TRZAO> operand, const TRZFields* grou
           20245,
           "Invalid field for GROUP BY. Table name = '%s', FieldName = '%s', i = %d, FieldExists = "
           "%d",
-          {item.table_name, item.column_name, i, found});
+          item.table_name, item.column_name, i, found);
     }
     const TRZFieldLink& key = columns_[group_keys_.back()];
     key_names += (key_names.empty() ? "" : ";") + source[key.source_index].name;
@@ -99,8 +99,8 @@ void TRZAOGroupBy::SetFieldList(TRZFields& items, int32_t highest, bool) {
     if (item.is_expression || item.all_columns) continue;
     std::vector<int32_t> found;
     if (FindFields(item.column_name, item.table_name, false, &found, false) <= 0) {
-      throw ERZException::CreateFmt(10341, "Cannot find field %s in table %s",
-                                    {item.column_name, item.table_name});
+      throw ERZException::CreateFmt(10341, "Cannot find field %s in table %s", item.column_name,
+                                    item.table_name);
     }
     for (int32_t index : found) {
       if (std::find(group_keys_.begin(), group_keys_.end(), index) != group_keys_.end()) continue;
@@ -108,7 +108,7 @@ void TRZAOGroupBy::SetFieldList(TRZFields& items, int32_t highest, bool) {
           10342,
           "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo "
           "= %d, Found field name = '%s'",
-          {item.table_name, item.column_name, index, columns_[index].name});
+          item.table_name, item.column_name, index, columns_[index].name);
     }
   }
 }
@@ -227,7 +227,7 @@ bool TRZAOGroupBy::SameKeys(const std::vector<TRZVariant>& a,
     } catch (const std::exception& error) {
       const std::string& name = columns_[group_keys_[k]].name;
       throw ERZException::CreateFmt(10340, "Cannot compare values for fields: %s, %s. Error: %s",
-                                    {name, name, error.what()});
+                                    name, name, error.what());
     }
     if (code != CompareCode::kEqual) return false;
   }

@@ -8,8 +8,8 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kDifferentLengths = "Error - different lists length. L1 = %d, L2 = %d";
-constexpr const char* kInvalidJoinField =
+constexpr char kDifferentLengths[] = "Error - different lists length. L1 = %d, L2 = %d";
+constexpr char kInvalidJoinField[] =
     "Invalid field for join operation. Table name = '%s', FieldName = '%s', i = %d, FieldExists "
     "= %d";
 
@@ -22,9 +22,8 @@ TRZAOJoin::TRZAOJoin(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right, 
       type_(type),
       on_remainder_(std::move(on_remainder)) {
   if (type_ != TRZJoinType::kCross && !natural && first_keys.size() != second_keys.size()) {
-    throw ERZException::CreateFmt(
-        10330, kDifferentLengths,
-        {static_cast<int32_t>(first_keys.size()), static_cast<int32_t>(second_keys.size())});
+    throw ERZException::CreateFmt(10330, kDifferentLengths, static_cast<int32_t>(first_keys.size()),
+                                  static_cast<int32_t>(second_keys.size()));
   }
   for (TRZAO* operand : {left_.get(), right_.get()}) {
     const std::vector<TRZFieldLink>& source = operand->Columns();
@@ -61,8 +60,8 @@ void TRZAOJoin::ResolveKeys(bool natural, const TRZFields& first_keys,
         const TRZSelectListItem& key = keys[i];
         const int32_t found = FindFields(key.column_name, key.table_name, true, &into, false);
         if (found != 1) {
-          throw ERZException::CreateFmt(code, kInvalidJoinField,
-                                        {key.table_name, key.column_name, i, found});
+          throw ERZException::CreateFmt(code, kInvalidJoinField, key.table_name, key.column_name, i,
+                                        found);
         }
       }
     };
@@ -70,12 +69,11 @@ void TRZAOJoin::ResolveKeys(bool natural, const TRZFields& first_keys,
     resolve(second_keys, right_keys_, 10332);
   }
   if (left_keys_.size() != right_keys_.size()) {
-    throw ERZException::CreateFmt(
-        10329, kDifferentLengths,
-        {static_cast<int32_t>(left_keys_.size()), static_cast<int32_t>(right_keys_.size())});
+    throw ERZException::CreateFmt(10329, kDifferentLengths, static_cast<int32_t>(left_keys_.size()),
+                                  static_cast<int32_t>(right_keys_.size()));
   }
   if (left_keys_.empty()) {
-    throw ERZException::CreateFmt(10333, "Empty field list, item count = %d", {0});
+    throw ERZException::CreateFmt(10333, "Empty field list, item count = %d", 0);
   }
   std::string left_names;
   std::string right_names;
@@ -85,8 +83,8 @@ void TRZAOJoin::ResolveKeys(bool natural, const TRZFields& first_keys,
           10334,
           "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, No2 "
           "= %d.",
-          {columns_[left_keys_[k]].name, columns_[right_keys_[k]].name, left_keys_[k],
-           right_keys_[k]});
+          columns_[left_keys_[k]].name, columns_[right_keys_[k]].name, left_keys_[k],
+          right_keys_[k]);
     }
     if (columns_[left_keys_[k]].source_op == right_.get()) std::swap(left_keys_[k], right_keys_[k]);
     const char* separator = k == 0 ? "" : ";";
@@ -156,9 +154,9 @@ CompareCode TRZAOJoin::CompareKeys() {
     try {
       code = left_value.Compare(right_value, true, false, false);
     } catch (const std::exception& error) {
-      throw ERZException::CreateFmt(
-          10328, "Cannot compare values for fields: %s, %s. Error: %s",
-          {columns_[left_keys_[k]].name, columns_[right_keys_[k]].name, error.what()});
+      throw ERZException::CreateFmt(10328, "Cannot compare values for fields: %s, %s. Error: %s",
+                                    columns_[left_keys_[k]].name, columns_[right_keys_[k]].name,
+                                    error.what());
     }
     if (code != CompareCode::kEqual) return code;
   }

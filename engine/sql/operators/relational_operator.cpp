@@ -11,8 +11,8 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kInvalidFieldNumber = "Invalid field number - FieldNo = %d, FieldCount = %d";
-constexpr const char* kHiddenField =
+constexpr char kInvalidFieldNumber[] = "Invalid field number - FieldNo = %d, FieldCount = %d";
+constexpr char kHiddenField[] =
     "Cannot access hidden field: table name = %s, field name = %s, display name = %s, FieldNo = "
     "%d";
 
@@ -39,7 +39,7 @@ TRZIndexColumnLists OrderByStringsToLists(std::string_view columns, std::string_
 
 void RaiseTableExists(const std::string& table_name) {
   throw ERZException::CreateFmt(30247, "Cannot create table. Table '%s' already exists",
-                                {table_name});
+                                table_name);
 }
 
 void OrderByListsToStrings(const TRZIndexColumnLists& lists, std::string& columns,
@@ -88,8 +88,8 @@ bool TRZAO::SameName(std::string_view a, std::string_view b) { return plat::Same
 
 void TRZAO::RequireColumn(int32_t index, int32_t code) const {
   if (index < 0 || index >= static_cast<int32_t>(columns_.size())) {
-    throw ERZException::CreateFmt(code, kInvalidFieldNumber,
-                                  {index, static_cast<int32_t>(columns_.size())});
+    throw ERZException::CreateFmt(code, kInvalidFieldNumber, index,
+                                  static_cast<int32_t>(columns_.size()));
   }
 }
 
@@ -133,7 +133,7 @@ std::string TRZAO::GetOrderByFieldName(int32_t n) const {
 
 int32_t TRZAO::GetVisibleFieldIndex(int32_t n) const {
   if (n < 0 || n >= static_cast<int32_t>(visible_.size())) {
-    throw ERZException::CreateFmt(20243, "Invalid field number in ORDER BY clause: %d", {n + 1});
+    throw ERZException::CreateFmt(20243, "Invalid field number in ORDER BY clause: %d", n + 1);
   }
   return visible_[n];
 }
@@ -152,11 +152,11 @@ void TRZAO::GetFieldValue(TRZVariant& value, int32_t index, bool allow_hidden) {
   const TRZFieldLink& column = columns_[index];
   if (column.source_dataset == nullptr && column.source_op == nullptr) {
     throw ERZException::CreateFmt(10309, "Invalid field link: table name = %s, FieldNo = %d",
-                                  {table_name_, index});
+                                  table_name_, index);
   }
   if (column.hidden && !allow_hidden) {
-    throw ERZException::CreateFmt(10310, kHiddenField,
-                                  {table_name_, column.name, column.display_name, index});
+    throw ERZException::CreateFmt(10310, kHiddenField, table_name_, column.name,
+                                  column.display_name, index);
   }
   if (column.owns_expression) {
     const TRZVariant* result = column.expression->GetValue(true);
@@ -327,7 +327,7 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     }
     const std::string name = item.all_columns ? "*" : item.column_name;
     const int32_t found = FindFields(name, item.table_name, true, &visible_, false);
-    if (found == 0) throw ERZException::CreateFmt(10305, "Cannot find field %s", {name});
+    if (found == 0) throw ERZException::CreateFmt(10305, "Cannot find field %s", name);
     if (name == "*" && found > 1) continue;
     if (found > 1) visible_.resize(visible_.size() - (found - 1));
     const bool repeated = std::count(visible_.begin(), visible_.end(), visible_.back()) > 1;
@@ -501,8 +501,8 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
     for (int32_t index : visible_) {
       const TRZFieldLink& column = columns_[index];
       if (column.hidden) {
-        throw ERZException::CreateFmt(10312, kHiddenField,
-                                      {table_name_, column.name, column.display_name, index});
+        throw ERZException::CreateFmt(10312, kHiddenField, table_name_, column.name,
+                                      column.display_name, index);
       }
       if (!column.display_name.empty()) {
         names.push_back(column.name);

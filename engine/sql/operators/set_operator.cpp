@@ -11,7 +11,7 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kEmptyList = "Empty field list, item count = %d";
+constexpr char kEmptyList[] = "Empty field list, item count = %d";
 
 const TRZFieldDefs& ShownFields(TRZAO& operand) {
   return operand.ResultTable().Cursor()->VisibleFieldDefs();
@@ -41,7 +41,7 @@ TRZAOUnion::TRZAOUnion(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right
   const TRZFieldDefs& left_fields = ShownFields(*left_);
   const TRZFieldDefs& right_fields = ShownFields(*right_);
   if (by_list != nullptr) {
-    if (by_list->empty()) throw ERZException::CreateFmt(10337, kEmptyList, {0});
+    if (by_list->empty()) throw ERZException::CreateFmt(10337, kEmptyList, 0);
     for (const TRZSelectListItem& item : *by_list) {
       const int32_t l = FieldNumberOf(left_fields, item.column_name);
       const int32_t r = FieldNumberOf(right_fields, item.column_name);
@@ -56,11 +56,11 @@ TRZAOUnion::TRZAOUnion(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right
     // Paired by position, a missing partner would silently drop columns.
     if (left_fields.GetCount() != right_fields.GetCount()) {
       throw ERZException::CreateFmt(10338, "Error - different lists length. L1 = %d, L2 = %d",
-                                    {left_fields.GetCount(), right_fields.GetCount()});
+                                    left_fields.GetCount(), right_fields.GetCount());
     }
     for (int32_t i = 0; i < left_fields.GetCount(); ++i) AddColumn(i, i);
   }
-  if (columns_.empty()) throw ERZException::CreateFmt(10339, kEmptyList, {0});
+  if (columns_.empty()) throw ERZException::CreateFmt(10339, kEmptyList, 0);
   if (union_distinct_) {
     left_->SetOrderBy(JoinFieldNames(left_names_), "", "");
     right_->SetOrderBy(JoinFieldNames(right_names_), "", "");
@@ -104,7 +104,7 @@ CompareCode TRZAOUnion::CompareRows() {
       code = left_value.Compare(right_value, false, false, false);
     } catch (const std::exception& error) {
       throw ERZException::CreateFmt(10335, "Cannot compare values for fields: %s, %s. Error: %s",
-                                    {left_names_[i], right_names_[i], error.what()});
+                                    left_names_[i], right_names_[i], error.what());
     }
     if (code != CompareCode::kEqual) return code;
   }
@@ -183,7 +183,7 @@ void TRZAOUnion::InternalFirst() {
       InternalNext();
       return;
   }
-  throw ERZException::CreateFmt(10336, "Invalid union type = %d", {static_cast<int32_t>(kind_)});
+  throw ERZException::CreateFmt(10336, "Invalid union type = %d", static_cast<int32_t>(kind_));
 }
 
 void TRZAOUnion::InternalNext() {
@@ -204,7 +204,7 @@ void TRZAOUnion::InternalNext() {
       SeekMatching(false);
       return;
   }
-  throw ERZException::CreateFmt(10336, "Invalid union type = %d", {static_cast<int32_t>(kind_)});
+  throw ERZException::CreateFmt(10336, "Invalid union type = %d", static_cast<int32_t>(kind_));
 }
 
 }  // namespace rz

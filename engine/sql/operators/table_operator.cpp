@@ -33,8 +33,8 @@ TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
     // the operator opens.
     table.OpenWithoutFields();
   } catch (const std::exception&) {
-    throw ERZException::CreateFmt(10303, "Cannot open table %s, InMemory = %d",
-                                  {table_name, in_memory ? 1 : 0});
+    throw ERZException::CreateFmt(10303, "Cannot open table %s, InMemory = %d", table_name,
+                                  in_memory ? 1 : 0);
   }
   const TRZFieldDefs& fields = table.Cursor()->TableFieldDefs();
   columns_.reserve(static_cast<size_t>(fields.GetCount()));
@@ -60,8 +60,7 @@ void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) 
     if (!QualifierNamesThis(item.table_name)) {
       throw ERZException::CreateFmt(
           30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
-          {plat::UpperCase(TableName()), plat::UpperCase(Alias()),
-           plat::UpperCase(item.table_name)});
+          plat::UpperCase(TableName()), plat::UpperCase(Alias()), plat::UpperCase(item.table_name));
     }
     if (item.all_columns) return;
   }

@@ -12,7 +12,7 @@ namespace rz {
 
 namespace {
 
-constexpr const char* kUnexpectedEnd = "Unexpected end of SQL command found at line %d, column %d";
+constexpr char kUnexpectedEnd[] = "Unexpected end of SQL command found at line %d, column %d";
 
 }  // namespace
 
@@ -113,7 +113,7 @@ void TRZSQLCommand::RaiseAtToken(int32_t code, std::string_view message,
 }
 
 void TRZSQLCommand::RaiseUnexpectedEnd(int32_t code) const {
-  throw ERZException::CreateFmt(code, kUnexpectedEnd, {last_line_, last_column_});
+  throw ERZException::CreateFmt(code, kUnexpectedEnd, last_line_, last_column_);
 }
 
 void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& read_only,
@@ -156,7 +156,7 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
   if (query_.database != nullptr) query_.database->SetSilentMode(silent);
   if (!imported) {
     throw ERZException::CreateFmt(
-        10403, "Error importing table. Cannot copy data due to error: %s\r\n", {log});
+        10403, "Error importing table. Cannot copy data due to error: %s\r\n", log);
   }
 }
 
@@ -238,7 +238,7 @@ void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpeci
     }
     if (found.empty()) {
       throw ERZException::CreateFmt(30195, "Column '%s' from ORDER BY clause not found",
-                                    {item.column});
+                                    item.column);
     }
     const std::string name = op.SortName(found.front());
     // A later key only breaks ties of the earlier ones, which a column

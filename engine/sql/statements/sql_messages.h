@@ -10,19 +10,18 @@
 
 namespace rz {
 
-inline constexpr const char* kTokenExpected =
+inline constexpr char kTokenExpected[] =
     "Token '%s' expected, but '%s' found at line %d, column %d";
-inline constexpr const char* kTableNameExpected =
+inline constexpr char kTableNameExpected[] =
     "Table name expected, but '%s' found at line %d, column %d";
-inline constexpr const char* kFieldNameExpected =
+inline constexpr char kFieldNameExpected[] =
     "Field name expected, but '%s' found at line %d, column %d";
-inline constexpr const char* kUnexpectedToken = "Unexpected token '%s' found at line %d, column %d";
-inline constexpr const char* kIntegerExpected =
-    "Integer expected, but '%s' found at line %d, column %d";
-inline constexpr const char* kPasswordExpected =
+inline constexpr char kUnexpectedToken[] = "Unexpected token '%s' found at line %d, column %d";
+inline constexpr char kIntegerExpected[] = "Integer expected, but '%s' found at line %d, column %d";
+inline constexpr char kPasswordExpected[] =
     "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column "
     "%d";
-inline constexpr const char* kIndexExpected =
+inline constexpr char kIndexExpected[] =
     "'INDEX' keyword expected, but '%s' found at line %d, column %d";
 
 inline constexpr std::initializer_list<TokenType> kNameOrWord = {

@@ -92,7 +92,7 @@ void TRZSQLInsert::Parse() {
       ParseSubquery();
       if (token_.type != TokenType::tktRightParenthesis) {
         throw ERZException::CreateFmt(20256, "Missing symbol ')' at line %d, column %d",
-                                      {token_.line, token_.column});
+                                      token_.line, token_.column);
       }
       NextToken();
       return;
@@ -139,12 +139,11 @@ void TRZSQLInsert::ParseValues() {
     }
   } while (token_.type == TokenType::tktComma);
   if (!columns_.empty() && columns_.size() != values_.size()) {
-    throw ERZException::CreateFmt(
-        20259,
-        "Number of field names doesn't equal to the number of field "
-        "values: %d <> %d. Found at line %d, column %d",
-        {static_cast<int32_t>(columns_.size()), static_cast<int32_t>(values_.size()), token_.line,
-         token_.column});
+    throw ERZException::CreateFmt(20259,
+                                  "Number of field names doesn't equal to the number of field "
+                                  "values: %d <> %d. Found at line %d, column %d",
+                                  static_cast<int32_t>(columns_.size()),
+                                  static_cast<int32_t>(values_.size()), token_.line, token_.column);
   }
   NextToken();
 }
@@ -186,9 +185,8 @@ void TRZSQLInsert::InsertValues(TRZTable& table) {
         // Names the field the value was meant for, with or without a list.
         const TRZFieldDef& def = table.Cursor()->VisibleFieldDefs().GetFieldDef(field_no);
         const std::string type_name = AdvancedFieldTypeName(def.AdvancedType());
-        throw ERZException::CreateFmt(30356,
-                                      "Parameter Value undefined (FieldName='%s', Type='%s')",
-                                      {def.Name(), type_name});
+        throw ERZException::CreateFmt(
+            30356, "Parameter Value undefined (FieldName='%s', Type='%s')", def.Name(), type_name);
       }
       table.SetFieldValue(*value, field_no, false);
     }
@@ -239,8 +237,8 @@ void TRZSQLRowChange::ParseGeneratedSelect(const std::vector<TToken>& prefix) {
   const TToken& rest = select_->CurrentToken();
   if (rest.type != TokenType::tktNone) {
     throw ERZException::CreateFmt(
-        20260, "End of SQL command expected, but '%s' found at line %d, column %d",
-        {rest.text, rest.line, rest.column});
+        20260, "End of SQL command expected, but '%s' found at line %d, column %d", rest.text,
+        rest.line, rest.column);
   }
 }
 

@@ -52,7 +52,7 @@ void TRZBTreeLeafController::CheckIntegrity(int32_t /*session_id*/, TRZKeyPath& 
         TRZBTreeKeyRef::CompareRefs(page_.RefAt(i), page_.RefAt(i + 1), key_ref.ReferenceSize());
     if (c > 0 || (!prefix && c == 0 && d >= 0)) {
       throw ERZException::CreateFmt(20028, "Index integrity violated. PageNo=%d EntryNo=%d",
-                                    {page_.GetPageNumber(), i});
+                                    page_.GetPageNumber(), i);
     }
   }
 }

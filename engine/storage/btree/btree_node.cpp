@@ -10,14 +10,13 @@ namespace {
 
 using Code = TRZScanConditionCode;
 
-[[noreturn]] void RaiseIntegrity(int32_t code, const char* text, int32_t page_no,
-                                 int32_t entry_no) {
-  throw ERZException::CreateFmt(code, text, {page_no, entry_no});
+[[noreturn]] void RaiseIntegrity(int32_t code, plat::CheckedFormat<int32_t, int32_t> text,
+                                 int32_t page_no, int32_t entry_no) {
+  throw ERZException::CreateFmt(code, text.Text(), {page_no, entry_no});
 }
 
-constexpr const char* kViolated = "Index integrity violated. PageNo=%d EntryNo=%d";
-constexpr const char* kBadLink =
-    "Index integrity violated. Invlaid leaf link. PageNo=%d EntryNo=%d";
+constexpr char kViolated[] = "Index integrity violated. PageNo=%d EntryNo=%d";
+constexpr char kBadLink[] = "Index integrity violated. Invlaid leaf link. PageNo=%d EntryNo=%d";
 
 }  // namespace
 

@@ -31,8 +31,8 @@ void TRZBTreePage::Load(int32_t session_id, int32_t page_no) {
   // data area; a header that says otherwise is damage, refused before any
   // entry is read.
   if (KeySize() != key_ref_.KeySize() || Overfull()) {
-    throw ERZException::CreateFmt(20028, "Index integrity violated. PageNo=%d EntryNo=%d",
-                                  {page_no, Count()});
+    throw ERZException::CreateFmt(20028, "Index integrity violated. PageNo=%d EntryNo=%d", page_no,
+                                  Count());
   }
 }
 

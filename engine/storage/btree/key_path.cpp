@@ -16,7 +16,7 @@ void TRZKeyPath::Push(int32_t page_no, int32_t entry_index, int32_t entry_count)
   if (current_level_ < 0 || current_level_ >= kMaxKeyPathDepth) {
     throw ERZException::CreateFmt(20032,
                                   "Index integrity violated. Circular links. PageNo=%d EntryNo=%d",
-                                  {page_no, entry_index});
+                                  page_no, entry_index);
   }
   steps_[current_level_] = {page_no, entry_index, entry_count};
   ++current_level_;

@@ -73,8 +73,7 @@ void TRZRecordKeyRef::InitFromIndexDef(const TRZIndexDef& def, TRZTableData& tab
     const TRZIndexColumn& index_column = def.GetColumn(i);
     const int32_t field_no = fields.IndexOfName(index_column.field_name);
     if (field_no < 0) {
-      throw ERZException::CreateFmt(20043, "Cannot find index field '%s'",
-                                    {index_column.field_name});
+      throw ERZException::CreateFmt(20043, "Cannot find index field '%s'", index_column.field_name);
     }
     const TRZFieldDef* field = &fields.GetFieldDef(field_no);
     TRZKeyColumn column;

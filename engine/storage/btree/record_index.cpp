@@ -88,7 +88,7 @@ void TRZBTreeRecordIndex::CreateIndex(TRZCursor* cursor, TRZIndexDef& def) {
   if (3 * largest_entry > room) {
     throw ERZException::CreateFmt(
         20026, "Cannot create index '%s'. Key of %d bytes is too large: at most %d bytes",
-        {def.Name(), key_ref_.KeySize(), room / 3 - kRecordAddressSize});
+        def.Name(), key_ref_.KeySize(), room / 3 - kRecordAddressSize);
   }
   const int32_t session_id = cursor != nullptr ? cursor->SessionId() : kSystemSessionId;
   {
@@ -252,7 +252,7 @@ bool TRZBTreeRecordIndex::FindRecordKeyPath(int32_t session_id, const TRZRecordA
 void TRZBTreeRecordIndex::CheckLeafWalk(int64_t& steps, int32_t page_no) {
   if (++steps > Store().GetPageCount()) {
     throw ERZException::CreateFmt(
-        20032, "Index integrity violated. Circular links. PageNo=%d EntryNo=%d", {page_no, 0});
+        20032, "Index integrity violated. Circular links. PageNo=%d EntryNo=%d", page_no, 0);
   }
 }
 

@@ -90,11 +90,11 @@ TRZTableData& TRZLocalCursor::ClosedTableFrame(int32_t missing_code, int32_t nul
   TRZDatabaseData& database = Database();
   CloseTable();
   if (!database.TableExists(TableName())) {
-    throw ERZException::CreateFmt(missing_code, "Table '%s' not found", {TableName()});
+    throw ERZException::CreateFmt(missing_code, "Table '%s' not found", TableName());
   }
   TRZTableData* table = FindOrMakeTableData(database);
   if (table == nullptr) {
-    throw ERZException::CreateFmt(null_code, "Table not found, table name = %s", {TableName()});
+    throw ERZException::CreateFmt(null_code, "Table not found, table name = %s", TableName());
   }
   return *table;
 }
@@ -122,10 +122,10 @@ void TRZLocalCursor::RenameTable(const std::string& new_name) {
   Guard guard(database.DatabaseLock());
   TRZTableData& table = ClosedTableFrame(20134, 10151);
   if (plat::UpperCase(new_name) == plat::UpperCase(TableName())) {
-    throw ERZException::CreateFmt(30452, "Cannot rename table '%s' into itself", {TableName()});
+    throw ERZException::CreateFmt(30452, "Cannot rename table '%s' into itself", TableName());
   }
   if (database.TableExists(new_name)) {
-    throw ERZException::CreateFmt(30451, "Table %s already exists", {new_name});
+    throw ERZException::CreateFmt(30451, "Table %s already exists", new_name);
   }
   table.RenameTable(new_name, *this);
   SetTableName(new_name);
@@ -175,7 +175,7 @@ void TRZLocalCursor::OpenTable(const TRZFieldDefs& fields, const TRZIndexDefs& i
   TRZTableData* table = FindOrMakeTableData(database);
   if (table == nullptr) {
     if (!DesignState()) {
-      throw ERZException::CreateFmt(10028, "Table not found, table name = %s", {TableName()});
+      throw ERZException::CreateFmt(10028, "Table not found, table name = %s", TableName());
     }
     CreateTable(fields, indexes, constraints);
     table = database.FindTableData(*this);
@@ -243,7 +243,7 @@ const TRZIndexDefs& TRZLocalCursor::GetIndexDefs() {
 void TRZLocalCursor::AddIndex(const TRZIndexDef& def) {
   if (index_defs_.FindIndexDef(def.Name()) != nullptr) {
     throw ERZException::CreateFmt(20022, "Cannot create index '%s'. Index already exists",
-                                  {def.Name()});
+                                  def.Name());
   }
   table_->AddIndex(def, *this);
   RefreshDefinitions();
@@ -252,7 +252,7 @@ void TRZLocalCursor::AddIndex(const TRZIndexDef& def) {
 void TRZLocalCursor::DeleteIndex(const std::string& name) {
   const TRZIndexDef* def = index_defs_.FindIndexDef(name);
   if (def == nullptr) {
-    throw ERZException::CreateFmt(20021, "Cannot delete index '%s'. Index not found", {name});
+    throw ERZException::CreateFmt(20021, "Cannot delete index '%s'. Index not found", name);
   }
   const int32_t index_id = def->ObjectId();
   if (ActiveIndexId() == index_id) SetActiveIndexId(-1);
@@ -592,8 +592,8 @@ const TRZFieldDef& TRZLocalCursor::TableFieldOf(int32_t field_no, bool table_fie
   const TRZFieldDefs& defs = table_fields ? table_fields_ : visible_fields_;
   if (field_no < 0 || field_no >= defs.GetCount()) {
     throw ERZException::CreateFmt(table_fields ? table_code : visible_code,
-                                  "Invalid field number - FieldNo = %d, FieldCount = %d",
-                                  {field_no, defs.GetCount()});
+                                  "Invalid field number - FieldNo = %d, FieldCount = %d", field_no,
+                                  defs.GetCount());
   }
   return table_fields_.GetFieldDef(defs.GetFieldDef(field_no).FieldNo());
 }
@@ -649,9 +649,9 @@ void TRZLocalCursor::SetFieldValue(uint8_t* record, int32_t field_no,
 void TRZLocalCursor::SetProjection(const std::vector<std::string>& field_names,
                                    const std::vector<std::string>& alias_names) {
   if (field_names.size() != alias_names.size()) {
-    throw ERZException::CreateFmt(
-        10321, "Error - different lists length. L1 = %d, L2 = %d",
-        {static_cast<int32_t>(field_names.size()), static_cast<int32_t>(alias_names.size())});
+    throw ERZException::CreateFmt(10321, "Error - different lists length. L1 = %d, L2 = %d",
+                                  static_cast<int32_t>(field_names.size()),
+                                  static_cast<int32_t>(alias_names.size()));
   }
   if (field_names.empty()) {
     throw ERZException(10322, "No fields were specified while setting projection");
@@ -662,7 +662,7 @@ void TRZLocalCursor::SetProjection(const std::vector<std::string>& field_names,
   for (int32_t i = 0; i < n; ++i) {
     const TRZFieldDef* source = table_fields_.FindFieldDef(field_names[i]);
     if (source == nullptr) {
-      throw ERZException::CreateFmt(10323, "Cannot find field %s", {field_names[i]});
+      throw ERZException::CreateFmt(10323, "Cannot find field %s", field_names[i]);
     }
     const int32_t table_no = source->FieldNo();
     TRZFieldDef& visible = visible_fields_.AddFieldDef();
@@ -730,7 +730,7 @@ TRZLocalBLOBStream* TRZLocalCursor::OpenBlob(bool is_insert, bool is_edit, uint8
       if (open->FieldNo() == table_no && open->Writable()) {
         throw ERZException::CreateFmt(10115,
                                       "BLOB field already opened. FieldNo = %d, FieldName = %s",
-                                      {field_no, field.Name()});
+                                      field_no, field.Name());
       }
     }
   }

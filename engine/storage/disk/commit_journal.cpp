@@ -1,8 +1,8 @@
 #include "engine/storage/disk/commit_journal.h"
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -30,9 +30,9 @@ constexpr int32_t kMaxRegionSize = 1 << 16;
 // error of that very call: every step raises the file error of a failed
 // flush (30379), its message naming the step.
 [[noreturn]] void RaiseJournalError(const std::string& name, const char* step, int error) {
-  throw ERZException::CreateFmt(
-      30379, "Cannot %s journal file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-      {std::string(step), name, error, std::string(std::strerror(error))});
+  throw ERZException::CreateFmt(30379,
+                                "Cannot %s journal file: '%s'. ErrorCode:%d. ErrorMessage: %s",
+                                std::string(step), name, error, std::string(std::strerror(error)));
 }
 
 uint32_t Checksum(const uint8_t* data, size_t size) {
@@ -205,9 +205,9 @@ bool TRZCommitJournal::BelongsTo(TRZDatabaseFile& file, int64_t header_offset, u
     return false;
   }
   // Unsigned: the counter may have wrapped.
-  return header.FileId() == file_id && static_cast<uint32_t>(header.CommitCounter()) -
-                                               static_cast<uint32_t>(commit_counter) <=
-                                           1u;
+  return header.FileId() == file_id &&
+         static_cast<uint32_t>(header.CommitCounter()) - static_cast<uint32_t>(commit_counter) <=
+             1u;
 }
 
 bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
@@ -305,8 +305,8 @@ bool TRZCommitJournal::ReadValid(TRZDatabaseFile& file, int64_t header_offset,
         header->second.before.size() < TRZDatabaseHeader::kCommitCounterOffset + 4u) {
       return false;
     }
-    commit_counter = LoadValue<int32_t>(header->second.before.data() +
-                                        TRZDatabaseHeader::kCommitCounterOffset);
+    commit_counter =
+        LoadValue<int32_t>(header->second.before.data() + TRZDatabaseHeader::kCommitCounterOffset);
   } else {
     commit_counter = LoadValue<int32_t>(head + 12);
     file_id = LoadValue<uint64_t>(head + 36);

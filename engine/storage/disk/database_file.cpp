@@ -27,14 +27,14 @@ TRZDatabaseFile::~TRZDatabaseFile() {
 void TRZDatabaseFile::RequireOpen(const char* operation) const {
   if (handle_ < 0) {
     throw ERZException::CreateFmt(30376, "Cannot perform this operation (%s) on a closed file",
-                                  {operation});
+                                  operation);
   }
 }
 
 void TRZDatabaseFile::RequireClosed(const char* operation) const {
   if (handle_ >= 0) {
     throw ERZException::CreateFmt(30377, "Cannot perform this operation (%s) on a opened file",
-                                  {operation});
+                                  operation);
   }
 }
 
@@ -47,7 +47,7 @@ void TRZDatabaseFile::CreateFile(const std::string& file_name) {
     int error = errno;
     throw ERZException::CreateFmt(30361,
                                   "Cannot create file: '%s' Error code: %d. ErrorMessage: %s",
-                                  {file_name, error, ErrorText(error)});
+                                  file_name, error, ErrorText(error));
   }
   file_name_ = file_name;
   access_mode_ = 1;
@@ -58,17 +58,17 @@ void TRZDatabaseFile::OpenFile(const std::string& file_name, uint8_t access_mode
                                uint8_t share_mode) {
   RequireClosed("OpenFile");
   if (access_mode > 1) {
-    throw ERZException::CreateFmt(30366, "Unknown Access mode: '%d'", {int32_t{access_mode}});
+    throw ERZException::CreateFmt(30366, "Unknown Access mode: '%d'", int32_t{access_mode});
   }
   if (share_mode > 2) {
-    throw ERZException::CreateFmt(30367, "Unknown Share mode: '%d'", {int32_t{share_mode}});
+    throw ERZException::CreateFmt(30367, "Unknown Share mode: '%d'", int32_t{share_mode});
   }
-  handle_ = plat::FileOpen(file_name,
-                           access_mode == 0 ? plat::FileAccess::kRead : plat::FileAccess::kReadWrite);
+  handle_ = plat::FileOpen(
+      file_name, access_mode == 0 ? plat::FileAccess::kRead : plat::FileAccess::kReadWrite);
   if (handle_ < 0) {
     int error = errno;
     throw ERZException::CreateFmt(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
-                                  {file_name, error, ErrorText(error)});
+                                  file_name, error, ErrorText(error));
   }
   file_name_ = file_name;
   access_mode_ = access_mode;
@@ -84,9 +84,9 @@ void TRZDatabaseFile::TakeShareMode(uint8_t access_mode, uint8_t share_mode) {
   plat::FileClose(handle_);
   handle_ = -1;
   throw ERZException::CreateFmt(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
-                                {file_name_, int32_t{EBUSY},
-                                 std::string("The file is open elsewhere in a mode that "
-                                             "excludes this open")});
+                                file_name_, int32_t{EBUSY},
+                                std::string("The file is open elsewhere in a mode that "
+                                            "excludes this open"));
 }
 
 void TRZDatabaseFile::CloseFile() {
@@ -97,7 +97,7 @@ void TRZDatabaseFile::CloseFile() {
   handle_ = -1;
   if (!closed) {
     throw ERZException::CreateFmt(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s",
-                                  {file_name_, error, ErrorText(error)});
+                                  file_name_, error, ErrorText(error));
   }
 }
 
@@ -106,8 +106,8 @@ void TRZDatabaseFile::SetSize(int64_t size) {
   if (!plat::FileSetSize(handle_, size)) {
     int error = errno;
     throw ERZException::CreateFmt(
-        30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",
-        {file_name_, size, error, ErrorText(error)});
+        30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s", file_name_,
+        size, error, ErrorText(error));
   }
 }
 
@@ -117,8 +117,8 @@ int64_t TRZDatabaseFile::GetSize() {
   if (size < 0) {
     int error = errno;
     throw ERZException::CreateFmt(
-        30371, "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-        {file_name_, error, ErrorText(error)});
+        30371, "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s", file_name_,
+        error, ErrorText(error));
   }
   return size;
 }
@@ -156,11 +156,11 @@ void TRZDatabaseFile::WriteBuffer(const void* buffer, int32_t code, int64_t offs
 
 void TRZDatabaseFile::RaiseIoError(int32_t code, const char* verb, int64_t offset, int32_t count,
                                    int error) {
-  std::string format = std::string("Cannot ") + verb +
-                       " file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
-                       "ErrorCode:%d. ErrorMessage: %s";
-  throw ERZException::CreateFmt(
-      code, format, {file_name_, offset, count, offset, plat::FileSize(handle_), error, ErrorText(error)});
+  throw ERZException::CreateFmt(code,
+                                "Cannot %s file: '%s' Position = %d, Count = %d, FilePosition = "
+                                "%d, FileSize = %d, ErrorCode:%d. ErrorMessage: %s",
+                                std::string(verb), file_name_, offset, count, offset,
+                                plat::FileSize(handle_), error, ErrorText(error));
 }
 
 void TRZDatabaseFile::FlushFileBuffers() {
@@ -169,7 +169,7 @@ void TRZDatabaseFile::FlushFileBuffers() {
     int error = errno;
     throw ERZException::CreateFmt(
         30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-        {file_name_, error, ErrorText(error)});
+        file_name_, error, ErrorText(error));
   }
 }
 

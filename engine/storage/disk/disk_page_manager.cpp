@@ -78,7 +78,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
                                             const TRZPassword& password,
                                             uint16_t pages_per_extent) {
   if (file_->Opened()) {
-    throw ERZException::CreateFmt(10461, "Error - database file %s is in use.", {file_name});
+    throw ERZException::CreateFmt(10461, "Error - database file %s is in use.", file_name);
   }
   password_ = password;
   file_->CreateFile(file_name);
@@ -133,7 +133,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
 void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TRZPassword& password,
                                           TRZOpenOptions& options, bool& needs_repair) {
   if (file_->Opened()) {
-    throw ERZException::CreateFmt(10462, "Error - database file %s is in use.", {file_name});
+    throw ERZException::CreateFmt(10462, "Error - database file %s is in use.", file_name);
   }
   password_ = password;
   if (!options.read_only && plat::FileExists(file_name) && !plat::FileWritable(file_name)) {
@@ -160,9 +160,9 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     if (file_->NoLocks() && options.read_only) options.multi_user = false;
     if (file_->NoLocks() && options.multi_user) {
       throw ERZException::CreateFmt(
-          30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s",
-          {file_name, int32_t{ENOLCK},
-           std::string("The file system keeps no byte-range locks; multi-user mode refused")});
+          30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", file_name,
+          int32_t{ENOLCK},
+          std::string("The file system keeps no byte-range locks; multi-user mode refused"));
     }
     int64_t base = 0;
     if (!file_->FindSignature(base)) base = 0;
@@ -180,8 +180,8 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     if (!header_.SignatureMatches()) {
       throw ERZException::CreateFmt(
           10470, "Invalid file format. Found signature: '%s', expected: '%s'",
-          {std::string(reinterpret_cast<const char*>(header_.Bytes()), kDatabaseSignatureSize),
-           std::string(kDatabaseSignature)});
+          std::string(reinterpret_cast<const char*>(header_.Bytes()), kDatabaseSignatureSize),
+          std::string(kDatabaseSignature));
     }
     needs_repair = header_.State() != TRZDatabaseHeader::kStateConsistent ||
                    header_.FormatVersion() < kOldestSoundVersion;
@@ -201,7 +201,7 @@ void TRZDiskPageManager::OpenDatabaseFile(const std::string& file_name, const TR
     }
     object_id_offset_ = lock_block_offset_ + lock_block_size;
     page0_offset_ = object_id_offset_ + 4;
-    CheckFileFits();
+    CheckFileFits(options.salvage);
     header_lock.reset();
     free_space_ = std::make_unique<TRZDatabaseFreeSpaceManager>(*this);
     // Writers may change the file under a reader whatever its sessions do:
@@ -229,11 +229,11 @@ void TRZDiskPageManager::CheckPassword() {
   cipher_ = PageCipher::Create(password_.crypto_code, password_.password);
 }
 
-void TRZDiskPageManager::CheckFileFits() {
+void TRZDiskPageManager::CheckFileFits(bool salvage) {
   int32_t count = header_.PageCount();
   int32_t last_used = header_.LastUsedPage();
   if (count < 0 || last_used < -1 || last_used >= std::max(count, 1) ||
-      page0_offset_ + int64_t{count} * PageSize() > journal_->CommittedSize(*file_)) {
+      (!salvage && page0_offset_ + int64_t{count} * PageSize() > journal_->CommittedSize(*file_))) {
     RaiseInvalidDatabaseFormat();
   }
 }
@@ -358,7 +358,7 @@ void TRZDiskPageManager::WriteLockBlock() {
 // --- Pages ------------------------------------------------------------------
 
 int64_t TRZDiskPageManager::GetPageOffset(int32_t page_number) const {
-  if (page_number < 0) throw ERZException::CreateFmt(10471, "Invalid PageNo = %d", {page_number});
+  if (page_number < 0) throw ERZException::CreateFmt(10471, "Invalid PageNo = %d", page_number);
   return page0_offset_ + int64_t{page_number} * PageSize();
 }
 
@@ -426,7 +426,7 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
   }
   if (CalcCRC32(0, data, DataSize()) != LoadValue<uint32_t>(buffer + kPageChecksumOffset)) {
     throw ERZException::CreateFmt(30446, "Decrypt page error. Check CRC failed. PageNo: %d",
-                                  {page_number});
+                                  page_number);
   }
 }
 
@@ -511,7 +511,7 @@ void TRZDiskPageManager::ReadPagePart(void* buffer, int32_t page_number, int32_t
                                       int32_t offset) {
   if (offset < 0 || count < 0 || int64_t{offset} + count > PageSize()) {
     throw ERZException::CreateFmt(10476, "Error - invalid page offset = %d, page size = %d",
-                                  {int64_t{offset} + count, int32_t{PageSize()}});
+                                  int64_t{offset} + count, int32_t{PageSize()});
   }
   ReadRegion(buffer, 10474, GetPageOffset(page_number) + offset, count);
 }
@@ -520,7 +520,7 @@ void TRZDiskPageManager::WritePagePart(const void* buffer, int32_t page_number, 
                                        int32_t offset) {
   if (offset < 0 || count < 0 || int64_t{offset} + count > PageSize()) {
     throw ERZException::CreateFmt(10477, "Error - invalid page offset = %d, page size = %d",
-                                  {int64_t{offset} + count, int32_t{PageSize()}});
+                                  int64_t{offset} + count, int32_t{PageSize()});
   }
   WriteRegion(buffer, 10475, GetPageOffset(page_number) + offset, count);
 }

@@ -54,6 +54,9 @@ struct TRZOpenOptions {
   bool multi_user = false;
   bool exclusive = false;
   bool read_only = false;
+  // A file shorter than the header's page count opens (for a repair);
+  // reading a page it lacks raises 10474 as a damaged page does.
+  bool salvage = false;
 };
 
 class TRZDiskPageManager : public TRZPageManager {
@@ -77,8 +80,8 @@ class TRZDiskPageManager : public TRZPageManager {
   // 10462 (already open), 30364 (cannot open, or its share mode conflicts,
   // or multi-user asked on a file system without byte locks), 20230
   // (header lock), 10470 (signature), 20237 (sizes that do not fit the
-  // file), 30445 (wrong password). needs_repair is set when the header's
-  // state is not consistent or its version is below 2.99.
+  // file; a salvage open takes a file too short for its pages), 30445 (wrong password).
+  // needs_repair is set when the header's state is not consistent or its version is below 2.99.
   void OpenDatabaseFile(const std::string& file_name, const TRZPassword& password,
                         TRZOpenOptions& options, bool& needs_repair);
   void CloseDatabaseFile();
@@ -226,7 +229,8 @@ class TRZDiskPageManager : public TRZPageManager {
   // The page count of the header, and a cache capacity to suit it.
   void SetStoredPageCount(int32_t count);
   void RequireOpen(int32_t code) const;
-  void CheckFileFits();
+  // salvage: a file too short for the header's pages passes.
+  void CheckFileFits(bool salvage);
   void CheckPassword();
   // Puts a failed commit's pages back into the session as uncommitted.
   void RestoreSession(int32_t session_id, bool removals_done);

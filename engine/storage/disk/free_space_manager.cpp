@@ -27,7 +27,7 @@ bool TRZDatabaseFreeSpaceManager::IsMapPage(int32_t page_number) const {
 
 void TRZDatabaseFreeSpaceManager::CheckNotMapPage(int32_t page_number) const {
   if (IsMapPage(page_number)) {
-    throw ERZException::CreateFmt(30434, "Cannot delete PFS or EAM page. PageNo=%d", {page_number});
+    throw ERZException::CreateFmt(30434, "Cannot delete PFS or EAM page. PageNo=%d", page_number);
   }
 }
 
@@ -63,7 +63,7 @@ void TRZDatabaseFreeSpaceManager::CheckAddressable(int32_t page_number, int32_t 
                                                    int32_t code) {
   if (page_number < 0 || page_number >= page_count) {
     throw ERZException::CreateFmt(code, "Page: %d cannot be addressed. TotalPageCount=%d",
-                                  {page_number, page_count});
+                                  page_number, page_count);
   }
 }
 
@@ -221,10 +221,10 @@ void TRZDatabaseFreeSpaceManager::SetPageUsed(int32_t page_number, bool used, bo
   uint8_t& byte = pfs[kDiskPageHeaderSize + bit / 8];
   uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
   if (used && (byte & mask) != 0 && !may_be_marked) {
-    throw ERZException::CreateFmt(30425, "Page: %d already used", {page_number});
+    throw ERZException::CreateFmt(30425, "Page: %d already used", page_number);
   }
   if (!used && (byte & mask) == 0) {
-    throw ERZException::CreateFmt(30427, "Page: %d already free", {page_number});
+    throw ERZException::CreateFmt(30427, "Page: %d already free", page_number);
   }
   byte = static_cast<uint8_t>(used ? byte | mask : byte & ~mask);
   WriteMapPage(pfs_page, pfs);
@@ -269,7 +269,7 @@ void TRZDatabaseFreeSpaceManager::FreePage(int32_t page_number) {
   ReloadHeader();
   CheckNotMapPage(page_number);
   if (page_number > last_used_page_ && page_number >= 0 && page_number < page_count_) {
-    throw ERZException::CreateFmt(30427, "Page: %d already free", {page_number});
+    throw ERZException::CreateFmt(30427, "Page: %d already free", page_number);
   }
   try {
     SetPageUsed(page_number, false);

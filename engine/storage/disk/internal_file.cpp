@@ -73,8 +73,8 @@ void WriteHeader(uint8_t* data, int32_t stored, int32_t uncompressed, uint8_t al
 
 [[noreturn]] void RaiseShortChain(int32_t stored, int32_t read, int32_t count) {
   throw ERZException::CreateFmt(
-      30388, "Cannot Read % bytes from internal file. FileSize=%d. ReadSize=%d, Count=%d",
-      {stored, read, count});
+      30388, "Cannot Read from internal file. FileSize=%d. ReadSize=%d, Count=%d", stored, read,
+      count);
 }
 
 }  // namespace
@@ -90,14 +90,14 @@ void TRZInternalDBTransactedAccessFile::RequireOpen(const char* operation) const
   if (!Opened()) {
     throw ERZException::CreateFmt(30389,
                                   "Cannot perform this operation (%s) on closed internal file",
-                                  {std::string(operation)});
+                                  std::string(operation));
   }
 }
 
 void TRZInternalDBTransactedAccessFile::CreateFile(int32_t session) {
   if (Opened()) {
     throw ERZException::CreateFmt(
-        30383, "Cannot create Internal file. File already exists. StartPageNo=%d", {start_page_});
+        30383, "Cannot create Internal file. File already exists. StartPageNo=%d", start_page_);
   }
   HeldPage page(manager_, manager_.AddPage(session, static_cast<uint8_t>(page_type_)));
   WriteHeader(page->GetData(), 0, 0, 0);
@@ -234,7 +234,7 @@ void TRZInternalDBTransactedAccessFile::ReadFile(int32_t session, void* buffer, 
   FileSize size = GetSize(session);
   if (size.uncompressed < count) {
     throw ERZException::CreateFmt(30387, "Cannot Read internal file. FileSize=%d. ReadSize=%d",
-                                  {size.uncompressed, count});
+                                  size.uncompressed, count);
   }
   if (size.algorithm == 0) {
     if (!CopyAlongChain(session, static_cast<uint8_t*>(buffer), count, false)) {
@@ -280,14 +280,14 @@ void TRZInternalDBDirectAccessFile::RequireOpen(const char* operation) const {
   if (!Opened()) {
     throw ERZException::CreateFmt(20156,
                                   "Cannot perform this operation (%s) on closed internal file",
-                                  {std::string(operation)});
+                                  std::string(operation));
   }
 }
 
 int32_t TRZInternalDBDirectAccessFile::CreateFile(int32_t size) {
   if (Opened()) {
     throw ERZException::CreateFmt(
-        20157, "Cannot create Internal file. File already exists. StartPageNo=%d", {start_page_});
+        20157, "Cannot create Internal file. File already exists. StartPageNo=%d", start_page_);
   }
   int32_t pages = InternalFilePageCount(size, manager_.DataSize());
   TRZPage* previous = nullptr;
@@ -315,8 +315,8 @@ int32_t TRZInternalDBDirectAccessFile::ReadNextLink(int32_t page_number) {
   manager_.ReadPagePart(header + 1, page_number, kDiskPageHeaderSize - 1, 1);
   uint16_t type = LoadValue<uint16_t>(header + kPageTypeOffset);
   if (type != page_type_) {
-    throw ERZException::CreateFmt(20155, "Invalid PageType found: %d but wanted: %d",
-                                  {int32_t{type}, int32_t{page_type_}});
+    throw ERZException::CreateFmt(20155, "Invalid PageType found: %d but wanted: %d", int32_t{type},
+                                  int32_t{page_type_});
   }
   return LoadValue<int32_t>(header + kPageNextOffset);
 }
@@ -333,14 +333,13 @@ void TRZInternalDBDirectAccessFile::Open(int32_t start_page) {
   if (start_page < 0 || start_page >= page_count) {
     throw ERZException::CreateFmt(20159,
                                   "Seek position bigger then file size. FileSize=%d. Position=%d",
-                                  {page_count, start_page});
+                                  page_count, start_page);
   }
   int32_t stored = StoredSizeAt(start_page);
   int64_t capacity = int64_t{page_count} * data_size - kInternalFileHeaderSize;
   if (stored < 0 || stored > capacity) {
-    throw ERZException::CreateFmt(20159,
-                                  "Seek position bigger then file size. FileSize=%d. Position=%d",
-                                  {stored, start_page});
+    throw ERZException::CreateFmt(
+        20159, "Seek position bigger then file size. FileSize=%d. Position=%d", stored, start_page);
   }
   int32_t pages = InternalFilePageCount(stored, data_size);
   std::vector<int32_t> chain;
@@ -352,7 +351,7 @@ void TRZInternalDBDirectAccessFile::Open(int32_t start_page) {
     if (i + 1 < pages && (next < 0 || next >= page_count)) {
       throw ERZException::CreateFmt(20159,
                                     "Seek position bigger then file size. FileSize=%d. Position=%d",
-                                    {stored, (i + 1) * data_size - kInternalFileHeaderSize});
+                                    stored, (i + 1) * data_size - kInternalFileHeaderSize);
     }
     page_number = next;
   }
@@ -368,7 +367,7 @@ void TRZInternalDBDirectAccessFile::DeleteFile(int32_t start_page) {
     if (steps >= page_count || page_number >= page_count) {
       throw ERZException::CreateFmt(20159,
                                     "Seek position bigger then file size. FileSize=%d. Position=%d",
-                                    {page_count, page_number});
+                                    page_count, page_number);
     }
     int32_t next = ReadNextLink(page_number);
     manager_.RemovePage(kSystemSessionId, page_number);
@@ -392,14 +391,14 @@ TRZInternalDBDirectAccessFile::Place TRZInternalDBDirectAccessFile::Map(int32_t 
   int32_t data_size = manager_.DataSize();
   if (position < 0 || position > size_) {
     throw ERZException::CreateFmt(
-        20159, "Seek position bigger then file size. FileSize=%d. Position=%d", {size_, position});
+        20159, "Seek position bigger then file size. FileSize=%d. Position=%d", size_, position);
   }
   int64_t shifted = int64_t{position} + kInternalFileHeaderSize;
   Place place{static_cast<int32_t>((shifted + data_size - 1) / data_size - 1),
               static_cast<int32_t>(kDiskPageHeaderSize + shifted % data_size)};
   if (place.chain_index >= static_cast<int32_t>(chain_pages_.size())) {
     throw ERZException::CreateFmt(
-        20159, "Seek position bigger then file size. FileSize=%d. Position=%d", {size_, position});
+        20159, "Seek position bigger then file size. FileSize=%d. Position=%d", size_, position);
   }
   return place;
 }
@@ -419,7 +418,7 @@ void TRZInternalDBDirectAccessFile::Transfer(uint8_t* buffer, int32_t count, int
     if (index >= static_cast<int32_t>(chain_pages_.size())) {
       throw ERZException::CreateFmt(20159,
                                     "Seek position bigger then file size. FileSize=%d. Position=%d",
-                                    {size_, position + done});
+                                    size_, position + done);
     }
     int32_t page_number = chain_pages_[static_cast<size_t>(index)];
     ReadNextLink(page_number);
@@ -446,8 +445,8 @@ void TRZInternalDBDirectAccessFile::DirectWriteBuffer(const void* buffer, int32_
   int32_t stored = GetSize();
   if (int64_t{position} + count > stored) {
     throw ERZException::CreateFmt(
-        20158, "Cannot write after end of file. FileSize=%d. Position=%d, Count=%d",
-        {stored, position, count});
+        20158, "Cannot write after end of file. FileSize=%d. Position=%d, Count=%d", stored,
+        position, count);
   }
   Transfer(const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)), count, position, true);
 }

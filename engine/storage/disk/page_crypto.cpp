@@ -52,7 +52,7 @@ bool DecryptPageBuffer(uint8_t crypto_code, uint8_t* buffer, int32_t size,
 
 std::string PageTypeName(uint16_t type) {
   if (type >= std::size(kPageTypeNames)) {
-    throw ERZException::CreateFmt(30382, "Unknown Page Type: (%d)", {int32_t{type}});
+    throw ERZException::CreateFmt(30382, "Unknown Page Type: (%d)", int32_t{type});
   }
   return kPageTypeNames[type];
 }
@@ -63,8 +63,8 @@ void CheckPageType(uint16_t found, uint16_t wanted, int32_t code) {
   // error first.
   std::string found_name =
       found < std::size(kPageTypeNames) ? kPageTypeNames[found] : std::to_string(found);
-  throw ERZException::CreateFmt(code, "Wrong page type. Found '%s', but wanted: '%s'",
-                                {found_name, PageTypeName(wanted)});
+  throw ERZException::CreateFmt(code, "Wrong page type. Found '%s', but wanted: '%s'", found_name,
+                                PageTypeName(wanted));
 }
 
 }  // namespace rz

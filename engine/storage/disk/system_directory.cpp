@@ -14,7 +14,7 @@ void TRZSystemDirectory::CreateDirectory() {
   if (file_.StartPage() != kSystemDirectoryPage) {
     throw ERZException::CreateFmt(
         30392, "Error Creating SystemDirectory. SystemDirectoryPageNo=%d. Real PageNo=%d.",
-        {file_.StartPage(), kSystemDirectoryPage});
+        file_.StartPage(), kSystemDirectoryPage);
   }
 }
 

@@ -82,14 +82,14 @@ int32_t TRZTableListFile::IndexOf(const std::string& name) const {
 
 int32_t TRZTableListFile::IndexOrRaise(const std::string& name, int32_t code) const {
   int32_t index = IndexOf(name);
-  if (index < 0) throw ERZException::CreateFmt(code, "Table '%s' not exists.", {name});
+  if (index < 0) throw ERZException::CreateFmt(code, "Table '%s' not exists.", name);
   return index;
 }
 
 void TRZTableListFile::AddTable(int32_t table_id, const std::string& name, int32_t locks_start,
                                 int32_t most_updated_start, int32_t metadata_start) {
   if (IndexOf(CutName(name)) >= 0) {
-    throw ERZException::CreateFmt(30395, "Cannot create table. Table '%s' already exists", {name});
+    throw ERZException::CreateFmt(30395, "Cannot create table. Table '%s' already exists", name);
   }
   entries_.push_back({CutName(name), table_id, metadata_start, most_updated_start, locks_start});
 }

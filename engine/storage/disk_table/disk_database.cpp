@@ -68,7 +68,7 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
   requested_multi_user_ = session.MultiUser();
   SetMultiUser(session.MultiUser());
   auto store = NewStore(true);
-  TRZOpenOptions open{session.MultiUser(), session.Exclusive(), ReadOnly()};
+  TRZOpenOptions open{session.MultiUser(), session.Exclusive(), ReadOnly(), session.Salvage()};
   store->OpenDatabaseFile(DatabaseName(), options_.password, open, needs_repair);
   disk_ = store.get();
   disk_->SetBeforeCommit([this](int32_t session_id) {
@@ -341,9 +341,7 @@ void TRZDiskDatabaseData::TruncateFile() {
   if (disk_ != nullptr) disk_->TruncateFile();
 }
 
-bool TRZDiskDatabaseData::GetSkipPageCheck() const {
-  return disk_ != nullptr && skip_page_check_;
-}
+bool TRZDiskDatabaseData::GetSkipPageCheck() const { return disk_ != nullptr && skip_page_check_; }
 
 void TRZDiskDatabaseData::SetFlushCommits(bool flush) {
   Guard guard(DatabaseLock());

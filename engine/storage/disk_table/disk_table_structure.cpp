@@ -1,9 +1,8 @@
-#include "engine/storage/disk_table/disk_table_data.h"
-
 #include <mutex>
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk_table/disk_database.h"
+#include "engine/storage/disk_table/disk_table_data.h"
 #include "engine/storage/table_managers.h"
 
 namespace rz {
@@ -106,7 +105,7 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
       throw ERZException::CreateFmt(20242,
                                     "Cannot access table '%s' in exclusive mode. Probably the "
                                     "table is open by another cursors",
-                                    {TableName()});
+                                    TableName());
     }
     if (CursorCount() == 0) OpenCatalog(cursor);
   }
@@ -119,9 +118,9 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
       throw ERZException::CreateFmt(20208,
                                     "Cannot access table '%s' in exclusive mode. Probably the "
                                     "table is open by another user",
-                                    {TableName()});
+                                    TableName());
     }
-    throw ERZException::CreateFmt(20209, "Cannot open table '%s'. Table is locked", {TableName()});
+    throw ERZException::CreateFmt(20209, "Cannot open table '%s'. Table is locked", TableName());
   }
   cursor.SetHoldsOpenLock(true);
   exclusive_ = cursor.Exclusive();

@@ -204,7 +204,7 @@ void TRZBTreePageIndex::SubtractAmount(int32_t session_id, int32_t amount, int32
   // wrapped count would hand out a full page as empty.
   if (amount > value) {
     throw ERZException::CreateFmt(20028, "Index integrity violated. PageNo=%d EntryNo=%d",
-                                  {path.Last().page_no, path.Last().entry_index});
+                                  path.Last().page_no, path.Last().entry_index);
   }
   if (amount < value) {
     SetValue(session_id, path, static_cast<uint16_t>(value - amount));

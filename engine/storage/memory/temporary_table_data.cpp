@@ -87,7 +87,7 @@ void TRZTemporaryTableData::StoreBlob(uint8_t* field, TRZLocalBLOBStream& value)
   if (position != blob_stream_->GetSize()) {
     throw ERZException::CreateFmt(10422,
                                   "Cannot set stream position to %d. Position = %d, Size = %d",
-                                  {position, position, blob_stream_->GetSize()});
+                                  position, position, blob_stream_->GetSize());
   }
   TRZStream& data = value.Underlying();
   const auto block_count = static_cast<int32_t>(value.Descriptor().block_count);

@@ -19,10 +19,10 @@
 #include "engine/expressions/expression.h"
 #include "engine/expressions/scan_search_condition.h"
 #include "engine/storage/btree/record_index.h"
-#include "engine/storage/scan/scan_condition_merge.h"
-#include "engine/storage/scan/table_scan_run.h"
 #include "engine/storage/database_data.h"
 #include "engine/storage/record_bitmap.h"
+#include "engine/storage/scan/scan_condition_merge.h"
+#include "engine/storage/scan/table_scan_run.h"
 #include "engine/storage/table_data.h"
 
 namespace rz {
@@ -396,7 +396,7 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
         !active->FindRecordKeyPath(session_id_, here, here_path, current.data())) {
       throw ERZException::CreateFmt(10387,
                                     "Cannot find record position in index %d, RecordID = %d %d",
-                                    {cursor_.ActiveIndexId(), here.page_no, int32_t{here.slot}});
+                                    cursor_.ActiveIndexId(), here.page_no, int32_t{here.slot});
     }
   }
   bool have = false;
@@ -417,7 +417,7 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
         !active->FindRecordKeyPath(session_id_, address, path, scratch_.data())) {
       throw ERZException::CreateFmt(
           10432, "Cannot find record position in index %d, RecordID = %d %d",
-          {cursor_.ActiveIndexId(), address.page_no, int32_t{address.slot}});
+          cursor_.ActiveIndexId(), address.page_no, int32_t{address.slot});
     }
     Include(address, active != nullptr ? &path : nullptr);
     if (fill_) continue;
@@ -447,8 +447,8 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
 bool ScanRun::Run(TRZRecordAddress* found) {
   if (first_ == -1) return ScanRecords(found);
   if (first_ >= conditions_.Count()) {
-    throw ERZException::CreateFmt(10382, "Invalid condition number = %d, count = %d",
-                                  {first_, conditions_.Count()});
+    throw ERZException::CreateFmt(10382, "Invalid condition number = %d, count = %d", first_,
+                                  conditions_.Count());
   }
   if (cursor_.HasIndex() && conditions_.Item(first_).IndexId() == cursor_.ActiveIndexId()) {
     return ScanActiveIndex(found);
