@@ -90,6 +90,8 @@ Tfind_product_code::Tfind_product_code()
   Declare(m_pro_total_, "m_pro_total", query1_);
   Declare(total_after_rent_, "total_after_rent", query1_);
   query1_.OnCalcFields = [this](plat::TDataSet*) { CalcStock(); };
+  // A file that cannot be opened is told at once; the window opens.
+  plat::ui::RunUserAction([this] { database_.Open(); });
 
   source_.SetDataSet(&query1_);
   plat::ui::DataGrid& grid = *form_->Grid;
