@@ -7,16 +7,19 @@
 // as a clerk does: the rental counter's actions (bench/counter_driver.h),
 // each register's opening, find by code, add and save
 // (bench/register_cases.h), the sale window's opening, find, new document,
-// added line and saved header (bench/sale_driver.h), and every report
-// (the rental reports of bench/rental_report_cases.h, the item list with
-// stock on hand, the purchase and sale report and the billing list), each
-// beside the statements the window runs on the SQLite copy, on a file
-// that fsyncs every commit. Then the program's start-up to its main window
-// (logged out, on the copy, in a process of its own) and the peak resident
-// memory. The closing table (p50, p95 and the slowest run of both sides,
-// the p95 ratio, "<<" where an interactive action misses 20 ms p95 or a
-// report 1 s) is printed and, after a run of every benchmark (no
-// --benchmark_filter), written to shop_scale_table.txt in the data folder.
+// added line and saved header (bench/sale_driver.h), the item list's
+// every-item search as far as its first screen, and every report (the
+// rental reports of bench/rental_report_cases.h, the purchase and sale
+// report and the billing list), each beside the statements the window runs
+// on the SQLite copy, on a file that fsyncs every commit. Then the
+// program's start-up to its main window (logged out, on the copy, in a
+// process of its own), the peak resident memory, and each window of the
+// main menu opened cold as a clerk first meets it: chosen from the menu of
+// a program started for that one opening. The closing table (p50, p95 and
+// the slowest run of both sides, the p95 ratio, "<<" where an interactive
+// action misses 20 ms p95, a window opened cold 300 ms or a report 1 s) is
+// printed and, after a run of every benchmark (no --benchmark_filter),
+// written to shop_scale_table.txt in the data folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -31,7 +34,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/program.h"
@@ -49,7 +51,7 @@
 #include "bench/window_bench.h"
 #include "engine/components/session_list.h"
 #include "platform/ui/date_picker.h"
-#include "platform/ui/qt_dialogs.h"
+#include "platform/dialogs/headless_dialogs.h"
 
 namespace {
 
@@ -65,7 +67,9 @@ constexpr int kFinds = 50;         // sale documents found
 constexpr int kOpenings = 10;      // sale window openings
 constexpr int kAdds = 20;          // rows added to each register
 constexpr int kReportRuns = 3;
+constexpr int kScreenRows = 30;  // rows of the item list's first screen
 constexpr int kStartUps = 3;
+constexpr int kColdOpenings = 5;  // of each window, each in a new process
 
 void Settle() {
   QApplication::processEvents();
@@ -190,16 +194,6 @@ void AddWindowReport(const std::string& key, plat::ui::MainFrame& frame,
   });
 }
 
-// The grouped sums of the stock rule, by code.
-std::unordered_map<std::string, double> Sums(PeerSide& peer, const std::string& sql) {
-  std::unordered_map<std::string, double> sums;
-  peer.Step(sql, {}, [&](sqlite3_stmt* row) {
-    sums[register_cases::ColumnText(row, 0)] = sqlite3_column_double(row, 1);
-    return true;
-  });
-  return sums;
-}
-
 // The statement of the purchase or the sale report for a range of
 // document dates (yyyymmdd in the Buddhist era).
 std::string TradeReportSql(const std::string& header, const std::string& lines) {
@@ -220,44 +214,41 @@ void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
     AddTimed(key, "sqlite", kReportRuns, [&peer, report](int) { report.peer(peer); });
   }
 
-  // The item list: its stock sums read as it is made, every item listed by
-  // name and read to the end with its stock.
-  const std::string items = "item list with stock on hand";
+  // The item list: every item listed by name, the stock of the rows its
+  // first screen shows.
+  const std::string items = "item list, every item";
   Add("engine/" + items, kReportRuns, [items, &frame](benchmark::State& state) {
     for (auto _ : state) {
+      auto* window = new app::Tfind_product_code;
+      frame.ShowChild(window);
+      window->Activate();
       state.SetIterationTime(Timed(items + " engine", [&] {
-        auto* window = new app::Tfind_product_code;
-        frame.ShowChild(window);
-        window->Activate();
         driver::Find<plat::ui::RadioGroup>(*window, "RadioSearchBy").SetItemIndex(5);
         window->Search();
         rz::TRZQuery& list = window->Query1();
-        for (list.First(); !list.Eof(); list.Next()) {
+        list.First();
+        for (int row = 0; row < kScreenRows && !list.Eof(); ++row, list.Next()) {
           benchmark::DoNotOptimize(list.FieldByName("total_after_rent")->AsFloat());
         }
-        window->close();
-        Settle();
+        QApplication::processEvents();
       }));
+      window->close();
+      Settle();
     }
   });
   AddTimed(items, "sqlite", kReportRuns, [&peer](int) {
-    const auto intake =
-        Sums(peer, "select pro_no, sum(pro_qty) from order1 where stk_post = 2 group by pro_no");
-    const auto sold =
-        Sums(peer, "select pro_no, sum(pro_qty) from invoice1 where stk_post = 1 group by pro_no");
-    const auto out =
-        Sums(peer, "select v_code, sum(qty) from v_rent where stk_post = 1 group by v_code");
-    const auto of = [](const std::unordered_map<std::string, double>& sums, const char* code) {
-      const auto found = sums.find(code);
-      return found == sums.end() ? 0.0 : found->second;
-    };
+    std::vector<std::string> codes;
     rental_report_cases::Walk(
-        peer, "select * from product where pro_no not like 'a%' order by pro_name", {},
-        [&](sqlite3_stmt* row) {
-          const char* code = register_cases::ColumnText(row, 0);
-          benchmark::DoNotOptimize(sqlite3_column_double(row, 15) + of(intake, code) -
-                                   of(sold, code) - of(out, code));
-        });
+        peer, "select * from product where pro_no not like 'a%' order by pro_name limit 30", {},
+        [&](sqlite3_stmt* row) { codes.push_back(register_cases::ColumnText(row, 0)); });
+    for (const std::string& code : codes) {
+      for (const char* sum :
+           {"select sum(pro_qty) from order1 where pro_no = :c and stk_post = 2",
+            "select sum(pro_qty) from invoice1 where pro_no = :c and stk_post = 1",
+            "select sum(qty) from v_rent where v_code = :c and stk_post = 1"}) {
+        rental_report_cases::Walk(peer, sum, {{"c", code}});
+      }
+    }
   });
 
   // The purchase and the sale report for February 2567.
@@ -320,35 +311,102 @@ void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
   });
 }
 
-// --- Start-up ------------------------------------------------------------------------
+// --- Start-up and windows opened cold ---------------------------------------------------
+
+// The windows a clerk opens from the main menu, each timed at its first
+// opening after the program started (its tables not yet read by this
+// process): the menu item and the table's caption.
+constexpr window_bench::Row kColdWindows[] = {
+    {"mout_stock", "sale documents"},
+    {"m_instock", "goods-intake documents"},
+    {"m_rent", "rental counter"},
+    {"N36", "item list with stock on hand"},
+    {"N39", "item register"},
+    {"N57", "item search"},
+    {"N37", "member register"},
+    {"N5", "book types"},
+    {"N25", "member grades"},
+    {"N43", "customer register"},
+    {"N61", "supplier register"},
+    {"N71", "sales staff"},
+    {"m_R_Bill", "billing"},
+    {"m_P_Bill", "supplier bills"},
+    {"N15", "report: items out on rent"},
+    {"N12", "report: items returned on time"},
+    {"N16", "report: items returned late"},
+    {"N32", "report: items overdue"},
+    {"VDO1", "report: popular items"},
+    {"N4", "report: member list"},
+    {"N7", "report: rental income"},
+    {"N29", "report: purchases"},
+    {"N44", "report: sales"},
+    {"m_barcode", "label printing"},
+};
+
+std::string ColdKey(const char* item) { return std::string("cold ") + item; }
+
+long long SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The program's main as the program runs it, on the data folder that
-// `app_path_file` names, until its main window has been shown and the
-// event loop has run once; prints the milliseconds since `spawned_ns` (the
-// parent's steady clock when it started this process) and its peak
-// resident set in KiB.
-int StartUp(const std::string& app_path_file, long long spawned_ns) {
+// `app_path_file` names, logged in as an administrator; once its main
+// window has been shown and the event loop has run once, `then` runs with
+// it and the process ends (closing the main window would show the backup
+// reminder). Boxes are answered without a screen.
+int RunProgram(const std::string& app_path_file, std::function<void(app::TMAIN&)> then) {
   rz::SessionList();
   int argc = 1;
   char name[] = "shelfwise";
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   app::SetUpApplication();
-  plat::ui::QtDialogs dialogs;
+  plat::HeadlessDialogs dialogs;
   app::TMAIN frame(app::ProgramOpeners(), app_path_file);
   frame.showMaximized();
-  QTimer::singleShot(0, [spawned_ns] {
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("ready %.1f %ld\n", static_cast<double>(now - spawned_ns) / 1e6, usage.ru_maxrss);
+  QTimer::singleShot(0, [&frame, then] {
+    app::user_level = 1;
+    then(frame);
     std::fflush(stdout);
-    // Closing the main window shows the backup reminder: the measure ends here.
     std::_Exit(0);
   });
   return QApplication::exec();
+}
+
+// Prints the milliseconds since `spawned_ns` (the parent's steady clock
+// when it started this process) to the main window and the peak resident
+// set in KiB.
+int StartUp(const std::string& app_path_file, long long spawned_ns) {
+  return RunProgram(app_path_file, [spawned_ns](app::TMAIN&) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("ready %.1f %ld\n", static_cast<double>(SteadyNanoseconds() - spawned_ns) / 1e6,
+                usage.ru_maxrss);
+  });
+}
+
+// Prints the milliseconds from choosing the menu item to its window shown
+// with its first rows.
+int OpenCold(const std::string& app_path_file, const QString& item) {
+  return RunProgram(app_path_file, [item](app::TMAIN& frame) {
+    const long long start = SteadyNanoseconds();
+    frame.Choose(item);
+    QApplication::processEvents();
+    std::printf("opened %.1f\n", static_cast<double>(SteadyNanoseconds() - start) / 1e6);
+  });
+}
+
+// Runs this program with `arguments` (after its own name) in a process of
+// its own and returns the lines it printed.
+std::vector<std::string> RunChild(const std::string& self, const std::string& arguments) {
+  FILE* child = popen(("timeout 120 '" + self + "' " + arguments).c_str(), "r");
+  std::vector<std::string> lines;
+  char line[128] = {};
+  while (child != nullptr && std::fgets(line, sizeof(line), child) != nullptr) lines.push_back(line);
+  if (child != nullptr) pclose(child);
+  return lines;
 }
 
 // Starts this program in its start-up mode `kStartUps` times; keeps each
@@ -358,23 +416,31 @@ int StartUp(const std::string& app_path_file, long long spawned_ns) {
 double MeasureStartUps(const std::string& self, const std::string& app_path_file) {
   double peak_mib = 0;
   for (int i = 0; i < kStartUps; ++i) {
-    const long long spawned = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
-    const std::string command = "'" + self + "' --start-up '" + app_path_file + "' " +
-                                std::to_string(spawned);
-    FILE* child = popen(("timeout 120 " + command).c_str(), "r");
-    char line[128] = {};
     double ms = -1;
     long peak_kib = 0;
-    while (child != nullptr && std::fgets(line, sizeof(line), child) != nullptr) {
-      std::sscanf(line, "ready %lf %ld", &ms, &peak_kib);
+    for (const std::string& line : RunChild(self, "--start-up '" + app_path_file + "' " +
+                                                      std::to_string(SteadyNanoseconds()))) {
+      std::sscanf(line.c_str(), "ready %lf %ld", &ms, &peak_kib);
     }
-    if (child != nullptr) pclose(child);
     if (ms >= 0) window_bench::Runs()["start-up engine"].runs.push_back(ms / 1000);
     peak_mib = std::max(peak_mib, static_cast<double>(peak_kib) / 1024);
   }
   return peak_mib;
+}
+
+// Opens each window of kColdWindows `kColdOpenings` times, each in a newly
+// started program; keeps the milliseconds under its cold key + " engine".
+void MeasureColdOpenings(const std::string& self, const std::string& app_path_file) {
+  for (const window_bench::Row& window : kColdWindows) {
+    for (int i = 0; i < kColdOpenings; ++i) {
+      double ms = -1;
+      for (const std::string& line :
+           RunChild(self, std::string("--open '") + app_path_file + "' " + window.key)) {
+        std::sscanf(line.c_str(), "opened %lf", &ms);
+      }
+      if (ms >= 0) window_bench::Runs()[ColdKey(window.key) + " engine"].runs.push_back(ms / 1000);
+    }
+  }
 }
 
 // --- The closing table ------------------------------------------------------------
@@ -386,7 +452,7 @@ struct TableRow {
 };
 
 std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& registers) {
-  constexpr double kAction = 20, kReport = 1000;
+  constexpr double kAction = 20, kWindow = 300, kReport = 1000;
   std::vector<TableRow> rows;
   for (const window_bench::Row& row : counter_driver::kCounterRows) {
     rows.push_back({row.key, std::string("counter: ") + row.caption, kAction});
@@ -400,7 +466,7 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
       rows.push_back({key, key, kAction});
     }
   }
-  rows.push_back({"sale window open", "sale window: open", kAction});
+  rows.push_back({"sale window open", "sale window: open again", kAction});
   rows.push_back({"sale window find", "sale window: find a document in its list", kAction});
   for (const window_bench::Row& row : sale_driver::kSaleRows) {
     rows.push_back({row.key, std::string("sale window: ") + row.caption, kAction});
@@ -408,11 +474,15 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
   for (const rental_report_cases::ReportCase& report : rental_report_cases::Cases(ReportDays())) {
     rows.push_back({report.name, std::string("report: ") + report.name, kReport});
   }
-  for (const char* report : {"item list with stock on hand", "purchase report, a month",
+  rows.push_back({"item list, every item", "item list: every item, first screen", kAction});
+  for (const char* report : {"purchase report, a month",
                              "sale report, a month", "billing list, a month"}) {
     rows.push_back({report, std::string("report: ") + report, kReport});
   }
   rows.push_back({"start-up", "program start-up to the main window, logged out", 0});
+  for (const window_bench::Row& window : kColdWindows) {
+    rows.push_back({ColdKey(window.key), std::string("opened cold: ") + window.caption, kWindow});
+  }
   return rows;
 }
 
@@ -443,7 +513,8 @@ std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
     }
     add("%s\n", row.goal_ms > 0 && p95 > row.goal_ms ? "  <<" : "");
   }
-  add("<<: over the goal (interactive actions 20 ms p95, reports 1 s p95)\n");
+  add("<<: over the goal (interactive actions 20 ms p95, windows opened cold 300 ms p95, "
+      "reports 1 s p95)\n");
   return text;
 }
 
@@ -459,6 +530,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--start-up") {
     return StartUp(argv[2], std::atoll(argv[3]));
   }
+  if (argc == 4 && std::string(argv[1]) == "--open") return OpenCold(argv[2], argv[3]);
   // Only a whole run's table is written to the folder.
   const bool whole_run = std::none_of(argv + 1, argv + argc, [](const char* arg) {
     return std::string(arg).rfind("--benchmark_filter", 0) == 0;
@@ -519,6 +591,7 @@ int main(int argc, char** argv) {
     bench_peak_mib = static_cast<double>(usage.ru_maxrss) / 1024;
   }
   const double start_up_peak_mib = MeasureStartUps(argv[0], app_path_file);
+  MeasureColdOpenings(argv[0], app_path_file);
   std::string table = Table(sizes, TableRows(registers));
   char memory[400];
   std::snprintf(memory, sizeof(memory),

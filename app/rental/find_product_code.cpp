@@ -2,10 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <array>
 
 #include "app/shell/database_setup.h"
 #include "app/shell/sql_statement.h"
+#include "app/shell/unread_figures.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_text.h"
@@ -23,6 +25,9 @@ constexpr char kAlias[] = "d_find";
 // Where every activation puts the window in the frame.
 constexpr QPoint kPlace(15, 5);
 constexpr char kLayout[] = ":/forms/Tfind_product_code.report";
+// Up to this many rows a printout reads each item's stock by its code;
+// a longer list reads every item's at once from the grouped sums.
+constexpr int32_t kRowsReadOneByOne = 500;
 
 // One "ค้นหาโดย" choice: the label over the search text, the statement and
 // how the search text becomes :mspr_no.
@@ -84,13 +89,9 @@ Tfind_product_code::Tfind_product_code()
   }
   Declare(m_pro_total_, "m_pro_total", query1_);
   Declare(total_after_rent_, "total_after_rent", query1_);
-  query1_.OnCalcFields = [this](plat::TDataSet*) {
-    const ItemStock stock = sums_.Of(pro_no_.AsString(), pro_total_.AsFloat());
-    m_pro_total_.SetAsFloat(stock.BeforeRental());
-    total_after_rent_.SetAsFloat(stock.OnHand());
-  };
-  // A file that cannot be read shows the engine's error; the window opens.
-  plat::ui::RunUserAction([this] { sums_.Read(kAlias); });
+  query1_.OnCalcFields = [this](plat::TDataSet*) { CalcStock(); };
+  // A file that cannot be opened is told at once; the window opens.
+  plat::ui::RunUserAction([this] { database_.Open(); });
 
   source_.SetDataSet(&query1_);
   plat::ui::DataGrid& grid = *form_->Grid;
@@ -142,6 +143,33 @@ void Tfind_product_code::FormActivate() {
   SetFirstActivation(false);
 }
 
+void Tfind_product_code::CalcStock() {
+  if (unread_ != nullptr) return;
+  try {
+    sums_.ReadItem(kAlias, pro_no_.AsString());
+  } catch (const std::exception&) {
+    unread_ = std::current_exception();
+    // A row fetched while the grid scrolls has no caller to tell.
+    QTimer::singleShot(0, this, [this] {
+      if (query1_.Active()) plat::ui::RunUserAction([this] { CheckStockRead(); });
+    });
+    return;
+  }
+  const ItemStock stock = sums_.Of(pro_no_.AsString(), pro_total_.AsFloat());
+  m_pro_total_.SetAsFloat(stock.BeforeRental());
+  total_after_rent_.SetAsFloat(stock.OnHand());
+}
+
+void Tfind_product_code::CheckStockRead() {
+  if (unread_ == nullptr) return;
+  query1_.Close();
+  try {
+    std::rethrow_exception(unread_);
+  } catch (const std::exception& error) {
+    throw UnreadFigures(error);
+  }
+}
+
 void Tfind_product_code::Search() {
   const plat::ui::WaitCursor wait;
   const int by = std::max(form_->RadioSearchBy->ItemIndex(), 0);
@@ -153,6 +181,7 @@ void Tfind_product_code::Search() {
   const char* order =
       form_->RadioOrderBy->ItemIndex() == 1 ? " order by  Pro_No " : " order by  Pro_Name ";
   OpenStatement(query1_, {choice.statement, order}, {SqlParam::Text("mspr_no", value)});
+  CheckStockRead();
   setWindowTitle(QString::fromUtf8(" ค้นหา่ "));
 }
 
@@ -181,7 +210,26 @@ std::unique_ptr<plat::report::TQuickRep> Tfind_product_code::MakeQuickRep1() {
   return report;
 }
 
+void Tfind_product_code::ReadEveryRowsStock() {
+  CheckStockRead();
+  if (!query1_.Active()) return;
+  if (query1_.RecordCount() > kRowsReadOneByOne) {
+    try {
+      sums_.Read(kAlias);
+    } catch (const std::exception&) {
+      unread_ = std::current_exception();
+    }
+  }
+  query1_.DisableControls();
+  for (query1_.First(); !query1_.Eof() && unread_ == nullptr; query1_.Next()) {
+  }
+  query1_.First();
+  query1_.EnableControls();
+  CheckStockRead();
+}
+
 void Tfind_product_code::Preview() {
+  ReadEveryRowsStock();
   quick_rep1_ = MakeQuickRep1();
   quick_rep1_->AfterPreview = [this] { quick_rep1_.reset(); };
   quick_rep1_->Preview();

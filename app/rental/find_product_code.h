@@ -4,6 +4,7 @@
 // stock before and after the items out on rent (stock_on_hand.h), searched
 // by name, code or group, and printed as a list.
 
+#include <exception>
 #include <memory>
 
 #include "app/shell/stock_on_hand.h"
@@ -22,10 +23,14 @@ class Tfind_product_code;
 
 namespace app {
 
-// The stock sums are read once, when the window is made: documents and
-// rentals recorded later show in a window opened later. The list stays
-// empty until the first search, and "พิมพ์" stays disabled until a search
-// choice is changed.
+// The window opens without reading any stock: an item's sums are read the
+// first time the list fetches its row (a printout of a long list reads
+// every item's at once) and kept while the window is open, so documents
+// and rentals recorded after a row was first shown appear in a window
+// opened later. Once a sum cannot be read (a damaged table), the window
+// shows no list and no figures and says so at every search and "พิมพ์".
+// The list stays empty until the first search, and "พิมพ์" stays disabled
+// until a search choice is changed.
 class Tfind_product_code : public plat::ui::ChildWindow {
  public:
   Tfind_product_code();
@@ -35,7 +40,8 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   // on rent) and total_after_rent (the stock on hand).
   rz::TRZQuery& Query1() { return query1_; }
   // Runs the search of the chosen "ค้นหาโดย" and "จัด เรียงโดย" with the
-  // search text. Engine errors pass to the caller and leave the list closed.
+  // search text. Engine errors, and stock that could not be read, pass to
+  // the caller and leave the list closed.
   void Search();
   // The printout QuickRep1 of the list's rows as they stand.
   std::unique_ptr<plat::report::TQuickRep> MakeQuickRep1();
@@ -49,6 +55,13 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   // A click copies the row's name (name column), group (group column) or
   // code (any other) into the search text.
   void CopyCellToSearchText();
+  // The stock columns of the row being fetched.
+  void CalcStock();
+  // Once a sum could not be read: the list closed and the error thrown
+  // (unread_figures.h).
+  void CheckStockRead();
+  // Every row's stock read before a printout, which has no one to tell.
+  void ReadEveryRowsStock();
   void Preview();
 
   std::unique_ptr<Ui::Tfind_product_code> form_;
@@ -65,6 +78,8 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   plat::TFloatField total_after_rent_{nullptr};
   plat::TDataSource source_;
   StockSums sums_;
+  // The first failure to read a sum; nullptr while every read succeeded.
+  std::exception_ptr unread_;
   std::unique_ptr<plat::report::TQuickRep> quick_rep1_;
 };
 

@@ -70,7 +70,7 @@ class ItemListTest : public testing::RegisterWindowTest {
   Tfind_product_code* list_ = nullptr;
 };
 
-TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsTheWindowOpened) {
+TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsTheRowWasFirstShown) {
   Choose("RadioSearchBy", 5);  // "6. ทั้งหมด"
   rz::TRZQuery& rows = list_->Query1();
   ASSERT_EQ(rows.RecordCount(), 4);
@@ -82,8 +82,9 @@ TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsTheWindowOpened) {
     EXPECT_EQ(rows.FieldByName("total_after_rent")->AsFloat(), stock.OnHand());
   }
   EXPECT_THAT(Listed(), ::testing::ElementsAre("B3|2|1", "A1|11|9", "A2|2|2", "C4|6|6"));
+  Picture("Tfind_product_code");
 
-  // Lines recorded later show only in a window opened later.
+  // Lines recorded after a row was shown show only in a window opened later.
   Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B3', 'C4', 1, 2)");
   list_->Search();
   EXPECT_THAT(Listed(), ::testing::Contains("C4|6|6"));
@@ -180,6 +181,33 @@ TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
   if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
     RunTool("pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
                          plat::ui::testing::PictureDir() + "/item_list_printout"});
+  }
+}
+
+// A table of lines that can no longer be read (here dropped under the
+// window): the window still opens at once, but no search shows a list whose
+// stock would leave those lines out, the clerk is told so in Thai, and
+// "พิมพ์" prints nothing.
+TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
+  Exec("drop table v_rent");
+  window_ = list_ = new Tfind_product_code;
+  frame_.ShowChild(list_);
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  const auto told_unread = [this] {
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
+  };
+  for (int by : {5, 2}) {  // every item, then a code
+    Choose("RadioSearchBy", by);
+    QCoreApplication::processEvents();
+    told_unread();
+    EXPECT_FALSE(list_->Query1().Active());
+  }
+  Click("PrintButton");
+  told_unread();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<plat::report::TQRPreview*>(top) != nullptr && top->isVisible());
   }
 }
 

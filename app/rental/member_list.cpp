@@ -90,6 +90,12 @@ void TRmember1::Run() {
   form_->CountTotal->setText(QString::number(count_));
 }
 
+void TRmember1::ClearFigures() {
+  count_ = 0;
+  form_->Panels->SetRows({});
+  form_->CountTotal->clear();
+}
+
 std::unique_ptr<plat::report::TQuickRep> TRmember1::MakeReport() {
   auto report = std::make_unique<plat::report::TQuickRep>(QString::fromUtf8(kLayout));
   report->BindDataSet("Query1", &Query1());

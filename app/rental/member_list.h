@@ -28,6 +28,7 @@ class TRmember1 : public RentalReportWindow {
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;
   void Run() override;
+  void ClearFigures() override;
 
  private:
   std::unique_ptr<Ui::TRmember1> form_;

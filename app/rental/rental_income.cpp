@@ -84,6 +84,13 @@ void TRdebit1::Run() {
   form_->GrandTotal->setText(ToQString(MoneyText(GrandTotal())));
 }
 
+void TRdebit1::ClearFigures() {
+  count_ = rent_ = fines_ = 0;
+  for (QLabel* total : {form_->CountTotal, form_->RentTotal, form_->FineTotal, form_->GrandTotal}) {
+    total->clear();
+  }
+}
+
 std::unique_ptr<plat::report::TQuickRep> TRdebit1::MakeReport() {
   auto report = std::make_unique<plat::report::TQuickRep>(QString::fromUtf8(kLayout));
   report->BindDataSet("Query1", &Query1());

@@ -33,6 +33,7 @@ class TRdebit1 : public RentalReportWindow {
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;
   void Run() override;
+  void ClearFigures() override;
 
  private:
   std::unique_ptr<Ui::TRdebit1> form_;

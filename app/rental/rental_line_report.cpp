@@ -215,6 +215,12 @@ void TRflag::Run() {
   ShowTotals();
 }
 
+void TRflag::ClearFigures() {
+  count_ = money_ = 0;
+  form_->CountTotal->clear();
+  form_->MoneyTotal->clear();
+}
+
 void TRflag::ShowTotals() {
   form_->CountTotal->setText(QString::number(count_));
   form_->MoneyTotal->setText(ToQString(MoneyText(money_)));

@@ -44,6 +44,7 @@ class TRflag : public RentalReportWindow {
   std::unique_ptr<plat::report::TQuickRep> MakeReport() override;
   void FormActivate() override;
   void Run() override;
+  void ClearFigures() override;
 
  private:
   void ShowTotals();

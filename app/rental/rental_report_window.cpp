@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shell/database_setup.h"
+#include "app/shell/unread_figures.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/wait_cursor.h"
@@ -30,7 +31,13 @@ plat::TDateTime RentalReportWindow::Today() const { return std::floor(today_());
 void RentalReportWindow::Process() {
   if (FirstActivation()) return;
   const plat::ui::WaitCursor wait;
-  Run();
+  try {
+    Run();
+  } catch (const std::exception& error) {
+    query1_.Close();
+    ClearFigures();
+    throw UnreadFigures(error);
+  }
 }
 
 void RentalReportWindow::ConnectButtons(std::vector<QWidget*> entry_fields) {

@@ -34,7 +34,9 @@ class RentalReportWindow : public plat::ui::ChildWindow {
 
   rz::TRZQuery& Query1() { return query1_; }
   // Runs the window's processing unless the first activation is still to
-  // come. Engine errors pass to the caller and leave the list closed.
+  // come. An engine error leaves the list closed and no totals shown, and
+  // passes to the caller as the error of figures that could not be read
+  // (unread_figures.h).
   void Process();
   // The window's printout over the list, processed first when it has not
   // been yet.
@@ -51,6 +53,8 @@ class RentalReportWindow : public plat::ui::ChildWindow {
   void ConnectButtons(std::vector<QWidget*> entry_fields);
   // The processing proper: rebuild and open Query1, add up its rows.
   virtual void Run() = 0;
+  // After a processing that failed: the totals zero and shown empty.
+  virtual void ClearFigures() {}
   // The window's printout over the list as it stands.
   virtual std::unique_ptr<plat::report::TQuickRep> MakeReport() = 0;
   // Owner of the query's persistent fields.

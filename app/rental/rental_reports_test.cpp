@@ -19,6 +19,7 @@
 #include "app/shell/sql_statement.h"
 #include "app/shell/thai_date.h"
 #include "platform/report/pdf_text_test_support.h"
+#include "platform/rtl/exception.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/radio_group.h"
 
@@ -321,6 +322,42 @@ TEST_F(RentalReportTest, MemberListOfAllGradesKeepsMembersWithoutAGrade) {
 TEST_F(RentalReportTest, ReportBeforeAnyProcessingPrintsWhatTheChoicesSelect) {
   TRflag& out = Open<TRflag>(RentalLineState::kOut);
   ExpectInOrder(PrintedText(out, "TRflag1_unprocessed"), {"R03", "R04", "R02", "รวม", "6"});
+}
+
+// Tables that can no longer be read (here dropped under the windows): each
+// processing says so in Thai and leaves no list and none of the totals of
+// the run before, and "&รายงาน" prints nothing.
+TEST_F(RentalReportTest, ReportsWhoseRowsCannotBeReadShowNoFigures) {
+  Exec("insert into customer_rent (cust_no, cust_name) values ('M1', 'สมชาย')");
+  struct Shown {
+    RentalReportWindow* report;
+    std::vector<const char*> totals;
+  };
+  const std::vector<Shown> shown = {
+      {&Open<TRflag>(RentalLineState::kOut), {"CountTotal", "MoneyTotal"}},
+      {&Open<TRdebit1>(), {"CountTotal", "RentTotal", "FineTotal", "GrandTotal"}},
+      {&Open<TRmember1>(), {"CountTotal"}},
+  };
+  for (const Shown& window : shown) {
+    window_ = window.report;
+    Click("ProcessButton");
+    EXPECT_NE(Text(window.totals.front()), "");
+    window.report->Query1().Close();
+  }
+  ASSERT_THAT(NewBoxes(), ::testing::IsEmpty());
+  Exec("drop table v_rent");
+  Exec("drop table customer_rent");
+  for (const Shown& window : shown) {
+    SCOPED_TRACE(window.report->objectName().toStdString());
+    window_ = window.report;
+    Click("ProcessButton");
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
+    EXPECT_FALSE(window.report->Query1().Active());
+    for (const char* total : window.totals) EXPECT_EQ(Text(total), "") << total;
+    EXPECT_THROW(window.report->Printout(), plat::Exception);
+  }
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ ItemStock StockOfItem(const std::string& alias, const std::string& pro_no) {
   return stock;
 }
 
+void StockSums::ReadItem(const std::string& alias, const std::string& pro_no) {
+  const std::string code = FoldedCode(pro_no);
+  if (every_item_ || by_code_.contains(code)) return;
+  const Sums sums{SumOfRows(alias, kIntake, pro_no, 1), SumOfRows(alias, kSold, pro_no, 1),
+                  SumOfRows(alias, kOut, pro_no, 1)};
+  by_code_[code] = sums;
+}
+
 void StockSums::Read(const std::string& alias) {
   std::unordered_map<std::string, Sums> by_code;
   const auto add = [&](const char* statement, double Sums::*sum) {
@@ -74,6 +82,7 @@ void StockSums::Read(const std::string& alias) {
   add(kSoldByItem, &Sums::sold);
   add(kOutByItem, &Sums::out);
   by_code_ = std::move(by_code);
+  every_item_ = true;
 }
 
 ItemStock StockSums::Of(const std::string& pro_no, double pro_total) const {

@@ -48,14 +48,19 @@ class StockLock : public TableWriteLock {
 // engine (a missing table or column, a lock) pass to the caller.
 ItemStock StockOfItem(const std::string& alias, const std::string& pro_no);
 
-// The intake, sold and out sums of every item at once, read from the
-// grouped sums of the three tables (for lists of many items). Codes are
-// matched without regard to letter case.
+// The intake, sold and out sums of the items of a list, matched by code
+// without regard to letter case: every item's at once from the grouped sums
+// of the three tables (Read, for a list of many items), or one item's at a
+// time as the list comes to it (ReadItem), so that a list opens without a
+// pass over the tables.
 class StockSums {
  public:
-  // Reads the sums through the database component of `alias`; engine
-  // errors pass to the caller and leave the sums as they were.
+  // Reads every item's sums through the database component of `alias`;
+  // engine errors pass to the caller and leave the sums as they were.
   void Read(const std::string& alias);
+  // Reads the item's sums with the statements of StockOfItem unless they
+  // are known; engine errors pass to the caller and add nothing.
+  void ReadItem(const std::string& alias, const std::string& pro_no);
   // The figures of the item whose PRO_TOTAL is `pro_total`; sums an item
   // has no lines for are 0.
   ItemStock Of(const std::string& pro_no, double pro_total) const;
@@ -67,6 +72,8 @@ class StockSums {
     double out = 0;
   };
   std::unordered_map<std::string, Sums> by_code_;
+  // After Read: an item without sums has none to read.
+  bool every_item_ = false;
 };
 
 }  // namespace app

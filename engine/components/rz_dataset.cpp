@@ -456,6 +456,8 @@ int32_t TRZDataSet::GetRecordCount() {
   return static_cast<int32_t>(cursor_->GetRecordCount());
 }
 
+bool TRZDataSet::IsSequenced() { return cursor_ == nullptr || !cursor_->IsRestricted(); }
+
 int32_t TRZDataSet::GetRecNo() {
   if (cursor_ == nullptr) RaiseNilPointer(10046);
   if (State() == TDataSetState::dsInsert || ActiveBuffer() == nullptr) return -1;

@@ -94,6 +94,9 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
 
   // Moves the cursor to the record number and re-reads around it.
   void SetRecNo(int32_t value) override;
+  // A cursor that sees part of its table (a filter, a range, a live query's
+  // condition) counts and numbers its records by marking each one.
+  bool IsSequenced() override;
   int32_t CompareBookmarks(const plat::TBookmark& a, const plat::TBookmark& b) override;
   bool BookmarkValid(const plat::TBookmark& bookmark) override;
   bool Locate(const std::string& key_fields, const std::vector<plat::Variant>& key_values,

@@ -79,6 +79,9 @@ class TDataSet : public TComponent {
   int32_t RecNo();
   // By default moves by the difference to RecNo (nothing when unknown).
   virtual void SetRecNo(int32_t value);
+  // Whether RecordCount and RecNo come without a pass over the records:
+  // a grid numbers its scroll bar only then.
+  virtual bool IsSequenced() { return true; }
   // Re-reads the window around the cursor's record (rmExact: that record
   // must still be there; rmCenter: it becomes the middle buffer).
   void Resync(TResyncMode mode);

@@ -93,11 +93,13 @@ void DataGrid::UpdateScrollBar() {
   if (dataset != nullptr && !dataset->IsEmpty()) {
     int32_t count = -1;
     int32_t rec_no = -1;
+    // Without numbers the bar still tells first, between and last.
     try {
-      count = dataset->RecordCount();
-      rec_no = dataset->RecNo();
+      if (dataset->IsSequenced()) {
+        count = dataset->RecordCount();
+        rec_no = dataset->RecNo();
+      }
     } catch (const std::exception&) {
-      // Without numbers the bar still tells first, between and last.
     }
     bar_counted_ = count > 0 && rec_no > 0;
     bar_maximum_ = bar_counted_ ? count - 1 : 2;

@@ -85,6 +85,21 @@ TEST_F(DataGridTest, ShowsTheFirstScreenAndTheLastReadingOnlyWhatItShows) {
   EXPECT_EQ(grid_.verticalScrollBar()->value(), kRows - 1);
 }
 
+// Counting the rows of a live query with a condition marks every record
+// of its table: the bar tells first, between and last instead.
+TEST_F(DataGridTest, ALiveQueryWithAConditionIsNotCountedForTheScrollBar) {
+  query_.SetSQL("SELECT * FROM " + table_->Name() + " WHERE N > 10");
+  Open();
+  QScrollBar& bar = *grid_.verticalScrollBar();
+  EXPECT_EQ(Cell(0, kNColumn), "11");
+  EXPECT_EQ(bar.maximum(), 2);
+  EXPECT_EQ(bar.value(), 0);
+  query_.Last();
+  QApplication::processEvents();
+  EXPECT_EQ(CurrentRowN(), kRows);
+  EXPECT_EQ(bar.value(), 2);
+}
+
 TEST_F(DataGridTest, AGridJoiningAnOpenDataSetShowsAFullScreen) {
   grid_.SetDataSource(nullptr);
   grid_.show();
