@@ -345,7 +345,7 @@ TEST_F(TradeDocumentStoreTest, ASaveMeetingAnotherCopysLockShowsItWaitsAndGivesU
   EXPECT_THROW(sale.SaveLine(ItemLine(invoice, "P002", 2, 53.5, 0, 1), "1", 0), plat::Exception);
   EXPECT_EQ(LockWaitSign::TimesShown(), signs + 1);
   sale.SetLockPatience({5, 20, true});
-  EXPECT_THROW(sale.DeleteLine(invoice, sale.ReadLines(invoice).front().auto_id, "1", 0),
+  EXPECT_THROW(sale.DeleteLine(invoice, sale.ReadLines(invoice).front().auto_id, 0),
                plat::Exception);
   TradeHeader header = sale.ReadHeader(invoice).value();
   std::ofstream(release) << 1;
