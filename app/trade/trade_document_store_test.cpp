@@ -179,6 +179,10 @@ TEST_F(TradeDocumentStoreTest, EachLineTaxedByItsItemsFlag) {
   const TradeLine stored_line = sale.ReadLines(invoice).at(0);
   EXPECT_NEAR(stored_line.tax, 7.49, 1e-9);
   EXPECT_NEAR(stored_line.total, 114.49, 1e-9);
+  // P001 has no stock of its own: an intake brings the two pieces sold.
+  TradeDocumentStore intake(shop_.Database(), 4);
+  intake.SaveLine(ItemLine(NewDocument(intake, "ORDR4", "S0001", kCashTerm), "P001", 2, 40, 0, 2),
+                  "1", 0);
   totals = sale.SaveLine(ItemLine(invoice, "P001", 2, 53.5, 0, 1), "1", 0);  // VAT inside
   EXPECT_NEAR(totals.total, 207, 0.005);
   EXPECT_NEAR(totals.tax, 14.49, 0.005);
