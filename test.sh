@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . scripts/stages.sh
 run_stage "installing the packages the build needs" "$stage_logs/packages.log" scripts/deps.sh
 run_stage "configuring the build" "$stage_logs/test-configure.log" \
-  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRZ_SANITIZE=ON
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRZ_SANITIZE=ON -DRZ_BENCH=OFF
 build_stage build/test "$stage_logs/test-build.log"
 
 log="$stage_logs/tests.log"
