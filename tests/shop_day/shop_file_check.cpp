@@ -60,7 +60,10 @@ Confirmed Gather(const std::vector<CopyRunLog>& runs, ShopFileReport& report) {
         confirmed.returns.insert({f.at(0), f.at(1), f.at(2)});
         confirmed.moved[f.at(2)] += 1;
       } else if (entry.action == kDocument) {
+        // Stored with its first line.
         ++confirmed.documents[{f.at(0), f.at(1)}];
+        confirmed.lines.insert({f.at(0), f.at(1), f.at(2), std::stod(f.at(3))});
+        confirmed.moved[f.at(2)] += LineMove(f.at(0), std::stod(f.at(3)));
       } else if (entry.action == kLine) {
         confirmed.lines.insert({f.at(0), f.at(1), f.at(2), std::stod(f.at(3))});
         confirmed.moved[f.at(2)] += LineMove(f.at(0), std::stod(f.at(3)));
@@ -145,27 +148,39 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
   const std::string header_table = sale ? "invoice" : "order0";
   const std::string line_table = sale ? "invoice1" : "order1";
   std::set<std::string> headers;
+  // Documents stored by a save a kill cut short: the first line it carried.
+  std::map<std::string, LogEntry> unconfirmed_first_lines;
   for (const std::string& number : shop.Column("select INV_NO from " + header_table)) {
     headers.insert(number);
     const auto found = confirmed.documents.find({kind, number});
     if (found != confirmed.documents.end()) {
       if (found->second > 1) report.faults.push_back("document " + number + " saved twice");
       confirmed.documents.erase(found);
-    } else if (!TakeInFlight(confirmed, kDocument,
-                             [&](const LogEntry& begun) { return begun.Field(0) == kind; })) {
+    } else if (!TakeInFlight(confirmed, kDocument, [&](const LogEntry& begun) {
+                 if (begun.Field(0) != kind) return false;
+                 unconfirmed_first_lines.emplace(number, begun);
+                 return true;
+               })) {
       report.faults.push_back("a document no screen confirmed: " + number);
     }
   }
   for (const auto& [key, count] : confirmed.documents) {
     if (key.first == kind) report.faults.push_back("a confirmed document is missing: " + key.second);
   }
+  std::map<std::string, int> lines_of;
   for (const auto& row : shop.Rows("select INV_NO, PRO_NO, PRO_QTY from " + line_table)) {
     const std::string &number = row[0], &item = row[1];
     const double quantity = std::stod(row[2]);
+    ++lines_of[number];
     if (headers.count(number) == 0) report.faults.push_back("a line without its header: " + number);
+    const auto first_line = unconfirmed_first_lines.find(number);
     if (auto found = confirmed.lines.find({kind, number, item, quantity});
         found != confirmed.lines.end()) {
       confirmed.lines.erase(found);
+    } else if (first_line != unconfirmed_first_lines.end() &&
+               first_line->second.Field(2) == item) {
+      unconfirmed_first_lines.erase(first_line);
+      confirmed.moved[item] += LineMove(kind, quantity);
     } else if (TakeInFlight(confirmed, kLine, [&](const LogEntry& begun) {
                  return begun.Field(0) == kind && begun.Field(1) == number &&
                         begun.Field(2) == item;
@@ -179,6 +194,12 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
     if (line_kind == kind) {
       report.faults.push_back("a confirmed document line is not stored: " + number + " " + item);
     }
+  }
+  // A document is stored with its first line, and no run deletes lines.
+  for (const std::string& number : headers) {
+    if (lines_of[number] > 0) continue;
+    ++report.documents_without_lines;
+    report.faults.push_back("document " + number + " without its lines");
   }
   // A line and its header's totals are written together or not at all.
   app::TradeDocumentStore store(shop.Database(), std::stoi(kind));
@@ -214,6 +235,7 @@ void CheckStock(ShopFile& shop, const Confirmed& confirmed, ShopFileReport& repo
     const auto moved = confirmed.moved.find(item);
     const double logged = kCopiesEach + (moved == confirmed.moved.end() ? 0 : moved->second);
     if (shown < 0) {
+      ++report.oversold_items;
       report.faults.push_back("item " + item + " oversold: stock on hand " + std::to_string(shown));
     }
     if (shown != rule[item] || shown != logged) {
