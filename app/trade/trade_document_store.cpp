@@ -301,11 +301,11 @@ void TradeDocumentStore::WriteLine(const TradeLine& line) {
     std::string values;
     for (const Param& param : params) values += (values.empty() ? ":" : ",:") + param.name;
     params.push_back(Param::Text("pinv_no", line.inv_no));
-    trade::RunStatement(write,
-                        {std::string(" insert into ") + LineTable(kind_) + " ",
-                         std::string(" (") + kLineColumns + ",inv_no) ", " values ",
-                         " (" + values + ",:pinv_no) "},
-                        params, false);
+    trade::RunStatement(
+        write,
+        {std::string(" insert into ") + LineTable(kind_) + " ",
+         std::string(" (") + kLineColumns + ",inv_no) ", " values ", " (" + values + ",:pinv_no) "},
+        params, false);
     return;
   }
   std::string sets;
@@ -314,7 +314,8 @@ void TradeDocumentStore::WriteLine(const TradeLine& line) {
   }
   params.push_back(Param::Integer("pauto", line.auto_id));
   trade::RunStatement(
-      write, {std::string(" update ") + LineTable(kind_) + " ", " set ", sets, " where auto =:pauto "},
+      write,
+      {std::string(" update ") + LineTable(kind_) + " ", " set ", sets, " where auto =:pauto "},
       params, false);
 }
 

@@ -88,8 +88,8 @@ TEST_F(TradeDocumentStoreTest, IntakeThenSaleScenario) {
   const PriceBreaks breaks{{1, 3, 50, 100, 500}};
   const double p001_price = PriceForQuantity(breaks, {60, 53.5, 0, 0, 0}, 3).value();
   const double p002_price = PriceForQuantity(breaks, {53.5, 0, 0, 0, 0}, 2).value();
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", "30 \xc7.",
-                                          ItemLine("", "P001", 3, p001_price, 0, 1));
+  const std::string invoice =
+      NewDocument(sale, "SALE2", "C0001", "30 \xc7.", ItemLine("", "P001", 3, p001_price, 0, 1));
   EXPECT_EQ(invoice, "SALE2000001");
   const DocumentTotals totals =
       sale.SaveLine(ItemLine(invoice, "P002", 2, p002_price, 10, 1), "1", 0);

@@ -396,11 +396,10 @@ void Tmobile::ShowPage(QWidget* page) { ui_->PageControl1->setCurrentWidget(page
 void Tmobile::OpenDocumentList() {
   loading_ = true;
   try {
-    trade::RunStatement(
-        q_master,
-        {std::string(" select inv_no from ") + HeaderTable(doc_kind_) + " ",
-         " where substring(Inv_No from 1 for 5) =:mPrefix ", " order by inv_no "},
-        {Param::Text("mPrefix", Head5())}, true);
+    trade::RunStatement(q_master,
+                        {std::string(" select inv_no from ") + HeaderTable(doc_kind_) + " ",
+                         " where substring(Inv_No from 1 for 5) =:mPrefix ", " order by inv_no "},
+                        {Param::Text("mPrefix", Head5())}, true);
     q_master.Last();
   } catch (...) {
     loading_ = false;
@@ -664,8 +663,8 @@ bool Tmobile::PrepareNumbering() {
 void Tmobile::ShowAwaitingDocument(double discount) {
   SetButtonState(5);
   // Nothing of it is stored to print yet.
-  for (QWidget* print : std::initializer_list<QWidget*>{ui_->SpeedButton9, ui_->SpeedButton10,
-                                                        ui_->SpeedButton7}) {
+  for (QWidget* print :
+       std::initializer_list<QWidget*>{ui_->SpeedButton9, ui_->SpeedButton10, ui_->SpeedButton7}) {
     print->setEnabled(false);
   }
   SetHeaderEditable(false);

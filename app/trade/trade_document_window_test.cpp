@@ -316,6 +316,7 @@ TEST_F(TradeDocumentWindowTest, ASavedHeaderIsStoredWithItsFirstLine) {
   EXPECT_FALSE(Get(sale, "SpeedButton9").isEnabled());
   EXPECT_EQ(Shown(sale, "Panel3"), "0.00");
   EXPECT_TRUE(headers().empty());
+  SavePicture(sale, "trade_header_awaiting_first_line");
   AddLine(sale, "P001", "1");  // none in stock
   EXPECT_EQ(dialogs_.Texts().back(), "\xa8\xd3\xb9\xc7\xb9\xe4\xc1\xe8\xbe\xcd...");
   EXPECT_TRUE(headers().empty());
@@ -398,9 +399,9 @@ TEST_F(TradeDocumentWindowTest, DocumentStoredButNotShownIsKept) {
   EXPECT_EQ(prn_inv_no, "SALE2000002");
   EXPECT_EQ(shop_.Column("select DUE_DATE from invoice where INV_NO = 'SALE2000002'"),
             std::vector<std::string>{"14/04/2567"});
-  EXPECT_NEAR(std::stod(shop_.Column("select SUM_TOTAL from invoice where INV_NO = 'SALE2000002'")
-                            .at(0)),
-              107, 1e-9);
+  EXPECT_NEAR(
+      std::stod(shop_.Column("select SUM_TOTAL from invoice where INV_NO = 'SALE2000002'").at(0)),
+      107, 1e-9);
 }
 
 // The list's last row is not always the document just saved: another copy

@@ -17,8 +17,8 @@
 
 #include "app/shell/child_process_test_support.h"
 #include "tests/shop_day/copy_process.h"
-#include "tests/shop_day/shop_file.h"
 #include "tests/shop_day/shared_shop_test.h"
+#include "tests/shop_day/shop_file.h"
 
 namespace shop_day {
 namespace {
