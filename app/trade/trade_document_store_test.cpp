@@ -182,6 +182,10 @@ TEST_F(TradeDocumentStoreTest, EditAndDeleteRewriteTheTotals) {
   EXPECT_NEAR(totals.sum_total, 43.5, 1e-9);
   ASSERT_EQ(sale.ReadLines(invoice).size(), 1u);
   EXPECT_EQ(sale.ReadLines(invoice)[0].auto_id, line.auto_id);
+  TradeHeader header = sale.ReadHeader(invoice).value();
+  sale.UpdateHeader(header, 20);  // a new document discount rewrites the totals with it
+  EXPECT_NEAR(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 33.5, 1e-9);
+  EXPECT_EQ(sale.ReadHeader(invoice)->Number("DISCOUNT"), 20);
   EXPECT_FALSE(sale.DeleteDocument(invoice));  // not while it has a line
   EXPECT_TRUE(sale.ReadHeader(invoice));
   totals = sale.DeleteLine(invoice, line.auto_id, 10);
@@ -416,6 +420,8 @@ TEST_F(TradeDocumentStoreTest, ASaveMeetingAnotherCopysLockShowsItWaitsAndGivesU
   sale.SetLockPatience({5, 20, true});
   EXPECT_THROW(sale.DeleteLine(invoice, sale.ReadLines(invoice).front().auto_id, 0),
                plat::Exception);
+  // A document's test for lines waits for the lines being written, too.
+  EXPECT_THROW(sale.DeleteDocument(invoice), plat::Exception);
   TradeHeader header = sale.ReadHeader(invoice).value();
   std::ofstream(release) << 1;
   EXPECT_EQ(app::WaitForChildren({holder}, std::chrono::seconds(60)), "");

@@ -147,47 +147,51 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
   const bool sale = kind == "2";
   const std::string header_table = sale ? "invoice" : "order0";
   const std::string line_table = sale ? "invoice1" : "order1";
+  // Each document's lines in the order they were stored: item, quantity.
+  std::map<std::string, std::vector<std::pair<std::string, double>>> lines_of;
+  for (const auto& row :
+       shop.Rows("select INV_NO, PRO_NO, PRO_QTY from " + line_table + " order by AUTO")) {
+    lines_of[row[0]].emplace_back(row[1], std::stod(row[2]));
+  }
   std::set<std::string> headers;
-  // Documents stored by a save a kill cut short: the first line it carried.
-  std::map<std::string, LogEntry> unconfirmed_first_lines;
   for (const std::string& number : shop.Column("select INV_NO from " + header_table)) {
     headers.insert(number);
     const auto found = confirmed.documents.find({kind, number});
     if (found != confirmed.documents.end()) {
       if (found->second > 1) report.faults.push_back("document " + number + " saved twice");
       confirmed.documents.erase(found);
-    } else if (!TakeInFlight(confirmed, kDocument, [&](const LogEntry& begun) {
-                 if (begun.Field(0) != kind) return false;
-                 unconfirmed_first_lines.emplace(number, begun);
-                 return true;
-               })) {
+      continue;
+    }
+    // Stored by a save a kill cut short: the one whose first line it holds.
+    const auto& lines = lines_of[number];
+    if (!lines.empty() && TakeInFlight(confirmed, kDocument, [&](const LogEntry& begun) {
+          return begun.Field(0) == kind && begun.Field(2) == lines.front().first &&
+                 std::stod(begun.Field(3)) == lines.front().second;
+        })) {
+      const auto& [item, quantity] = lines.front();
+      confirmed.lines.insert({kind, number, item, quantity});
+      confirmed.moved[item] += LineMove(kind, quantity);
+    } else {
       report.faults.push_back("a document no screen confirmed: " + number);
     }
   }
   for (const auto& [key, count] : confirmed.documents) {
     if (key.first == kind) report.faults.push_back("a confirmed document is missing: " + key.second);
   }
-  std::map<std::string, int> lines_of;
-  for (const auto& row : shop.Rows("select INV_NO, PRO_NO, PRO_QTY from " + line_table)) {
-    const std::string &number = row[0], &item = row[1];
-    const double quantity = std::stod(row[2]);
-    ++lines_of[number];
+  for (const auto& [number, lines] : lines_of) {
     if (headers.count(number) == 0) report.faults.push_back("a line without its header: " + number);
-    const auto first_line = unconfirmed_first_lines.find(number);
-    if (auto found = confirmed.lines.find({kind, number, item, quantity});
-        found != confirmed.lines.end()) {
-      confirmed.lines.erase(found);
-    } else if (first_line != unconfirmed_first_lines.end() &&
-               first_line->second.Field(2) == item) {
-      unconfirmed_first_lines.erase(first_line);
-      confirmed.moved[item] += LineMove(kind, quantity);
-    } else if (TakeInFlight(confirmed, kLine, [&](const LogEntry& begun) {
-                 return begun.Field(0) == kind && begun.Field(1) == number &&
-                        begun.Field(2) == item;
-               })) {
-      confirmed.moved[item] += LineMove(kind, quantity);
-    } else {
-      report.faults.push_back("a document line no screen confirmed: " + number + " " + item);
+    for (const auto& [item, quantity] : lines) {
+      if (auto found = confirmed.lines.find({kind, number, item, quantity});
+          found != confirmed.lines.end()) {
+        confirmed.lines.erase(found);
+      } else if (TakeInFlight(confirmed, kLine, [&](const LogEntry& begun) {
+                   return begun.Field(0) == kind && begun.Field(1) == number &&
+                          begun.Field(2) == item;
+                 })) {
+        confirmed.moved[item] += LineMove(kind, quantity);
+      } else {
+        report.faults.push_back("a document line no screen confirmed: " + number + " " + item);
+      }
     }
   }
   for (const auto& [line_kind, number, item, quantity] : confirmed.lines) {
@@ -197,7 +201,7 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
   }
   // A document is stored with its first line, and no run deletes lines.
   for (const std::string& number : headers) {
-    if (lines_of[number] > 0) continue;
+    if (!lines_of[number].empty()) continue;
     ++report.documents_without_lines;
     report.faults.push_back("document " + number + " without its lines");
   }
