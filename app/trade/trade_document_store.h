@@ -4,15 +4,16 @@
 // component. Every write that spans rows is one transaction, so other
 // copies see all of it or nothing and a failure or a kill leaves the file
 // as it was: a new document's header, its first line and the stock that
-// line moves; a line save or delete and the header totals it changes; a
-// document's delete and the test that it has no lines. No header is ever
-// stored without a line: a document exists from its first line on. Every
-// save first takes the write locks of the tables it writes (the stock lock
-// first for a line that moves stock), giving up after the store's lock
-// patience, so that it never sits in the engine's long waits behind
-// another copy. A new header is numbered and inserted while the numbering
-// lock is held (document_number.h), so two copies never share a number;
-// INV_NO is the header table's primary key besides.
+// line moves; a line save or delete and the header totals it changes. A
+// document's delete is one step with its test that the document has no
+// lines. So a header is never stored without a line: a document exists
+// from its first line on, and is left empty only by a clerk deleting its
+// lines one by one. Every save first takes the write locks of the tables it
+// writes (the stock lock first for a line that moves stock), giving up
+// after the store's lock patience, so that it never sits in the engine's
+// long waits behind another copy. A new header is numbered and inserted
+// while the numbering lock is held (document_number.h), so two copies
+// never share a number; INV_NO is the header table's primary key besides.
 
 #include <cstdint>
 #include <optional>
@@ -108,7 +109,8 @@ class TradeDocumentStore {
   bool HasLines(const std::string& inv_no);
   // Deletes the document when it has no lines, tested under the locks of
   // the delete so that no line can come in between; false, with nothing
-  // deleted, when it has. Raises the engine's error with nothing deleted.
+  // deleted, when it has. Raises, with nothing deleted, when the locks
+  // cannot be had or the engine fails.
   bool DeleteDocument(const std::string& inv_no);
 
  private:
