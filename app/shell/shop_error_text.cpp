@@ -14,8 +14,10 @@ namespace {
 // Every connection slot of the file is taken (or a copy holds the file for
 // itself alone).
 constexpr int32_t kNoFreeSlot = 20094;
-// The file is not a database the engine can open: its sizes do not fit
-// (a file cut short) or its signature is wrong.
+// The file is not a database the engine can open: its header cannot be
+// read (a file cut inside it), its sizes do not fit (a file cut short) or
+// its signature is wrong.
+constexpr int32_t kUnreadableHeader = 10464;
 constexpr int32_t kInvalidFormat = 20237;
 constexpr int32_t kInvalidSignature = 10470;
 
@@ -45,7 +47,7 @@ std::string ShopErrorText(const std::exception& error) {
         "ไม่สามารถติดต่อฐานข้อมูลได้ตอนนี้ มีหน้าต่างหรือโปรแกรมเปิดใช้ฐานข้อมูลนี้อยู่ครบจำนวนแล้ว "
         "กรุณาปิดหน้าต่างที่ไม่ใช้ แล้วลองใหม่อีกครั้ง"));
   }
-  if (code == kInvalidFormat || code == kInvalidSignature) {
+  if (code == kUnreadableHeader || code == kInvalidFormat || code == kInvalidSignature) {
     // The clerk's two ways back: the repair, which carries over what the
     // file still holds, and the last backup, for what it no longer holds.
     return plat::ui::ToCp874(
@@ -53,7 +55,7 @@ std::string ShopErrorText(const std::exception& error) {
             "เปิดแฟ้มข้อมูลของร้านไม่ได้ แฟ้มเสียหายหรือไม่ครบ:\n%1\n\n"
             "ให้ปิดโปรแกรมนี้ที่เครื่องอื่นทุกเครื่อง แล้วซ่อมแฟ้มที่เมนู \"รายการ\" - \"ตรวจซ่อมฐานข้อมูล\" "
             "(ปุ่ม \"Repair\") โปรแกรมจะเก็บแฟ้มเดิมไว้ให้\n"
-            "ถ้าซ่อมแล้วข้อมูลยังไม่ครบ ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
+            "ถ้าซ่อมไม่ได้ หรือซ่อมแล้วข้อมูลยังไม่ครบ ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
             "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README")
             .arg(QString::fromStdString(db_file)));
   }

@@ -1,23 +1,24 @@
-// A shop file cut to half its size, as a full disk or a copy broken off
-// leaves it: the start says in Thai that it cannot be opened and where to
+// A shop file that cannot be opened: the start says so in Thai and where to
 // go, and the repair window, opened from the menu of that start, carries
-// over what survives and keeps the original.
+// over what a file cut to half its size (a full disk, a copy broken off)
+// still holds and keeps the original; a file with nothing to carry over is
+// left as it is.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
-#include "app/shell/data_tools_window.h"
 #include "app/shell/shell_window_test_support.h"
 #include "app/shell/shop_error_text.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
+#include "platform/ui/child_window.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_dialogs.h"
 #include "platform/ui/qt_text.h"
@@ -105,7 +106,7 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   // The start: one error box in Thai naming the file, the repair window's
   // menu path and the last backup; nothing of the engine's English.
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
-  const plat::HeadlessDialogs::Shown& box = dialogs_.Boxes()[0];
+  const plat::HeadlessDialogs::Shown box = dialogs_.Boxes()[0];
   EXPECT_EQ(box.type, plat::TMsgDlgType::mtError);
   EXPECT_TRUE(box.text.starts_with(Cp874("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << box.text;
   for (const std::string& part :
@@ -122,13 +123,18 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
   ASSERT_NE(tools, nullptr);
   plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
+  // "Compact" needs a file it can open: it says the same and leaves the file.
+  Click(Find<QPushButton>(*tools, "Button3"));
+  ASSERT_EQ(dialogs_.Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_.Boxes()[1].text, box.text);
+  EXPECT_EQ(fs::file_size(shop_.FileName()), cut_size_);
   Click(Find<QPushButton>(*tools, "Button2"));
 
   // The log: shown as an error box and once more as a plain box.
-  ASSERT_EQ(dialogs_.Boxes().size(), 3u);
-  const std::string log = dialogs_.Boxes()[1].text;
-  EXPECT_EQ(dialogs_.Boxes()[1].type, plat::TMsgDlgType::mtError);
-  EXPECT_EQ(dialogs_.Boxes()[2].text, log);
+  ASSERT_EQ(dialogs_.Boxes().size(), 4u);
+  const std::string log = dialogs_.Boxes()[2].text;
+  EXPECT_EQ(dialogs_.Boxes()[2].type, plat::TMsgDlgType::mtError);
+  EXPECT_EQ(dialogs_.Boxes()[3].text, log);
 
   // Every table whose pages survived is carried over whole and the log
   // leaves it out; each table that lost rows is named with their number.
@@ -170,11 +176,67 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   EXPECT_TRUE(plat::ui::driver::SavePicture(
       *tools, plat::ui::testing::PictureDir() + "/Tdata_rent_tools_repaired.png"));
 
+  // Once more, while the window holds the repaired file for the shop's
+  // name: a sound file, so nothing to report but where the original went.
+  Click(Find<QPushButton>(*tools, "Button2"));
+  EXPECT_TRUE(dialogs_.Texts().back().starts_with(Cp874("เสร็จแล้ว ...")))
+      << dialogs_.Texts().back();
+
   // The next start opens the repaired file without a word.
   main_.reset();
   plat::HeadlessDialogs again;
   StartMain();
   EXPECT_TRUE(again.Boxes().empty());
+}
+
+// Files with nothing to carry over: the start says the same, and the
+// repair says it cannot open them either and leaves them as they are.
+class UnopenableShopFileTest : public testing::ShellWindowTest {
+ protected:
+  UnopenableShopFileTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
+  ~UnopenableShopFileTest() override { plat::ui::SetErrorTextRule(nullptr); }
+};
+
+TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened) {
+  shop_.Database().Close();
+  std::string shop_file(fs::file_size(shop_.FileName()), '\0');
+  std::ifstream(shop_.FileName(), std::ios::binary).read(shop_file.data(), shop_file.size());
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"empty", ""},
+      {"cut inside its header", shop_file.substr(0, 40)},
+      {"not a database", std::string(8192, 'Z')},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << c.bytes;
+    plat::HeadlessDialogs dialogs;
+    TMAIN& main = StartMain();
+    main.Choose("N42");
+    plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+    ASSERT_NE(tools, nullptr);
+    plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
+    Click(Find<QPushButton>(*tools, "Button2"));
+
+    const std::vector<std::string> texts = dialogs.Texts();
+    ASSERT_EQ(texts.size(), 2u);  // the start's and the repair's
+    for (const std::string& text : texts) {
+      EXPECT_TRUE(text.starts_with(Cp874("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << text;
+      EXPECT_EQ(text.find("Native error"), std::string::npos) << text;
+    }
+    std::string after(c.bytes.size() + 1, '\0');
+    std::ifstream file(shop_.FileName(), std::ios::binary);
+    after.resize(file.read(after.data(), static_cast<std::streamsize>(after.size())).gcount());
+    EXPECT_EQ(after, c.bytes);
+    // No copy left behind and no backup kept: nothing was repaired.
+    for (const fs::directory_entry& entry : fs::directory_iterator(shop_.Folder())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.ends_with(".tmp") || name.find(".bak") != std::string::npos) << name;
+    }
+    main_.reset();
+  }
 }
 
 // The start's box as the desktop shows it, for its picture.
