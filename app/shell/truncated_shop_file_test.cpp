@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -119,6 +120,7 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   }
 
   // The clerk follows it: the repair window, from the menu of this start.
+  ASSERT_TRUE(main.MenuAction("N42")->isEnabled());
   main.Choose("N42");
   plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
   ASSERT_NE(tools, nullptr);
@@ -179,8 +181,7 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   // Once more, while the window holds the repaired file for the shop's
   // name: a sound file, so nothing to report but where the original went.
   Click(Find<QPushButton>(*tools, "Button2"));
-  EXPECT_TRUE(dialogs_.Texts().back().starts_with(Cp874("เสร็จแล้ว ...")))
-      << dialogs_.Texts().back();
+  EXPECT_TRUE(dialogs_.Texts().back().starts_with(Cp874("เสร็จแล้ว ..."))) << dialogs_.Texts().back();
 
   // The next start opens the repaired file without a word.
   main_.reset();
