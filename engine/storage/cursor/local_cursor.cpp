@@ -297,6 +297,10 @@ void TRZLocalCursor::InitRecordBuffer(uint8_t* buffer, bool apply_defaults) {
 
 int64_t TRZLocalCursor::GetRecordCount() { return table_->GetRecordCount(*this); }
 
+bool TRZLocalCursor::VisitMatches(const TRZMatchVisit& visit) {
+  return table_->VisitMatches(*this, visit);
+}
+
 uint8_t TRZLocalCursor::GetRecord(uint8_t mode) {
   Guard guard(table_->Database().DatabaseLock());
   return table_->GetRecord(*this, mode);
