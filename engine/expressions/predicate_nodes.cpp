@@ -1,11 +1,15 @@
 #include "engine/expressions/predicate_nodes.h"
 
+#include <string_view>
+
 #include "engine/base/rz_exception.h"
 #include "engine/expressions/field_node.h"
 #include "engine/expressions/function_nodes.h"
 #include "engine/expressions/node_errors.h"
 #include "engine/values/like_match.h"
+#include "engine/values/value_buffer.h"
 #include "engine/values/value_cast.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 namespace {
@@ -25,6 +29,16 @@ void SetBooleanResult(TRZVariant& value, bool is_null, bool truth) {
 }
 
 bool IsTrue(const TRZVariant& value) { return value.GetAsBoolean() != 0; }
+
+bool IsNarrowText(BaseFieldType type) {
+  return type == BaseFieldType::kString || type == BaseFieldType::kChar;
+}
+
+// A narrow text value's characters, up to its terminator.
+std::string_view TextOf(const TRZVariant& value) {
+  return {reinterpret_cast<const char*>(value.Data()),
+          static_cast<size_t>(TextLength(value.Data(), false, value.Size()))};
+}
 
 }  // namespace
 
@@ -57,6 +71,14 @@ void TRZExprNodeComparison::Prepare() {
 }
 
 bool TRZExprNodeComparison::Holds(const TRZVariant& left, const TRZVariant& right) const {
+  const bool equality = Operator() == ExprOperator::kEqual || Operator() == ExprOperator::kNotEqual;
+  if (equality && !Partial() && !left.IsNull() && !right.IsNull() &&
+      left.DataType() == right.DataType() && IsNarrowText(left.DataType())) {
+    // A column against a text, once per row of a scan: equality needs no
+    // order, and most texts settle it byte by byte.
+    const bool same = plat::SameText(TextOf(left), TextOf(right), CaseInsensitive());
+    return same == (Operator() == ExprOperator::kEqual);
+  }
   const CompareCode code = left.Compare(right, null_aware_, CaseInsensitive(), Partial());
   const bool equal = code == CompareCode::kEqual;
   switch (Operator()) {

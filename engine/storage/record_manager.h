@@ -32,6 +32,9 @@ struct RecordRequest {
   uint8_t result = kNoSuchRecord;
 };
 
+// Given each record a scan keeps: its address and its record (memory layout).
+using TRZMatchVisit = std::function<void(const TRZRecordAddress&, const uint8_t*)>;
+
 // The record store of a table: whole memory records under record addresses.
 class TRZBaseRecordManager {
  public:

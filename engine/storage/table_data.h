@@ -146,9 +146,17 @@ class TRZTableData {
   // condition as well; its address in found. With fill the scan goes on
   // to the end, setting the bitmap's bit of every match, and reports
   // false.
+  // With visit as well, each match's address and record (memory layout)
+  // are handed to it as the fill meets them.
   bool Scan(TRZCursor& cursor, TRZExpression* expression, bool fill, TRZRecordBitmap* bitmap,
             TRZRecordAddress* found, bool forward, bool restart,
-            const TRZScanSearchCondition* key_condition);
+            const TRZScanSearchCondition* key_condition, const TRZMatchVisit* visit = nullptr);
+  // Hands every record a restricted cursor sees to visit, once each and in
+  // no set order, from one planned walk (a step of the cursor plans its
+  // own); the cursor's bitmap is filled on the way and its position kept.
+  // False, visiting nothing, for a cursor with a distinct key: which record
+  // of a key stays is settled only after the walk.
+  virtual bool VisitMatches(TRZCursor& cursor, const TRZMatchVisit& visit);
   // One record for the request: along its index for next and prior, else
   // from the record manager.
   void ReadRecord(int32_t session_id, RecordRequest& request, TRZIndexPositionCache* cache);

@@ -18,6 +18,9 @@ namespace {
 using B = BaseFieldType;
 
 constexpr uint8_t kNullMarker = 255;
+// Blocks up to this size stay with a cleared value; larger ones (BLOB
+// contents) are given back at once.
+constexpr int32_t kKeptBlockSize = 512;
 
 // The bytes a value of the type must have; -1 when any positive count will do
 // (text, bytes, and BLOB values, which hold the BLOB's own bytes).
@@ -71,9 +74,11 @@ TRZVariant::TRZVariant(TRZVariant&& other) noexcept
       size_(other.size_),
       data_(other.data_),
       owned_(std::move(other.owned_)),
+      capacity_(other.capacity_),
       null_(other.null_) {
   other.data_ = nullptr;
   other.size_ = 0;
+  other.capacity_ = 0;
   other.null_ = true;
 }
 
@@ -83,16 +88,21 @@ TRZVariant& TRZVariant::operator=(TRZVariant&& other) noexcept {
     size_ = other.size_;
     data_ = other.data_;
     owned_ = std::move(other.owned_);
+    capacity_ = other.capacity_;
     null_ = other.null_;
     other.data_ = nullptr;
     other.size_ = 0;
+    other.capacity_ = 0;
     other.null_ = true;
   }
   return *this;
 }
 
 void TRZVariant::Clear(BaseFieldType type) {
-  owned_.reset();
+  if (capacity_ > kKeptBlockSize) {
+    owned_.reset();
+    capacity_ = 0;
+  }
   data_ = nullptr;
   size_ = 0;
   type_ = type;
@@ -105,9 +115,28 @@ void TRZVariant::CheckNotNull() const {
 
 void TRZVariant::TakeBuffer(ValueBuffer buffer) {
   owned_ = std::move(buffer.data);
+  capacity_ = owned_ ? buffer.size : 0;
   data_ = owned_.get();
   size_ = buffer.size;
   null_ = data_ == nullptr;
+}
+
+template <typename Fill>
+void TRZVariant::FillOwned(int32_t size, Fill fill) {
+  EngineBlock fresh;
+  uint8_t* target = owned_.get();
+  if (!owned_ || capacity_ < size) {
+    fresh = NewEngineBlock(size);
+    target = fresh.get();
+  }
+  fill(target);
+  if (fresh) {
+    owned_ = std::move(fresh);
+    capacity_ = size;
+  }
+  data_ = owned_.get();
+  size_ = size;
+  null_ = false;
 }
 
 void TRZVariant::SetDataType(BaseFieldType type) {
@@ -138,13 +167,13 @@ void TRZVariant::ConvertTo(BaseFieldType type) {
 
 void TRZVariant::Assign(const TRZVariant& source, bool copy) {
   if (&source == this) return;
-  Clear();
-  type_ = source.type_;
+  Clear(source.type_);
   if (source.IsNull()) return;
   if (copy) {
-    ValueBuffer buffer{NewEngineBlock(source.size_), source.size_};
-    std::memcpy(buffer.data.get(), source.data_, source.size_);
-    TakeBuffer(std::move(buffer));
+    if (source.size_ > 0) {
+      FillOwned(source.size_,
+                [&](uint8_t* target) { std::memmove(target, source.data_, source.size_); });
+    }
   } else {
     data_ = source.data_;
     size_ = source.size_;
@@ -156,13 +185,10 @@ void TRZVariant::SetDataBuffer(const void* buffer, int32_t size, bool copy, Base
   if (!copy) {
     Clear(type);
     data_ = static_cast<const uint8_t*>(buffer);
+  } else if (size > 0) {
+    FillOwned(size, [&](uint8_t* target) { std::memmove(target, buffer, size); });
   } else {
-    if (!(owned_ && data_ == owned_.get() && size_ == size)) {
-      Clear(type);
-      if (size > 0) owned_ = NewEngineBlock(size);
-      data_ = owned_.get();
-    }
-    if (size > 0) std::memmove(owned_.get(), buffer, size);
+    Clear(type);
   }
   type_ = type;
   size_ = size;
@@ -186,15 +212,23 @@ void TRZVariant::SetValue(const void* value, BaseFieldType type, int32_t size) {
     return;
   }
   B own_type = type_ == B::kNone ? type : type_;
-  ValueBuffer buffer;
-  bool empty_text =
-      IsStringBaseType(type) && TextLength(value, IsWideStringBaseType(type), size) == 0;
-  if (!empty_text) {
-    buffer = type == own_type ? CopyTypedValue(type, value, size)
-                              : ConvertValue(value, size, type, own_type);
+  if (type != own_type) {
+    ValueBuffer buffer;
+    if (!IsStringBaseType(type) || TextLength(value, IsWideStringBaseType(type), size) > 0) {
+      buffer = ConvertValue(value, size, type, own_type);
+    }
+    Clear(own_type);
+    TakeBuffer(std::move(buffer));
+    return;
   }
-  Clear(own_type);
-  TakeBuffer(std::move(buffer));
+  const TypedValueExtent extent = TypedValueExtentOf(type, value, size);
+  // Empty text is NULL.
+  if (extent.total == 0 || (IsStringBaseType(type) && extent.payload == 0)) {
+    Clear(own_type);
+    return;
+  }
+  type_ = own_type;
+  FillOwned(extent.total, [&](uint8_t* target) { CopyTypedValueInto(target, value, extent); });
 }
 
 void TRZVariant::GetValue(void* result, BaseFieldType type) const {

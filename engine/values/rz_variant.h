@@ -159,6 +159,12 @@ class TRZVariant {
   }
   ValueRef Ref() const { return {data_, type_, IsNull(), size_}; }
   void TakeBuffer(ValueBuffer buffer);
+  // Makes the value size bytes of its own, written by fill(target): into
+  // the kept block when it is large enough, so that a value read again and
+  // again allocates once; a fresh block replaces it only after the fill,
+  // which may read the old bytes.
+  template <typename Fill>
+  void FillOwned(int32_t size, Fill fill);
   void Arithmetic(const TRZVariant& right, Operation operation);
 
   BaseFieldType type_;
@@ -166,6 +172,8 @@ class TRZVariant {
   // Points into owned_ or at a borrowed buffer.
   const uint8_t* data_ = nullptr;
   EngineBlock owned_;
+  // The bytes of owned_, which Clear keeps when small for the next value.
+  int32_t capacity_ = 0;
   bool null_ = true;
 };
 

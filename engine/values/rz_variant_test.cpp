@@ -103,6 +103,45 @@ TEST(TRZVariantTest, BuffersAndReferences) {
   EXPECT_EQ(NativeErrorOf([&] { Text("abc").ConvertTo(B::kInteger); }), 30051);
 }
 
+// A variant read row after row writes each value over the block it kept:
+// every value must come out whole, with its own size, whatever came before.
+TEST(TRZVariantTest, ValuesReadOneAfterAnotherKeepTheirOwnBytes) {
+  const std::string long_text(300, 'k'), longer_text(2000, 'm');
+  TRZVariant v;
+  for (const std::string& text : {std::string("abc"), long_text, std::string("x"), longer_text,
+                                  std::string("yz")}) {
+    v.Clear();
+    v.SetValue(text.c_str(), B::kString, static_cast<int32_t>(text.size()) + 1);
+    EXPECT_EQ(v.GetAsString(), text);
+    EXPECT_EQ(v.Size(), static_cast<int32_t>(text.size()) + 1);
+  }
+  v.Clear();
+  EXPECT_TRUE(v.IsNull());
+  EXPECT_EQ(v.Data(), nullptr);
+  v.SetValue("", B::kString, 1);
+  EXPECT_TRUE(v.IsNull());
+
+  // A copy, a buffer and a value read over a block of the same variant.
+  TRZVariant source = Text("source text");
+  v.Assign(source, true);
+  EXPECT_TRUE(v.IsOwned());
+  EXPECT_EQ(v.GetAsString(), "source text");
+  v.SetDataBuffer(v.Data() + 7, 5, true, B::kString);
+  EXPECT_EQ(v.GetAsString(), "text");
+  v.Clear();
+  v.SetDataBuffer("ab", 0, true, B::kBytes);
+  EXPECT_TRUE(v.IsNull());
+  v.Clear(B::kInteger);
+  v.SetAsInteger(5);
+  EXPECT_EQ(v.GetAsInteger(), 5);
+
+  // A moved-from variant starts again without a block.
+  TRZVariant moved(std::move(source));
+  EXPECT_EQ(moved.GetAsString(), "source text");
+  source.SetValue("again", B::kString, 6);
+  EXPECT_EQ(source.GetAsString(), "again");
+}
+
 TEST(TRZVariantTest, ArithmeticWrapsAtTheResultWidth) {
   TRZVariant a(B::kByte), b(B::kByte);
   a.SetAsByte(200);

@@ -40,23 +40,32 @@ int32_t TextLength(const void* text, bool wide, int32_t max_bytes) {
   return n;
 }
 
-ValueBuffer CopyTypedValue(BaseFieldType type, const void* source, int32_t size) {
-  int32_t payload;
-  int32_t total;
+TypedValueExtent TypedValueExtentOf(BaseFieldType type, const void* source, int32_t size) {
   if (IsStringBaseType(type)) {
-    int32_t length = TextLength(source, IsWideStringBaseType(type), size);
-    total = GetDataTypeSize(type, length);
-    payload = total - (IsWideStringBaseType(type) ? 2 : 1);
-  } else if (type == BaseFieldType::kBytes || type == BaseFieldType::kVarBytes) {
-    if (size < 0) throw ERZException(30054, "Cannot copy data into new memory");
-    total = payload = GetDataTypeSize(type, size);
-  } else {
-    total = payload = GetDataTypeSize(type, 0);
+    const int32_t length = TextLength(source, IsWideStringBaseType(type), size);
+    const int32_t total = GetDataTypeSize(type, length);
+    return {total - (IsWideStringBaseType(type) ? 2 : 1), total};
   }
-  if (total == 0) return ValueBuffer{};
-  ValueBuffer out{NewEngineBlock(total), total};
-  std::memcpy(out.data.get(), source, payload);
-  std::memset(out.data.get() + payload, 0, total - payload);
+  if (type == BaseFieldType::kBytes || type == BaseFieldType::kVarBytes) {
+    if (size < 0) throw ERZException(30054, "Cannot copy data into new memory");
+    const int32_t total = GetDataTypeSize(type, size);
+    return {total, total};
+  }
+  const int32_t total = GetDataTypeSize(type, 0);
+  return {total, total};
+}
+
+void CopyTypedValueInto(uint8_t* target, const void* source, const TypedValueExtent& extent) {
+  // memmove: a value may be copied over the block it is read from.
+  std::memmove(target, source, static_cast<size_t>(extent.payload));
+  std::memset(target + extent.payload, 0, static_cast<size_t>(extent.total - extent.payload));
+}
+
+ValueBuffer CopyTypedValue(BaseFieldType type, const void* source, int32_t size) {
+  const TypedValueExtent extent = TypedValueExtentOf(type, source, size);
+  if (extent.total == 0) return ValueBuffer{};
+  ValueBuffer out{NewEngineBlock(extent.total), extent.total};
+  CopyTypedValueInto(out.data.get(), source, extent);
   return out;
 }
 

@@ -29,6 +29,16 @@ struct ValueBuffer {
 // for an unknown type and 30054 when the bytes cannot be copied.
 ValueBuffer CopyTypedValue(BaseFieldType type, const void* source, int32_t size = -1);
 
+// What CopyTypedValue copies: the source bytes it takes (payload) and the
+// bytes it gives (total: a text's terminator added). Raises as it does.
+struct TypedValueExtent {
+  int32_t payload;
+  int32_t total;
+};
+TypedValueExtent TypedValueExtentOf(BaseFieldType type, const void* source, int32_t size);
+// CopyTypedValue's copy into target, which has extent.total bytes.
+void CopyTypedValueInto(uint8_t* target, const void* source, const TypedValueExtent& extent);
+
 // The length in characters of zero-terminated text of the given width,
 // looking at no more than max_bytes bytes when max_bytes >= 0.
 int32_t TextLength(const void* text, bool wide, int32_t max_bytes);

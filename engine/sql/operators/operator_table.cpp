@@ -1,5 +1,7 @@
 #include "engine/sql/operators/operator_table.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/rz_exception.h"
@@ -255,7 +257,7 @@ bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists,
                                  const std::vector<int32_t>* carried) {
   // Names resolve as for an index over them: a table field, else a field
   // the cursor shows under that name.
-  const TRZLocalCursor& cursor = RowCursor();
+  TRZLocalCursor& cursor = RowCursor();
   std::vector<int32_t> fields;
   for (const std::string& name : lists.field_names) {
     const TRZFieldDef* field = cursor.TableFieldDefs().FindFieldDef(name);
@@ -283,9 +285,27 @@ bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists,
   kept_values_.clear();
   auto order = std::make_unique<TRZKeptRowOrder>(lists, fields.size());
   std::vector<TRZVariant> values(fields.size());
-  for (RowFirst(); !RowEof(); RowNext()) {
+  const auto add_row = [&] {
     for (size_t k = 0; k < fields.size(); ++k) ReadValue(values[k], fields[k], true);
     order->Add(RowBookmark(), values);
+  };
+  // A restricted walk plans a scan at every step: the rows it keeps are
+  // gathered by one scan instead. A BLOB is read through the table, which
+  // the scan holds.
+  const bool blob_kept = std::any_of(fields.begin(), fields.end(), [&](int32_t field) {
+    return IsBlobBaseType(cursor.TableFieldDefs().GetItem(field).BaseType());
+  });
+  const bool visited =
+      cursor.IsRestricted() && !blob_kept &&
+      cursor.VisitMatches([&](const TRZRecordAddress& address, const uint8_t* record) {
+        std::memcpy(RowCursor().RecordBuffer(), record,
+                    static_cast<size_t>(cursor.MemoryRecordSize()));
+        cursor.SetCurrentAddress(address);
+        cursor.SetBofEof(false, false);
+        add_row();
+      });
+  if (!visited) {
+    for (RowFirst(); !RowEof(); RowNext()) add_row();
   }
   order->Sort();
   ordered_rows_ = std::move(order);

@@ -556,6 +556,10 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
 void TRZAO::FillResultTable() {
   std::vector<TRZVariant> previous(distinct_columns_.size());
   std::vector<TRZVariant> current(distinct_columns_.size());
+  // One value per column shown, reused row after row.
+  std::vector<TRZVariant> values(static_cast<size_t>(
+      std::count_if(columns_.begin(), columns_.end(),
+                    [](const TRZFieldLink& column) { return !column.hidden; })));
   int64_t row = 0;
   for (First(); !Eof(); Next()) {
     ++row;
@@ -575,10 +579,10 @@ void TRZAO::FillResultTable() {
       if (same) continue;
       std::swap(previous, current);
     }
-    std::vector<TRZVariant> values;
+    size_t shown = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
       if (columns_[i].hidden) continue;
-      GetFieldValue(values.emplace_back(), i, true);
+      GetFieldValue(values[shown++], i, true);
     }
     result_table_->InsertValues(values, distinct_);
   }

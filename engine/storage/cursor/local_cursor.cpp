@@ -297,6 +297,10 @@ void TRZLocalCursor::InitRecordBuffer(uint8_t* buffer, bool apply_defaults) {
 
 int64_t TRZLocalCursor::GetRecordCount() { return table_->GetRecordCount(*this); }
 
+bool TRZLocalCursor::VisitMatches(const TRZMatchVisit& visit) {
+  return table_->VisitMatches(*this, visit);
+}
+
 uint8_t TRZLocalCursor::GetRecord(uint8_t mode) {
   Guard guard(table_->Database().DatabaseLock());
   return table_->GetRecord(*this, mode);
@@ -632,17 +636,22 @@ void TRZLocalCursor::SetFieldValue(uint8_t* record, int32_t field_no,
     SetBufferBit(true, field_no, record);
     return;
   }
+  // A value of the field's own type is written from its own bytes.
   TRZVariant converted;
-  converted.Assign(value, true);
-  converted.ConvertTo(field.BaseType());
+  const TRZVariant* written = &value;
+  if (value.DataType() != field.BaseType()) {
+    converted.Assign(value, true);
+    converted.ConvertTo(field.BaseType());
+    written = &converted;
+  }
   uint8_t* target = record + field.MemoryOffset();
   // The whole field is written, so no bytes of an older value remain.
   std::memset(target, 0, static_cast<size_t>(field.MemorySize()));
-  int32_t size = std::min(converted.Size(), field.MemorySize());
+  int32_t size = std::min(written->Size(), field.MemorySize());
   if (IsTextType(field.BaseType())) {
     size = std::min(size, field.MemorySize() - (IsWideText(field.BaseType()) ? 2 : 1));
   }
-  if (converted.Data() != nullptr && size > 0) std::memcpy(target, converted.Data(), size);
+  if (written->Data() != nullptr && size > 0) std::memcpy(target, written->Data(), size);
   SetBufferBit(false, field_no, record);
 }
 

@@ -118,6 +118,8 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   // All fields NULL, the rest zeroed; defaults unless a temporary table.
   void InitRecordBuffer(uint8_t* buffer, bool apply_defaults);
   int64_t GetRecordCount();
+  // See TRZTableData::VisitMatches.
+  bool VisitMatches(const TRZMatchVisit& visit);
   uint8_t GetRecord(uint8_t mode);
   void SetRecNo(int64_t rec_no);
   int64_t GetRecNo();

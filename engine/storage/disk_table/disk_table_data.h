@@ -125,10 +125,11 @@ class TRZDiskTableData : public TRZTableData {
   void UnlockRecord(int32_t session_id, const TRZRecordAddress& address) override;
 
   // Reads under the read lock; "Table is locked" (20212 for GetRecord and
-  // for counting a restricted cursor's records, 20214 Locate, 20215
+  // for counting or visiting a restricted cursor's records, 20214 Locate, 20215
   // FindKey, 20216 SetRecNo, 20217 GetRecNo) when it is not granted.
   uint8_t GetRecord(TRZCursor& cursor, uint8_t mode) override;
   int64_t GetRecordCount(TRZCursor& cursor) override;
+  bool VisitMatches(TRZCursor& cursor, const TRZMatchVisit& visit) override;
   bool Locate(TRZCursor& cursor, TRZExpression* expression) override;
   bool FindKey(TRZCursor& cursor, TRZScanConditionCode code) override;
   void SetRecNo(TRZCursor& cursor, int64_t rec_no) override;

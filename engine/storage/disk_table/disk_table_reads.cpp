@@ -80,6 +80,15 @@ int64_t TRZDiskTableData::GetRecordCount(TRZCursor& cursor) {
   });
 }
 
+bool TRZDiskTableData::VisitMatches(TRZCursor& cursor, const TRZMatchVisit& visit) {
+  // One lock and one version check for the whole walk, as for a count.
+  return UnderReadLock(cursor, 20212, [&] {
+    if (MultiUser()) RefreshCounters(cursor.SessionId());
+    IndexManager().RebuildOutdatedTemporaryIndexes(cursor);
+    return TRZTableData::VisitMatches(cursor, visit);
+  });
+}
+
 bool TRZDiskTableData::Locate(TRZCursor& cursor, TRZExpression* expression) {
   return UnderReadLock(cursor, 20214, [&] { return TRZTableData::Locate(cursor, expression); });
 }

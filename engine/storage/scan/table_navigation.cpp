@@ -218,6 +218,13 @@ int64_t TRZTableData::GetRecordCount(TRZCursor& cursor) {
   return count;
 }
 
+bool TRZTableData::VisitMatches(TRZCursor& cursor, const TRZMatchVisit& visit) {
+  if (cursor.HasKeyFields()) return false;
+  Guard guard(database_.DatabaseLock());
+  Scan(cursor, nullptr, true, cursor.Bitmap(), nullptr, true, true, nullptr, &visit);
+  return true;
+}
+
 void TRZTableData::SetRecNo(TRZCursor& cursor, int64_t rec_no) {
   Guard guard(database_.DatabaseLock());
   const int64_t count = GetRecordCount(cursor);

@@ -312,7 +312,9 @@ bool ScanRun::MatchesConditions(const uint8_t* record) {
   return passed;
 }
 
-void ScanRun::Include(const TRZRecordAddress& address, const TRZKeyPath* active_path) {
+void ScanRun::Include(const TRZRecordAddress& address, const TRZKeyPath* active_path,
+                      const uint8_t* record) {
+  if (visit_ != nullptr) (*visit_)(address, record);
   if (bitmap_ == nullptr) return;
   if (bitmap_->IndexPositionMode()) {
     if (active_path != nullptr) bitmap_->IncludeIndexPosition(bitmap_->IndexId(), *active_path);
@@ -331,7 +333,7 @@ bool ScanRun::ScanRecords(TRZRecordAddress* found) {
   // Answers whether the walk goes on.
   auto visit = [&](const RecordRequest& read) {
     if (!MatchesConditions(scratch_.data())) return true;
-    Include(read.address, cursor_.HasIndex() ? &cache.path : nullptr);
+    Include(read.address, cursor_.HasIndex() ? &cache.path : nullptr, scratch_.data());
     if (fill_) return true;
     if (found != nullptr) *found = read.address;
     matched = true;
@@ -364,10 +366,11 @@ bool ScanRun::ScanActiveIndex(TRZRecordAddress* found) {
   for (bool from_start = restart_; index.ScanNext(session_id_, from_start, &state, address,
                                                   current.data(), end, start, forward_);
        from_start = false) {
-    if (test) {
-      if (!ReadInto(address, scratch_.data()) || !MatchesConditions(scratch_.data())) continue;
+    if (test || visit_ != nullptr) {
+      if (!ReadInto(address, scratch_.data())) continue;
+      if (test && !MatchesConditions(scratch_.data())) continue;
     }
-    Include(address, &state.current_path);
+    Include(address, &state.current_path, scratch_.data());
     if (!fill_) {
       if (found != nullptr) *found = address;
       return true;
@@ -419,7 +422,7 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
           10432, "Cannot find record position in index %d, RecordID = %d %d",
           cursor_.ActiveIndexId(), address.page_no, int32_t{address.slot});
     }
-    Include(address, active != nullptr ? &path : nullptr);
+    Include(address, active != nullptr ? &path : nullptr, scratch_.data());
     if (fill_) continue;
     // c > 0: the match lies after b in the cursor's order.
     auto compare = [&](const TRZRecordAddress& a, const TRZKeyPath& a_path,
@@ -512,7 +515,8 @@ void RestartBitmapFor(TRZTableData& table, TRZCursor& cursor, TRZRecordBitmap& b
 
 bool TRZTableData::Scan(TRZCursor& cursor, TRZExpression* expression, bool fill,
                         TRZRecordBitmap* bitmap, TRZRecordAddress* found, bool forward,
-                        bool restart, const TRZScanSearchCondition* key_condition) {
+                        bool restart, const TRZScanSearchCondition* key_condition,
+                        const TRZMatchVisit* visit) {
   std::lock_guard<plat::CriticalSection> guard(database_.DatabaseLock());
   if (record_manager_->RecordCount() == 0) return false;
   if (bitmap != nullptr) {
@@ -523,6 +527,7 @@ bool TRZTableData::Scan(TRZCursor& cursor, TRZExpression* expression, bool fill,
     }
   }
   ScanRun run(*this, cursor, bitmap, fill, forward, restart);
+  run.VisitEachMatch(visit);
   run.Collect(expression, key_condition);
   TRZScanSearchConditionArray& conditions = run.Conditions();
   conditions.DeriveIndexConditions(index_manager_->IndexDefs(), cursor.SessionId());

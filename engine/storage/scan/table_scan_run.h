@@ -39,6 +39,8 @@ class ScanRun {
   // The chosen conditions bound the walk; the others test each record.
   bool Run(TRZRecordAddress* found);
 
+  // Each match met (in fill) goes to visit as well.
+  void VisitEachMatch(const TRZMatchVisit* visit) { visit_ = visit; }
   TRZScanSearchConditionArray& Conditions() { return conditions_; }
   int32_t& First() { return first_; }
   int32_t& Second() { return second_; }
@@ -60,7 +62,9 @@ class ScanRun {
   // The chosen index is not the one the cursor reads in: every match is
   // visited and the nearest one in the cursor's order is the result.
   bool ScanOtherIndex(TRZRecordAddress* found);
-  void Include(const TRZRecordAddress& address, const TRZKeyPath* active_path);
+  // A match: into the bitmap, and to the visitor with its record.
+  void Include(const TRZRecordAddress& address, const TRZKeyPath* active_path,
+               const uint8_t* record);
 
   TRZTableData& table_;
   TRZCursor& cursor_;
@@ -73,6 +77,7 @@ class ScanRun {
   int32_t first_ = -1;
   int32_t second_ = -1;
   std::vector<uint8_t> scratch_;
+  const TRZMatchVisit* visit_ = nullptr;
 };
 
 }  // namespace rz
