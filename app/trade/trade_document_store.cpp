@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/shell/document_number.h"
-#include "app/shell/payment_term.h"
-#include "app/shell/stock_on_hand.h"
+#include "app/shop/document_number.h"
+#include "app/shop/stock_on_hand.h"
+#include "app/shop/text/payment_term.h"
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_statement.h"
 #include "engine/sql/query.h"

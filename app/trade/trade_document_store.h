@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/table_write_lock.h"
+#include "app/shop/database/table_write_lock.h"
 #include "app/trade/trade_arithmetic.h"
 #include "app/trade/trade_records.h"
 #include "engine/components/database.h"

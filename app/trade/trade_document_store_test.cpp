@@ -14,11 +14,11 @@
 #include <set>
 #include <thread>
 
-#include "app/shell/child_process_test_support.h"
-#include "app/shell/lock_wait_sign.h"
-#include "app/shell/shop_database_test_support.h"
-#include "app/shell/stock_on_hand.h"
-#include "app/trade/trade_document_test_support.h"
+#include "app/shop/database/lock_wait_sign.h"
+#include "app/shop/stock_on_hand.h"
+#include "app/shop/testing/child_process_test_support.h"
+#include "app/shop/testing/shop_database_test_support.h"
+#include "app/trade/testing/trade_document_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/test_driver.h"

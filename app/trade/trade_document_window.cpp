@@ -1,28 +1,19 @@
+// The trade-document window: form Tmobile.
+// Its construction, keys, states and closing; browsing is in
+// trade_document_browse.cpp, the header in trade_document_header.cpp and the
+// line panel in trade_document_lines.cpp.
 #include "app/trade/trade_document_window.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QRandomGenerator>
 
-#include "app/shell/app_values.h"
-#include "app/shell/data_folder.h"
-#include "app/shell/database_setup.h"
-#include "app/shell/document_number.h"
-#include "app/shell/number_text.h"
-#include "app/shell/payment_term.h"
-#include "app/shell/stock_on_hand.h"
-#include "app/shell/thai_date.h"
-#include "app/trade/sale_document_print.h"
+#include "app/shop/app_values.h"
+#include "app/shop/database/database_setup.h"
+#include "app/shop/text/payment_term.h"
 #include "app/trade/trade_kind.h"
-#include "app/trade/trade_statement.h"
 #include "app/trade/trade_window_support.h"
-#include "platform/data/variant_convert.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/rtl/convert.h"
-#include "platform/rtl/exception.h"
-#include "platform/rtl/format_float.h"
-#include "platform/rtl/trim.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/main_frame.h"
@@ -38,41 +29,13 @@ using plat::ui::RunUserAction;
 using plat::ui::ToCp874;
 using plat::ui::ToQString;
 using trade::Column;
-using trade::kLockMessage;
+using trade::Field;
 using trade::kWindowAlias;
-using trade::Param;
 using trade::Say;
 
-constexpr char kTotalsFormat[] = "##,###,##0.00";
 const QColor kBlue(Qt::blue);
 const QColor kGreen(Qt::green);
 const QColor kYellow(Qt::yellow);
-
-bool Ask(const char* utf8) { return plat::AskYesNo(ToCp874(QString::fromUtf8(utf8))); }
-
-std::string Field(rz::TRZQuery& query, const char* name) {
-  return query.FieldByName(name)->AsString();
-}
-double FloatField(rz::TRZQuery& query, const char* name) {
-  plat::TField* field = query.FieldByName(name);
-  return field->IsNull() ? 0 : field->AsFloat();
-}
-
-std::string Money(double value) { return plat::FormatFloat(kTotalsFormat, value); }
-
-void SetText(QWidget* box, const std::string& cp874) {
-  if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(ToQString(cp874));
-  if (auto* label = qobject_cast<QLabel*>(box)) label->setText(ToQString(cp874));
-  if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setCurrentText(ToQString(cp874));
-}
-
-bool IsDate(const std::string& text) {
-  try {
-    return IsValidThaiDate(text);
-  } catch (const plat::EConvertError&) {
-    return false;
-  }
-}
 
 bool IsEnter(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
@@ -266,64 +229,6 @@ void Tmobile::FormActivate() {
   RunUserAction([this] { LoadShop(); });
 }
 
-void Tmobile::LoadShop() {
-  setWindowTitle(QString());
-  ui_->Panel8->hide();
-  SetHeaderEditable(false);
-  doc_kind_ = trade_mode;
-  SetEditState("normal");
-  rz::TRZQuery query;
-  query.SetDatabaseName(kWindowAlias);
-  trade::RunStatement(query, {" select of_no, of_name , of_add1,of_add2 , type_vat from veltosys "},
-                      {}, true);
-  shop_caption_ = Field(query, "of_name") + " " + std::string(plat::Trim(Field(query, "of_add1"))) +
-                  " " + std::string(plat::Trim(Field(query, "of_add2")));
-  vat_mode_ = Field(query, "type_vat");
-  trade::RunStatement(query, {" select Prefix3, Prefix4 from rent_sys "}, {}, true);
-  intake_head_ = query.Fields()[0]->AsString();
-  sale_head_ = query.Fields()[1]->AsString();
-  trade::RunStatement(query, {"select * from scale"}, {}, true);
-  for (int i = 0; i < 5; ++i) {
-    const std::string column = "SCALE" + std::to_string(i + 1);
-    breaks_.thresholds[i] = query.IsEmpty() ? 0 : FloatField(query, column.c_str());
-  }
-  query.Close();
-  if (vat_mode_ == "0" || vat_mode_ == "1") doc_kind_ = DocumentKindFor(trade_mode, vat_mode_);
-  store_ = TradeDocumentStore(Database1, doc_kind_);
-  trade_open = true;
-  if (!ui_->Image1->LoadFromFile(LocalPath(data_path + "business.jpg"))) {
-    // A missing picture is reported once; the window works without it.
-    Say("ไม่พบรูป business.jpg");
-  }
-  ShowPage(ui_->MainPage);
-  SetKindCaptions();
-  SetButtonState(4);
-  ui_->DBEdit2->setFocus();
-  trade::RunStatement(
-      list_cust,
-      {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
-       " order by cust_name "},
-      {}, true);
-  trade::RunStatement(list_sale, {"select  sale_no , sale_name from sale"}, {}, true);
-  ui_->ComboBox3->clear();
-  for (list_sale.First(); !list_sale.Eof(); list_sale.Next()) {
-    ui_->ComboBox3->addItem(ToQString(Field(list_sale, "sale_name")));
-  }
-  list_sale.First();
-  ui_->ComboBox3->setCurrentIndex(0);
-  trade::RunStatement(list_part, {"select  pro_no , pro_name from product order by pro_no"}, {},
-                      true);
-  OpenDocumentList();
-  const bool may_change = user_level <= 3;
-  ui_->SpeedButton4->setVisible(may_change);
-  ui_->SpeedButton3->setVisible(may_change);
-  static const char* const kTitles[] = {"จำหน่ายโดยภาษีเหมาจ่าย..", "จำหน่ายโดยภาษีมูลค่าเพิ่ม..",
-                                        "นำเข้าโดยภาษีเหมาจ่าย..", "นำเข้าโดยภาษีมูลค่าเพิ่ม.."};
-  setWindowTitle(QString::fromUtf8(kTitles[std::clamp(doc_kind_, 1, 4) - 1]) + " " +
-                 ToQString(shop_caption_));
-  ui_->SpeedButton4->setEnabled(!q_master.IsEmpty());
-}
-
 void Tmobile::SetKindCaptions() {
   const bool sale = IsSaleKind(doc_kind_);
   const bool vat = IsVatKind(doc_kind_);
@@ -392,333 +297,6 @@ void Tmobile::SetHeaderEditable(bool editable) {
 }
 
 void Tmobile::ShowPage(QWidget* page) { ui_->PageControl1->setCurrentWidget(page); }
-
-void Tmobile::OpenDocumentList() {
-  loading_ = true;
-  try {
-    trade::RunStatement(
-        q_master,
-        {std::string(" select inv_no from ") + HeaderTable(doc_kind_) + " ",
-         " where substring(Inv_No from 1 for 5) =:mPrefix ", " order by inv_no "},
-        {Param::Text("mPrefix",
-                     (IsSaleKind(doc_kind_) ? sale_head_ : intake_head_) + KindDigit(doc_kind_))},
-        true);
-    q_master.Last();
-  } catch (...) {
-    loading_ = false;
-    throw;
-  }
-  loading_ = false;
-  DataMasterDataChange();
-}
-
-void Tmobile::DataMasterDataChange() {
-  if (edit_state_ == "add") return;
-  shown_number_ = q_master.IsEmpty() ? std::string() : Field(q_master, "inv_no");
-  std::optional<TradeHeader> header = store_.ReadHeader(shown_number_);
-  header_ = header ? *header : NewTradeHeader(doc_kind_, vat_mode_, "");
-  header_.Set("FP", DocumentVatMode(header_, vat_mode_));
-  held_number_ = header ? shown_number_ : std::string();
-  OpenDocumentLines();
-  if (edit_state_ == "normal") {
-    ShowTotals({header_.Number("TOTAL"), header_.Number("DISCOUNT"), header_.Number("TAX"),
-                header_.Number("SUM_TOTAL")});
-  }
-  prn_inv_no = header_.Text("INV_NO");
-  ui_->SpeedButton4->setEnabled(ui_->SpeedButton4->isEnabled() && header.has_value());
-}
-
-void Tmobile::OpenDocumentLines() {
-  rz::TRZQuery party;
-  party.SetDatabaseName(kWindowAlias);
-  trade::RunStatement(
-      party,
-      {std::string(" Select * from ") + PartyTable(doc_kind_) + " ", " where Cust_No =:m_Cust_No "},
-      {Param::Text("m_Cust_No", header_.Text("CUST_NO"))}, true);
-  const bool found = !party.IsEmpty();
-  const auto party_text = [&](const char* column) { return found ? Field(party, column) : ""; };
-  ui_->Edit2->setText(ToQString(party_text("CUST_NO")));
-  SetText(ui_->Edit3, party_text("CUST_NAME"));
-  SetText(ui_->Edit4, party_text("CUST_ADD1"));
-  SetText(ui_->Edit9, party_text("CUST_ADD2"));
-  SetText(ui_->Edit11, party_text("CUST_ADD4"));
-  SetText(ui_->Edit12, party_text("CUST_ZIP"));
-  SetText(ui_->Edit13, party_text("CUST_TEL"));
-  SetText(ui_->Edit14, party_text("CUST_FAX"));
-  party.Close();
-  SetText(ui_->DBEdit2, held_number_);
-  SetText(ui_->DBEdit1, header_.Text("INV_DATE"));
-  SetText(ui_->ComboBox1, header_.Text("CUST_CRE"));
-  SetText(ui_->ComboBox3, header_.Text("SALE_NAME"));
-  SetText(ui_->DBEdit4, header_.Text("DUE_DATE"));
-  SetText(ui_->DBEdit3, header_.Text("REF_ORDER"));
-  SetText(ui_->DBEdit6,
-          plat::FloatToStr(header_.Number(edit_state_ == "normal" ? "DISCOUNT" : "CUST_DISC")));
-  trade::RunStatement(Table4,
-                      {std::string(" select * from ") + LineTable(doc_kind_) + " ",
-                       " where inv_no =:m_inv_no ", " order by auto "},
-                      {Param::Text("m_inv_no", held_number_)}, true);
-}
-
-void Tmobile::ShowTotals(const DocumentTotals& totals) {
-  ui_->Label55->setText(ToQString(Money(totals.total)));
-  ui_->Label19->setText(ToQString(Money(totals.discount)));
-  ui_->Label16->setText(ToQString(Money(totals.tax)));
-  ui_->Panel3->setText(ToQString(Money(totals.sum_total)));
-}
-
-void Tmobile::AddClick() {
-  SetEditState("add");
-  ui_->ComboBox3->setCurrentIndex(-1);
-  SetHeaderEditable(true);
-  SetButtonState(1);
-  for (QLineEdit* box :
-       {ui_->DBEdit2, ui_->DBEdit1, ui_->DBEdit3, ui_->DBEdit4, ui_->DBEdit6, ui_->Edit2,
-        ui_->Edit3, ui_->Edit4, ui_->Edit9, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14}) {
-    box->clear();
-  }
-  ui_->ComboBox1->setCurrentIndex(0);
-  Data_Lines.SetEnabled(false);
-  for (QLabel* total :
-       {ui_->Label55, ui_->Label19, ui_->Label16, static_cast<QLabel*>(ui_->Panel3)}) {
-    total->clear();
-  }
-  held_number_ = "TEMP" + std::to_string(QRandomGenerator::global()->bounded(999999));
-  header_ = NewTradeHeader(doc_kind_, vat_mode_, ThaiDateStr(clock_()));
-  SetText(ui_->DBEdit1, header_.Text("INV_DATE"));
-  ShowPartySearch();
-}
-
-void Tmobile::ShowPartySearch() {
-  ui_->Panel2->hide();
-  ShowPage(ui_->fine_cust_mobile);
-  ui_->RadioGroup2->SetItemIndex(1);
-  ui_->Edit26->setFocus();
-  ui_->Edit26->selectAll();  // the last search is replaced by what is typed
-}
-
-void Tmobile::UsePartyClick() {
-  ShowPage(ui_->MainPage);
-  ui_->Panel2->show();
-  const bool by_code = ui_->RadioGroup2->ItemIndex() == 0;
-  std::string wanted = Box(ui_->Edit26);
-  // An empty search box means the row the clerk highlighted in the list.
-  if (wanted.empty() && list_cust.Active() && !list_cust.IsEmpty()) {
-    wanted = Field(list_cust, by_code ? "cust_no" : "cust_name");
-  }
-  TakeParty(wanted, by_code);
-  if (edit_state_ == "edit") ComputeDueDate();
-  ui_->ComboBox3->setFocus();
-}
-
-bool Tmobile::TakeParty(const std::string& value, bool by_code) {
-  // What was typed in the header so far stays.
-  header_.Set("INV_DATE", Box(ui_->DBEdit1));
-  header_.Set("SALE_NAME", Box(ui_->ComboBox3));
-  rz::TRZQuery party;
-  party.SetDatabaseName(kWindowAlias);
-  trade::RunStatement(party,
-                      {std::string(" Select * from ") + PartyTable(doc_kind_) + " ",
-                       by_code ? " where Cust_No =:m_Cust_No " : " where Cust_Name =:m_Cust_No "},
-                      {Param::Text("m_Cust_No", value)}, true);
-  if (party.IsEmpty()) {
-    Say("ไม่พบ รหัสลูกค้านี้..");
-    header_.Set("CUST_NO", std::string());
-    ui_->Edit2->clear();
-    ui_->Edit2->setFocus();
-    return false;
-  }
-  for (const char* column : {"CUST_NO", "CUST_NAME", "CUST_CARD", "CUST_BIRTH", "CUST_CRE"}) {
-    header_.Set(column, Field(party, column));
-  }
-  header_.Set("CUST_DISC", IsVatKind(doc_kind_) ? 0.0 : FloatField(party, "CUST_DISC"));
-  header_.Set("REF_ORDER", std::string());
-  SetText(ui_->ComboBox1, header_.Text("CUST_CRE"));
-  ComputeDueDate();
-  OpenDocumentLines();
-  return true;
-}
-
-void Tmobile::PartyCodeEnter() {
-  if (edit_state_ == "normal") return;
-  const std::string code = Box(ui_->Edit2);
-  if (code.empty()) {
-    ShowPartySearch();
-    return;
-  }
-  if (TakeParty(code, true)) ui_->ComboBox3->setFocus();
-}
-
-void Tmobile::SalesPersonClick() {
-  if (edit_state_ == "normal") return;
-  const std::string name = Box(ui_->ComboBox3);
-  header_.Set("SALE_NAME", name);
-  const QString wanted = ToQString(name).toUpper();
-  bool found = false;
-  for (list_sale.First(); !list_sale.Eof(); list_sale.Next()) {
-    if (ToQString(Field(list_sale, "sale_name")).toUpper() == wanted) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) list_sale.First();
-  if (!list_sale.IsEmpty()) header_.Set("SALE_NO", Field(list_sale, "sale_no"));
-  ComputeDueDate();
-  ui_->ComboBox3->setFocus();
-}
-
-void Tmobile::ComputeDueDate() {
-  const std::string due = DueDateByTerm(Box(ui_->DBEdit1), Box(ui_->ComboBox1));
-  header_.Set("DUE_DATE", due);
-  SetText(ui_->DBEdit4, due);
-}
-
-void Tmobile::EditClick() {
-  if (held_number_.empty()) return;
-  SetButtonState(1);
-  SetEditState("edit");
-  SetHeaderEditable(true);
-  ui_->ComboBox3->setFocus();
-}
-
-void Tmobile::DontSaveClick() {
-  SetEditState("normal");
-  SetHeaderEditable(false);
-  ShowPage(ui_->MainPage);
-  ui_->Panel2->show();
-  SetButtonState(4);
-  Data_Lines.SetEnabled(true);
-  OpenDocumentList();
-  ui_->SpeedButton4->setEnabled(!held_number_.empty());
-  ui_->Edit2->setFocus();
-}
-
-void Tmobile::SaveClick() {
-  if (!IsDate(Box(ui_->DBEdit1))) return Say("ข้อมูล วันที่ ไม่ถูกต้อง ...");
-  // A due date the clerk typed is kept; an emptied box takes the term's.
-  const std::string due(plat::Trim(Box(ui_->DBEdit4)));
-  if (!due.empty() && !IsDate(due)) return Say("ข้อมูล วันครบชำระ ไม่ถูกต้อง ...");
-  if (Box(ui_->ComboBox1).empty()) return Say("ข้อมูล กำหนดชำระเงิน ไม่ถูกต้อง ...");
-  if (Box(ui_->ComboBox3).empty()) return Say("ข้อมูล พนักงาน ไม่ถูกต้อง ...");
-  ShowPage(ui_->MainPage);
-  ui_->Panel2->show();
-  const std::vector<std::string>& terms = PaymentTerms();
-  bool complete = true;
-  if (std::find(terms.begin(), terms.end(), Box(ui_->ComboBox1)) == terms.end()) {
-    Say("กำหนดชำระ ไม่ถูกต้อง ไม่สามารถบันทึกได้");
-    ui_->ComboBox1->setFocus();
-    complete = false;
-  }
-  if (plat::Trim(header_.Text("CUST_NO")).empty() || plat::Trim(Box(ui_->Edit2)).empty()) {
-    Say("ขาดรายละเอียดลูกค้า ไม่สามรถบันทึกได้ ");
-    complete = false;
-  }
-  if (!complete) return;
-  const double discount = plat::StrToFloat(Box(ui_->DBEdit6));
-  header_.Set("SALE_NAME", Box(ui_->ComboBox3));
-  header_.Set("REF_ORDER", Box(ui_->DBEdit3));
-  header_.Set("INV_DATE", Box(ui_->DBEdit1));
-  header_.Set("DUE_DATE", due);
-  header_.Set("CUST_CRE", Box(ui_->ComboBox1));
-  header_.Set("CUST_DISC", discount);
-  const bool new_document = edit_state_ == "add";
-  if (new_document) {
-    const std::string head = IsSaleKind(doc_kind_) ? sale_head_ : intake_head_;
-    if (head.size() != 4) return plat::ShowInformation(kHeadOfFourCharacters);
-    std::optional<std::string> number;
-    try {
-      number = store_.InsertHeader(header_, head + KindDigit(doc_kind_), discount);
-    } catch (const std::exception&) {
-      return Say(kLockMessage);  // nothing stored; still being entered
-    }
-    if (!number) return;
-    // The document exists from here on: saving again changes it.
-    held_number_ = *number;
-    SetEditState("edit");
-  } else {
-    try {
-      store_.UpdateHeader(header_, discount);
-    } catch (const std::exception&) {
-      return Say(kLockMessage);
-    }
-  }
-  try {
-    AfterHeaderSaved(held_number_, new_document);
-  } catch (const std::exception&) {
-    SetEditState("edit");
-    SetButtonState(1);
-    const std::string saved = ToCp874(QString::fromUtf8("บันทึกใบสำคัญเลขที่ ")) + held_number_ +
-                              ToCp874(QString::fromUtf8(" แล้ว แต่ยังแสดงรายการไม่ได้ ..."));
-    plat::ShowInformation(saved);
-  }
-}
-
-bool Tmobile::ListRowIs(const std::string& number) {
-  return !q_master.IsEmpty() && Field(q_master, "inv_no") == number;
-}
-
-void Tmobile::AfterHeaderSaved(std::string number, bool new_document) {
-  SetButtonState(5);
-  SetHeaderEditable(false);
-  Data_Lines.SetEnabled(true);
-  SetEditState("normal");
-  ui_->DBEdit2->setFocus();
-  // Reading the list costs what all the documents of the kind cost. A
-  // changed header keeps its number and its row, which stays the current
-  // one while the header is entered; only a new number needs the list read
-  // again, and it is normally the last row, which the list shows on opening.
-  if (!new_document && ListRowIs(number)) {
-    DataMasterDataChange();
-  } else {
-    OpenDocumentList();  // shows its last row
-    if (!ListRowIs(number)) {
-      if (q_master.Locate("inv_no", {plat::VarFromString(number)}, plat::loPartialKey)) {
-        DataMasterDataChange();
-      } else {
-        Say("ไม่พบข้อมูล");
-      }
-    }
-  }
-  ui_->SpeedButton4->setEnabled(true);
-}
-
-void Tmobile::DeleteClick() {
-  if (!Ask("การลบ จะลบใบสำคัญออกจากระบบ อาจทำให้เลขใบสำคัญกระโดดไม่ต่อเนื่องได้... "
-           "ยืนยันการลบหรือไม่ ? ")) {
-    return;
-  }
-  try {
-    if (store_.HasLines(held_number_)) {
-      Say("มีข้อมูลรายละเอียดอยู่ ต้องลบข้อมูลออกก่อน...");
-    } else if (!held_number_.empty() && Ask("ยืนยันการลบใบสำคัญ .. ")) {
-      store_.DeleteHeader(held_number_);
-      OpenDocumentList();
-    }
-  } catch (...) {
-    SetButtonState(4);
-    throw;
-  }
-  SetButtonState(4);
-}
-
-double Tmobile::DocumentDiscount() const {
-  return IsVatKind(doc_kind_) ? 0 : plat::StrToFloat(Box(ui_->DBEdit6));
-}
-
-std::string Tmobile::DocumentVatModeNow() const { return DocumentVatMode(header_, vat_mode_); }
-
-void Tmobile::PrintClick(int32_t variant) {
-  rz::TRZQuery settings;
-  settings.SetDatabaseName(kWindowAlias);
-  trade::RunStatement(settings, {"select * from  veltosys"}, {}, true);
-  const std::string line5 = Field(settings, "Line5");
-  const std::string view1 = Field(settings, "View1");
-  vat_mode_ = Field(settings, "Type_Vat");
-  settings.Close();
-  prn_kind = doc_kind_;
-  prn_variant = variant;
-  PrintSaleDocument(line5, view1);
-}
 
 void Tmobile::FormClose() {
   trade_open = false;

@@ -14,10 +14,10 @@
 #include <QStackedWidget>
 #include <algorithm>
 
-#include "app/shell/shop_window_test_support.h"
+#include "app/shop/testing/shop_window_test_support.h"
+#include "app/trade/testing/trade_document_test_support.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
-#include "app/trade/trade_document_test_support.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/radio_group.h"
