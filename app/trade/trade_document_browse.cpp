@@ -3,7 +3,6 @@
 // kind, and the header, lines and totals of the current one.
 #include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
-#include "app/shop/document_number.h"
 #include "app/trade/trade_document_window.h"
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_statement.h"
