@@ -71,8 +71,8 @@ inline std::vector<ReportCase> Cases(const ReportDays& days) {
   const auto flag = [](const char* state, const char* range, Day first, Day last) {
     return [state, range, first, last](shop::PeerSide& peer) {
       double count = 0, money = 0;
-      const std::string sql = std::string("select * from v_rent where v_media = '5' and ") + range +
-                              " and f_end = '" + state + "' order by v_name";
+      const std::string sql = std::string("select * from v_rent where f_end = '") + state +
+                              "' and " + range + " and v_media = '5' order by v_name";
       const int rows = Walk(peer, sql, {{"first", first}, {"last", last}},
                             [&](sqlite3_stmt* row) { AddLine(row, 11, 13, count, money); });
       benchmark::DoNotOptimize(count + money);
@@ -121,7 +121,10 @@ inline std::vector<ReportCase> Cases(const ReportDays& days) {
       {"TRmember1 member list", [today] { return new app::TRmember1(today); },
        days.returned_first, days.returned_last,
        [](shop::PeerSide& peer) {
-         return Walk(peer, "select * from customer_rent order by cust_name", {});
+         return Walk(peer,
+                     "select cust_no, cust_name, cust_group, cust_add1, cust_add2, cust_add4, "
+                     "cust_zip, cust_tel, cust_fax from customer_rent order by cust_name",
+                     {});
        }},
   };
 }

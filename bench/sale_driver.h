@@ -143,29 +143,9 @@ class PeerSale {
     Show({{"number", number}, {"customer", customer}});
   }
 
-  void Save(const std::string& customer) {
-    Params params = {{"head", std::string("SALE2")}, {"customer", customer}};
-    side_.Execute("BEGIN IMMEDIATE", {});
-    // The highest number of the head, from the top of the column's index.
-    const shop::Rows numbers = side_.Read(
-        "select inv_no from invoice where inv_no between :head || '000000' and :head || '999999' "
-        "order by inv_no desc limit 1",
-        params, true);
-    number_ = Padded("SALE2", 6, std::stoi(numbers.front().substr(5)) + 1);
-    params.emplace_back("number", number_);
-    side_.Execute(
-        "insert into invoice (INV_NO, INV_TYPE, INV_DATE, CUST_NO, CUST_NAME, CUST_CRE, "
-        "DUE_DATE, SALE_NO, SALE_NAME, TAX_RATE, TOTAL, TAX, SUM_TOTAL, FG_OK, FG_BILL, P_BILL, "
-        "FP) values (:number, '2', '15/03/2567', :customer, 'Customer', 'cash', '15/03/2567', "
-        "'S01', 'Somchai', 7, 0, 0, 0, 1, 0, '06703' || :customer, '1')",
-        params);
-    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
-    side_.Execute("COMMIT", {});
-    // The list rebuilt, the saved document found and shown.
-    side_.Read("select inv_no from invoice where substr(inv_no, 1, 5) = :head order by inv_no",
-               params, false);
-    Show(params);
-  }
+  // A new document's header waits in the window for its first line: its
+  // save reads nothing and writes nothing.
+  void Save() { number_.clear(); }
 
   // The header rewritten with the totals of its stored lines, then shown.
   void SaveChange(const std::string& customer) {
@@ -181,22 +161,48 @@ class PeerSale {
   }
 
   void AddLine(const std::string& customer, const std::string& item) {
-    const Params params = {{"code", item}, {"number", number_}, {"customer", customer}};
+    Params params = {{"code", item}, {"customer", customer}, {"head", std::string("SALE2")}};
     side_.Read("select * from product where pro_no = :code", params, false);
     ReadStockOfItem(side_, params);
     side_.Execute("BEGIN IMMEDIATE", {});
+    const bool first_line = number_.empty();
+    if (first_line) {
+      // The highest number of the head, from the top of the column's index,
+      // and the header, stored with this line.
+      const shop::Rows numbers = side_.Read(
+          "select inv_no from invoice where inv_no between :head || '000000' and :head || "
+          "'999999' order by inv_no desc limit 1",
+          params, true);
+      number_ = Padded("SALE2", 6, std::stoi(numbers.front().substr(5)) + 1);
+      params.emplace_back("number", number_);
+      side_.Execute(
+          "insert into invoice (INV_NO, INV_TYPE, INV_DATE, CUST_NO, CUST_NAME, CUST_CRE, "
+          "DUE_DATE, SALE_NO, SALE_NAME, TAX_RATE, TOTAL, TAX, SUM_TOTAL, FG_OK, FG_BILL, P_BILL, "
+          "FP) values (:number, '2', '15/03/2567', :customer, 'Customer', 'cash', '15/03/2567', "
+          "'S01', 'Somchai', 7, 150, 10.5, 160.5, 1, 0, '06703' || :customer, '1')",
+          params);
+    } else {
+      params.emplace_back("number", number_);
+    }
     side_.Execute(
         "insert into invoice1 (INV_NO, PRO_NO, PRO_NAME, ATTRIB, ATTRIB2, PRO_QTY, PRO_UNIT, "
         "UNIT_PRICE, EARN, WARN_DATE, DISCOUNT, V_STATUS, PRICE, S_PRICE, FG_BILL, P_BILL, "
         "TAX_RATE, TAX, TOTAL, CUT_STOCK, STK_POST) values (:number, :code, 'Title', '', '', 3, "
         "'pc', 53.5, 0, '15/03/2567', 0, '1', 160.5, 0, 0, '', 7, 10.5, 160.5, '1', 1)",
         params);
-    side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
-    side_.Execute(
-        "update invoice set total = 150, discount = 0, tax = 10.5, sum_total = 160.5 "
-        "where inv_no = :number",
-        params);
+    if (!first_line) {
+      side_.Read("select * from invoice1 where inv_no = :number order by auto", params, false);
+      side_.Execute(
+          "update invoice set total = 150, discount = 0, tax = 10.5, sum_total = 160.5 "
+          "where inv_no = :number",
+          params);
+    }
     side_.Execute("COMMIT", {});
+    if (first_line) {
+      // The list rebuilt, the stored document found and shown.
+      side_.Read("select inv_no from invoice where substr(inv_no, 1, 5) = :head order by inv_no",
+                 params, false);
+    }
     Show(params);
   }
 
@@ -210,7 +216,7 @@ class PeerSale {
   }
 
   shop::PeerSide& side_;
-  std::string number_;
+  std::string number_;  // empty while a new document waits for its first line
 };
 
 // Registers `runs` new documents on each side, made by `document_of`; the
@@ -238,7 +244,7 @@ inline void RegisterDocuments(int runs, const std::function<NewDocument(int run)
     int run = 0;
     for (auto _ : state) {
       const NewDocument document = document_of(run++);
-      double seconds = Timed("save sqlite", [&] { peer.Save(document.customer); });
+      double seconds = Timed("save sqlite", [&] { peer.Save(); });
       for (const std::string& item : document.items) {
         seconds += Timed("line sqlite", [&] { peer.AddLine(document.customer, item); });
       }
@@ -250,8 +256,8 @@ inline void RegisterDocuments(int runs, const std::function<NewDocument(int run)
 
 // The closing table's rows of the sale window's actions.
 inline const std::vector<window_bench::Row> kSaleRows = {
-    {"save", "save a new document"},
-    {"line", "add a line (lookup, price, stock, save)"},
+    {"save", "save a new document's header (it waits for its first line)"},
+    {"line", "add a line (lookup, price, stock, save; the first stores the document)"},
     {"change", "save a changed header"}};
 
 }  // namespace sale_driver

@@ -68,6 +68,11 @@ function(rz_library target)
                           GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${test_target} PRIVATE
                                RZ_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    # The test cases' own code, unoptimised, compiles in less than half the
+    # time under the sanitizers; the code under test keeps its optimisation.
+    if(RZ_SANITIZE)
+      target_compile_options(${test_target} PRIVATE -O0)
+    endif()
     # One CTest entry per executable: a sanitizer start-up per test case
     # would cost more than the tests themselves.
     add_test(NAME ${test_target} COMMAND ${test_target}

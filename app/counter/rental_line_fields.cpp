@@ -57,10 +57,12 @@ plat::TField* MakeField(plat::TComponent& owner, const Column& column) {
   return text;
 }
 
-void Attach(plat::TField* field, const std::string& name, plat::TDataSet& lines, bool calculated) {
+plat::TField* Attach(plat::TField* field, const std::string& name, plat::TDataSet& lines,
+                     bool calculated) {
   field->SetFieldName(name);
   if (calculated) field->SetFieldKind(plat::TFieldKind::fkCalculated);
   field->SetDataSet(&lines);
+  return field;
 }
 
 double FourDecimals(double value) { return std::round(value * 10000) / 10000; }
@@ -80,38 +82,40 @@ std::string ThaiDateOfField(plat::TField& field) {
 
 void AddRentalLineFields(plat::TComponent& owner, plat::TDataSet& lines,
                          std::initializer_list<const char*> columns) {
-  std::vector<std::string> dates;
-  bool price = false, earn = false, quantity = false;
+  // The fields are bound here once: a report computes these for each of
+  // tens of thousands of lines, where looking them up by name would cost
+  // more than the sums themselves.
+  struct ThaiDate {
+    plat::TField* date;
+    plat::TField* text;
+  };
+  std::vector<ThaiDate> dates;
+  plat::TField *price = nullptr, *earn = nullptr, *quantity = nullptr;
   for (const char* name : columns) {
     const Column& column = ColumnNamed(name);
-    Attach(MakeField(owner, column), column.name, lines, false);
-    if (column.kind == Kind::kDate) dates.emplace_back(column.name);
-    price |= plat::SameText(name, "PRICE", true);
-    earn |= plat::SameText(name, "EARN", true);
-    quantity |= plat::SameText(name, "QTY", true);
+    plat::TField* field = Attach(MakeField(owner, column), column.name, lines, false);
+    if (column.kind == Kind::kDate) dates.push_back({field, nullptr});
+    if (plat::SameText(name, "PRICE", true)) price = field;
+    if (plat::SameText(name, "EARN", true)) earn = field;
+    if (plat::SameText(name, "QTY", true)) quantity = field;
   }
-  const bool sum_price = price && quantity;
-  const bool sum_earn = earn && quantity;
-  if (sum_price) Attach(new plat::TFloatField(&owner), "sum_price", lines, true);
-  if (sum_earn) Attach(new plat::TFloatField(&owner), "sum_earn", lines, true);
-  for (const std::string& date : dates) {
+  plat::TField* sum_price = price != nullptr && quantity != nullptr
+                                ? Attach(new plat::TFloatField(&owner), "sum_price", lines, true)
+                                : nullptr;
+  plat::TField* sum_earn = earn != nullptr && quantity != nullptr
+                               ? Attach(new plat::TFloatField(&owner), "sum_earn", lines, true)
+                               : nullptr;
+  for (ThaiDate& date : dates) {
     auto* text = new plat::TStringField(&owner);
     text->SetSize(10);
-    Attach(text, date + "_TH", lines, true);
+    date.text = Attach(text, date.date->FieldName() + "_TH", lines, true);
   }
-  lines.OnCalcFields = [dates, sum_price, sum_earn](plat::TDataSet* data) {
-    if (sum_price) {
-      data->FieldByName("sum_price")
-          ->SetAsFloat(FourDecimals(FourDecimals(data->FieldByName("PRICE")->AsFloat()) *
-                                    data->FieldByName("QTY")->AsFloat()));
+  lines.OnCalcFields = [dates, price, earn, quantity, sum_price, sum_earn](plat::TDataSet*) {
+    if (sum_price != nullptr) {
+      sum_price->SetAsFloat(FourDecimals(FourDecimals(price->AsFloat()) * quantity->AsFloat()));
     }
-    if (sum_earn) {
-      data->FieldByName("sum_earn")
-          ->SetAsFloat(data->FieldByName("EARN")->AsFloat() * data->FieldByName("QTY")->AsFloat());
-    }
-    for (const std::string& date : dates) {
-      data->FieldByName(date + "_TH")->SetAsString(ThaiDateOfField(*data->FieldByName(date)));
-    }
+    if (sum_earn != nullptr) sum_earn->SetAsFloat(earn->AsFloat() * quantity->AsFloat());
+    for (const ThaiDate& date : dates) date.text->SetAsString(ThaiDateOfField(*date.date));
   };
 }
 

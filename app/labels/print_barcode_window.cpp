@@ -44,6 +44,9 @@ Tprint_barcode::Tprint_barcode(QWidget* parent)
   // Every choice of the menu item opens a further window on the same alias.
   DeclareDatabase(Database1, kAlias);
   Query1.SetDatabaseName(kAlias);
+  // Read in place through the index of the chosen order: a copied result
+  // would copy every item before the list shows. The list is only read.
+  Query1.SetRequestLive(true);
   DataSource1.SetDataSet(&Query1);
   ui_->Ean2->SetTypBarCode(barcode::bcCode128);
   // The form's lists of items are set after its other properties, so the

@@ -64,7 +64,12 @@ void TRmember1::FormActivate() {
 }
 
 void TRmember1::Run() {
-  std::vector<std::string> lines = {"select * from customer_rent "};
+  // Only the columns the panels and the printout show: the result is a
+  // copy of every row, and "select *" would copy 25 columns of each member
+  // where 9 are read.
+  std::vector<std::string> lines = {
+      "select cust_no, cust_name, cust_group, cust_add1, cust_add2, cust_add4, cust_zip, cust_tel, "
+      "cust_fax from customer_rent "};
   std::vector<SqlParam> params;
   // "ทั้งหมด" lists every member, also one without a grade.
   if (form_->ComboGrade->currentIndex() > 0) {
@@ -77,12 +82,17 @@ void TRmember1::Run() {
   OpenStatement(Query1(), lines, params);
 
   rz::TRZQuery& query = Query1();
+  // Bound once: the list reads these for every member.
+  const auto field = [&query](const char* column) { return query.FieldByName(column); };
+  plat::TField *code = field("CUST_NO"), *group = field("CUST_GROUP"), *name = field("CUST_NAME"),
+               *add1 = field("CUST_ADD1"), *add2 = field("CUST_ADD2"), *add4 = field("CUST_ADD4"),
+               *zip = field("CUST_ZIP"), *tel = field("CUST_TEL"), *fax = field("CUST_FAX");
   std::vector<MemberPanelRow> rows;
   for (query.First(); !query.Eof(); query.Next()) {
-    rows.push_back({Text(query, "CUST_NO"), Text(query, "CUST_GROUP"), Text(query, "CUST_NAME"),
-                    Trimmed(Text(query, "CUST_ADD1")) + " " + Trimmed(Text(query, "CUST_ADD2")),
-                    Trimmed(Text(query, "CUST_ADD4")) + " " + Trimmed(Text(query, "CUST_ZIP")),
-                    Text(query, "CUST_TEL"), Text(query, "CUST_FAX")});
+    rows.push_back({code->AsString(), group->AsString(), name->AsString(),
+                    Trimmed(add1->AsString()) + " " + Trimmed(add2->AsString()),
+                    Trimmed(add4->AsString()) + " " + Trimmed(zip->AsString()), tel->AsString(),
+                    fax->AsString()});
   }
   query.First();
   count_ = static_cast<int32_t>(rows.size());

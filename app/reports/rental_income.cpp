@@ -33,13 +33,12 @@ TRdebit1::TRdebit1(Clock today)
   rent->SetFieldKind(plat::TFieldKind::fkCalculated);
   rent->SetDisplayFormat("###,##0.00");
   rent->SetDataSet(&Query1());
-  Query1().OnCalcFields = [lines = Query1().OnCalcFields](plat::TDataSet* data) {
+  Query1().OnCalcFields = [lines = Query1().OnCalcFields, rent,
+                           quantity = Query1().FieldByName("QTY"),
+                           price = Query1().FieldByName("PRICE")](plat::TDataSet* data) {
     lines(data);
-    const double whole = static_cast<double>(WholeQuantity(data->FieldByName("QTY")->AsFloat()));
-    data->FieldByName("sum_total")
-        ->SetAsFloat(
-            static_cast<double>(TenThousandths(whole * data->FieldByName("PRICE")->AsFloat())) /
-            10000);
+    const double whole = static_cast<double>(WholeQuantity(quantity->AsFloat()));
+    rent->SetAsFloat(static_cast<double>(TenThousandths(whole * price->AsFloat())) / 10000);
   };
   period_ = std::make_unique<ReportPeriod>(*f.FromDate, *f.ToDate, Today());
 
@@ -69,11 +68,14 @@ void TRdebit1::Run() {
                 period_->Params());
   count_ = rent_ = fines_ = 0;
   rz::TRZQuery& query = Query1();
+  plat::TField& quantity = *query.FieldByName("QTY");
+  plat::TField& rent = *query.FieldByName("sum_total");
+  plat::TField& fine = *query.FieldByName("FINE_BATH");
   query.DisableControls();
   for (query.First(); !query.Eof(); query.Next()) {
-    count_ += WholeQuantity(query.FieldByName("QTY")->AsFloat());
-    rent_ += TenThousandths(query.FieldByName("sum_total")->AsFloat());
-    fines_ += TenThousandths(query.FieldByName("FINE_BATH")->AsFloat());
+    count_ += WholeQuantity(quantity.AsFloat());
+    rent_ += TenThousandths(rent.AsFloat());
+    fines_ += TenThousandths(fine.AsFloat());
   }
   query.EnableControls();
   query.First();

@@ -132,10 +132,10 @@ TRflag::TRflag(RentalLineState state, Clock today)
     days->SetFieldName("count_day");
     days->SetFieldKind(plat::TFieldKind::fkCalculated);
     days->SetDataSet(&Query1());
-    Query1().OnCalcFields = [this, lines = Query1().OnCalcFields](plat::TDataSet* data) {
+    Query1().OnCalcFields = [this, lines = Query1().OnCalcFields, days,
+                             limit = Query1().FieldByName("D_LIMIT")](plat::TDataSet* data) {
       lines(data);
-      const double due = std::floor(data->FieldByName("D_LIMIT")->AsFloat());
-      data->FieldByName("count_day")->SetAsInteger(static_cast<int32_t>(Today() - due));
+      days->SetAsInteger(static_cast<int32_t>(Today() - std::floor(limit->AsFloat())));
     };
   }
 
@@ -187,9 +187,11 @@ void TRflag::FormActivate() {
 
 void TRflag::Run() {
   const bool all_media = form_->ComboMedia->currentIndex() == kAllMedia;
-  std::vector<std::string> lines = {"select * from v_rent ", all_media
-                                                                 ? " Where v_media <= :mProcess1 "
-                                                                 : " Where v_media = :mProcess1 "};
+  // Every line is read, so the test that turns most of them away comes
+  // first: the state, one character; the media code, the same on nearly
+  // every line, last.
+  std::vector<std::string> lines = {"select * from v_rent ",
+                                    std::string(" Where (f_end = \"") + kind_.flag + "\") "};
   std::vector<SqlParam> params = {SqlParam::Text("mProcess1", "5")};
   if (kind_.state == RentalLineState::kOverdue) {
     lines.insert(lines.end(), {" and (D_Limit ", " < :mEnd) "});
@@ -198,17 +200,19 @@ void TRflag::Run() {
     lines.insert(lines.end(), {" and (D_Borrow ", " between :mBegin and :mEnd) "});
     for (const SqlParam& param : period_->Params()) params.push_back(param);
   }
-  lines.push_back(std::string(" and (f_end = \"") + kind_.flag + "\") ");
+  lines.push_back(all_media ? " and v_media <= :mProcess1 " : " and v_media = :mProcess1 ");
   lines.push_back(kind_.orders.at(form_->RadioOrder->ItemIndex() == 1 ? 1 : 0));
   OpenStatement(Query1(), lines, params);
 
   count_ = 0;
   money_ = 0;
   rz::TRZQuery& query = Query1();
+  plat::TField& quantity = *query.FieldByName("QTY");
+  plat::TField& price = *query.FieldByName("sum_price");
   query.DisableControls();
   for (query.First(); !query.Eof(); query.Next()) {
-    count_ += WholeQuantity(query.FieldByName("QTY")->AsFloat());
-    money_ += TenThousandths(query.FieldByName("sum_price")->AsFloat());
+    count_ += WholeQuantity(quantity.AsFloat());
+    money_ += TenThousandths(price.AsFloat());
   }
   query.EnableControls();
   query.First();

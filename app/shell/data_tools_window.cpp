@@ -11,6 +11,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/file.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/main_frame.h"
 #include "platform/ui/qt_text.h"
@@ -69,18 +70,24 @@ void Tdata_rent_tools::Run(Operation operation) {
     return;
   }
   db_file = ReadDataPath(LocalPath(data_path + kAppPathFileName)) + kDatabaseFileName;
+  // The operation needs the file to itself, so the window's own connection
+  // (the shop's name) closes first.
+  d_h_tools_->Close();
   d_h_tools_->SetDatabaseFileName(db_file);
-  d_h_tools_->Open();
+  // Connecting reports a missing file and offers the engine's repair of a
+  // file that was not closed correctly. A repair of a file that is there
+  // goes without: it opens even a file too damaged to connect to, which is
+  // what it is for.
+  if (operation == Operation::kCompact || !plat::RegularFileExists(db_file)) {
+    d_h_tools_->Open();
+    d_h_tools_->Close();
+  }
   SetButtonsEnabled(false);
+  // Opening takes the file's own slot count; the new file gets the shop's,
+  // so that an older file made with a few slots leaves them behind.
+  d_h_tools_->SetMaxConnections(kShopConnectionSlots);
   try {
-    if (d_h_tools_->Connected()) {
-      d_h_tools_->Close();
-      // Opening took the file's own slot count; the new file gets the
-      // shop's, so that an older file made with a few slots leaves them
-      // behind.
-      d_h_tools_->SetMaxConnections(kShopConnectionSlots);
-      operation == Operation::kCompact ? Compact() : Repair();
-    }
+    operation == Operation::kCompact ? Compact() : Repair();
   } catch (...) {
     ShowShopName();
     throw;

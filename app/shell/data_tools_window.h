@@ -8,7 +8,8 @@
 // Both operations replace the file and so need it to themselves: while
 // another connection, of this program or of another copy, has it open,
 // the engine refuses them; the window then says the file is in use and
-// stays ready to try again once the others have closed it.
+// stays ready to try again once the others have closed it. A repair does
+// not connect first: it opens even a file too damaged to connect to.
 
 #include <functional>
 #include <memory>

@@ -148,8 +148,8 @@ std::string AskFirstSerial() {
 
 std::optional<std::string> AssignDocumentNumber(
     rz::TRZDatabase& database, DocumentKind kind, const std::string& head5,
-    const std::function<void(const std::string& number)>& write_first_row) {
-  std::optional<std::string> first_serial;
+    const std::function<void(const std::string& number)>& write_first_row,
+    std::optional<std::string> first_serial) {
   bool writing = false;
   try {
     for (;;) {

@@ -52,16 +52,22 @@ std::optional<std::string> FindLastDocumentNumber(const std::string& alias, Docu
 std::string AskFirstSerial();
 
 // The next number under `head5`, handed to `write_first_row`, which must
-// write the first row that carries it through `database` (a statement of
-// its own: the number counts as taken once that row is stored). When the
-// head has no number yet, the first serial is asked (AskFirstSerial) with
-// no lock held. Returns the number once the row is written. When no number
-// can be assigned (the table cannot be locked or read, a stored serial is
-// not a number, serial 999999 is used up) the reason is shown, nothing is
-// written and the result is empty. An exception of `write_first_row`
-// passes to the caller, with the lock let go and nothing numbered.
+// write the first row that carries it through `database`: a statement of
+// its own, or one of the caller's transaction, whose lock on the table
+// keeps every other numberer out until it ends; the number counts as taken
+// once that row is stored. When the head has no number yet, the first
+// serial is asked (AskFirstSerial) with no lock of the numbering held,
+// unless `first_serial` holds the answer the caller asked for beforehand
+// (a caller that numbers under locks of its own asks first, so that no
+// clerk's answer is awaited under them). Returns the number once the row
+// is written. When no number can be assigned (the table cannot be locked
+// or read, a stored serial is not a number, serial 999999 is used up) the
+// reason is shown, nothing is written and the result is empty. An
+// exception of `write_first_row` passes to the caller, with the lock let
+// go and nothing numbered.
 std::optional<std::string> AssignDocumentNumber(
     rz::TRZDatabase& database, DocumentKind kind, const std::string& head5,
-    const std::function<void(const std::string& number)>& write_first_row);
+    const std::function<void(const std::string& number)>& write_first_row,
+    std::optional<std::string> first_serial = std::nullopt);
 
 }  // namespace app

@@ -37,16 +37,16 @@ class SaleDocumentPrintoutTest : public plat::ui::testing::WithApplication {
     TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", "30 \xc7.");
     header.Set("CUST_NAME", kCustomerName);
     header.Set("REF_ORDER", "PO-77");
-    prn_inv_no = sale.InsertHeader(header, "SALE2", 0).value();
     TradeLine line;
-    line.inv_no = prn_inv_no;
     line.pro_no = "P001";
     line.pro_name = kComicName;
     line.pro_qty = 3;
     line.unit_price = 53.5;
     line.price = 160.5;
     line.attrib = "SN-0001";
-    sale.SaveLine(line, "1", 0);
+    sale.InsertDocument(header, "SALE2", line, "1", 0, "000001");
+    prn_inv_no = header.Text("INV_NO");
+    line.inv_no = prn_inv_no;
     line.pro_no = "P002";
     line.pro_name = kPenName;
     line.pro_qty = 2;
@@ -222,12 +222,17 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
   QDir::setCurrent(working);
 }
 
-// A document of kind 1 whose discount found no goods to come off prints the
-// discount its totals applied: none.
+// A document of kind 1 whose discount found no goods to come off (its one
+// line deleted) prints the discount its totals applied: none.
 TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied) {
   TradeDocumentStore sale(shop_.Database(), 1);
   TradeHeader header = NewHeader(1, "1", "C0001", "15/03/2567", "30 \xc7.");
-  prn_inv_no = sale.InsertHeader(header, "SALE1", 15).value();
+  TradeLine line;
+  line.pro_name = kPenName;
+  line.pro_qty = 1;
+  sale.InsertDocument(header, "SALE1", line, "1", 15, "000001");
+  prn_inv_no = header.Text("INV_NO");
+  sale.DeleteLine(prn_inv_no, sale.ReadLines(prn_inv_no).at(0).auto_id, 15);
   prn_kind = 1;
   prn_variant = 2;
   const struct {

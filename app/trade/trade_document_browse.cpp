@@ -91,13 +91,10 @@ void Tmobile::LoadShop() {
 void Tmobile::OpenDocumentList() {
   loading_ = true;
   try {
-    trade::RunStatement(
-        q_master,
-        {std::string(" select inv_no from ") + HeaderTable(doc_kind_) + " ",
-         " where substring(Inv_No from 1 for 5) =:mPrefix ", " order by inv_no "},
-        {Param::Text("mPrefix",
-                     (IsSaleKind(doc_kind_) ? sale_head_ : intake_head_) + KindDigit(doc_kind_))},
-        true);
+    trade::RunStatement(q_master,
+                        {std::string(" select inv_no from ") + HeaderTable(doc_kind_) + " ",
+                         " where substring(Inv_No from 1 for 5) =:mPrefix ", " order by inv_no "},
+                        {Param::Text("mPrefix", Head5())}, true);
     q_master.Last();
   } catch (...) {
     loading_ = false;
@@ -109,6 +106,7 @@ void Tmobile::OpenDocumentList() {
 
 void Tmobile::DataMasterDataChange() {
   if (edit_state_ == "add") return;
+  awaiting_first_line_ = false;
   shown_number_ = q_master.IsEmpty() ? std::string() : Field(q_master, "inv_no");
   std::optional<TradeHeader> header = store_.ReadHeader(shown_number_);
   header_ = header ? *header : NewTradeHeader(doc_kind_, vat_mode_, "");

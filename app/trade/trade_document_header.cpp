@@ -46,6 +46,7 @@ bool IsDate(const std::string& text) {
 
 void Tmobile::AddClick() {
   SetEditState("add");
+  awaiting_first_line_ = false;
   ui_->ComboBox3->setCurrentIndex(-1);
   SetHeaderEditable(true);
   SetButtonState(1);
@@ -198,36 +199,82 @@ void Tmobile::SaveClick() {
   header_.Set("DUE_DATE", due);
   header_.Set("CUST_CRE", Box(ui_->ComboBox1));
   header_.Set("CUST_DISC", discount);
-  const bool new_document = edit_state_ == "add";
-  if (new_document) {
-    const std::string head = IsSaleKind(doc_kind_) ? sale_head_ : intake_head_;
-    if (head.size() != 4) return plat::ShowInformation(kHeadOfFourCharacters);
-    std::optional<std::string> number;
-    try {
-      number = store_.InsertHeader(header_, head + KindDigit(doc_kind_), discount);
-    } catch (const std::exception&) {
-      return Say(kLockMessage);  // nothing stored; still being entered
-    }
-    if (!number) return;
-    // The document exists from here on: saving again changes it.
-    held_number_ = *number;
-    SetEditState("edit");
-  } else {
-    try {
-      store_.UpdateHeader(header_, discount);
-    } catch (const std::exception&) {
-      return Say(kLockMessage);
-    }
+  if (edit_state_ == "add" || awaiting_first_line_) {
+    if (edit_state_ == "add" && !PrepareNumbering()) return;
+    awaiting_first_line_ = true;
+    ShowAwaitingDocument(discount);
+    return;
   }
   try {
-    AfterHeaderSaved(held_number_, new_document);
+    store_.UpdateHeader(header_, discount);
+  } catch (const std::exception&) {
+    return Say(kLockMessage);
+  }
+  const TradeHeader saved = header_;
+  try {
+    AfterHeaderSaved(held_number_, false);
   } catch (const std::exception&) {
     SetEditState("edit");
     SetButtonState(1);
-    const std::string saved = ToCp874(QString::fromUtf8("บันทึกใบสำคัญเลขที่ ")) + held_number_ +
-                              ToCp874(QString::fromUtf8(" แล้ว แต่ยังแสดงรายการไม่ได้ ..."));
-    plat::ShowInformation(saved);
+    KeepStoredDocument(saved);
   }
+}
+
+std::string Tmobile::Head5() const {
+  return (IsSaleKind(doc_kind_) ? sale_head_ : intake_head_) + KindDigit(doc_kind_);
+}
+
+bool Tmobile::PrepareNumbering() {
+  const std::string head = IsSaleKind(doc_kind_) ? sale_head_ : intake_head_;
+  if (head.size() != 4) {
+    plat::ShowInformation(kHeadOfFourCharacters);
+    return false;
+  }
+  try {
+    first_serial_ = store_.AskFirstSerialWhenFirst(Head5());
+  } catch (const std::exception&) {
+    Say(kLockMessage);
+    return false;
+  }
+  return true;
+}
+
+void Tmobile::ShowAwaitingDocument(double discount) {
+  SetButtonState(5);
+  // Nothing of it is stored to print yet.
+  for (QWidget* print :
+       std::initializer_list<QWidget*>{ui_->SpeedButton9, ui_->SpeedButton10, ui_->SpeedButton7}) {
+    print->setEnabled(false);
+  }
+  SetHeaderEditable(false);
+  Data_Lines.SetEnabled(true);
+  SetEditState("normal");
+  ShowTotals(TotalsOfLines(doc_kind_, {}, discount));
+  ui_->SpeedButton4->setEnabled(true);
+  ui_->DBEdit2->setFocus();
+}
+
+void Tmobile::StoreNewDocument(const TradeLine& line, double discount) {
+  const std::optional<DocumentTotals> totals =
+      store_.InsertDocument(header_, Head5(), line, DocumentVatModeNow(), discount, first_serial_);
+  if (!totals) return;  // not numbered: told why, nothing stored
+  awaiting_first_line_ = false;
+  held_number_ = header_.Text("INV_NO");
+  ShowTotals(*totals);
+  const TradeHeader stored = header_;
+  try {
+    AfterHeaderSaved(held_number_, true);
+  } catch (const std::exception&) {
+    KeepStoredDocument(stored);
+  }
+}
+
+void Tmobile::KeepStoredDocument(const TradeHeader& stored) {
+  header_ = stored;
+  held_number_ = stored.Text("INV_NO");
+  const std::string told = ToCp874(QString::fromUtf8("บันทึกใบสำคัญเลขที่ ")) + held_number_ +
+                           ToCp874(QString::fromUtf8(" แล้ว แต่ยังแสดงรายการไม่ได้ ..."));
+  plat::ShowInformation(told);
 }
 
 bool Tmobile::ListRowIs(const std::string& number) {
@@ -264,12 +311,18 @@ void Tmobile::DeleteClick() {
            "ยืนยันการลบหรือไม่ ? ")) {
     return;
   }
+  constexpr char kHasLines[] = "มีข้อมูลรายละเอียดอยู่ ต้องลบข้อมูลออกก่อน...";
   try {
     if (store_.HasLines(held_number_)) {
-      Say("มีข้อมูลรายละเอียดอยู่ ต้องลบข้อมูลออกก่อน...");
+      Say(kHasLines);
     } else if (!held_number_.empty() && Ask("ยืนยันการลบใบสำคัญ .. ")) {
-      store_.DeleteHeader(held_number_);
-      OpenDocumentList();
+      // A header waiting for its first line is not stored: it just goes.
+      // Another copy may have added a line since the test above.
+      if (awaiting_first_line_ || store_.DeleteDocument(held_number_)) {
+        OpenDocumentList();
+      } else {
+        Say(kHasLines);
+      }
     }
   } catch (...) {
     SetButtonState(4);

@@ -293,14 +293,21 @@ void Tmobile::LineOkClick() {
     Say(kStockShort);
   } else if (LineBoxesAreNumbers()) {
     const double discount = DocumentDiscount();
+    const bool first_line = awaiting_first_line_;
     try {
-      ShowTotals(store_.SaveLine(HeldLineFromPanel(), DocumentVatModeNow(), discount));
+      if (first_line) {
+        StoreNewDocument(HeldLineFromPanel(), discount);
+      } else {
+        ShowTotals(store_.SaveLine(HeldLineFromPanel(), DocumentVatModeNow(), discount));
+      }
     } catch (const EStockShort&) {
       Say(kStockShort);  // another counter took the pieces meanwhile
     } catch (const std::exception&) {
       Say(kLockMessage);
     }
-    OpenDocumentLines();
+    // A new document stored is shown from the list already; one still
+    // waiting has no lines to show.
+    if (!first_line) OpenDocumentLines();
     ui_->DBGrid2->SetSelectedIndex(4);
   }
   CloseLinePanel();

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/shop/document_number.h"
 #include "app/shop/stock_on_hand.h"
 #include "app/shop/text/payment_term.h"
 #include "app/trade/trade_kind.h"
@@ -258,12 +257,12 @@ class TradeDocumentStore::SaveLocks {
 };
 
 template <typename Change>
-DocumentTotals TradeDocumentStore::InTransaction(const Change& change) {
+auto TradeDocumentStore::InTransaction(const Change& change) {
   database_->StartTransaction();
   try {
-    const DocumentTotals totals = change();
+    auto result = change();
     database_->Commit(true);
-    return totals;
+    return result;
   } catch (...) {
     database_->Rollback();
     throw;
@@ -283,10 +282,7 @@ bool TradeDocumentStore::StockAllows(const TradeLine& line) {
   return RemainingStock(kind_, shown, stored, line.pro_qty) >= 0;
 }
 
-DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::string& vat_mode,
-                                            double document_discount) {
-  const SaveLocks locks(*database_, kind_, patience_, line.stk_post != 0);
-  if (line.stk_post != 0 && !StockAllows(line)) throw EStockShort();
+TradeLine TradeDocumentStore::Priced(const TradeLine& line, const std::string& vat_mode) const {
   TradeLine priced = line;
   const LineAmounts amounts =
       LineAmountsFor(kind_, line.v_status.empty() ? vat_mode : line.v_status, line.pro_qty,
@@ -294,30 +290,42 @@ DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::st
   priced.price = amounts.price;
   priced.tax = amounts.tax;
   priced.total = amounts.total;
+  return priced;
+}
+
+void TradeDocumentStore::WriteLine(const TradeLine& line) {
+  rz::TRZQuery write;
+  write.SetDatabaseName(database_->DatabaseName());
+  std::vector<Param> params = LineParams(line);
+  if (line.auto_id == 0) {
+    std::string values;
+    for (const Param& param : params) values += (values.empty() ? ":" : ",:") + param.name;
+    params.push_back(Param::Text("pinv_no", line.inv_no));
+    trade::RunStatement(
+        write,
+        {std::string(" insert into ") + LineTable(kind_) + " ",
+         std::string(" (") + kLineColumns + ",inv_no) ", " values ", " (" + values + ",:pinv_no) "},
+        params, false);
+    return;
+  }
+  std::string sets;
+  for (const Param& param : params) {
+    sets += (sets.empty() ? "" : ",") + param.name.substr(1) + "=:" + param.name;
+  }
+  params.push_back(Param::Integer("pauto", line.auto_id));
+  trade::RunStatement(
+      write,
+      {std::string(" update ") + LineTable(kind_) + " ", " set ", sets, " where auto =:pauto "},
+      params, false);
+}
+
+DocumentTotals TradeDocumentStore::SaveLine(const TradeLine& line, const std::string& vat_mode,
+                                            double document_discount) {
+  const SaveLocks locks(*database_, kind_, patience_, line.stk_post != 0);
+  if (line.stk_post != 0 && !StockAllows(line)) throw EStockShort();
+  const TradeLine priced = Priced(line, vat_mode);
   return InTransaction([&] {
-    rz::TRZQuery write;
-    write.SetDatabaseName(database_->DatabaseName());
-    std::vector<Param> params = LineParams(priced);
-    if (line.auto_id == 0) {
-      std::string values;
-      for (const Param& param : params) values += (values.empty() ? ":" : ",:") + param.name;
-      params.push_back(Param::Text("pinv_no", line.inv_no));
-      trade::RunStatement(write,
-                          {std::string(" insert into ") + LineTable(kind_) + " ",
-                           std::string(" (") + kLineColumns + ",inv_no) ", " values ",
-                           " (" + values + ",:pinv_no) "},
-                          params, false);
-    } else {
-      std::string sets;
-      for (const Param& param : params) {
-        sets += (sets.empty() ? "" : ",") + param.name.substr(1) + "=:" + param.name;
-      }
-      params.push_back(Param::Integer("pauto", line.auto_id));
-      trade::RunStatement(
-          write,
-          {std::string(" update ") + LineTable(kind_) + " ", " set ", sets, " where auto =:pauto "},
-          params, false);
-    }
+    WriteLine(priced);
     return RewriteTotals(line.inv_no, document_discount);
   });
 }
@@ -374,17 +382,39 @@ void TradeDocumentStore::WriteHeader(const TradeHeader& header, bool insert) {
   }
 }
 
-std::optional<std::string> TradeDocumentStore::InsertHeader(TradeHeader& header,
-                                                            const std::string& head5,
-                                                            double document_discount) {
-  const DocumentKind numbered = IsSaleKind(kind_) ? DocumentKind::kSale : DocumentKind::kIntake;
-  return AssignDocumentNumber(*database_, numbered, head5, [&](const std::string& number) {
-    TradeHeader numbered_header = header;
-    numbered_header.Set("INV_NO", number);
-    CompleteHeader(numbered_header, TotalsOfLines(kind_, {}, document_discount));
-    WriteHeader(numbered_header, true);
-    header = std::move(numbered_header);
+DocumentKind TradeDocumentStore::NumberedKind() const {
+  return IsSaleKind(kind_) ? DocumentKind::kSale : DocumentKind::kIntake;
+}
+
+std::optional<std::string> TradeDocumentStore::AskFirstSerialWhenFirst(const std::string& head5) {
+  if (FindLastDocumentNumber(database_->DatabaseName(), NumberedKind(), head5)) return std::nullopt;
+  return AskFirstSerial();
+}
+
+std::optional<DocumentTotals> TradeDocumentStore::InsertDocument(
+    TradeHeader& header, const std::string& head5, const TradeLine& first_line,
+    const std::string& vat_mode, double document_discount,
+    const std::optional<std::string>& first_serial) {
+  const SaveLocks locks(*database_, kind_, patience_, first_line.stk_post != 0);
+  if (first_line.stk_post != 0 && !StockAllows(first_line)) throw EStockShort();
+  TradeLine line = Priced(first_line, vat_mode);
+  const DocumentTotals totals = TotalsOfLines(kind_, {line}, document_discount);
+  TradeHeader numbered = header;
+  const std::optional<std::string> number = InTransaction([&] {
+    return AssignDocumentNumber(
+        *database_, NumberedKind(), head5,
+        [&](const std::string& new_number) {
+          numbered.Set("INV_NO", new_number);
+          CompleteHeader(numbered, totals);
+          WriteHeader(numbered, true);
+          line.inv_no = new_number;
+          WriteLine(line);
+        },
+        first_serial);
   });
+  if (!number) return std::nullopt;
+  header = std::move(numbered);
+  return totals;
 }
 
 void TradeDocumentStore::UpdateHeader(TradeHeader& header, double document_discount) {
@@ -398,13 +428,16 @@ void TradeDocumentStore::UpdateHeader(TradeHeader& header, double document_disco
 
 bool TradeDocumentStore::HasLines(const std::string& inv_no) { return !ReadLines(inv_no).empty(); }
 
-void TradeDocumentStore::DeleteHeader(const std::string& inv_no) {
+bool TradeDocumentStore::DeleteDocument(const std::string& inv_no) {
+  const SaveLocks locks(*database_, kind_, patience_, false);
+  if (HasLines(inv_no)) return false;
   rz::TRZQuery remove;
   remove.SetDatabaseName(database_->DatabaseName());
   trade::RunStatement(
       remove,
       {std::string(" delete from ") + HeaderTable(kind_) + " ", " where inv_no =:d_inv_no "},
       {Param::Text("d_inv_no", inv_no)}, false);
+  return true;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
-// Saving trade documents: the intake and sale scenario, line edits and
-// deletes with their totals, empty documents, two copies numbering at once,
-// two copies taking the last piece and a save meeting another copy's lock.
+// Saving trade documents: the intake and sale scenario, a new document
+// stored with its first line or not at all, line edits and deletes with
+// their totals, deleting documents, two copies numbering at once, two
+// copies taking the last piece and a save meeting another copy's lock.
 
 #include "app/trade/trade_document_store.h"
 
@@ -19,6 +20,7 @@
 #include "app/shop/testing/child_process_test_support.h"
 #include "app/shop/testing/shop_database_test_support.h"
 #include "app/trade/testing/trade_document_test_support.h"
+#include "engine/components/rz_table.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/test_driver.h"
@@ -40,17 +42,25 @@ TradeLine ItemLine(const std::string& inv_no, const std::string& pro_no, double 
   return line;
 }
 
+// A line without an item: it moves no stock.
+TradeLine FreeTextLine(double price) {
+  TradeLine line = ItemLine("", "", 1, price, 0, 0);
+  line.v_status.clear();
+  return line;
+}
+
 class TradeDocumentStoreTest : public ::testing::Test {
  protected:
   TradeDocumentStoreTest() { AddScenarioRows(shop_); }
 
-  // A new document of `kind` for `party` numbered under head5.
+  // A new document for `party` numbered under head5 and stored with its
+  // first line.
   std::string NewDocument(TradeDocumentStore& store, const std::string& head5,
-                          const std::string& party, const std::string& term, double discount = 0) {
+                          const std::string& party, const std::string& term,
+                          const TradeLine& first_line, double discount = 0) {
     TradeHeader header = NewHeader(store.Kind(), "1", party, "15/03/2567", term);
-    const auto number = store.InsertHeader(header, head5, discount);
-    EXPECT_TRUE(number);
-    return number.value_or("");
+    EXPECT_TRUE(store.InsertDocument(header, head5, first_line, "1", discount, std::nullopt));
+    return header.Text("INV_NO");
   }
 
   plat::HeadlessDialogs dialogs_;
@@ -59,24 +69,30 @@ class TradeDocumentStoreTest : public ::testing::Test {
 
 TEST_F(TradeDocumentStoreTest, IntakeThenSaleScenario) {
   TradeDocumentStore intake(shop_.Database(), 4);
-  const std::string order = NewDocument(intake, "ORDR4", "S0001", kCashTerm);
+  TradeHeader order_header = NewHeader(4, "1", "S0001", "15/03/2567", kCashTerm);
+  std::optional<DocumentTotals> first = intake.InsertDocument(
+      order_header, "ORDR4", ItemLine("", "P001", 10, 40, 0, 2), "1", 0, std::nullopt);
+  ASSERT_TRUE(first);
+  EXPECT_NEAR(first->total, 373.83, 0.005);
+  EXPECT_NEAR(first->tax, 26.17, 0.005);
+  EXPECT_NEAR(first->sum_total, 400, 0.005);
+  const std::string order = order_header.Text("INV_NO");
   EXPECT_EQ(order, "ORDR4000001");
-  DocumentTotals totals = intake.SaveLine(ItemLine(order, "P001", 10, 40, 0, 2), "1", 0);
-  EXPECT_NEAR(totals.total, 373.83, 0.005);
-  EXPECT_NEAR(totals.tax, 26.17, 0.005);
-  EXPECT_NEAR(totals.sum_total, 400, 0.005);
   const TradeHeader stored_order = intake.ReadHeader(order).value();
   EXPECT_EQ(stored_order.Number("FG_OK"), 1);
   EXPECT_NEAR(stored_order.Number("TOTAL"), 373.83, 0.005);
+  ASSERT_EQ(intake.ReadLines(order).size(), 1u);
+  EXPECT_EQ(intake.ReadLines(order)[0].inv_no, order);
 
   TradeDocumentStore sale(shop_.Database(), 2);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", "30 \xc7.");
-  EXPECT_EQ(invoice, "SALE2000001");
   const PriceBreaks breaks{{1, 3, 50, 100, 500}};
   const double p001_price = PriceForQuantity(breaks, {60, 53.5, 0, 0, 0}, 3).value();
   const double p002_price = PriceForQuantity(breaks, {53.5, 0, 0, 0, 0}, 2).value();
-  sale.SaveLine(ItemLine(invoice, "P001", 3, p001_price, 0, 1), "1", 0);
-  totals = sale.SaveLine(ItemLine(invoice, "P002", 2, p002_price, 10, 1), "1", 0);
+  const std::string invoice =
+      NewDocument(sale, "SALE2", "C0001", "30 \xc7.", ItemLine("", "P001", 3, p001_price, 0, 1));
+  EXPECT_EQ(invoice, "SALE2000001");
+  const DocumentTotals totals =
+      sale.SaveLine(ItemLine(invoice, "P002", 2, p002_price, 10, 1), "1", 0);
   EXPECT_NEAR(totals.total, 240, 0.005);
   EXPECT_NEAR(totals.tax, 16.8, 0.005);
   EXPECT_NEAR(totals.sum_total, 256.8, 0.005);
@@ -94,16 +110,61 @@ TEST_F(TradeDocumentStoreTest, IntakeThenSaleScenario) {
   EXPECT_LT(RemainingStock(2, p001.OnHand(), 0, 8), 0);  // 8 more are refused
 }
 
+// A new document's header and first line are one transaction: a first line
+// refused for stock, another copy's lock and a numbering refused each leave
+// nothing of it; stored, it is the header with its line and their totals.
+TEST_F(TradeDocumentStoreTest, ANewDocumentIsStoredWithItsFirstLineOrNotAtAll) {
+  TradeDocumentStore sale(shop_.Database(), 2);
+  sale.SetLockPatience({5, 20, false});
+  const auto save = [&](const std::string& head5, const TradeLine& line) {
+    TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", kCashTerm);
+    return sale.InsertDocument(header, head5, line, "1", 0, "000001");
+  };
+  const auto nothing_stored = [&] {
+    EXPECT_TRUE(shop_.Column("select INV_NO from invoice where INV_NO like 'SALE2%'").empty());
+    EXPECT_TRUE(shop_.Column("select AUTO from invoice1").empty());
+  };
+  EXPECT_THROW(save("SALE2", ItemLine("", "P001", 1, 60, 0, 1)), EStockShort);  // none in stock
+  nothing_stored();
+  {
+    rz::TRZDatabase other_copy;
+    shop_.Connect(other_copy, "other_copy");
+    rz::TRZTable lines;
+    lines.SetDatabaseName("other_copy");
+    lines.SetTableName("invoice1");
+    lines.SetExclusive(true);
+    lines.Open();
+    EXPECT_ANY_THROW(save("SALE2", FreeTextLine(10)));
+    lines.Close();
+    other_copy.Close();
+  }
+  nothing_stored();
+  shop_.Exec("INSERT INTO invoice (INV_NO) VALUES ('SALE2999999')");
+  EXPECT_FALSE(save("SALE2", FreeTextLine(10)));  // serial 999999 is used up
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice"), std::vector<std::string>{"SALE2999999"});
+  shop_.Exec("DELETE FROM invoice");
+  nothing_stored();
+
+  const std::optional<DocumentTotals> totals = save("SALE2", ItemLine("", "P002", 2, 53.5, 0, 1));
+  ASSERT_TRUE(totals);
+  EXPECT_NEAR(totals->sum_total, 107, 1e-9);
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice"), std::vector<std::string>{"SALE2000001"});
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice1"), std::vector<std::string>{"SALE2000001"});
+  EXPECT_NEAR(sale.ReadHeader("SALE2000001")->Number("SUM_TOTAL"), 107, 1e-9);
+  EXPECT_EQ(StockOfItem(shop_.Database().DatabaseName(), "P002").OnHand(), 3);
+}
+
 TEST_F(TradeDocumentStoreTest, FreeTextLineKeepsTheDocumentsVat) {
   TradeDocumentStore sale(shop_.Database(), 2);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
-  TradeLine free_text = ItemLine(invoice, "", 1, 107, 0, 0);
-  free_text.v_status = "";
-  const DocumentTotals totals = sale.SaveLine(free_text, "1", 0);
-  EXPECT_NEAR(totals.total, 100, 0.005);
-  EXPECT_NEAR(totals.tax, 7, 0.005);
+  TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", kCashTerm);
+  const std::optional<DocumentTotals> totals =
+      sale.InsertDocument(header, "SALE2", FreeTextLine(107), "1", 0, std::nullopt);
+  ASSERT_TRUE(totals);
+  EXPECT_NEAR(totals->total, 100, 0.005);
+  EXPECT_NEAR(totals->tax, 7, 0.005);
   // The header saved afterwards keeps the mode it was created under.
-  TradeHeader header = sale.ReadHeader(invoice).value();
+  const std::string invoice = header.Text("INV_NO");
+  header = sale.ReadHeader(invoice).value();
   sale.UpdateHeader(header, 0);
   EXPECT_EQ(header.Number("TAX_RATE"), 7);
   EXPECT_NEAR(sale.ReadHeader(invoice)->Number("TAX"), 7, 0.005);
@@ -112,21 +173,26 @@ TEST_F(TradeDocumentStoreTest, FreeTextLineKeepsTheDocumentsVat) {
 
 TEST_F(TradeDocumentStoreTest, EditAndDeleteRewriteTheTotals) {
   TradeDocumentStore sale(shop_.Database(), 1);
-  const std::string invoice = NewDocument(sale, "SALE1", "C0001", kCashTerm, 10);
-  EXPECT_EQ(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 0);  // nothing owed without lines
-  sale.SaveLine(ItemLine(invoice, "P002", 2, 53.5, 0, 1), "0", 10);
+  const std::string invoice =
+      NewDocument(sale, "SALE1", "C0001", kCashTerm, ItemLine("", "P002", 2, 53.5, 0, 1), 10);
+  EXPECT_NEAR(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 97, 1e-9);
   TradeLine line = sale.ReadLines(invoice).at(0);
   line.pro_qty = 1;
   DocumentTotals totals = sale.SaveLine(line, "0", 10);
   EXPECT_NEAR(totals.sum_total, 43.5, 1e-9);
   ASSERT_EQ(sale.ReadLines(invoice).size(), 1u);
   EXPECT_EQ(sale.ReadLines(invoice)[0].auto_id, line.auto_id);
-  EXPECT_TRUE(sale.HasLines(invoice));
+  TradeHeader header = sale.ReadHeader(invoice).value();
+  sale.UpdateHeader(header, 20);  // a new document discount rewrites the totals with it
+  EXPECT_NEAR(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 33.5, 1e-9);
+  EXPECT_EQ(sale.ReadHeader(invoice)->Number("DISCOUNT"), 20);
+  EXPECT_FALSE(sale.DeleteDocument(invoice));  // not while it has a line
+  EXPECT_TRUE(sale.ReadHeader(invoice));
   totals = sale.DeleteLine(invoice, line.auto_id, 10);
-  EXPECT_EQ(totals.sum_total, 0);
+  EXPECT_EQ(totals.sum_total, 0);  // nothing owed without lines
   EXPECT_EQ(sale.ReadHeader(invoice)->Number("SUM_TOTAL"), 0);
   EXPECT_EQ(sale.ReadHeader(invoice)->Number("DISCOUNT"), 10);
-  sale.DeleteHeader(invoice);
+  EXPECT_TRUE(sale.DeleteDocument(invoice));
   EXPECT_FALSE(sale.ReadHeader(invoice));
 }
 
@@ -134,8 +200,8 @@ TEST_F(TradeDocumentStoreTest, EditAndDeleteRewriteTheTotals) {
 // back, the line and the totals stay as they were.
 TEST_F(TradeDocumentStoreTest, RefusedLineDeleteChangesNothing) {
   TradeDocumentStore sale(shop_.Database(), 2);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
-  sale.SaveLine(ItemLine(invoice, "P002", 2, 53.5, 0, 1), "1", 0);
+  const std::string invoice =
+      NewDocument(sale, "SALE2", "C0001", kCashTerm, ItemLine("", "P002", 2, 53.5, 0, 1));
   const int32_t line = sale.ReadLines(invoice).at(0).auto_id;
   {
     const HeldDocumentLine held(shop_);
@@ -149,7 +215,7 @@ TEST_F(TradeDocumentStoreTest, RefusedLineDeleteChangesNothing) {
 // is the term's from the date.
 TEST_F(TradeDocumentStoreTest, HeaderSaveKeepsATypedDueDate) {
   TradeDocumentStore sale(shop_.Database(), 2);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm, FreeTextLine(10));
   TradeHeader header = sale.ReadHeader(invoice).value();
   EXPECT_EQ(header.Text("DUE_DATE"), "15/03/2567");
   header.Set("INV_DATE", "01/02/2567");
@@ -169,10 +235,10 @@ TEST_F(TradeDocumentStoreTest, HeaderSaveKeepsATypedDueDate) {
 // flag, and the header holds the sums of what its lines store.
 TEST_F(TradeDocumentStoreTest, EachLineTaxedByItsItemsFlag) {
   TradeDocumentStore sale(shop_.Database(), 2);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
-  TradeLine without_vat = ItemLine(invoice, "P002", 2, 53.5, 0, 1);
+  TradeLine without_vat = ItemLine("", "P002", 2, 53.5, 0, 1);
   without_vat.v_status = "0";
-  DocumentTotals totals = sale.SaveLine(without_vat, "1", 0);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm, without_vat);
+  DocumentTotals totals = TotalsOfLines(2, sale.ReadLines(invoice), 0);
   EXPECT_NEAR(totals.total, 107, 0.005);
   EXPECT_NEAR(totals.tax, 7.49, 0.005);
   EXPECT_NEAR(totals.sum_total, 114.49, 0.005);
@@ -181,8 +247,7 @@ TEST_F(TradeDocumentStoreTest, EachLineTaxedByItsItemsFlag) {
   EXPECT_NEAR(stored_line.total, 114.49, 1e-9);
   // P001 has no stock of its own: an intake brings the two pieces sold.
   TradeDocumentStore intake(shop_.Database(), 4);
-  intake.SaveLine(ItemLine(NewDocument(intake, "ORDR4", "S0001", kCashTerm), "P001", 2, 40, 0, 2),
-                  "1", 0);
+  NewDocument(intake, "ORDR4", "S0001", kCashTerm, ItemLine("", "P001", 2, 40, 0, 2));
   totals = sale.SaveLine(ItemLine(invoice, "P001", 2, 53.5, 0, 1), "1", 0);  // VAT inside
   EXPECT_NEAR(totals.total, 207, 0.005);
   EXPECT_NEAR(totals.tax, 14.49, 0.005);
@@ -198,9 +263,9 @@ TEST_F(TradeDocumentStoreTest, EachLineTaxedByItsItemsFlag) {
   EXPECT_DOUBLE_EQ(header.Number("SUM_TOTAL"), sum_total);
 }
 
-// Saves `count` sale documents through a connection of its own, as a
-// second copy of the program would; the exit code tells whether all got
-// numbers.
+// Saves `count` sale documents, each with a line, through a connection of
+// its own, as a second copy of the program would; the exit code tells
+// whether all got numbers.
 int SaveInChild(const FreshShopDatabase& shop, int count) {
   alarm(120);  // a hung child ends itself
   plat::HeadlessDialogs dialogs;
@@ -210,7 +275,7 @@ int SaveInChild(const FreshShopDatabase& shop, int count) {
   int saved = 0;
   for (int i = 0; i < count; ++i) {
     TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", kCashTerm);
-    if (store.InsertHeader(header, "SALE2", 0)) ++saved;
+    if (store.InsertDocument(header, "SALE2", FreeTextLine(10), "1", 0, std::nullopt)) ++saved;
   }
   database.Close();
   return saved == count ? 0 : 1;
@@ -219,7 +284,7 @@ int SaveInChild(const FreshShopDatabase& shop, int count) {
 TEST_F(TradeDocumentStoreTest, TwoCopiesSavingAtOnceGetDistinctNumbers) {
   constexpr int kDocumentsEach = 40;
   TradeDocumentStore sale(shop_.Database(), 2);
-  NewDocument(sale, "SALE2", "C0001", kCashTerm);
+  NewDocument(sale, "SALE2", "C0001", kCashTerm, FreeTextLine(10));
   shop_.Database().Close();  // the children must not inherit an open file
   std::vector<pid_t> children(2);
   for (pid_t& child : children) {
@@ -233,6 +298,10 @@ TEST_F(TradeDocumentStoreTest, TwoCopiesSavingAtOnceGetDistinctNumbers) {
   EXPECT_EQ(numbers.size(), 1u + 2 * kDocumentsEach);
   EXPECT_EQ(distinct.size(), numbers.size());
   EXPECT_EQ(*distinct.rbegin(), "SALE2000081");
+  // Each with its own line.
+  const std::vector<std::string> lines = shop_.Column("select INV_NO from invoice1");
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), distinct);
+  EXPECT_EQ(lines.size(), numbers.size());
 }
 
 // Saves a line as one copy's line panel does: its stock shown first, then,
@@ -262,10 +331,10 @@ int SaveLineInChild(const FreshShopDatabase& shop, int32_t kind, const TradeLine
 TEST_F(TradeDocumentStoreTest, TwoCopiesTakingTheLastPieceExactlyOneGetsIt) {
   TradeDocumentStore sale(shop_.Database(), 2);
   TradeDocumentStore intake(shop_.Database(), 4);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
-  const std::string order = NewDocument(intake, "ORDR4", "S0001", kCashTerm);
+  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm, FreeTextLine(10));
   // P001 has no stock of its own: the intake line brings the one piece.
-  intake.SaveLine(ItemLine(order, "P001", 1, 40, 0, 2), "1", 0);
+  const std::string order =
+      NewDocument(intake, "ORDR4", "S0001", kCashTerm, ItemLine("", "P001", 1, 40, 0, 2));
   TradeLine correction = intake.ReadLines(order).front();
   correction.pro_qty = 0;
   const TradeLine sold = ItemLine(invoice, "P001", 1, 60, 0, 1);
@@ -327,8 +396,8 @@ void HoldLinesInChild(const FreshShopDatabase& shop, const std::string& held,
 TEST_F(TradeDocumentStoreTest, ASaveMeetingAnotherCopysLockShowsItWaitsAndGivesUp) {
   plat::ui::driver::Application();
   TradeDocumentStore sale(shop_.Database(), 2);
-  const std::string invoice = NewDocument(sale, "SALE2", "C0001", kCashTerm);
-  sale.SaveLine(ItemLine(invoice, "P002", 1, 53.5, 0, 1), "1", 0);
+  const std::string invoice =
+      NewDocument(sale, "SALE2", "C0001", kCashTerm, ItemLine("", "P002", 1, 53.5, 0, 1));
   const std::string held = (shop_.Folder() / "held").string();
   const std::string release = (shop_.Folder() / "release").string();
   shop_.Database().Close();
@@ -351,6 +420,8 @@ TEST_F(TradeDocumentStoreTest, ASaveMeetingAnotherCopysLockShowsItWaitsAndGivesU
   sale.SetLockPatience({5, 20, true});
   EXPECT_THROW(sale.DeleteLine(invoice, sale.ReadLines(invoice).front().auto_id, 0),
                plat::Exception);
+  // A document's test for lines waits for the lines being written, too.
+  EXPECT_THROW(sale.DeleteDocument(invoice), plat::Exception);
   TradeHeader header = sale.ReadHeader(invoice).value();
   std::ofstream(release) << 1;
   EXPECT_EQ(app::WaitForChildren({holder}, std::chrono::seconds(60)), "");

@@ -10,6 +10,12 @@
 // Each document keeps the VAT mode it was created under (trade_document_store.h):
 // totals, saves and printouts all compute with it, so stored and printed
 // amounts agree.
+//
+// A new document's saved header waits in the window, under its provisional
+// number, for its first line: "ตกลง" on that line numbers the document and
+// stores header and line together, so that a document is never stored, nor
+// left by a killed copy, without its lines. Leaving it before then (another
+// document, "เ&พิ่ม", "ไ&ม่บันทึก", "&ลบ", closing) stores nothing of it.
 
 #include <QString>
 #include <functional>
@@ -89,10 +95,24 @@ class Tmobile : public plat::ui::ChildWindow {
   void SalesPersonClick();
   void ComputeDueDate();
   void SaveClick();
+  // The numbering of a new document at its header's save: the head, and the
+  // first serial asked now when the head has no number. False when the
+  // clerk was told why none can be given.
+  bool PrepareNumbering();
+  std::string Head5() const;
+  // Browsing the saved header that waits for its first line.
+  void ShowAwaitingDocument(double discount);
+  // Numbers and stores the waiting document with its first line, then
+  // shows it from the list. Raises as InsertDocument does.
+  void StoreNewDocument(const TradeLine& line, double discount);
   void DeleteClick();
   // Back to browsing with the saved document shown and selected in the list.
   // `number` is a copy: reading the list moves the held number to its row.
   void AfterHeaderSaved(std::string number, bool new_document);
+  // The document `stored` is saved but could not be shown again: the window
+  // keeps it (reading the list may have moved to another) and tells the
+  // clerk its number.
+  void KeepStoredDocument(const TradeHeader& stored);
   // Whether the list's current row is the document `number`.
   bool ListRowIs(const std::string& number);
 
@@ -144,6 +164,9 @@ class Tmobile : public plat::ui::ChildWindow {
   TradeHeader header_;
   std::string held_number_;
   std::string shown_number_;  // the list row last loaded
+  // The held document is a saved header waiting for its first line.
+  bool awaiting_first_line_ = false;
+  std::optional<std::string> first_serial_;  // asked at its header's save
   bool loading_ = false;
 
   std::string line_state_ = "normal";

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <algorithm>
+#include <functional>
 
 #include "app/shop/testing/shop_window_test_support.h"
 #include "app/trade/testing/trade_document_test_support.h"
@@ -104,9 +105,9 @@ TEST_F(TradeDocumentWindowTest, IntakeThenSaleScenario) {
   Tmobile& intake = Open(3);
   EXPECT_EQ(intake.DocKind(), 4);
   NewDocument(intake, "S0001", QString::fromUtf8("สด"));
-  EXPECT_EQ(intake.HeldNumber(), "ORDR4000001");
   EXPECT_EQ(intake.EditState(), "normal");
   AddLine(intake, "P001", "10");
+  EXPECT_EQ(intake.HeldNumber(), "ORDR4000001");
   EXPECT_EQ(Shown(intake, "Label55"), "373.83");
   EXPECT_EQ(Shown(intake, "Label16"), "26.17");
   EXPECT_EQ(Shown(intake, "Panel3"), "400.00");
@@ -118,9 +119,9 @@ TEST_F(TradeDocumentWindowTest, IntakeThenSaleScenario) {
   Tmobile& sale = Open(1);
   EXPECT_EQ(sale.DocKind(), 2);
   NewDocument(sale, "C0001", QString::fromUtf8("30 ว."));
-  EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
   EXPECT_EQ(Shown(sale, "DBEdit4"), "14/04/2567");
   AddLine(sale, "P001", "3");  // the second break's price, 53.50
+  EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
   AddLine(sale, "P002", "2", "10");
   EXPECT_EQ(Shown(sale, "Label55"), "240.00");
   EXPECT_EQ(Shown(sale, "Label16"), "16.80");
@@ -184,9 +185,7 @@ TEST_F(TradeDocumentWindowTest, ASaleByKeysAlone) {
   key(Qt::Key_Return);
   EXPECT_EQ(focused(), "SpeedButton8");
   key(Qt::Key_Return);
-  EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
   EXPECT_EQ(sale.EditState(), "normal");
-  EXPECT_EQ(shop_.Column("select REF_ORDER from invoice"), std::vector<std::string>{"PO-77"});
   EXPECT_EQ(focused(), "DBEdit2");
   key(Qt::Key_Return);
   EXPECT_EQ(focused(), "DBGrid2");
@@ -214,6 +213,8 @@ TEST_F(TradeDocumentWindowTest, ASaleByKeysAlone) {
   EXPECT_EQ(focused(), "Button2");
   key(Qt::Key_Return);
   EXPECT_FALSE(Get(sale, "Panel8").isVisible());
+  EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
+  EXPECT_EQ(shop_.Column("select REF_ORDER from invoice"), std::vector<std::string>{"PO-77"});
   EXPECT_EQ(shop_.Column("select ATTRIB from invoice1"), std::vector<std::string>{"SN-1"});
   EXPECT_EQ(Shown(sale, "Panel3"), "107.00");
 
@@ -284,6 +285,7 @@ TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
   Tmobile& sale = Open(1);
   NewDocument(sale, "C0001", QString::fromUtf8("สด"));
   AddLine(sale, "P002", "2");
+  ASSERT_EQ(sale.HeldNumber(), "SALE2000001");
   {
     const HeldDocumentLine held(shop_);
     dialogs_.QueueAnswer(plat::mrYes);
@@ -296,15 +298,76 @@ TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
   EXPECT_EQ(Shown(sale, "Panel3"), "107.00");
 }
 
-// The header is stored but the window cannot show it (another copy has the
-// customer register to itself): the clerk is told the stored number apart
-// from the lock message, the header stays open, and saving again changes
-// that document instead of storing a second one. A changed header is shown
-// again, still the list's current document.
-TEST_F(TradeDocumentWindowTest, HeaderStoredButNotShownIsSavedOnce) {
+// A saved header waits for its first line, which stores both (numbered
+// then, after the first-number question asked at the header's save): a
+// line refused for stock stores nothing, and a header left before its
+// first line, by another document, "เ&พิ่ม", "ไ&ม่บันทึก" or "&ลบ", is
+// not stored at all. Nothing unstored can be printed.
+TEST_F(TradeDocumentWindowTest, ASavedHeaderIsStoredWithItsFirstLine) {
+  const auto headers = [&] { return shop_.Column("select INV_NO from invoice order by INV_NO"); };
+  Tmobile& sale = Open(1);
+  dialogs_.QueueInput("001007");
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  EXPECT_EQ(dialogs_.Boxes().back().buttons, 0);  // the first number asked at the header's save
+  EXPECT_EQ(sale.EditState(), "normal");
+  EXPECT_TRUE(sale.HeldNumber().starts_with("TEMP"));
+  EXPECT_EQ(Shown(sale, "DBEdit2").toStdString(), sale.HeldNumber());
+  EXPECT_TRUE(Get(sale, "BitBtn1").isVisible());
+  EXPECT_FALSE(Get(sale, "SpeedButton9").isEnabled());
+  EXPECT_EQ(Shown(sale, "Panel3"), "0.00");
+  EXPECT_TRUE(headers().empty());
+  SavePicture(sale, "trade_header_awaiting_first_line");
+  AddLine(sale, "P001", "1");  // none in stock
+  EXPECT_EQ(dialogs_.Texts().back(), "\xa8\xd3\xb9\xc7\xb9\xe4\xc1\xe8\xbe\xcd...");
+  EXPECT_TRUE(headers().empty());
+  EXPECT_TRUE(sale.HeldNumber().starts_with("TEMP"));
+  AddLine(sale, "P002", "2");
+  EXPECT_EQ(sale.HeldNumber(), "SALE2001007");
+  EXPECT_EQ(headers(), std::vector<std::string>{"SALE2001007"});
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice1"), std::vector<std::string>{"SALE2001007"});
+  EXPECT_EQ(Shown(sale, "Panel3"), "107.00");
+  EXPECT_TRUE(Get(sale, "SpeedButton9").isEnabled());
+
+  const auto left = [&](const char* how, const std::function<void()>& leave) {
+    SCOPED_TRACE(how);
+    const std::vector<std::string> before = headers();
+    NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+    leave();
+    EXPECT_EQ(headers(), before);
+    EXPECT_FALSE(sale.HeldNumber().starts_with("TEMP"));
+  };
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  AddLine(sale, "P002", "1");
+  ASSERT_EQ(sale.HeldNumber(), "SALE2001008");
+  left("another document", [&] {
+    driver::Click(Get(sale, "SpeedButton5"));
+    driver::ClickCell(Get<plat::ui::DataGrid>(sale, "DBGrid1"), 0, 0);
+    driver::Click(Get(sale, "Button3"));
+  });
+  left("don't save after edit", [&] {
+    driver::Click(Get(sale, "SpeedButton4"));
+    driver::Click(Get(sale, "SpeedButton6"));
+  });
+  left("delete", [&] {
+    dialogs_.QueueAnswer(plat::mrYes);
+    dialogs_.QueueAnswer(plat::mrYes);
+    driver::Click(Get(sale, "SpeedButton3"));
+  });
+  left("add", [&] {
+    EnterDocument(sale, "C0001", QString::fromUtf8("สด"));
+    driver::Click(Get(sale, "SpeedButton6"));
+  });
+}
+
+// The document is stored with its first line but the window cannot show it
+// (another copy has the customer register to itself): the clerk is told
+// the stored number apart from the lock message, and the window goes on
+// with that document: its next line and a change of its header go there.
+TEST_F(TradeDocumentWindowTest, DocumentStoredButNotShownIsKept) {
   Tmobile& sale = Open(1);
   NewDocument(sale, "C0001", QString::fromUtf8("สด"));
-  EnterDocument(sale, "C0001", QString::fromUtf8("สด"));
+  AddLine(sale, "P002", "1");
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
   {
     rz::TRZDatabase other_copy;
     shop_.Connect(other_copy, "other_copy");
@@ -313,19 +376,17 @@ TEST_F(TradeDocumentWindowTest, HeaderStoredButNotShownIsSavedOnce) {
     customers.SetTableName("customer");
     customers.SetExclusive(true);
     customers.Open();
-    driver::Click(Get(sale, "SpeedButton8"));
+    AddLine(sale, "P002", "1");
     customers.Close();
     other_copy.Close();
   }
   EXPECT_EQ(dialogs_.Texts().back(),
             Cp874(QString::fromUtf8("บันทึกใบสำคัญเลขที่ SALE2000002 แล้ว แต่ยังแสดงรายการไม่ได้ ...")));
-  EXPECT_EQ(sale.EditState(), "edit");
-  EXPECT_TRUE(Get(sale, "SpeedButton8").isEnabled());
-
-  driver::Click(Get(sale, "SpeedButton8"));
+  EXPECT_EQ(sale.HeldNumber(), "SALE2000002");
+  AddLine(sale, "P002", "1");
   EXPECT_EQ(shop_.Column("select INV_NO from invoice order by INV_NO"),
             (std::vector<std::string>{"SALE2000001", "SALE2000002"}));
-  EXPECT_EQ(sale.EditState(), "normal");
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice1 where INV_NO = 'SALE2000002'").size(), 2u);
   EXPECT_EQ(Shown(sale, "DBEdit2"), "SALE2000002");
   EXPECT_EQ(Shown(sale, "Edit3"), QString::fromUtf8("ลูกค้าดี จำกัด"));
 
@@ -338,6 +399,9 @@ TEST_F(TradeDocumentWindowTest, HeaderStoredButNotShownIsSavedOnce) {
   EXPECT_EQ(prn_inv_no, "SALE2000002");
   EXPECT_EQ(shop_.Column("select DUE_DATE from invoice where INV_NO = 'SALE2000002'"),
             std::vector<std::string>{"14/04/2567"});
+  EXPECT_NEAR(
+      std::stod(shop_.Column("select SUM_TOTAL from invoice where INV_NO = 'SALE2000002'").at(0)),
+      107, 1e-9);
 }
 
 // The list's last row is not always the document just saved: another copy
@@ -348,10 +412,12 @@ TEST_F(TradeDocumentWindowTest, ANewDocumentStaysHeldWhenAnotherIsTheListsLast) 
              "'C0001', '1')");
   Tmobile& sale = Open(1);
   NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  AddLine(sale, "P002", "1");
   EXPECT_EQ(sale.HeldNumber(), "SALE2000001");
   EXPECT_EQ(Shown(sale, "DBEdit2"), "SALE2000001");
   AddLine(sale, "P002", "1");
-  EXPECT_EQ(shop_.Column("select INV_NO from invoice1"), std::vector<std::string>{"SALE2000001"});
+  EXPECT_EQ(shop_.Column("select INV_NO from invoice1"),
+            (std::vector<std::string>{"SALE2000001", "SALE2000001"}));
 }
 
 // A new document starts with an empty totals bar; "ใช้ข้อมูลนี้" with an
@@ -382,6 +448,7 @@ TEST_F(TradeDocumentWindowTest, NewHeaderKeepsWhatTheClerkChose) {
   Get<QLineEdit>(sale, "DBEdit4").setText("20/01/2570");
   driver::Click(Get(sale, "SpeedButton8"));
   EXPECT_EQ(sale.EditState(), "normal");
+  AddLine(sale, "", "1");
   EXPECT_EQ(shop_.Column("select DUE_DATE from invoice where INV_NO = 'SALE2000002'"),
             std::vector<std::string>{"20/01/2570"});
   EXPECT_EQ(Shown(sale, "DBEdit4"), "20/01/2570");

@@ -22,14 +22,20 @@ inline constexpr char kRefused[] = "refused";
 inline constexpr char kUnexpectedBox[] = "box";
 
 // Actions: "rent" (slip, member, item, visit), "return" (return slip,
-// member, item), "document" (kind, number), "line" (kind, number, item,
-// quantity), "start" (nothing), "windows" (the number of windows open).
+// member, item), "document" (a new document stored with its first line:
+// kind, number, item, quantity; the number is the window's provisional one
+// until it is done), "line" (kind, number, item, quantity), "start"
+// (nothing), "windows" (the number of windows open), "stalled" (the number
+// the trade window holds while the copy waits to be killed), "shown" (the
+// number of the document the trade window shows on opening, and its lines).
 inline constexpr char kRent[] = "rent";
 inline constexpr char kReturn[] = "return";
 inline constexpr char kDocument[] = "document";
 inline constexpr char kLine[] = "line";
 inline constexpr char kStart[] = "start";
 inline constexpr char kWindows[] = "windows";
+inline constexpr char kStalled[] = "stalled";
+inline constexpr char kShown[] = "shown";
 
 struct LogEntry {
   std::string entry;   // begin, done, ...

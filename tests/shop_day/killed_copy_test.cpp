@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "app/shop/testing/child_process_test_support.h"
 #include "tests/shop_day/copy_process.h"
 #include "tests/shop_day/shared_shop_test.h"
+#include "tests/shop_day/shop_file.h"
 
 namespace shop_day {
 namespace {
@@ -83,6 +85,52 @@ TEST_F(KilledCopyTest, ConfirmedWorkSurvivesAndNothingHalfWrittenIsLeft) {
   const ShopFileReport report = Check(runs);
   std::cout << "  kills " << kills << ", in the middle of an action " << report.killed_mid_action
             << "\n";
+}
+
+// A copy killed while a new sale's saved header waits for its first line
+// ("header"), and one killed just after that line was stored
+// ("first-line"): the file holds nothing of the first document and the
+// whole of the second, and the sale window opened again shows the second
+// with its line.
+TEST_F(KilledCopyTest, KilledBetweenHeaderAndFirstLineTheFileHoldsAllOrNothing) {
+  std::vector<CopyRunLog> runs;
+  std::string stored;
+  for (const std::string role : {"header", "first-line"}) {
+    SCOPED_TRACE(role);
+    const std::string log = LogFile(role);
+    const pid_t copy = StartCopy(folder_, log, "A", role, 3600);
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    std::optional<LogEntry> stalled;
+    std::vector<LogEntry> entries;
+    while (!stalled && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      entries = ReadActionLog(log);
+      for (const LogEntry& entry : entries) {
+        if (entry.action == kStalled) stalled = entry;
+      }
+    }
+    ::kill(copy, SIGKILL);
+    int status = 0;
+    ::waitpid(copy, &status, 0);
+    ASSERT_TRUE(stalled) << "the copy never saved its document";
+    EXPECT_EQ(stalled->Field(0).starts_with("TEMP"), role == "header") << stalled->Field(0);
+    if (role == "first-line") stored = stalled->Field(0);
+    runs.push_back({role, entries, true});
+  }
+  EXPECT_EQ(app::WaitForChildren({StartCopy(folder_, LogFile("again"), "A", "open", 0)},
+                                 std::chrono::seconds(120)),
+            "");
+  runs.push_back({"again", ReadActionLog(LogFile("again")), false});
+  const ShopFileReport report = Check(runs);
+  EXPECT_EQ(report.documents_without_lines, 0);
+  ShopFile shop(folder_ + "/dat_rent.abs");
+  EXPECT_EQ(shop.Column("select INV_NO from invoice"), std::vector<std::string>{stored});
+  EXPECT_EQ(shop.Column("select INV_NO from invoice1"), std::vector<std::string>{stored});
+  const std::vector<LogEntry>& again = runs.back().entries;
+  const auto shown = std::find_if(again.begin(), again.end(),
+                                  [](const LogEntry& entry) { return entry.action == kShown; });
+  ASSERT_NE(shown, again.end());
+  EXPECT_EQ(shown->fields, (std::vector<std::string>{stored, "1"}));
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class SharedShopTest : public ::testing::Test {
       }
       std::cout << "\n";
     }
+    std::cout << "  oversold items " << report.oversold_items << ", documents without their lines "
+              << report.documents_without_lines << "\n";
     return report;
   }
 

@@ -6,14 +6,17 @@
 //
 //   shop_day_copy <data folder> <log file> <copy letter> <role> <seconds>
 //
-// role: "counter", "trade", "both", "open" (log in, open both windows and
-// end: the check that a copy starts cleanly on the folder) or "windows"
-// (open every window the menu opens and keep them all open for the
-// seconds). A file named as the log with ".stop" appended ends the copy
-// before its time.
+// role: "counter", "trade", "both", "open" (log in, open both windows,
+// log the document the sale window shows and end: the check that a copy
+// starts cleanly on the folder), "windows" (open every window the menu
+// opens and keep them all open for the seconds), "header" or "first-line"
+// (save a sale's header, and its first line, then wait to be killed). A
+// file named as the log with ".stop" appended ends the copy before its
+// time.
 
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,8 @@
 #include <string>
 #include <thread>
 
+#include "app/trade/trade_document_window.h"
+#include "platform/ui/test_driver.h"
 #include "tests/shop_day/action_log.h"
 #include "tests/shop_day/counter_script.h"
 #include "tests/shop_day/shared_shop.h"
@@ -67,8 +72,13 @@ int Work(const std::string& folder, const std::string& log_file, ActionLog& log,
   counter.Open();
   for (const std::string& box : day.NewBoxes()) log.Write(kUnexpectedBox, kStart, {box});
   log.Write(kDone, kStart, {std::to_string(::getpid())});
+  if (role == "header" || role == "first-line") trade.StallInSale(role == "first-line");
   if (role == "open") {
     day.ChooseMenu("mout_stock");
+    auto& sale = dynamic_cast<app::Tmobile&>(day.Window("Tmobile"));
+    const int lines =
+        plat::ui::driver::Find<QAbstractItemView>(sale, "DBGrid2").model()->rowCount();
+    log.Write(kDone, kShown, {sale.HeldNumber(), std::to_string(lines)});
     day.CloseWindow("Tmobile");
     for (const std::string& box : day.NewBoxes()) log.Write(kUnexpectedBox, kStart, {box});
     return 0;

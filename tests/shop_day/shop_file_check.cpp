@@ -60,7 +60,10 @@ Confirmed Gather(const std::vector<CopyRunLog>& runs, ShopFileReport& report) {
         confirmed.returns.insert({f.at(0), f.at(1), f.at(2)});
         confirmed.moved[f.at(2)] += 1;
       } else if (entry.action == kDocument) {
+        // Stored with its first line.
         ++confirmed.documents[{f.at(0), f.at(1)}];
+        confirmed.lines.insert({f.at(0), f.at(1), f.at(2), std::stod(f.at(3))});
+        confirmed.moved[f.at(2)] += LineMove(f.at(0), std::stod(f.at(3)));
       } else if (entry.action == kLine) {
         confirmed.lines.insert({f.at(0), f.at(1), f.at(2), std::stod(f.at(3))});
         confirmed.moved[f.at(2)] += LineMove(f.at(0), std::stod(f.at(3)));
@@ -144,6 +147,12 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
   const bool sale = kind == "2";
   const std::string header_table = sale ? "invoice" : "order0";
   const std::string line_table = sale ? "invoice1" : "order1";
+  // Each document's lines in the order they were stored: item, quantity.
+  std::map<std::string, std::vector<std::pair<std::string, double>>> lines_of;
+  for (const auto& row :
+       shop.Rows("select INV_NO, PRO_NO, PRO_QTY from " + line_table + " order by AUTO")) {
+    lines_of[row[0]].emplace_back(row[1], std::stod(row[2]));
+  }
   std::set<std::string> headers;
   for (const std::string& number : shop.Column("select INV_NO from " + header_table)) {
     headers.insert(number);
@@ -151,34 +160,50 @@ void CheckDocuments(ShopFile& shop, const std::string& kind, Confirmed& confirme
     if (found != confirmed.documents.end()) {
       if (found->second > 1) report.faults.push_back("document " + number + " saved twice");
       confirmed.documents.erase(found);
-    } else if (!TakeInFlight(confirmed, kDocument,
-                             [&](const LogEntry& begun) { return begun.Field(0) == kind; })) {
+      continue;
+    }
+    // Stored by a save a kill cut short: the one whose first line it holds.
+    const auto& lines = lines_of[number];
+    if (!lines.empty() && TakeInFlight(confirmed, kDocument, [&](const LogEntry& begun) {
+          return begun.Field(0) == kind && begun.Field(2) == lines.front().first &&
+                 std::stod(begun.Field(3)) == lines.front().second;
+        })) {
+      const auto& [item, quantity] = lines.front();
+      confirmed.lines.insert({kind, number, item, quantity});
+      confirmed.moved[item] += LineMove(kind, quantity);
+    } else {
       report.faults.push_back("a document no screen confirmed: " + number);
     }
   }
   for (const auto& [key, count] : confirmed.documents) {
     if (key.first == kind) report.faults.push_back("a confirmed document is missing: " + key.second);
   }
-  for (const auto& row : shop.Rows("select INV_NO, PRO_NO, PRO_QTY from " + line_table)) {
-    const std::string &number = row[0], &item = row[1];
-    const double quantity = std::stod(row[2]);
+  for (const auto& [number, lines] : lines_of) {
     if (headers.count(number) == 0) report.faults.push_back("a line without its header: " + number);
-    if (auto found = confirmed.lines.find({kind, number, item, quantity});
-        found != confirmed.lines.end()) {
-      confirmed.lines.erase(found);
-    } else if (TakeInFlight(confirmed, kLine, [&](const LogEntry& begun) {
-                 return begun.Field(0) == kind && begun.Field(1) == number &&
-                        begun.Field(2) == item;
-               })) {
-      confirmed.moved[item] += LineMove(kind, quantity);
-    } else {
-      report.faults.push_back("a document line no screen confirmed: " + number + " " + item);
+    for (const auto& [item, quantity] : lines) {
+      if (auto found = confirmed.lines.find({kind, number, item, quantity});
+          found != confirmed.lines.end()) {
+        confirmed.lines.erase(found);
+      } else if (TakeInFlight(confirmed, kLine, [&](const LogEntry& begun) {
+                   return begun.Field(0) == kind && begun.Field(1) == number &&
+                          begun.Field(2) == item;
+                 })) {
+        confirmed.moved[item] += LineMove(kind, quantity);
+      } else {
+        report.faults.push_back("a document line no screen confirmed: " + number + " " + item);
+      }
     }
   }
   for (const auto& [line_kind, number, item, quantity] : confirmed.lines) {
     if (line_kind == kind) {
       report.faults.push_back("a confirmed document line is not stored: " + number + " " + item);
     }
+  }
+  // A document is stored with its first line, and no run deletes lines.
+  for (const std::string& number : headers) {
+    if (!lines_of[number].empty()) continue;
+    ++report.documents_without_lines;
+    report.faults.push_back("document " + number + " without its lines");
   }
   // A line and its header's totals are written together or not at all.
   app::TradeDocumentStore store(shop.Database(), std::stoi(kind));
@@ -214,6 +239,7 @@ void CheckStock(ShopFile& shop, const Confirmed& confirmed, ShopFileReport& repo
     const auto moved = confirmed.moved.find(item);
     const double logged = kCopiesEach + (moved == confirmed.moved.end() ? 0 : moved->second);
     if (shown < 0) {
+      ++report.oversold_items;
       report.faults.push_back("item " + item + " oversold: stock on hand " + std::to_string(shown));
     }
     if (shown != rule[item] || shown != logged) {

@@ -5,7 +5,9 @@
 // screen confirmed is stored, and nothing else is, but for the one action a
 // killed copy was in the middle of; no slip, return slip or document
 // number serves two visits or documents; every document line has its
-// header and every header's totals are those of its stored lines; the stock
+// header, every header at least one line (a document is stored with its
+// first line, and no run deletes lines) and every header's totals are those
+// of its stored lines; the stock
 // on hand the program reads is the stock rule over the stored lines and
 // what the logs say moved, and no item is left below zero; every action either was done, showed the
 // window's lock message or the shop's stock refusal, and no other box was
@@ -35,6 +37,10 @@ struct ShopFileReport {
   int Total(const std::string& action, const std::string& outcome) const;
   // Killed runs whose last action was begun and not answered.
   int killed_mid_action = 0;
+  // Items whose stock on hand is below zero, and documents stored without
+  // a line (faults both; counted for the long runs' figures).
+  int oversold_items = 0;
+  int documents_without_lines = 0;
 };
 
 // Reads the data folder's file through a connection of the checker's own,

@@ -1,8 +1,11 @@
 #include "tests/shop_day/trade_script.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/trade/trade_document_window.h"
 #include "platform/ui/test_driver.h"
@@ -48,55 +51,76 @@ bool TradeScript::LogOtherBoxes(const std::string& action, const std::vector<std
   return locked;
 }
 
-void TradeScript::SaveDocument() {
-  // Sales and intakes at random, so that the stock neither runs out nor
-  // piles up however a run is cut short.
-  const bool sale = random_() % 2 == 0;
+app::Tmobile* TradeScript::SaveHeader(bool sale) {
   day_.ChooseMenu(sale ? "mout_stock" : "m_instock");
   auto& window = dynamic_cast<app::Tmobile&>(day_.Window("Tmobile"));
   LogOtherBoxes(kDocument, day_.NewBoxes(), {});
-  const std::string kind = std::to_string(window.DocKind());
   ShopDayRunner::Click(window, "SpeedButton1");
   ShopDayRunner::ChooseItem(window, "RadioGroup2", 0);  // the party by code
   Enter(window, "Edit26", sale ? kCustomer : kSupplier);
   ShopDayRunner::Click(window, "Button7");
   ShopDayRunner::Pick(window, "ComboBox3", QString::fromUtf8(kSalesPersonName));
   ShopDayRunner::Pick(window, "ComboBox1", QString::fromUtf8("สด"));
-  log_.Write(kBegin, kDocument, {kind});
   ShopDayRunner::Click(window, "SpeedButton8");
-  if (LogOtherBoxes(kDocument, day_.NewBoxes(), {kFirstSerialQuestion})) {
-    log_.Write(kLocked, kDocument, {kind});
-  } else if (window.EditState() != "add") {
-    const std::string number = window.HeldNumber();
-    log_.Write(kDone, kDocument, {kind, number});
-    std::vector<std::string> items = ShopItems();
-    std::shuffle(items.begin(), items.end(), random_);
-    const int lines = 1 + static_cast<int>(random_() % 2);
-    for (int i = 0; i < lines; ++i) AddLine(window, kind, number, items[i], 1);
-  }
+  const bool locked = LogOtherBoxes(kDocument, day_.NewBoxes(), {kFirstSerialQuestion});
+  if (!locked && window.EditState() != "add") return &window;
+  day_.CloseWindow("Tmobile");
+  LogOtherBoxes(kDocument, day_.NewBoxes(), {});
+  return nullptr;
+}
+
+void TradeScript::SaveDocument() {
+  // Sales and intakes at random, so that the stock neither runs out nor
+  // piles up however a run is cut short.
+  app::Tmobile* window = SaveHeader(random_() % 2 == 0);
+  if (window == nullptr) return;
+  const std::string kind = std::to_string(window->DocKind());
+  std::vector<std::string> items = ShopItems();
+  std::shuffle(items.begin(), items.end(), random_);
+  const int lines = 1 + static_cast<int>(random_() % 2);
+  for (int i = 0; i < lines; ++i) AddLine(*window, kind, items[i], 1);
   day_.CloseWindow("Tmobile");
   LogOtherBoxes(kDocument, day_.NewBoxes(), {});
 }
 
-void TradeScript::AddLine(QWidget& window, const std::string& kind, const std::string& number,
-                          const std::string& item, int quantity) {
+void TradeScript::StallInSale(bool first_line) {
+  app::Tmobile* window = SaveHeader(true);
+  if (window != nullptr && first_line) {
+    AddLine(*window, std::to_string(window->DocKind()), ShopItems().front(), 1);
+  }
+  log_.Write(kDone, kStalled, {window == nullptr ? std::string() : window->HeldNumber()});
+  for (;;) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void TradeScript::AddLine(app::Tmobile& window, const std::string& kind, const std::string& item,
+                          int quantity) {
+  // A header still waiting under its provisional number is stored with
+  // this line.
+  const bool first = window.HeldNumber().starts_with("TEMP");
+  const std::string action = first ? kDocument : kLine;
   const int rows = LineRows(window);
   ShopDayRunner::Click(window, "BitBtn1");
   Enter(window, "MaskEdit1", QString::fromStdString(item));
   Enter(window, "Edit5", QString::number(quantity));
   driver::Find<QLineEdit>(window, "Edit6").setText("0");
-  const std::vector<std::string> fields = {kind, number, item, std::to_string(quantity)};
-  log_.Write(kBegin, kLine, fields);
+  // The number the window holds: provisional until the document is stored.
+  const auto fields = [&] {
+    return std::vector<std::string>{kind, window.HeldNumber(), item, std::to_string(quantity)};
+  };
+  log_.Write(kBegin, action, fields());
   ShopDayRunner::Click(window, "Button2");
   const std::vector<std::string> boxes = day_.NewBoxes();
-  if (LogOtherBoxes(kLine, boxes, {kStockShort})) {
-    log_.Write(kLocked, kLine, fields);
+  if (LogOtherBoxes(action, boxes, {kStockShort})) {
+    log_.Write(kLocked, action, fields());
   } else if (HasBox(boxes, kStockShort)) {
-    log_.Write(kRefused, kLine, fields);
-  } else if (LineRows(window) == rows + 1) {
-    log_.Write(kDone, kLine, fields);
+    log_.Write(kRefused, action, fields());
+  } else if (first ? !window.HeldNumber().starts_with("TEMP") : LineRows(window) == rows + 1) {
+    log_.Write(kDone, action, fields());
   } else {
-    log_.Write(kUnexpectedBox, kLine, {"the line is not listed: " + item});
+    log_.Write(kUnexpectedBox, action, {"the line is not stored: " + item});
   }
 }
 

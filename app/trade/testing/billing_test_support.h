@@ -36,7 +36,7 @@ inline TradeLine BillingLine(const std::string& inv_no, double qty, double price
 }
 
 // A document of `kind` (1 or 3) for `party` dated `date` on the term
-// "30 ว." with its lines; returns its number.
+// "30 ว." with its lines (one at least); returns its number.
 inline std::string StoredDocument(FreshShopDatabase& shop, int32_t kind, const std::string& party,
                                   const std::string& date, double discount,
                                   const std::vector<TradeLine>& lines) {
@@ -44,16 +44,12 @@ inline std::string StoredDocument(FreshShopDatabase& shop, int32_t kind, const s
   TradeHeader header = NewHeader(kind, "0", party, date, "30 \xc7.");
   // The window copies the party's name at the save.
   header.Set("CUST_NAME", IsSaleKind(kind) ? kCustomerName : kSupplierName);
-  const std::string number =
-      store.InsertHeader(header, (kind == 1 ? "SALE" : "ORDR") + KindDigit(kind), discount)
-          .value_or("");
-  for (TradeLine line : lines) {
+  store.InsertDocument(header, (kind == 1 ? "SALE" : "ORDR") + KindDigit(kind), lines.at(0), "0",
+                       discount, "000001");
+  const std::string number = header.Text("INV_NO");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    TradeLine line = lines[i];
     line.inv_no = number;
-    const LineAmounts amounts =
-        LineAmountsFor(kind, line.v_status, line.pro_qty, line.unit_price, line.discount);
-    line.price = amounts.price;
-    line.tax = amounts.tax;
-    line.total = amounts.total;
     store.SaveLine(line, "0", discount);
   }
   return number;
