@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "app/reports/buy_sale_report.h"
 #include "app/shell/main_window.h"
 #include "app/shop/app_values.h"
+#include "app/shop/stock_on_hand.h"
 #include "app/trade/billing/billing_window.h"
 #include "bench/counter_driver.h"
 #include "bench/register_cases.h"
@@ -205,25 +207,19 @@ std::string TradeReportSql(const std::string& header, const std::string& lines) 
 constexpr char kDueKey[] =
     "substr(due_date, 7, 4) || substr(due_date, 4, 2) || substr(due_date, 1, 2)";
 
-void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
-  for (const rental_report_cases::ReportCase& report : rental_report_cases::Cases(ReportDays())) {
-    const std::string key = report.name;
-    AddWindowReport<app::RentalReportWindow>(
-        key, frame, [&frame, report] { return rental_report_cases::ShowWindow(frame, report); },
-        [](app::RentalReportWindow& window) { window.Process(); });
-    AddTimed(key, "sqlite", kReportRuns, [&peer, report](int) { report.peer(peer); });
-  }
-
-  // The item list: every item listed by name, the stock of the rows its
-  // first screen shows.
-  const std::string items = "item list, every item";
-  Add("engine/" + items, kReportRuns, [items, &frame](benchmark::State& state) {
+// The item list searched (its search choice `by`, the text typed) as far
+// as its first screen with each row's stock, beside the same rows and
+// sums on SQLite (`where` choosing them).
+void AddItemSearch(const std::string& key, plat::ui::MainFrame& frame, PeerSide& peer, int by,
+                   const char* typed, const char* where) {
+  Add("engine/" + key, kReportRuns, [key, &frame, by, typed](benchmark::State& state) {
     for (auto _ : state) {
       auto* window = new app::Tfind_product_code;
       frame.ShowChild(window);
       window->Activate();
-      state.SetIterationTime(Timed(items + " engine", [&] {
-        driver::Find<plat::ui::RadioGroup>(*window, "RadioSearchBy").SetItemIndex(5);
+      driver::Find<QLineEdit>(*window, "EditSearch").setText(QString::fromUtf8(typed));
+      state.SetIterationTime(Timed(key + " engine", [&] {
+        driver::Find<plat::ui::RadioGroup>(*window, "RadioSearchBy").SetItemIndex(by);
         window->Search();
         rz::TRZQuery& list = window->Query1();
         list.First();
@@ -236,11 +232,11 @@ void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
       Settle();
     }
   });
-  AddTimed(items, "sqlite", kReportRuns, [&peer](int) {
+  AddTimed(key, "sqlite", kReportRuns, [&peer, where](int) {
     std::vector<std::string> codes;
     rental_report_cases::Walk(
-        peer, "select * from product where pro_no not like 'a%' order by pro_name limit 30", {},
-        [&](sqlite3_stmt* row) { codes.push_back(register_cases::ColumnText(row, 0)); });
+        peer, std::string("select * from product where ") + where + " order by pro_name limit 30",
+        {}, [&](sqlite3_stmt* row) { codes.push_back(register_cases::ColumnText(row, 0)); });
     for (const std::string& code : codes) {
       for (const char* sum :
            {"select sum(pro_qty) from order1 where pro_no = :c and stk_post = 2",
@@ -248,6 +244,43 @@ void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
             "select sum(qty) from v_rent where v_code = :c and stk_post = 1"}) {
         rental_report_cases::Walk(peer, sum, {{"c", code}});
       }
+    }
+  });
+}
+
+void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
+  for (const rental_report_cases::ReportCase& report : rental_report_cases::Cases(ReportDays())) {
+    const std::string key = report.name;
+    AddWindowReport<app::RentalReportWindow>(
+        key, frame, [&frame, report] { return rental_report_cases::ShowWindow(frame, report); },
+        [](app::RentalReportWindow& window) { window.Process(); });
+    AddTimed(key, "sqlite", kReportRuns, [&peer, report](int) { report.peer(peer); });
+  }
+
+  // The item list: every item listed by name, and the items whose name has
+  // a part typed, each with the stock of the rows its first screen shows.
+  AddItemSearch("item list, every item", frame, peer, 5, "", "pro_no not like 'a%'");
+  AddItemSearch("item list, part of a name", frame, peer, 1, "4567", "pro_name like '%4567%'");
+
+  // Every item's stock sums, grouped by item from the three tables of lines,
+  // as the item list reads them for a long printout.
+  const std::string stock = "stock sums by item";
+  Add("engine/" + stock, kReportRuns, [stock, &frame](benchmark::State& state) {
+    auto* window = new app::Tfind_product_code;  // declares the list's database
+    frame.ShowChild(window);
+    window->Activate();
+    for (auto _ : state) {
+      state.SetIterationTime(Timed(stock + " engine", [&] { app::StockSums().Read("d_find"); }));
+    }
+    window->close();
+    Settle();
+  });
+  AddTimed(stock, "sqlite", kReportRuns, [&peer](int) {
+    for (const char* sums :
+         {"select pro_no, sum(pro_qty) from order1 where stk_post = 2 group by pro_no",
+          "select pro_no, sum(pro_qty) from invoice1 where stk_post = 1 group by pro_no",
+          "select v_code, sum(qty) from v_rent where stk_post = 1 group by v_code"}) {
+      rental_report_cases::Walk(peer, sums, {});
     }
   });
 
@@ -475,6 +508,9 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
     rows.push_back({report.name, std::string("report: ") + report.name, kReport});
   }
   rows.push_back({"item list, every item", "item list: every item, first screen", kAction});
+  rows.push_back(
+      {"item list, part of a name", "item list: part of a name, first screen", kAction});
+  rows.push_back({"stock sums by item", "report: stock sums by item", kReport});
   for (const char* report : {"purchase report, a month",
                              "sale report, a month", "billing list, a month"}) {
     rows.push_back({report, std::string("report: ") + report, kReport});

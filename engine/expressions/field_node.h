@@ -21,6 +21,9 @@ class TRZExprNodeField : public TRZExprNode {
   bool IsOuterReference() const { return outer_reference_; }
   // The cursor the node is bound to; null when bound otherwise.
   ExprCursor* Cursor() const { return cursor_; }
+  // The operator whose column FieldNo the node reads; null when it reads a
+  // cursor's field.
+  ExprRelationalOperator* BoundOperator() const { return cursor_ ? nullptr : operator_binding_; }
 
   // NULL when the record's NULL bit is set; raises 30196 when bound to
   // nothing.

@@ -184,6 +184,42 @@ TEST_P(KeptRowOrderTest, EqualKeysKeepTheIndexOrder) {
   }
 }
 
+// Grouping a whole table sorts its rows in memory with the values the
+// groups read (keys, what aggregates, HAVING and expressions read), after
+// one read in page order; a field read only through a repeat still reads
+// its record.
+TEST_P(KeptRowOrderTest, GroupsOfAWholeTableAreSqlites) {
+  Check({{"SELECT K, COUNT(*), SUM(ID) FROM KR_T GROUP BY K", nullptr, false},
+         {"SELECT S, COUNT(*), MAX(ID), MIN(K) FROM KR_T GROUP BY S HAVING COUNT(*) > 6", nullptr,
+          false},
+         {"SELECT K, S, COUNT(*) FROM KR_T GROUP BY K, S", nullptr, false},
+         {"SELECT K, SUM(ID * F) + 1 FROM KR_T GROUP BY K", nullptr, false},
+         {"SELECT K, COUNT(*) FROM KR_T GROUP BY K HAVING MAX(F) = 1 AND MIN(S) > 's1'", nullptr,
+          false},
+         {"SELECT S, SUM(K), COUNT(S) FROM KR_R GROUP BY S", nullptr, false},
+         {"SELECT UPPER(S), COUNT(*) FROM KR_T GROUP BY S", nullptr, false}});
+  // The groups come in their keys' order.
+  for (const char* sql : {"SELECT K, COUNT(*) FROM KR_T GROUP BY K",
+                          "SELECT S, COUNT(*) FROM KR_R GROUP BY S"}) {
+    Rows theirs = peer_.Rows(std::string(sql) + " ORDER BY 1");
+    EXPECT_EQ(runner_.Rows(sql), theirs) << sql;
+  }
+}
+
+// A group's other columns show its last row in the order an index over
+// the keys gives (equal keys by record address), as when the rows were
+// read along such an index.
+TEST_P(KeptRowOrderTest, AGroupShowsItsLastRowInIndexOrder) {
+  const Rows all = runner_.Rows("SELECT K, ID FROM KR_T ORDER BY K");
+  Rows last;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::string key = all[i].substr(0, all[i].find('|'));
+    const bool ends = i + 1 == all.size() || all[i + 1].substr(0, all[i + 1].find('|')) != key;
+    if (ends) last.push_back(all[i]);
+  }
+  EXPECT_EQ(runner_.Rows("SELECT K, ID + 0 FROM KR_T GROUP BY K"), last);
+}
+
 // Rows added inside a transaction are kept and ordered with the others.
 TEST_P(KeptRowOrderTest, RowsAddedInATransactionAreOrdered) {
   if (std::string(std::get<0>(GetParam())) == "MEMORY") GTEST_SKIP() << "MEMORY keeps no undo";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "engine/base/rz_exception.h"
 #include "engine/expressions/field_node.h"
@@ -90,6 +91,29 @@ TRZAOGroupBy::TRZAOGroupBy(std::unique_ptr<TRZAO> operand, const TRZFields* grou
     key_names += (key_names.empty() ? "" : ";") + source[key.source_index].name;
   }
   left_->SetOrderBy(key_names, "", "");
+}
+
+void TRZAOGroupBy::BeforeOperandsOpened() {
+  // A base table then hands over its rows grouped by a sort in memory after
+  // one read in page order, rather than along an index, row by row.
+  if (no_list_ || !left_) return;
+  std::vector<int32_t> read;
+  const auto add = [&](int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(columns_.size())) return;
+    const TRZFieldLink& column = columns_[index];
+    if (column.source_op == left_.get()) read.push_back(column.source_index);
+  };
+  const std::function<void(const TRZExprNode&)> walk = [&](const TRZExprNode& node) {
+    const auto* field = dynamic_cast<const TRZExprNodeField*>(&node);
+    if (field != nullptr && field->BoundOperator() == this) add(field->FieldNo());
+    for (const auto& child : node.GetChildren()) walk(*child);
+  };
+  for (int32_t key : group_keys_) add(key);
+  for (const TRZFieldLink& column : columns_) {
+    if (column.expression && column.expression->Root()) walk(*column.expression->Root());
+  }
+  if (condition_ && condition_->Root()) walk(*condition_->Root());
+  left_->SetColumnsRead(std::move(read));
 }
 
 void TRZAOGroupBy::SetFieldList(TRZFields& items, int32_t highest, bool) {

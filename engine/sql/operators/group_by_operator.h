@@ -33,6 +33,8 @@ class TRZAOGroupBy : public TRZAO {
   void InternalNext() override;
   bool InternalEof() override { return end_; }
   int64_t InternalRecordCount() override { return left_ ? left_->RecordCount() : 0; }
+  // The operand learns which of its columns the groups read.
+  void BeforeOperandsOpened() override;
 
  private:
   void ResetAggregates();

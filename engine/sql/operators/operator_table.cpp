@@ -4,7 +4,6 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
-#include "engine/sql/operators/kept_row_order.h"
 #include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_manager.h"
 #include "engine/values/data_types.h"
@@ -104,14 +103,22 @@ void TRZOperatorTable::Step(TRZLocalCursor& cursor, bool forward) {
 
 void TRZOperatorTable::VisitOrderedRow() {
   TRZLocalCursor& cursor = RowCursor();
-  const auto count = static_cast<int64_t>(ordered_rows_.size());
+  const auto count = static_cast<int64_t>(ordered_rows_->Count());
   if (ordered_at_ < 0 || ordered_at_ >= count) {
     cursor.SetBofEof(ordered_at_ < 0, ordered_at_ >= count);
     return;
   }
-  cursor.SetCurrentAddress(ordered_rows_[static_cast<size_t>(ordered_at_)]);
+  cursor.SetCurrentAddress(ordered_rows_->Address(static_cast<size_t>(ordered_at_)));
   cursor.SetBofEof(false, false);
-  cursor.GetRecord(kRequestCurrent);
+  record_read_ = false;
+  at_kept_row_ = !kept_values_.empty();
+  if (!at_kept_row_) ReadOrderedRecord();
+}
+
+void TRZOperatorTable::ReadOrderedRecord() {
+  if (record_read_) return;
+  record_read_ = true;
+  RowCursor().GetRecord(kRequestCurrent);
 }
 
 void TRZOperatorTable::RowFirst() {
@@ -136,13 +143,13 @@ void TRZOperatorTable::RowNext() {
 }
 
 bool TRZOperatorTable::RowEof() {
-  if (ordered_) return ordered_at_ >= static_cast<int64_t>(ordered_rows_.size());
+  if (ordered_) return ordered_at_ >= static_cast<int64_t>(ordered_rows_->Count());
   return RowCursor().Eof();
 }
 
 void TRZOperatorTable::RowLast() {
   if (ordered_) {
-    ordered_at_ = static_cast<int64_t>(ordered_rows_.size()) - 1;
+    ordered_at_ = static_cast<int64_t>(ordered_rows_->Count()) - 1;
     VisitOrderedRow();
     return;
   }
@@ -170,7 +177,7 @@ bool TRZOperatorTable::HasRow() {
 }
 
 int64_t TRZOperatorTable::RowCount() {
-  return ordered_ ? static_cast<int64_t>(ordered_rows_.size()) : RowCursor().GetRecordCount();
+  return ordered_ ? static_cast<int64_t>(ordered_rows_->Count()) : RowCursor().GetRecordCount();
 }
 
 void TRZOperatorTable::ReadValue(TRZVariant& value, int32_t field_no, bool table_fields) {
@@ -178,6 +185,15 @@ void TRZOperatorTable::ReadValue(TRZVariant& value, int32_t field_no, bool table
     value.Clear();
     value.SetNull();
     return;
+  }
+  if (ordered_) {
+    const size_t field = static_cast<size_t>(field_no);
+    if (at_kept_row_ && table_fields && field < kept_values_.size() && kept_values_[field] >= 0) {
+      ordered_rows_->ReadValue(static_cast<size_t>(ordered_at_),
+                               static_cast<size_t>(kept_values_[field]), value);
+      return;
+    }
+    ReadOrderedRecord();
   }
   TRZLocalCursor& cursor = RowCursor();
   const int32_t blob = VisibleBlobField(cursor, field_no, table_fields);
@@ -192,17 +208,37 @@ TRZRecordAddress TRZOperatorTable::RowBookmark() { return RowCursor().CurrentAdd
 
 void TRZOperatorTable::RowGoto(const TRZRecordAddress& bookmark) {
   if (ordered_) {
-    const auto found = ordered_positions_.find(AddressKey(bookmark));
-    if (found != ordered_positions_.end()) {
-      ordered_at_ = found->second;
+    const int64_t position = OrderedPosition(bookmark);
+    if (position >= 0) {
+      ordered_at_ = position;
       VisitOrderedRow();
       return;
     }
   }
+  at_kept_row_ = false;
+  record_read_ = true;
   TRZLocalCursor& cursor = RowCursor();
   cursor.SetCurrentAddress(bookmark);
   cursor.SetBofEof(false, false);
   cursor.GetRecord(kRequestCurrent);
+}
+
+int64_t TRZOperatorTable::OrderedPosition(const TRZRecordAddress& bookmark) {
+  // A reader mostly goes back to the row it just left.
+  const auto count = static_cast<int64_t>(ordered_rows_->Count());
+  for (int64_t near = ordered_at_ - 1; near <= ordered_at_ + 1; ++near) {
+    if (near >= 0 && near < count && ordered_rows_->Address(static_cast<size_t>(near)) == bookmark) {
+      return near;
+    }
+  }
+  if (ordered_positions_.empty()) {
+    ordered_positions_.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+      ordered_positions_.emplace(AddressKey(ordered_rows_->Address(static_cast<size_t>(i))), i);
+    }
+  }
+  const auto found = ordered_positions_.find(AddressKey(bookmark));
+  return found == ordered_positions_.end() ? -1 : found->second;
 }
 
 bool TRZOperatorTable::CanSeek() { return !ordered_ && RowCursor().HasIndex(); }
@@ -215,7 +251,8 @@ bool TRZOperatorTable::RowSeek(int32_t field_no, const TRZVariant& value) {
   return false;
 }
 
-bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists) {
+bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists,
+                                 const std::vector<int32_t>* carried) {
   // Names resolve as for an index over them: a table field, else a field
   // the cursor shows under that name.
   const TRZLocalCursor& cursor = RowCursor();
@@ -226,18 +263,34 @@ bool TRZOperatorTable::OrderRows(const TRZIndexColumnLists& lists) {
     if (field == nullptr) return false;
     fields.push_back(field->FieldNo());
   }
-  TRZKeptRowOrder order(lists);
+  // The rows' values: the keys, then the carried fields that are no key.
+  std::vector<int32_t> kept;
+  if (carried != nullptr) {
+    kept.assign(static_cast<size_t>(cursor.TableFieldDefs().GetCount()), -1);
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (kept[static_cast<size_t>(fields[k])] < 0) {
+        kept[static_cast<size_t>(fields[k])] = static_cast<int32_t>(k);
+      }
+    }
+    for (int32_t field : *carried) {
+      if (field < 0 || field >= static_cast<int32_t>(kept.size())) continue;
+      if (kept[static_cast<size_t>(field)] >= 0) continue;
+      kept[static_cast<size_t>(field)] = static_cast<int32_t>(fields.size());
+      fields.push_back(field);
+    }
+  }
+  ordered_ = false;
+  kept_values_.clear();
+  auto order = std::make_unique<TRZKeptRowOrder>(lists, fields.size());
+  std::vector<TRZVariant> values(fields.size());
   for (RowFirst(); !RowEof(); RowNext()) {
-    std::vector<TRZVariant> keys(fields.size());
-    for (size_t k = 0; k < fields.size(); ++k) ReadValue(keys[k], fields[k], true);
-    order.Add(RowBookmark(), std::move(keys));
+    for (size_t k = 0; k < fields.size(); ++k) ReadValue(values[k], fields[k], true);
+    order->Add(RowBookmark(), values);
   }
-  ordered_rows_ = order.Sorted();
+  order->Sort();
+  ordered_rows_ = std::move(order);
   ordered_positions_.clear();
-  ordered_positions_.reserve(ordered_rows_.size());
-  for (size_t i = 0; i < ordered_rows_.size(); ++i) {
-    ordered_positions_.emplace(AddressKey(ordered_rows_[i]), static_cast<int64_t>(i));
-  }
+  kept_values_ = std::move(kept);
   ordered_ = true;
   ordered_at_ = -1;
   VisitOrderedRow();

@@ -6,11 +6,13 @@
 // (and the buffer it hands the cursor) never moves an operator's row.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/components/rz_table.h"
+#include "engine/sql/operators/kept_row_order.h"
 
 namespace rz {
 
@@ -53,7 +55,11 @@ class TRZOperatorTable : public TRZTable {
   // (see kept_row_order.h): ordering costs what the rows kept cost, not
   // what the table costs. The dataset's own cursor keeps its order. False
   // (nothing changed) when a name is no field of the table.
-  bool OrderRows(const TRZIndexColumnLists& lists);
+  // With `carried` (table field numbers) the keys and those fields are kept
+  // with each row and read from there: the walk reads a row's record only
+  // for another field, so a reader of these fields never visits the
+  // table's pages out of order.
+  bool OrderRows(const TRZIndexColumnLists& lists, const std::vector<int32_t>* carried = nullptr);
 
   // Inserts one record of the values (table field order); BLOB values are
   // stored into the table's own BLOB storage. With
@@ -82,12 +88,26 @@ class TRZOperatorTable : public TRZTable {
   // Reopens the open dataset so that its fields follow the cursor's.
   void ReopenFields();
 
+  // The ordered walk's current record, read when a field not kept is.
+  void ReadOrderedRecord();
+  // The ordered walk's position of the row; -1 when it has none.
+  int64_t OrderedPosition(const TRZRecordAddress& bookmark);
+
   std::vector<uint8_t> row_buffer_;
   bool fields_left_out_ = false;
   bool ordered_ = false;
-  std::vector<TRZRecordAddress> ordered_rows_;
+  std::unique_ptr<TRZKeptRowOrder> ordered_rows_;
+  // With kept values: each kept table field's number in the rows' values,
+  // -1 for the others; and whether the current row's record is read.
+  std::vector<int32_t> kept_values_;
+  bool record_read_ = true;
+  // The cursor stands on the ordered walk's row (not moved elsewhere by
+  // RowGoto), so its kept values are the row's.
+  bool at_kept_row_ = false;
+  // Each row's position, made at the first RowGoto to a row away from the
+  // current one.
   std::unordered_map<uint64_t, int64_t> ordered_positions_;
-  // -1 before the first row, ordered_rows_.size() past the last.
+  // -1 before the first row, ordered_rows_->Count() past the last.
   int64_t ordered_at_ = -1;
 };
 

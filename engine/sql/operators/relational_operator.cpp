@@ -646,6 +646,7 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
   // their own operands are gone.
   if (!materialized_) {
     if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
+    BeforeOperandsOpened();
     if (left_) left_->Open(false, outer_op, outer_cursor);
     if (right_) right_->Open(false, outer_op, outer_cursor);
     AfterOperandsOpened();

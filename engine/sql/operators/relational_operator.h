@@ -104,6 +104,11 @@ class TRZAO : public ExprRelationalOperator {
   // Each ';'-separated.
   void SetOrderBy(std::string_view columns, std::string_view descending,
                   std::string_view case_insensitive);
+  // The columns a parent that walks every row in the ORDER BY order reads
+  // of each: a base table then sorts its rows in memory with these values
+  // after one read in page order, instead of following an index to every
+  // row (a random page read per row once the table outgrows the cache).
+  void SetColumnsRead(std::vector<int32_t> columns) { columns_read_ = std::move(columns); }
   void SetDistinct(std::string_view list);
   void SetDestination(bool in_memory, bool immediate, std::string table, std::string database);
   void Materialize();
@@ -165,7 +170,9 @@ class TRZAO : public ExprRelationalOperator {
   virtual int64_t InternalRecordCount();
   // The grouping operator frees its look-ahead table here.
   virtual void AfterMaterialization() {}
-  // Joins reorder their operands once these are open.
+  // Joins reorder their operands once these are open; grouping tells its
+  // operand what it reads before.
+  virtual void BeforeOperandsOpened() {}
   virtual void AfterOperandsOpened() {}
 
   // First row (1-based; negative means 1) and row count (-1 none).
@@ -214,6 +221,7 @@ class TRZAO : public ExprRelationalOperator {
   std::unique_ptr<TRZAO> right_;
   std::unique_ptr<TRZExpression> condition_;
   std::optional<TRZIndexColumnLists> order_by_;
+  std::optional<std::vector<int32_t>> columns_read_;
   bool materialized_ = true;
   bool base_table_ = false;
   bool grouping_ = false;

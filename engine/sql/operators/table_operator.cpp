@@ -53,6 +53,20 @@ TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
 
 TRZAOTable::~TRZAOTable() { ReleaseResultTable(); }
 
+std::vector<int32_t> TRZAOTable::FieldsRead() const {
+  std::vector<int32_t> fields;
+  if (!columns_read_) return fields;
+  for (int32_t index : *columns_read_) {
+    if (index < 0 || index >= static_cast<int32_t>(columns_.size())) continue;
+    const TRZFieldLink& column = columns_[index];
+    // A column read through an expression or a repeat reads its record.
+    if (column.source_dataset == result_table_.get() && !column.visible_numbering) {
+      fields.push_back(column.source_index);
+    }
+  }
+  return fields;
+}
+
 void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
     const TRZSelectListItem& item = items[i];
@@ -82,9 +96,11 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
                       ExprCursor* outer_cursor) {
   result_table_->MakeFields();
   // An operand that its parent reads row by row orders only the rows its
-  // condition keeps; the root's cursor, which the dataset walks (and a live
-  // result edits), reads along an index.
-  const bool order_kept_rows = order_by_ && condition_ && !distinct_ && !open_cursor;
+  // condition keeps, and every row when the parent names the columns it
+  // reads; the root's cursor, which the dataset walks (and a live result
+  // edits), reads along an index.
+  const bool order_kept_rows =
+      order_by_ && (condition_ || columns_read_) && !distinct_ && !open_cursor;
   if (order_by_ && !order_kept_rows) ApplyOrderByIndex(!distinct_);
   if (distinct_) {
     // One row per distinct combination: an index over the ORDER BY columns
@@ -114,7 +130,10 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
   }
   if (order_kept_rows) {
     RenameOrderByColumns();
-    if (!result_table_->OrderRows(*order_by_)) ApplyOrderByIndex(false);
+    const std::vector<int32_t> carried = FieldsRead();
+    if (!result_table_->OrderRows(*order_by_, columns_read_ ? &carried : nullptr)) {
+      ApplyOrderByIndex(false);
+    }
     order_by_.reset();
   }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);

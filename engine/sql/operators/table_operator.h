@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/components/database.h"
 #include "engine/sql/operators/relational_operator.h"
@@ -33,6 +34,10 @@ class TRZAOTable : public TRZAO {
   void SetFieldList(TRZFields& items, int32_t highest, bool distinct) override;
 
  private:
+  // The table fields of the columns a parent reads (SetColumnsRead) that
+  // are plain fields.
+  std::vector<int32_t> FieldsRead() const;
+
   std::unique_ptr<TRZDatabase> other_database_;
 };
 
