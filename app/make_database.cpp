@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "app/shell/new_data_folder.h"
-#include "app/shell/shop_database.h"
+#include "app/shop/database/shop_database.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rental/rent_window.h"
+#include "app/counter/counter_window.h"
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"
 #include "bench/window_bench.h"

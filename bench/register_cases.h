@@ -32,10 +32,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/rental/ref_cust.h"
-#include "app/rental/ref_part_rent.h"
-#include "app/shell/app_values.h"
-#include "app/trade/party_register.h"
+#include "app/registers/item_register.h"
+#include "app/registers/member_register.h"
+#include "app/registers/parties/party_register.h"
+#include "app/shop/app_values.h"
 #include "bench/shop_bench_counter.h"
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_values.h"
+#include "app/shop/app_values.h"
 #include "bench/register_cases.h"
 #include "bench/shop_bench_sides.h"
 #include "bench/window_bench.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/rental/member_list.h"
-#include "app/rental/popular_items.h"
-#include "app/rental/rental_income.h"
-#include "app/rental/rental_line_report.h"
+#include "app/reports/member_list.h"
+#include "app/reports/popular_items.h"
+#include "app/reports/rental_income.h"
+#include "app/reports/rental_line_report.h"
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"
 #include "platform/ui/date_picker.h"

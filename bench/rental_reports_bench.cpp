@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_values.h"
-#include "app/shell/thai_date.h"
+#include "app/shop/app_values.h"
+#include "app/shop/text/thai_date.h"
 #include "bench/rental_report_cases.h"
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"

@@ -38,13 +38,13 @@
 #include <vector>
 
 #include "app/program.h"
-#include "app/rental/find_product_code.h"
-#include "app/shell/app_values.h"
+#include "app/registers/item_list.h"
+#include "app/registers/parties/party_kind.h"
+#include "app/reports/buy_sale_report.h"
 #include "app/shell/main_window.h"
-#include "app/shell/stock_on_hand.h"
-#include "app/trade/billing_window.h"
-#include "app/trade/buy_sale_report.h"
-#include "app/trade/party_kind.h"
+#include "app/shop/app_values.h"
+#include "app/shop/stock_on_hand.h"
+#include "app/trade/billing/billing_window.h"
 #include "bench/counter_driver.h"
 #include "bench/register_cases.h"
 #include "bench/rental_report_cases.h"
@@ -52,8 +52,8 @@
 #include "bench/shop_scale_data.h"
 #include "bench/window_bench.h"
 #include "engine/components/session_list.h"
-#include "platform/ui/date_picker.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/ui/date_picker.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/shell/new_data_folder.h"
-#include "app/shell/shop_database.h"
+#include "app/shop/database/shop_database.h"
 #include "bench/shop_bench_sides.h"
 #include "bench/shop_scale_data.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_values.h"
+#include "app/shop/app_values.h"
 #include "bench/sale_driver.h"
 #include "bench/window_bench.h"
 #include "platform/ui/main_frame.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_values.h"
-#include "app/shell/shop_database.h"
+#include "app/shop/app_values.h"
+#include "app/shop/database/shop_database.h"
 #include "bench/shop_bench_counter.h"
 #include "platform/ui/main_frame.h"
 

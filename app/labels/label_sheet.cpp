@@ -1,10 +1,11 @@
+// The label sheets: forms Tbarcode_*.
 #include "app/labels/label_sheet.h"
 
 #include <QTimer>
 #include <algorithm>
 #include <memory>
 
-#include "app/shell/app_values.h"
+#include "app/shop/app_values.h"
 #include "barcode/qt/barcode_elements.h"
 
 namespace app {

@@ -1,5 +1,6 @@
 #pragma once
 
+// The label sheets: forms Tbarcode_*.
 // The label sheets: one code printed as barcode labels on the chosen
 // positions of a sticker sheet, from what the label printing window left in
 // the label values (app_values.h). Each sheet's geometry is its layout,

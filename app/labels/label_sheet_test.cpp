@@ -8,7 +8,7 @@
 #include <QDir>
 #include <initializer_list>
 
-#include "app/shell/app_values.h"
+#include "app/shop/app_values.h"
 #include "barcode/qt/pdf_pages.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/testing_application.h"

@@ -1,10 +1,11 @@
+// The label printing window: form Tprint_barcode.
 #include "app/labels/print_barcode_window.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 
-#include "app/shell/app_values.h"
-#include "app/shell/database_setup.h"
+#include "app/shop/app_values.h"
+#include "app/shop/database/database_setup.h"
 #include "platform/data/variant_convert.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+// The label printing window: form Tprint_barcode.
 // The label printing window: one item's code as barcode labels on a sticker
 // sheet. The user picks the item from the list of `product`, sets the print
 // options and the positions of a sheet, and a print button hands the choices

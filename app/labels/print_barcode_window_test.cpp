@@ -16,8 +16,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "app/shell/app_values.h"
-#include "app/shell/shop_database_test_support.h"
+#include "app/shop/app_values.h"
+#include "app/shop/testing/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/report/preview_window.h"
 #include "platform/ui/data_aware/data_grid.h"

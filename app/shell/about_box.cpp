@@ -1,3 +1,4 @@
+// The about box: form TAboutMe.
 #include "app/shell/about_box.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #pragma once
 
+// The about box: form TAboutMe.
 // The about box: the product's name, its line and version, the text of
 // "Shelfwise30LC.txt" (current directory) and the maker's web page.
 

@@ -1,9 +1,10 @@
+// The data-folder window: form TRef_Database.
 #include "app/shell/data_folder_window.h"
 
 #include <fstream>
 
-#include "app/shell/app_values.h"
-#include "app/shell/data_folder.h"
+#include "app/shop/app_values.h"
+#include "app/shop/data_folder.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/rtl/exception.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+// The data-folder window: form TRef_Database.
 // The data-folder window: shows the folder that the data folder's copy of
 // app_path.txt names, offers the default folder, tests whether a folder
 // holds a database with the shop's settings, and saves the folder to the

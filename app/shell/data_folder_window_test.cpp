@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell/data_folder.h"
 #include "app/shell/data_tools_window.h"
-#include "app/shell/shop_database.h"
-#include "app/shell/shop_window_test_support.h"
+#include "app/shop/data_folder.h"
+#include "app/shop/database/shop_database.h"
+#include "app/shop/testing/shop_window_test_support.h"
 #include "engine/sql/query.h"
 
 namespace app {

@@ -1,10 +1,11 @@
+// The repair window: form Tdata_rent_tools.
 #include "app/shell/data_tools_window.h"
 
 #include <string>
 
-#include "app/shell/app_values.h"
-#include "app/shell/data_folder.h"
-#include "app/shell/shop_database.h"
+#include "app/shop/app_values.h"
+#include "app/shop/data_folder.h"
+#include "app/shop/database/shop_database.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"

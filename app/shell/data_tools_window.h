@@ -1,5 +1,6 @@
 #pragma once
 
+// The repair window: form Tdata_rent_tools.
 // The repair window: behind a fixed administrator password it compacts or
 // repairs the database file that the data folder's copy of app_path.txt
 // names, through the engine, and then shows the shop's name from it.

@@ -1,11 +1,12 @@
+// The login window: form Tpasswd.
 #include "app/shell/login_window.h"
 
-#include "app/shell/app_values.h"
-#include "app/shell/database_setup.h"
 #include "app/shell/menu_state.h"
+#include "app/shop/app_values.h"
+#include "app/shop/database/database_setup.h"
 #include "engine/sql/query.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/data/variant_convert.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/qt_text.h"

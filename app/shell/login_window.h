@@ -1,5 +1,6 @@
 #pragma once
 
+// The login window: form Tpasswd.
 // The login window: checks a login name and password against table
 // "market", sets user_level and the main menu for it, logs out, and lets a
 // level-1 user add and change users.

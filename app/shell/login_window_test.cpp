@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "app/shell/new_data_folder.h"
-#include "app/shell/shell_window_test_support.h"
+#include "app/shell/testing/shell_window_test_support.h"
 
 namespace app {
 namespace {

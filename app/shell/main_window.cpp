@@ -1,3 +1,4 @@
+// The main window: form TMAIN.
 #include "app/shell/main_window.h"
 
 #include <QAction>
@@ -5,11 +6,11 @@
 #include <QStatusBar>
 #include <QStyle>
 
-#include "app/shell/app_values.h"
-#include "app/shell/database_setup.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_state.h"
 #include "app/shell/shell_page.h"
+#include "app/shop/app_values.h"
+#include "app/shop/database/database_setup.h"
 #include "engine/sql/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/data_aware/user_action.h"

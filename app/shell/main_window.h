@@ -1,5 +1,6 @@
 #pragma once
 
+// The main window: form TMAIN.
 // The main window: the start-up (data folder, database file, the check of
 // the database), the main menu in the state of the logged-in user's level,
 // the help pages and the backup reminder on close.

@@ -14,7 +14,7 @@
 
 #include "app/shell/about_box.h"
 #include "app/shell/menu_state.h"
-#include "app/shell/shell_window_test_support.h"
+#include "app/shell/testing/shell_window_test_support.h"
 #include "platform/ui/qt_text.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/shop_database.h"
+#include "app/shop/database/shop_database.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/rtl/exception.h"

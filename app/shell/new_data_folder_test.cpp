@@ -9,9 +9,9 @@
 #include <QImage>
 #include <filesystem>
 
-#include "app/shell/document_number.h"
-#include "app/shell/shop_database.h"
-#include "app/shell/shop_database_test_support.h"
+#include "app/shop/database/shop_database.h"
+#include "app/shop/document_number.h"
+#include "app/shop/testing/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/testing_application.h"
 

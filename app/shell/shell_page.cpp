@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QUrl>
 
-#include "app/shell/data_folder.h"
+#include "app/shop/data_folder.h"
 
 namespace app {
 

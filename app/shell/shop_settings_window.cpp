@@ -1,3 +1,4 @@
+// The shop settings window: form TRef_rent_sys.
 #include "app/shell/shop_settings_window.h"
 
 #include <QEvent>
@@ -6,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/app_values.h"
-#include "app/shell/data_folder.h"
-#include "app/shell/database_setup.h"
-#include "app/shell/document_number.h"
-#include "app/shell/number_box.h"
-#include "app/shell/register_messages.h"
-#include "app/shell/sql_statement.h"
+#include "app/shop/app_values.h"
+#include "app/shop/data_folder.h"
+#include "app/shop/database/database_setup.h"
+#include "app/shop/database/sql_statement.h"
+#include "app/shop/document_number.h"
+#include "app/shop/number_box.h"
+#include "app/shop/register_messages.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+// The shop settings window: form TRef_rent_sys.
 // The shop settings window: the one row of veltosys (the shop's identity,
 // the trade documents' print options), of rent_sys (the counter's
 // options, the document number heads, the cash drawer) and of scale (the

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/shell/document_number.h"
-#include "app/shell/shop_window_test_support.h"
+#include "app/shop/document_number.h"
+#include "app/shop/testing/shop_window_test_support.h"
 #include "engine/components/rz_table.h"
 #include "platform/ui/radio_group.h"
 

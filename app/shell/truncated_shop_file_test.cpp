@@ -15,8 +15,8 @@
 #include <fstream>
 #include <map>
 
-#include "app/shell/shell_window_test_support.h"
-#include "app/shell/shop_error_text.h"
+#include "app/shell/testing/shell_window_test_support.h"
+#include "app/shop/database/shop_error_text.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/ui/child_window.h"

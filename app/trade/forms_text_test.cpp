@@ -1,5 +1,5 @@
-// Every caption of the trade side's forms fits its control at the default
-// font, Thai marks above and below the line included.
+// Every caption of the trade side's forms fits its control at the default font, Thai marks
+// above and below the line included.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,7 @@
 #include "platform/ui/testing_forms.h"
 #include "ui_TP_Bill2.h"
 #include "ui_TR_Bill.h"
-#include "ui_TRef_Party.h"
 #include "ui_Tmobile.h"
-#include "ui_Trbuy_sale.h"
 
 namespace app {
 namespace {
@@ -20,9 +18,7 @@ using ::testing::IsEmpty;
 TEST(FormsTextTest, ThaiCaptionsFitTheirControls) {
   EXPECT_THAT(ClippedFormTexts<Ui::TP_Bill2>(), IsEmpty());
   EXPECT_THAT(ClippedFormTexts<Ui::TR_Bill>(), IsEmpty());
-  EXPECT_THAT(ClippedFormTexts<Ui::TRef_Party>(), IsEmpty());
   EXPECT_THAT(ClippedFormTexts<Ui::Tmobile>(), IsEmpty());
-  EXPECT_THAT(ClippedFormTexts<Ui::Trbuy_sale>(), IsEmpty());
 }
 
 }  // namespace

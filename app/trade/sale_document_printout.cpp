@@ -3,10 +3,10 @@
 #include <QImage>
 #include <vector>
 
-#include "app/shell/app_values.h"
-#include "app/shell/baht_text.h"
-#include "app/shell/data_folder.h"
-#include "app/shell/database_setup.h"
+#include "app/shop/app_values.h"
+#include "app/shop/data_folder.h"
+#include "app/shop/database/database_setup.h"
+#include "app/shop/text/baht_text.h"
 #include "app/trade/trade_arithmetic.h"
 #include "app/trade/trade_statement.h"
 #include "app/trade/trade_window_support.h"

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "app/shell/app_values.h"
-#include "app/trade/trade_document_test_support.h"
+#include "app/shop/app_values.h"
+#include "app/trade/testing/trade_document_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/report/ink_test_support.h"
 #include "platform/report/page_model.h"

@@ -1,13 +1,14 @@
-// The line panel of the trade-document window: item lookup, quantity-break
-// prices, the stock test, and line save and delete with the totals.
+// The trade-document window's line panel: form Tmobile.
+// Item lookup, quantity-break prices, the stock test, and line save and
+// delete with the totals.
 
 #include <QComboBox>
 
-#include "app/shell/app_values.h"
-#include "app/shell/number_text.h"
-#include "app/shell/payment_term.h"
-#include "app/shell/stock_on_hand.h"
-#include "app/shell/thai_date.h"
+#include "app/shop/app_values.h"
+#include "app/shop/stock_on_hand.h"
+#include "app/shop/text/number_text.h"
+#include "app/shop/text/payment_term.h"
+#include "app/shop/text/thai_date.h"
 #include "app/trade/trade_document_window.h"
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_statement.h"

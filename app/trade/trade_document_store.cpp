@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "app/shell/payment_term.h"
-#include "app/shell/stock_on_hand.h"
+#include "app/shop/stock_on_hand.h"
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_statement.h"
 #include "engine/sql/query.h"
@@ -135,16 +134,6 @@ constexpr char kLineColumns[] =
 
 }  // namespace
 
-std::string TradeHeader::Text(const std::string& column) const {
-  const auto found = texts.find(column);
-  return found == texts.end() ? std::string() : found->second;
-}
-
-double TradeHeader::Number(const std::string& column) const {
-  const auto found = numbers.find(column);
-  return found == numbers.end() ? 0 : found->second;
-}
-
 TradeHeader NewTradeHeader(int32_t kind, const std::string& vat_mode, const std::string& date) {
   TradeHeader header;
   for (const HeaderColumn& column : kHeaderColumns) {
@@ -158,33 +147,6 @@ TradeHeader NewTradeHeader(int32_t kind, const std::string& vat_mode, const std:
   header.Set("FP", vat_mode);
   header.Set("INV_DATE", date);
   return header;
-}
-
-std::string DocumentVatMode(const TradeHeader& header, const std::string& type_vat) {
-  const std::string stored = header.Text("FP");
-  return stored.empty() ? type_vat : stored;
-}
-
-DocumentTotals TotalsOfLines(int32_t kind, const std::vector<TradeLine>& lines,
-                             double document_discount) {
-  std::vector<LineAmounts> amounts;
-  amounts.reserve(lines.size());
-  for (const TradeLine& line : lines) amounts.push_back({line.price, line.tax, line.total});
-  return SumOfLines(kind, amounts, document_discount);
-}
-
-void CompleteHeader(TradeHeader& header, const DocumentTotals& totals) {
-  std::string due = header.Text("DUE_DATE");
-  if (due.empty()) due = DueDateByTerm(header.Text("INV_DATE"), header.Text("CUST_CRE"));
-  header.Set("DUE_DATE", due);
-  header.Set("P_BILL", BillGroup(due, header.Text("INV_NO"), header.Text("CUST_NO")));
-  header.Set("FG_OK", static_cast<double>(MoneyStatus(header.Text("CUST_CRE"))));
-  header.Set("TAX_RATE", HeaderTaxRate(header.Text("FP")));
-  header.Set("FG_BILL", 0.0);
-  header.Set("TOTAL", totals.total);
-  header.Set("DISCOUNT", totals.discount);
-  header.Set("TAX", totals.tax);
-  header.Set("SUM_TOTAL", totals.sum_total);
 }
 
 TradeDocumentStore::TradeDocumentStore(rz::TRZDatabase& database, int32_t kind)

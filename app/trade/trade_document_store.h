@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/document_number.h"
-#include "app/shell/table_write_lock.h"
+#include "app/shop/database/table_write_lock.h"
+#include "app/shop/document_number.h"
 #include "app/trade/trade_arithmetic.h"
 #include "app/trade/trade_records.h"
 #include "engine/components/database.h"
@@ -33,21 +33,6 @@ namespace app {
 // it is created under (fixed for its life), INV_DATE `date`, FG_OK 0 and
 // every other column empty or 0.
 TradeHeader NewTradeHeader(int32_t kind, const std::string& vat_mode, const std::string& date);
-
-// The VAT mode a document was created under (kept in its FP column); a
-// document stored without one follows the shop's TYPE_VAT.
-std::string DocumentVatMode(const TradeHeader& header, const std::string& type_vat);
-
-// The totals of stored lines: the sums of their PRICE, TAX and TOTAL
-// (SumOfLines).
-DocumentTotals TotalsOfLines(int32_t kind, const std::vector<TradeLine>& lines,
-                             double document_discount);
-
-// Fills what a header save derives: DUE_DATE from INV_DATE and the term
-// CUST_CRE when none was typed (a typed one is kept), P_BILL, FG_OK,
-// TAX_RATE from the document's VAT mode, FG_BILL 0 and the totals. Raises
-// plat::EConvertError for a date that DueDateByTerm cannot read.
-void CompleteHeader(TradeHeader& header, const DocumentTotals& totals);
 
 // A line save refused because the item's stock, read under the stock lock,
 // does not allow the line's quantity.

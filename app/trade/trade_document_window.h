@@ -1,6 +1,7 @@
 #pragma once
 
-// Tmobile, the one window in which the shop records goods it sells and goods
+// The trade-document window: form Tmobile.
+// The one window in which the shop records goods it sells and goods
 // it takes into stock. It works on one document kind for its life (from
 // trade_mode and the shop's TYPE_VAT), lists the documents of its kind,
 // shows one at a time, creates and changes headers, adds, changes and
@@ -22,8 +23,8 @@
 #include <optional>
 #include <string>
 
+#include "app/shop/shop_clock.h"
 #include "app/trade/trade_arithmetic.h"
-#include "app/shell/shop_clock.h"
 #include "app/trade/trade_document_store.h"
 #include "app/trade/trade_records.h"
 #include "engine/components/database.h"

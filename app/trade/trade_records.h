@@ -2,11 +2,15 @@
 
 // A trade document's header and line as the window holds them (columns in
 // the trade tables' order). Every header column is kept, so a save writes
-// back what it read of the columns no window fills.
+// back what it read of the columns no window fills. Beside them, what a
+// header save derives from the header and its lines.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "app/trade/trade_arithmetic.h"
 
 namespace app {
 
@@ -46,5 +50,20 @@ struct TradeLine {
   std::string cut_stock;
   double stk_post = 0;
 };
+
+// The VAT mode a document was created under (kept in its FP column); a
+// document stored without one follows the shop's TYPE_VAT.
+std::string DocumentVatMode(const TradeHeader& header, const std::string& type_vat);
+
+// The totals of stored lines: the sums of their PRICE, TAX and TOTAL
+// (SumOfLines).
+DocumentTotals TotalsOfLines(int32_t kind, const std::vector<TradeLine>& lines,
+                             double document_discount);
+
+// Fills what a header save derives: DUE_DATE from INV_DATE and the term
+// CUST_CRE when none was typed (a typed one is kept), P_BILL, FG_OK,
+// TAX_RATE from the document's VAT mode, FG_BILL 0 and the totals. Raises
+// plat::EConvertError for a date that DueDateByTerm cannot read.
+void CompleteHeader(TradeHeader& header, const DocumentTotals& totals);
 
 }  // namespace app

@@ -5,7 +5,7 @@
 #include <QAbstractItemView>
 #include <algorithm>
 
-#include "app/rental/rent_window.h"
+#include "app/counter/counter_window.h"
 #include "platform/ui/test_driver.h"
 #include "tests/shop_day/shared_shop.h"
 

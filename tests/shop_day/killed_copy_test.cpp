@@ -15,7 +15,7 @@
 #include <random>
 #include <thread>
 
-#include "app/shell/child_process_test_support.h"
+#include "app/shop/testing/child_process_test_support.h"
 #include "tests/shop_day/copy_process.h"
 #include "tests/shop_day/shared_shop_test.h"
 #include "tests/shop_day/shop_file.h"

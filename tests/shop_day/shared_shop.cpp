@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/shell/new_data_folder.h"
-#include "app/shell/shop_database.h"
+#include "app/shop/database/shop_database.h"
 #include "platform/ui/qt_text.h"
 #include "tests/shop_day/shop_file.h"
 

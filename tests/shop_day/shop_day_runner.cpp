@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "app/program.h"
-#include "app/shell/app_values.h"
 #include "app/shell/new_data_folder.h"
-#include "app/shell/shop_database.h"
+#include "app/shop/app_values.h"
+#include "app/shop/database/shop_database.h"
 #include "engine/components/session_list.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/radio_group.h"

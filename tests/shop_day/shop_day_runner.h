@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/shell/main_window.h"
-#include "app/shell/shop_clock.h"
-#include "app/shell/stock_on_hand.h"
+#include "app/shop/shop_clock.h"
+#include "app/shop/stock_on_hand.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/child_window.h"

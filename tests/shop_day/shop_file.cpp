@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/shell/app_values.h"
+#include "app/shop/app_values.h"
 
 namespace shop_day {
 namespace {

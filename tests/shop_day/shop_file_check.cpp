@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/shell/stock_on_hand.h"
+#include "app/shop/stock_on_hand.h"
 #include "app/trade/trade_document_store.h"
 #include "tests/shop_day/shared_shop.h"
 #include "tests/shop_day/shop_file.h"

@@ -1,0 +1,160 @@
+// The rental counter's correction panel: form TRent.
+// A line of the rental slip being written corrected or deleted.
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "app/counter/counter_panels.h"
+#include "app/counter/counter_statement.h"
+#include "app/counter/rent_line.h"
+#include "app/counter/rental_money.h"
+#include "app/shop/app_values.h"
+#include "engine/components/database.h"
+#include "engine/sql/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/data_aware/user_action.h"
+#include "ui_TRent.h"
+
+namespace app {
+namespace {
+
+constexpr char kPrintLockMessage[] =
+    "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ รายการพิมพ์ต้องยกเลิก อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล "
+    "อยู่ ";
+
+using counter_text::Cp;
+using counter_text::DateText;
+using counter_text::FocusAndSelect;
+using counter_text::NumberText;
+using counter_text::Qt874;
+using counter_text::ReadDate;
+using counter_text::ReadNumber;
+using counter_text::Text874;
+
+}  // namespace
+
+void CorrectingPanel::Open() {
+  // Corrections belong to the slip being rented; returns are corrected by
+  // cancelling them.
+  if (state_.mode != CounterMode::kRent || !state_.Table1->Active() || state_.Table1->IsEmpty())
+    return;
+  state_.SetTopButtonsEnabled(false);
+  auto field = [this](const char* column) { return state_.Table1->FieldByName(column); };
+  ui_.Panel_Edit->show();
+  ui_.Panel_Edit->raise();
+  ui_.eV_CODE->setText(Qt874(field("V_CODE")->AsString()));
+  ui_.eV_NAME->setText(Qt874(field("V_NAME")->AsString()));
+  ui_.eV_NAME->setCursorPosition(0);
+  ui_.eQTY->setText(NumberText(field("QTY")->AsFloat()));
+  ui_.eD_BORROW->setText(DateText(*field("D_BORROW")));
+  ui_.eD_LIMIT->setText(DateText(*field("D_LIMIT")));
+  ui_.eEARN->setText(NumberText(field("EARN")->AsFloat()));
+  // The price before the discount, so that saving applies it once.
+  const double discount = field("M_DISPER")->AsFloat();
+  const double price = field("PRICE")->AsFloat();
+  ui_.ePRICE->setText(
+      NumberText(discount > 0 && discount < 100 ? price * 100 / (100 - discount) : price));
+  ui_.eD_RETURN->setText(DateText(*field("D_RETURN")));
+  ui_.eFINE_C->setText(NumberText(field("FINE_C")->AsFloat()));
+  ui_.eFINE_BATH->setText(NumberText(field("FINE_BATH")->AsFloat()));
+  ui_.eF_END->setText(Qt874(field("F_END")->AsString()));
+  ui_.Button_EditSave->setEnabled(true);
+  ui_.Button_EditCancel->setEnabled(true);
+  FocusAndSelect(*ui_.eEARN);
+}
+
+void CorrectingPanel::Save() {
+  auto field = [this](const char* column) { return state_.Table1->FieldByName(column); };
+  plat::TDateTime borrowed = 0;
+  double quantity = 0, list_price = 0, deposit = 0;
+  try {
+    borrowed = ReadDate(*ui_.eD_BORROW);
+    quantity = ReadNumber(*ui_.eQTY);
+    list_price = ReadNumber(*ui_.ePRICE);
+    deposit = ReadNumber(*ui_.eEARN);
+  } catch (const std::exception&) {
+    state_.ShowMessage(kPrintLockMessage);
+    return;
+  }
+  if (quantity < 1) {
+    state_.ShowMessage(kQuantityBelowOne);
+    FocusAndSelect(*ui_.eQTY);
+    return;
+  }
+  try {
+    // The due date follows the corrected line's own item.
+    RentedItem item;
+    const std::string code = Text874(*ui_.eV_CODE);
+    const int32_t days = ReadRentedItem(state_.d_rent->DatabaseName(), code, item)
+                             ? item.rental_days
+                             : static_cast<int32_t>(std::floor(field("D_LIMIT")->AsDateTime()) -
+                                                    std::floor(field("D_BORROW")->AsDateTime()));
+    const double price = DiscountedPrice(list_price, field("M_DISPER")->AsFloat());
+    const LineAmounts amounts = AmountsOf(price, quantity, 7, true, state_.settings.type_vat);
+    ExecStatement(
+        *state_.Query_Temp,
+        {" update v_rent ", " set ", " V_CODE=:pV_CODE,V_NAME=:pV_NAME, ",
+         " QTY=:pQTY,D_BORROW=:pD_BORROW, ", " D_LIMIT=:pD_LIMIT,P_PER_U=:pP_PER_U,PRICE=:pPRICE, ",
+         " EARN=:pEARN, ", " TOTAL=:pTOTAL,TAX=:pTAX,GRAND_TOTAL=:pGRAND_TOTAL, ",
+         " FINE_C=:pFINE_C,FINE_BATH=:pFINE_BATH,STK_RET=:pSTK_RET  ", " where AUTO =:p_AUTO "},
+        {CounterParam::Text("pV_CODE", code), CounterParam::Text("pV_NAME", Text874(*ui_.eV_NAME)),
+         CounterParam::Number("pQTY", quantity), CounterParam::Date("pD_BORROW", borrowed),
+         CounterParam::Date("pD_LIMIT", borrowed + days), CounterParam::Number("pP_PER_U", price),
+         CounterParam::Number("pPRICE", price), CounterParam::Number("pEARN", deposit),
+         CounterParam::Number("pTOTAL", amounts.total), CounterParam::Number("pTAX", amounts.tax),
+         CounterParam::Number("pGRAND_TOTAL", amounts.grand_total),
+         CounterParam::Number("pFINE_C", ReadNumber(*ui_.eFINE_C)),
+         CounterParam::Number("pFINE_BATH", ReadNumber(*ui_.eFINE_BATH)),
+         CounterParam::Number("pSTK_RET", ReadNumber(*ui_.eF_END)),
+         CounterParam::Integer("p_AUTO", field("AUTO")->AsInteger())});
+  } catch (const std::exception&) {
+    state_.ShowLockMessage();
+    return;
+  }
+  plat::ui::RunUserAction([this] {
+    ui_.Button11->setEnabled(true);
+    ui_.Edit8->setVisible(state_.settings.business == "2");
+    state_.OpenLines(" Where v_bill =:p_post_inv_no ", "p_post_inv_no", rent_bill);
+    state_.SlipTotals();
+    ui_.Edit2->clear();
+    state_.quantity = 1;
+    ui_.Edit8->setText("1");
+    ui_.Panel_Edit->hide();
+    ui_.DBGrid1->setEnabled(true);
+    ui_.Edit2->setReadOnly(false);
+    ui_.Edit2->setFocus();
+    state_.SetTopButtonsEnabled(true);
+  });
+}
+
+void CorrectingPanel::Cancel() {
+  ui_.Button_EditSave->setEnabled(false);
+  ui_.Button_EditCancel->setEnabled(false);
+  ui_.Panel_Edit->hide();
+  ui_.DBGrid1->setEnabled(true);
+  ui_.Edit2->setReadOnly(false);
+  ui_.Edit2->setFocus();
+  state_.SetTopButtonsEnabled(true);
+}
+
+void CorrectingPanel::DeleteLine() {
+  if (!state_.Table1->Active() || state_.Table1->IsEmpty()) return;
+  if (!plat::AskYesNo(Cp("ต้องการลบข้อมูลนี้ ?"))) return;
+  try {
+    ExecStatement(*state_.Query_Temp, {" delete from v_rent ", " where AUTO =:p_AUTO "},
+                  {CounterParam::Number("p_AUTO", state_.Table1->FieldByName("AUTO")->AsFloat())});
+  } catch (const std::exception&) {
+    state_.ShowMessage(kPrintLockMessage);
+    return;
+  }
+  plat::ui::RunUserAction([this] {
+    state_.Table1->Refresh();
+    state_.rent_number_needed = state_.Table1->IsEmpty();
+    ui_.Panel_Edit->hide();
+    ui_.DBGrid1->setEnabled(true);
+    ui_.Edit2->setFocus();
+    state_.SlipTotals();
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,132 @@
+#pragma once
+
+// The rental counter's panels: form TRent.
+// Each panel in its own source file over the one CounterState: the member
+// looked up or let go, renting (scanned items become lines), returning (a line
+// taken back with days late and fine), cancelling a return of this visit,
+// correcting or deleting a rented line, finishing the visit (cash drawer and
+// slip question), and the list of slips that prints or reprints a slip. A panel
+// reaches the others through CounterPanels, as the counter's keys and buttons
+// lead from one to another.
+
+#include <string>
+
+#include "app/counter/counter_state.h"
+
+namespace Ui {
+class Rent;
+}
+
+namespace app {
+
+struct CounterPanels;
+
+class CounterPanel {
+ public:
+  CounterPanel(CounterState& state, CounterPanels& panels)
+      : state_(state), ui_(state.ui), panels_(panels) {}
+
+ protected:
+  CounterState& state_;
+  Ui::Rent& ui_;
+  CounterPanels& panels_;
+};
+
+class MemberPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  // The member typed into Edit1: its lines in the current mode, its grade's
+  // discount and its address.
+  void Lookup();
+  // "ยกเลิก": lets the member go, unless the visit left lines to settle.
+  void Abandon();
+};
+
+class RentingPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  // The item scanned into Edit2 becomes a line of the visit's rental slip.
+  void AddLine();
+  // "*": the next line's quantity is typed into Edit8.
+  void QuantityKey();
+  void QuantityEntered();
+};
+
+class ReturningPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  // An item scanned in return mode opens the panel on its line out.
+  void ItemEntered();
+  void Open();
+  // The fine and the state that the days late give the line being
+  // returned: late, the days' fine and state "3"; on time, the fine the
+  // line carries and state "2".
+  void ProposeForDaysLate(double days_late);
+  void ReturnDateEntered();
+  void DaysLateEntered(bool move_focus);
+  void Save();
+  void Cancel();
+};
+
+class CancellingPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  // The returns of the visit's return slip, and whether there are any.
+  void ShowReturnedOfSlip();
+  void ShowPage();
+  void Open();
+  void Save();
+  void Back();
+};
+
+class CorrectingPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  void Open();
+  void Save();
+  void Cancel();
+  void DeleteLine();
+};
+
+class FinishingPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  // "(+) จบการยืม" / "(+) จบการคืน": the drawer opens, the slip is offered and
+  // the counter waits for the next member.
+  void Finish();
+};
+
+class SlipsPanel : public CounterPanel {
+ public:
+  using CounterPanel::CounterPanel;
+  void ShowList();
+  void OpenList();
+  void PrintRentalSlip();
+  void PrintReturnSlip();
+  void BackToMain();
+
+ private:
+  void PrintSlip(const char* condition, const std::string& bill, const std::string& layout_setting,
+                 bool rental);
+};
+
+struct CounterPanels {
+  explicit CounterPanels(CounterState& state)
+      : member(state, *this),
+        renting(state, *this),
+        returning(state, *this),
+        cancelling(state, *this),
+        correcting(state, *this),
+        finishing(state, *this),
+        slips(state, *this) {}
+
+  MemberPanel member;
+  RentingPanel renting;
+  ReturningPanel returning;
+  CancellingPanel cancelling;
+  CorrectingPanel correcting;
+  FinishingPanel finishing;
+  SlipsPanel slips;
+};
+
+}  // namespace app

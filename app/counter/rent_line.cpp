@@ -1,0 +1,147 @@
+#include "app/counter/rent_line.h"
+
+#include <cmath>
+#include <exception>
+
+#include "app/counter/counter_statement.h"
+#include "app/counter/rental_money.h"
+#include "app/shop/document_number.h"
+#include "app/shop/shop_codes.h"
+#include "app/shop/stock_on_hand.h"
+
+namespace app {
+namespace {
+
+constexpr double kTaxRate = 7;
+
+double Currency(double value) { return std::round(value * 10000) / 10000; }
+
+// A test that refuses the line; thrown out of the numbering's writer so
+// that nothing is numbered.
+struct LineRefused {
+  RentOutcome outcome;
+};
+
+double QuotaOf(rz::TRZQuery& query, const std::string& member) {
+  OpenStatement(query, {" select cust_group from customer_rent ", " where cust_no =:q_code "},
+                {CounterParam::Text("q_code", member)});
+  const std::string grade = query.FieldByName("cust_group")->AsString();
+  OpenStatement(query, {" select other_unit  from grade ", " where grade =:q_grade "},
+                {CounterParam::Text("q_grade", grade)});
+  const double quota = query.IsEmpty() ? 0 : query.FieldByName("other_unit")->AsFloat();
+  query.Close();
+  return quota;
+}
+
+double UnitsOut(rz::TRZQuery& query, const std::string& member, const std::string& item) {
+  OpenStatement(query,
+                {" select qty from v_rent where stk_post = 1 ", " and v_code =:qv_code ",
+                 " and m_code =:qm_code "},
+                {CounterParam::Text("qv_code", item), CounterParam::Text("qm_code", member)});
+  const double out = SumOf(query, "qty");
+  query.Close();
+  return out;
+}
+
+// Quota and stock, read under the stock lock; raises LineRefused.
+void TestLine(rz::TRZQuery& query, const NewRentalLine& line) {
+  const std::string& alias = query.DatabaseName();
+  if (QuotaOf(query, line.member) - UnitsOut(query, line.member, line.item.code) - line.quantity <
+      0) {
+    throw LineRefused{RentOutcome::kQuotaUsedUp};
+  }
+  if (!StockOfItem(alias, line.item.code).Covers(line.quantity)) {
+    throw LineRefused{RentOutcome::kStockShort};
+  }
+}
+
+void InsertLine(rz::TRZQuery& query, const NewRentalLine& line, const std::string& rent_bill) {
+  const double price = DiscountedPrice(line.item.list_price, line.discount);
+  const LineAmounts amounts = AmountsOf(price, line.quantity, kTaxRate, true, line.type_vat);
+  const plat::TDateTime today = std::floor(line.today);
+  ExecStatement(
+      query,
+      {" insert into v_rent ", " (V_BILL,V_MEDIA,R_BILL,S_BILL, ",
+       " V_CODE,V_NAME,M_CODE,D_BORROW,D_LIMIT, ", " QTY,P_PER_U,PRICE,M_DISPER,M_DISBATH, ",
+       " M_F_VAT,TAX_RATE,FINE_C,FINE_R,FINE_BATH,EARN, ", " TOTAL,TAX,GRAND_TOTAL, ",
+       " STK_POST,STK_RET,F_END,F_OK ) ", " values ", " (:pV_BILL,:pV_MEDIA,:pR_BILL,:pS_BILL, ",
+       " :pV_CODE,:pV_NAME,:pM_CODE,:pD_BORROW,:pD_LIMIT, ",
+       " :pQTY,:pP_PER_U,:pPRICE,:pM_DISPER,:pM_DISBATH, ",
+       " :pM_F_VAT,:pTAX_RATE,:pFINE_C,:pFINE_R,:pFINE_BATH,:pEARN, ",
+       " :pTOTAL,:pTAX,:pGRAND_TOTAL, ", " :pSTK_POST,:pSTK_RET,:pF_END,:pF_OK ) "},
+      {CounterParam::Text("pV_BILL", rent_bill),
+       CounterParam::Text("pV_MEDIA", "5"),
+       CounterParam::Text("pR_BILL", ""),
+       CounterParam::Text("pS_BILL", ""),
+       CounterParam::Text("pV_CODE", line.item.code),
+       CounterParam::Text("pV_NAME", line.item.name),
+       CounterParam::Text("pM_CODE", line.member),
+       CounterParam::Date("pD_BORROW", today),
+       CounterParam::Date("pD_LIMIT", today + line.item.rental_days),
+       CounterParam::Number("pQTY", line.quantity),
+       CounterParam::Number("pP_PER_U", price),
+       CounterParam::Number("pPRICE", price),
+       CounterParam::Number("pM_DISPER", line.discount),
+       CounterParam::Number("pM_DISBATH", 0),
+       CounterParam::Text("pM_F_VAT", "1"),
+       CounterParam::Number("pTAX_RATE", kTaxRate),
+       CounterParam::Number("pFINE_C", line.item.fine_per_unit),
+       CounterParam::Number("pFINE_R", 0),
+       CounterParam::Number("pFINE_BATH", 0),
+       CounterParam::Number("pEARN", line.quantity * line.item.deposit),
+       CounterParam::Number("pTOTAL", amounts.total),
+       CounterParam::Number("pTAX", amounts.tax),
+       CounterParam::Number("pGRAND_TOTAL", amounts.grand_total),
+       CounterParam::Number("pSTK_POST", kRentalOut),
+       CounterParam::Number("pSTK_RET", 0),
+       CounterParam::Text("pF_END", kLineOut),
+       CounterParam::Text("pF_OK", "1")});
+}
+
+}  // namespace
+
+bool ReadRentedItem(const std::string& alias, const std::string& code, RentedItem& item) {
+  rz::TRZQuery query;
+  query.SetDatabaseName(alias);
+  OpenStatement(query, {" select * from product", " where pro_no =:p_pro_no "},
+                {CounterParam::Text("p_pro_no", code)});
+  if (query.IsEmpty()) return false;
+  item.code = query.FieldByName("pro_no")->AsString();
+  item.name = query.FieldByName("pro_name")->AsString();
+  item.list_price = Currency(query.FieldByName("pro_rprice")->AsFloat());
+  item.deposit = Currency(query.FieldByName("earn")->AsFloat());
+  item.rental_days = static_cast<int32_t>(query.FieldByName("rent_d")->AsFloat());
+  item.fine_per_unit = query.FieldByName("fine_c")->AsFloat();
+  return true;
+}
+
+RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
+                         const LockPatience& patience) {
+  rz::TRZQuery query;
+  query.SetDatabaseName(database.DatabaseName());
+  RentResult result;
+  try {
+    const StockLock lock(database, patience);
+    if (!lock.Held()) return {RentOutcome::kRefused, line.rent_bill};
+    if (line.rent_bill.empty()) {
+      const std::optional<std::string> number = AssignDocumentNumber(
+          database, DocumentKind::kRentalSlip, line.head5, [&](const std::string& bill) {
+            TestLine(query, line);
+            InsertLine(query, line, bill);
+          });
+      if (!number) return {RentOutcome::kNotNumbered, {}};
+      return {RentOutcome::kAdded, *number};
+    }
+    TestLine(query, line);
+    InsertLine(query, line, line.rent_bill);
+    return {RentOutcome::kAdded, line.rent_bill};
+  } catch (const LineRefused& refused) {
+    result.outcome = refused.outcome;
+  } catch (const std::exception&) {
+    result.outcome = RentOutcome::kRefused;
+  }
+  result.rent_bill = line.rent_bill;
+  return result;
+}
+
+}  // namespace app

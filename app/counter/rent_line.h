@@ -1,0 +1,65 @@
+#pragma once
+
+// Adding one rental line: the member's quota and the item's stock are
+// tested and the line inserted while this connection holds the stock lock
+// (stock_on_hand.h), so two counters (in one or several copies of the
+// program, renting or selling) never both take the last copy and never
+// both exceed a quota. The first line of a visit numbers the slip under
+// v_rent's lock besides (document_number.h), so no two visits share a slip.
+
+#include <cstdint>
+#include <string>
+
+#include "app/shop/database/table_write_lock.h"
+#include "engine/components/database.h"
+#include "platform/rtl/date_time.h"
+
+namespace app {
+
+// The item as the counter read it from product.
+struct RentedItem {
+  std::string code;          // PRO_NO
+  std::string name;          // PRO_NAME
+  double list_price = 0;     // PRO_RPRICE, to 4 decimals
+  double deposit = 0;        // EARN per unit, to 4 decimals
+  int32_t rental_days = 0;   // RENT_D
+  double fine_per_unit = 0;  // FINE_C
+};
+
+struct NewRentalLine {
+  std::string member;  // CUST_NO
+  RentedItem item;
+  int32_t quantity = 1;
+  double discount = 0;   // the member's grade discount, per cent
+  std::string type_vat;  // veltosys.TYPE_VAT
+  plat::TDateTime today = 0;
+  // The visit's slip number; empty when the line is the visit's first and
+  // the slip is numbered under `head5`.
+  std::string rent_bill;
+  std::string head5;
+};
+
+enum class RentOutcome {
+  kAdded,
+  kQuotaUsedUp,  // quota - units out - quantity < 0
+  kStockShort,   // stock on hand below the quantity
+  kNotNumbered,  // no slip number (the reason has been shown)
+  kRefused,      // the table could not be locked or the insert failed
+};
+
+struct RentResult {
+  RentOutcome outcome = RentOutcome::kRefused;
+  std::string rent_bill;  // the slip the line went under
+};
+
+// Reads the item (product row of `code`); false when there is none. Engine
+// errors pass.
+bool ReadRentedItem(const std::string& alias, const std::string& code, RentedItem& item);
+
+// Tests and inserts the line through `database` (its alias names the
+// statements' component). Nothing is written unless the outcome is kAdded;
+// kRefused when the stock lock could not be had within `patience`.
+RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
+                         const LockPatience& patience = kInteractiveSave);
+
+}  // namespace app

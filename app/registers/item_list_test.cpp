@@ -1,0 +1,215 @@
+// The item list: its calculated stock against the shop's stock function,
+// its six searches and two orders, and its printout read back from PDF.
+
+#include "app/registers/item_list.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/shop/stock_on_hand.h"
+#include "app/shop/testing/register_test_support.h"
+#include "platform/report/pdf_text_test_support.h"
+#include "platform/report/preview_window.h"
+#include "platform/ui/radio_group.h"
+
+namespace app {
+namespace {
+
+using plat::report::testing::PdfText;
+using plat::report::testing::RunTool;
+
+class ItemListTest : public testing::RegisterWindowTest {
+ protected:
+  void SetUp() override {
+    Exec(
+        "insert into product (pro_no, pro_name, pro_unit, pro_group, pro_total) values "
+        "('A1', 'บ้านทรายทอง', 'เล่ม', 'G1', 10)");
+    Exec(
+        "insert into product (pro_no, pro_name, pro_unit, pro_group, pro_total) values "
+        "('A2', 'บ้านเล็ก', 'เล่ม', 'G2', 3)");
+    Exec(
+        "insert into product (pro_no, pro_name, pro_group, pro_total) values "
+        "('B3', 'คู่กรรม', 'G12', 0)");
+    Exec("insert into product (pro_no, pro_name, pro_total) values ('C4', 'ไม่มีเอกสาร', 6)");
+    // A1: 5 taken in (a line of no stock posting aside), 4 sold, 2 out;
+    // A2: 1 sold, 1 returned; B3: 2 taken in, 1 out.
+    Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B1', 'A1', 5, 2)");
+    Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B1', 'A1', 50, 0)");
+    Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B2', 'B3', 2, 2)");
+    Exec("insert into invoice1 (inv_no, pro_no, pro_qty, stk_post) values ('S1', 'A1', 4, 1)");
+    Exec("insert into invoice1 (inv_no, pro_no, pro_qty, stk_post) values ('S1', 'A2', 1, 1)");
+    Exec("insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'A1', 2, 1)");
+    Exec("insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'A2', 1, 0)");
+    Exec("insert into v_rent (v_bill, v_code, qty, stk_post) values ('R2', 'B3', 1, 1)");
+    window_ = list_ = new Tfind_product_code;
+    frame_.ShowChild(list_);
+  }
+
+  // Clicks the choice of a radio group as the user does.
+  void Choose(const char* group, int index) {
+    auto& radio = plat::ui::driver::Find<plat::ui::RadioGroup>(*window_, group);
+    plat::ui::driver::Click(*radio.findChildren<QRadioButton*>().at(index));
+  }
+  // Each listed row as "code|m_pro_total|total_after_rent".
+  std::vector<std::string> Listed() {
+    rz::TRZQuery& rows = list_->Query1();
+    std::vector<std::string> listed;
+    if (!rows.Active()) return listed;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      listed.push_back(rows.FieldByName("PRO_NO")->AsString() + "|" +
+                       rows.FieldByName("m_pro_total")->AsString() + "|" +
+                       rows.FieldByName("total_after_rent")->AsString());
+    }
+    return listed;
+  }
+
+  Tfind_product_code* list_ = nullptr;
+};
+
+TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsTheRowWasFirstShown) {
+  Choose("RadioSearchBy", 5);  // "6. ทั้งหมด"
+  rz::TRZQuery& rows = list_->Query1();
+  ASSERT_EQ(rows.RecordCount(), 4);
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const std::string code = rows.FieldByName("PRO_NO")->AsString();
+    SCOPED_TRACE(code);
+    const ItemStock stock = StockOfItem(shop_.Database().DatabaseName(), code);
+    EXPECT_EQ(rows.FieldByName("m_pro_total")->AsFloat(), stock.BeforeRental());
+    EXPECT_EQ(rows.FieldByName("total_after_rent")->AsFloat(), stock.OnHand());
+  }
+  EXPECT_THAT(Listed(), ::testing::ElementsAre("B3|2|1", "A1|11|9", "A2|2|2", "C4|6|6"));
+  Picture("Tfind_product_code");
+
+  // Lines recorded after a row was shown show only in a window opened later.
+  Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B3', 'C4', 1, 2)");
+  list_->Search();
+  EXPECT_THAT(Listed(), ::testing::Contains("C4|6|6"));
+  window_ = list_ = new Tfind_product_code;
+  frame_.ShowChild(list_);
+  Choose("RadioSearchBy", 5);
+  EXPECT_THAT(Listed(), ::testing::Contains("C4|7|7"));
+}
+
+// Each search: the choice clicked, the order, the text typed (with Enter),
+// the label over the text and the codes listed.
+TEST_F(ItemListTest, SixSearchesInTwoOrders) {
+  struct Case {
+    int by;
+    int order;  // 0 name, 1 code
+    const char* text;
+    const char* label;
+    std::vector<std::string> codes;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, "บ้านเล็ก", "ชื่อสินค้า ที่ต้องการค้นหา", {"A2"}},
+      {0, 0, "บ้าน", "ชื่อสินค้า ที่ต้องการค้นหา", {}},             // no wildcard added
+      {0, 0, "บ้าน%", "ชื่อสินค้า ที่ต้องการค้นหา", {"A1", "A2"}},  // the user's own
+      {1, 0, "ทราย", "ส่วนหนึ่งของชื่อสินค้า ที่ต้องการค้นหา", {"A1"}},
+      {2, 0, "A_", "รหัสสินค้า ที่ต้องการค้นหา", {"A1", "A2"}},
+      {3, 0, "3", "ส่วนหนึ่งของรหัสสินค้า ที่ต้องการค้นหา", {"B3"}},
+      {4, 1, "G1", "กลุ่มสินค้า ที่ต้องการค้นหา", {"A1", "B3"}},
+      {5, 1, "", "สินค้าทั้งหมด", {"A1", "A2", "B3", "C4"}},
+      {5, 0, "", "สินค้าทั้งหมด", {"B3", "A1", "A2", "C4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Retype("EditSearch", QString::fromUtf8(c.text));
+    Choose("RadioOrderBy", c.order);
+    Choose("RadioSearchBy", c.by);
+    Enter("EditSearch");
+    EXPECT_EQ(Text("LabelSearch").toStdString(), c.label);
+    std::vector<std::string> codes;
+    for (const std::string& row : Listed()) codes.push_back(row.substr(0, row.find('|')));
+    EXPECT_EQ(codes, c.codes);
+  }
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8(" ค้นหา่ "));
+}
+
+TEST_F(ItemListTest, PrintWaitsForAChoiceAndClicksCopyIntoTheSearchText) {
+  EXPECT_FALSE(Enabled("PrintButton"));
+  EXPECT_FALSE(list_->Query1().Active());  // empty until the first search
+  Retype("EditSearch", "A1");
+  Enter("EditSearch");  // "1. ชื่อ" finds no name "A1"
+  EXPECT_FALSE(Enabled("PrintButton"));
+  Choose("RadioSearchBy", 2);
+  EXPECT_TRUE(Enabled("PrintButton"));
+  EXPECT_EQ(list_->Query1().RecordCount(), 1);
+  Click("PrintButton");  // a preview, which frees the printout when it closes
+  QPointer<QWidget> preview;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (qobject_cast<plat::report::TQRPreview*>(top) != nullptr && top->isVisible()) preview = top;
+  }
+  ASSERT_NE(preview, nullptr);
+  preview->close();
+  auto& grid = plat::ui::driver::Find<QAbstractItemView>(*window_, "Grid");
+  plat::ui::driver::ClickCell(grid, 0, 1);  // the name column
+  EXPECT_EQ(Text("EditSearch"), "บ้านทรายทอง");
+  plat::ui::driver::ClickCell(grid, 0, 5);  // the group column
+  EXPECT_EQ(Text("EditSearch"), "G1");
+  plat::ui::driver::ClickCell(grid, 0, 2);  // any other: the code
+  EXPECT_EQ(Text("EditSearch"), "A1");
+}
+
+TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
+  Choose("RadioOrderBy", 1);
+  Choose("RadioSearchBy", 5);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("items.pdf");
+  list_->MakeQuickRep1()->ExportToPdf(pdf);
+
+  const QString text = PdfText(pdf);
+  // Title, column header, the rows in order (number, code, name, the two
+  // stock figures, unit, group) and the sum of the first figure: 11+2+1+6.
+  const QStringList expected = {"ทะเบียนหนังสือ",  "ที่",      "รหัส",    "ชื่อ",         "จำนวนที่มี",
+                                "หลังจากเช่า-ยืม", "หน่วยนับ", "กลุ่ม",    "1 A1",       "บ้านทรายทอง",
+                                "11 9 เล่ม G1",  "2 A2",   "บ้านเล็ก", "2 2 เล่ม G2", "3 B3",
+                                "คู่กรรม",        "2 1",    "G12",    "4 C4",       "ไม่มีเอกสาร",
+                                "6 6",          "รวม",    "21.00",  "หน้า 1"};
+  qsizetype at = 0;
+  for (const QString& part : expected) {
+    const qsizetype found = text.indexOf(part, at);
+    EXPECT_GE(found, 0) << part.toStdString() << " after " << at << " in\n" << text.toStdString();
+    if (found >= 0) at = found + part.size();
+  }
+  const QString info = RunTool("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612(\\.\\d+)? x 792")));
+  if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
+    RunTool("pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
+                         plat::ui::testing::PictureDir() + "/item_list_printout"});
+  }
+}
+
+// A table of lines that can no longer be read (here dropped under the
+// window): the window still opens at once, but no search shows a list whose
+// stock would leave those lines out, the clerk is told so in Thai, and
+// "พิมพ์" prints nothing.
+TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
+  Exec("drop table v_rent");
+  window_ = list_ = new Tfind_product_code;
+  frame_.ShowChild(list_);
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  const auto told_unread = [this] {
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
+  };
+  for (int by : {5, 2}) {  // every item, then a code
+    Choose("RadioSearchBy", by);
+    QCoreApplication::processEvents();
+    told_unread();
+    EXPECT_FALSE(list_->Query1().Active());
+  }
+  Click("PrintButton");
+  told_unread();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<plat::report::TQRPreview*>(top) != nullptr && top->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace app

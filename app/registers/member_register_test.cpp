@@ -1,0 +1,164 @@
+#include "app/registers/member_register.h"
+
+#include <QComboBox>
+#include <filesystem>
+#include <fstream>
+
+#include "app/shop/testing/register_test_support.h"
+#include "platform/data/variant_convert.h"
+#include "platform/ui/data_aware/data_grid.h"
+#include "platform/ui/data_aware/data_navigator.h"
+#include "platform/ui/radio_group.h"
+
+namespace app {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class MemberTest : public testing::RegisterWindowTest {
+ protected:
+  void SetUp() override {
+    data_path = shop_.Folder().string() + "/";
+    std::filesystem::create_directories(shop_.Folder() / "pict_member");
+    Exec("insert into grade (grade, other_unit, disc_per) values ('B', 2, 5)");
+    Exec("insert into grade (grade, other_unit, disc_per) values ('A', 3, 10)");
+    Exec(
+        "insert into customer_rent (cust_no, cust_name, cust_sex, cust_group) "
+        "values ('M1', 'สมชาย ใจดี', '1', 'A')");
+    Exec(
+        "insert into customer_rent (cust_no, cust_name, cust_sex, cust_group) "
+        "values ('M2', 'สมหญิง รักเรียน', '2', 'B')");
+    Exec("insert into customer_rent (cust_no, cust_name, cust_sex) values ('M3', 'ไม่ระบุ', '9')");
+    Exec("insert into v_rent (v_code, m_code, qty, stk_post) values ('P1', 'M2', 1, 1)");
+    window_ = members_ = new TRef_Cust;
+    frame_.ShowChild(members_);
+  }
+  ~MemberTest() override { data_path.clear(); }
+
+  QComboBox& Combo(const char* name) { return plat::ui::driver::Find<QComboBox>(*window_, name); }
+  std::vector<std::string> Member(const std::string& code) {
+    return Rows(
+        "select cust_no, cust_name, cust_sex, cust_group, cust_pict from customer_rent "
+        "where cust_no = '" +
+        code + "'");
+  }
+
+  TRef_Cust* members_ = nullptr;
+};
+
+TEST_F(MemberTest, SexIsStoredAsOneOrTwoAndTheGradeAsShown) {
+  EXPECT_EQ(Text("EditCustNo"), "M3");             // the last member, once loaded
+  EXPECT_EQ(Combo("ComboSex").currentText(), "");  // neither "1" nor "2"
+  EXPECT_EQ(Combo("ComboGrade").count(), 2);
+  EXPECT_EQ(Combo("ComboGrade").itemText(0), "A");
+
+  Click("AddButton");
+  Retype("EditCustNo", "M4");
+  Retype("EditCustName", "มานี มีนา");
+  Combo("ComboSex").setCurrentIndex(1);
+  Combo("ComboGrade").setCurrentText("C");  // a grade typed, not in the list
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), IsEmpty());
+  EXPECT_THAT(Member("M4"), ElementsAre("M4|มานี มีนา|2|C|M4.jpg"));
+  EXPECT_EQ(Text("LabelCustPict"), "M4.jpg");
+
+  // An edit that changes the code keeps the member's other values.
+  Click("EditButton");
+  Retype("EditCustNo", "M5");
+  Combo("ComboSex").setCurrentIndex(0);
+  Click("SaveButton");
+  EXPECT_THAT(Member("M4"), IsEmpty());
+  EXPECT_THAT(Member("M5"), ElementsAre("M5|มานี มีนา|1|C|M5.jpg"));
+}
+
+// With no member yet, the first one takes the sex and the grade that the
+// lists show, as every later one does.
+TEST_F(MemberTest, FirstMemberTakesTheSexAndGradeTheListsShow) {
+  members_->close();
+  Exec("delete from v_rent");
+  Exec("delete from customer_rent");
+  window_ = members_ = new TRef_Cust;
+  frame_.ShowChild(members_);
+  EXPECT_EQ(Text("EditCustNo"), "");
+  EXPECT_EQ(Combo("ComboSex").currentText(), "ชาย");
+  EXPECT_EQ(Combo("ComboGrade").currentText(), "A");
+  Click("AddButton");
+  Retype("EditCustNo", "M1");
+  Retype("EditCustName", "สมชาย ใจดี");
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), IsEmpty());
+  EXPECT_THAT(Member("M1"), ElementsAre("M1|สมชาย ใจดี|1|A|M1.jpg"));
+}
+
+TEST_F(MemberTest, EnterWalksTheFieldsInTheRegistersOrderToSave) {
+  Click("AddButton");
+  const std::vector<const char*> order = {
+      "EditCustNo", "EditCustName", "ComboSex",       "EditBirth",     "EditCard",   "EditApprove",
+      "EditExpire", "EditAdd1",     "EditAdd2",       "EditAdd4",      "EditZip",    "EditTel",
+      "EditFax",    "EditEmail",    "EditMemApprove", "EditMemExpire", "ComboGrade", "SaveButton"};
+  Retype("EditCustNo", "M9");
+  for (size_t i = 0; i + 1 < order.size(); ++i) {
+    Enter(order[i]);
+    EXPECT_TRUE(Control(order[i + 1]).hasFocus()) << order[i];
+  }
+}
+
+TEST_F(MemberTest, PhotoFallsBackToThePlaceholder) {
+  std::ofstream(shop_.Folder() / "pict_member" / "M1.jpg") << "not a picture";
+  EXPECT_EQ(Text("LabelPhoto"), "ไม่พบรูป ...");  // M3 has no file
+  plat::ui::driver::Find<plat::ui::DataNavigator>(*window_, "Navigator")
+      .BtnClick(plat::ui::NavigateButton::kFirst);
+  EXPECT_EQ(Text("LabelPhoto"), "M1.jpg");
+}
+
+TEST_F(MemberTest, CardFollowsTheSettingAtEveryPressAndEnvelopeAlwaysPreviews) {
+  Click("CardButton");  // no settings row: nothing
+  EXPECT_EQ(members_->Printout(), nullptr);
+  Exec("insert into rent_sys (of_no, line8) values ('00001', '4')");
+  Click("CardButton");
+  ASSERT_NE(members_->Printout(), nullptr);
+  EXPECT_NE(members_->Printout()->QuickRep().FindElement("MemberCode"), nullptr);
+  members_->Printout()->QuickRep().PreviewWindow()->close();
+  EXPECT_EQ(members_->Printout(), nullptr);  // freed with its preview
+  Exec("update rent_sys set line8 = '7'");
+  Click("CardButton");
+  EXPECT_EQ(members_->Printout(), nullptr);
+  Click("EnvelopeButton");
+  ASSERT_NE(members_->Printout(), nullptr);
+  EXPECT_NE(members_->Printout()->QuickRep().FindElement("MemberAddress1"), nullptr);
+  EXPECT_THAT(NewBoxes(), IsEmpty());
+}
+
+TEST_F(MemberTest, MemberWithRentalLinesIsNotDeleted) {
+  ASSERT_TRUE(members_->Register().Browse().Locate("CUST_NO", {plat::VarFromString("M2")}, 0));
+  Click("DeleteButton");
+  EXPECT_THAT(NewBoxes(), ElementsAre("ลบไม่ได้ : สมาชิกนี้มีรายการเช่า-ยืมอยู่"));
+  EXPECT_THAT(Member("M2"), ::testing::SizeIs(1));
+}
+
+TEST_F(MemberTest, SearchPanelFindsByCodeOrNameBeginning) {
+  Click("SearchButton");
+  EXPECT_TRUE(Control("SearchPanel").isVisible());
+  auto& list = plat::ui::driver::Find<plat::ui::DataGrid>(*window_, "ListMember");
+  EXPECT_EQ(plat::ui::driver::CellText(list, 0, 1), "ไม่ระบุ");  // by name, in name order
+
+  Retype("EditSearch", "สมห");
+  Enter("EditSearch");
+  EXPECT_EQ(Text("EditSearch"), "สมหญิง รักเรียน");
+  Click("BackButton");
+  EXPECT_FALSE(Control("SearchPanel").isVisible());
+  EXPECT_EQ(Text("EditCustNo"), "M2");
+
+  Click("SearchButton");
+  plat::ui::driver::Find<plat::ui::RadioGroup>(*window_, "SearchBy").SetItemIndex(0);
+  Retype("EditSearch", "m1");
+  Enter("EditSearch");
+  EXPECT_EQ(Text("EditSearch"), "M1");
+  EXPECT_TRUE(Control("BackButton").hasFocus());
+  Enter("BackButton");
+  EXPECT_EQ(Text("EditCustNo"), "M1");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,300 @@
+#include "app/registers/register_controller.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "app/shop/database/database_setup.h"
+#include "app/shop/number_box.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/rtl/convert.h"
+#include "platform/rtl/trim.h"
+#include "platform/ui/data_aware/data_grid.h"
+#include "platform/ui/data_aware/data_navigator.h"
+#include "platform/ui/data_aware/text_limit.h"
+#include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/enter_order.h"
+#include "platform/ui/qt_text.h"
+
+namespace app {
+namespace {
+
+using plat::ui::ToCp874;
+using plat::ui::ToQString;
+
+QString ControlText(const QWidget* control) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (const auto* combo = qobject_cast<const QComboBox*>(control)) return combo->currentText();
+  if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  return {};
+}
+
+void SetControlText(QWidget* control, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (combo->isEditable()) {
+      combo->setCurrentText(text);
+    } else {
+      combo->setCurrentIndex(combo->findText(text));
+    }
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+  }
+}
+
+void SetEditable(QWidget* control, bool editable) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setReadOnly(!editable);
+  } else {
+    control->setEnabled(editable);
+  }
+}
+
+void SetEnabled(QWidget* control, bool enabled) {
+  if (control != nullptr) control->setEnabled(enabled);
+}
+
+}  // namespace
+
+const char* EditStateText(EditState state) {
+  switch (state) {
+    case EditState::kAdd:
+      return "add";
+    case EditState::kEdit:
+      return "edit";
+    case EditState::kNormal:
+      break;
+  }
+  return "normal";
+}
+
+RegisterField TextField(std::string column, QWidget* control) {
+  RegisterField field;
+  field.column = std::move(column);
+  field.control = control;
+  return field;
+}
+
+RegisterField NumberField(std::string column, QWidget* control, std::string add_default) {
+  RegisterField field = TextField(std::move(column), control);
+  field.kind = ValueKind::kNumber;
+  field.add_default = std::move(add_default);
+  return field;
+}
+
+RegisterField WrittenValue(std::string column, ValueKind kind, std::function<std::string()> read) {
+  RegisterField field;
+  field.column = std::move(column);
+  field.kind = kind;
+  field.read = std::move(read);
+  return field;
+}
+
+void FindStandardControls(const QWidget& window, RegisterDescription& description) {
+  const auto button = [&window](const char* name) {
+    return window.findChild<QAbstractButton*>(name);
+  };
+  RegisterButtons& buttons = description.buttons;
+  buttons.add = button("AddButton");
+  buttons.edit = button("EditButton");
+  buttons.remove = button("DeleteButton");
+  buttons.save = button("SaveButton");
+  buttons.cancel = button("CancelButton");
+  buttons.close = button("CloseButton");
+  buttons.refresh = button("RefreshButton");
+  description.grid = window.findChild<plat::ui::DataGrid*>("Grid");
+  description.navigator = window.findChild<plat::ui::DataNavigator*>("Navigator");
+}
+
+RegisterController::RegisterController(QWidget& window, RegisterDescription description)
+    : window_(window), description_(std::move(description)) {
+  if (description_.row_column.empty()) description_.row_column = description_.code_column;
+  for (RegisterField& field : description_.fields) {
+    QWidget* control = field.control;
+    if (!field.read) field.read = [control] { return ToCp874(ControlText(control)); };
+    if (!field.show && control != nullptr) {
+      field.show = [control](const std::string& text) { SetControlText(control, ToQString(text)); };
+    }
+  }
+
+  DeclareDatabase(database_, description_.alias);
+  SetUpDatabase(database_);
+  browse_.SetDatabaseName(description_.alias);
+  browse_.SetSQL(description_.browse_sql);
+  // A live result reads the rows in place, where a copied one would copy
+  // every row before the first shows; nothing is edited through it (changes
+  // go through statements of their own).
+  browse_.SetRequestLive(true);
+  work_.SetDatabaseName(description_.alias);
+  browse_source_.SetDataSet(&browse_);
+  browse_source_.OnDataChange = [this](plat::TDataSource*, plat::TField* field) {
+    if (field == nullptr && state_ == EditState::kNormal) ShowRow();
+  };
+  if (description_.grid != nullptr) description_.grid->SetDataSource(&browse_source_);
+  if (plat::ui::DataNavigator* navigator = description_.navigator) {
+    using plat::ui::NavigateButton;
+    navigator->SetDataSource(&browse_source_);
+    navigator->SetVisibleButtons({NavigateButton::kFirst, NavigateButton::kPrior,
+                                  NavigateButton::kNext, NavigateButton::kLast});
+  }
+
+  const RegisterButtons& buttons = description_.buttons;
+  Connect(buttons.add, &RegisterController::Add);
+  Connect(buttons.edit, &RegisterController::Edit);
+  Connect(buttons.remove, &RegisterController::Delete);
+  Connect(buttons.save, &RegisterController::Save);
+  Connect(buttons.cancel, &RegisterController::Cancel);
+  if (buttons.refresh != nullptr) {
+    connect(buttons.refresh, &QAbstractButton::clicked, this,
+            [this] { plat::ui::RunUserAction([this] { browse_.Refresh(); }); });
+  }
+  if (buttons.close != nullptr) {
+    connect(buttons.close, &QAbstractButton::clicked, &window_, &QWidget::close);
+  }
+  if (!description_.enter_order.empty()) {
+    new plat::ui::EnterOrder(window_, description_.enter_order);
+  }
+  if (QWidget* code = CodeControl()) code->installEventFilter(this);
+  window_.installEventFilter(this);
+  SetState(EditState::kNormal);
+}
+
+RegisterController::~RegisterController() {
+  browse_source_.OnDataChange = nullptr;
+  work_.Close();
+  browse_.Close();
+  database_.Close();
+}
+
+void RegisterController::Connect(QAbstractButton* button, void (RegisterController::*action)()) {
+  if (button == nullptr) return;
+  connect(button, &QAbstractButton::clicked, this,
+          [this, action] { plat::ui::RunUserAction([this, action] { (this->*action)(); }); });
+}
+
+void RegisterController::Load() {
+  if (!browse_.Active()) browse_.Open();
+  LimitTextBoxes();
+  SetState(EditState::kNormal);
+  ShowRow();
+}
+
+void RegisterController::LimitTextBoxes() {
+  for (const RegisterField& field : description_.fields) {
+    QLineEdit* box = qobject_cast<QLineEdit*>(field.control);
+    if (auto* combo = qobject_cast<QComboBox*>(field.control)) box = combo->lineEdit();
+    if (box == nullptr || field.kind != ValueKind::kText) continue;
+    box->setMaxLength(
+        std::min(box->maxLength(), plat::ui::TextLimitOf(browse_.FindField(field.column))));
+  }
+}
+
+void RegisterController::SetState(EditState state) {
+  previous_state_ = state_;
+  state_ = state;
+  const bool normal = state == EditState::kNormal;
+  for (const RegisterField& field : description_.fields) {
+    if (field.control != nullptr) SetEditable(field.control, !normal);
+  }
+  const RegisterButtons& buttons = description_.buttons;
+  SetEnabled(buttons.add, normal || description_.add_in_every_state);
+  for (QWidget* control :
+       {static_cast<QWidget*>(buttons.edit), static_cast<QWidget*>(buttons.remove),
+        static_cast<QWidget*>(buttons.close), static_cast<QWidget*>(buttons.refresh),
+        static_cast<QWidget*>(description_.navigator)}) {
+    SetEnabled(control, normal);
+  }
+  for (QWidget* control : buttons.normal_only) SetEnabled(control, normal);
+  SetEnabled(buttons.save, !normal);
+  SetEnabled(buttons.cancel, !normal);
+}
+
+void RegisterController::ShowRow() {
+  const bool has_row = browse_.Active() && !browse_.IsEmpty();
+  for (const RegisterField& field : description_.fields) {
+    if (!field.show) continue;
+    // Nothing to show: a choice list keeps its choice for the next add.
+    if (!has_row && field.keep_on_add) continue;
+    plat::TField* stored = has_row ? browse_.FindField(field.column) : nullptr;
+    field.show(stored != nullptr ? stored->AsString() : std::string());
+  }
+  if (description_.after_show) description_.after_show();
+}
+
+QWidget* RegisterController::CodeControl() const {
+  for (const RegisterField& field : description_.fields) {
+    if (field.column == description_.code_column) return field.control;
+  }
+  return nullptr;
+}
+
+std::string RegisterController::CodeText() const {
+  for (const RegisterField& field : description_.fields) {
+    if (field.column == description_.code_column) return field.read();
+  }
+  return {};
+}
+
+void RegisterController::Add() {
+  BeginAdd([](const RegisterField& field) { return !field.keep_on_add; });
+}
+
+void RegisterController::AddCopy(const std::vector<std::string>& cleared_columns) {
+  BeginAdd([&cleared_columns](const RegisterField& field) {
+    return std::find(cleared_columns.begin(), cleared_columns.end(), field.column) !=
+           cleared_columns.end();
+  });
+}
+
+void RegisterController::BeginAdd(const std::function<bool(const RegisterField&)>& cleared) {
+  SetState(EditState::kAdd);
+  for (const RegisterField& field : description_.fields) {
+    if (field.show && cleared(field)) field.show(field.add_default);
+  }
+  if (description_.after_show) description_.after_show();
+  if (description_.after_add) description_.after_add();
+  if (QWidget* code = CodeControl()) code->setFocus();
+}
+
+void RegisterController::Edit() {
+  if (!browse_.Active() || browse_.IsEmpty()) return;
+  edited_row_ = browse_.FieldByName(description_.row_column)->AsString();
+  edited_code_ = browse_.FieldByName(description_.code_column)->AsString();
+  SetState(EditState::kEdit);
+  QWidget* focus = description_.edit_focus != nullptr ? description_.edit_focus : CodeControl();
+  if (focus != nullptr) focus->setFocus();
+}
+
+void RegisterController::Cancel() {
+  SetState(EditState::kNormal);
+  ShowRow();
+  if (description_.after_cancel) description_.after_cancel();
+}
+
+bool RegisterController::eventFilter(QObject* watched, QEvent* event) {
+  // The frame's close button is there in every state; the window's own
+  // close button is not while adding or editing.
+  if (event->type() == QEvent::Close && watched == &window_ && state_ != EditState::kNormal &&
+      !plat::AskYesNo(kCloseUnsavedText)) {
+    event->ignore();
+    return true;
+  }
+  if (event->type() == QEvent::FocusOut && watched == CodeControl()) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const QWidget* next = QApplication::focusWidget();
+    // A box or a menu taking the focus is no leaving; save tests the code
+    // itself and cancel drops it.
+    const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                         next != description_.buttons.save && next != description_.buttons.cancel;
+    if (leaving) RejectDuplicateCode();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#include "app/shop/database/lock_wait_sign.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace app {
+namespace {
+
+QStatusBar* MainStatusBar() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* main = qobject_cast<QMainWindow*>(widget); main != nullptr && main->isVisible()) {
+      return main->statusBar();
+    }
+  }
+  return nullptr;
+}
+
+int times_shown = 0;
+
+}  // namespace
+
+QString LockWaitSign::Text() { return QString::fromUtf8("รอสักครู่ ... เครื่องอื่นกำลังใช้ข้อมูลนี้อยู่"); }
+
+int LockWaitSign::TimesShown() { return times_shown; }
+
+LockWaitSign::LockWaitSign() {
+  ++times_shown;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  cursor_.emplace();
+  if (QStatusBar* status = MainStatusBar()) {
+    status->showMessage(Text());
+    status->repaint();
+  }
+}
+
+LockWaitSign::~LockWaitSign() {
+  if (QStatusBar* status = MainStatusBar(); status != nullptr && status->currentMessage() == Text()) {
+    status->clearMessage();
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#include "app/shop/number_box.h"
+
+#include <QLineEdit>
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/rtl/convert.h"
+#include "platform/ui/box_caption.h"
+#include "platform/ui/qt_text.h"
+
+namespace app {
+
+bool CheckNumberBox(QLineEdit& box, bool empty_allowed) {
+  const QString text = box.text().trimmed();
+  double value = 0;
+  if (text.isEmpty() ? empty_allowed : plat::TryStrToFloat(plat::ui::ToCp874(text), value)) {
+    return true;
+  }
+  QString why;
+  if (text.isEmpty()) {
+    why = QString::fromUtf8("ยังว่างอยู่ ต้องใส่ตัวเลข");
+  } else {
+    why = QString::fromUtf8("\"%1\" ไม่ใช่ตัวเลข").arg(text);
+    if (text.contains(QLatin1Char(','))) {
+      why += QString::fromUtf8(" (พิมพ์ตัวเลขโดยไม่มีเครื่องหมายจุลภาค เช่น %1)")
+                 .arg(QString(text).remove(QLatin1Char(',')));
+    }
+  }
+  plat::ShowInformation(plat::ui::ToCp874(
+      QString::fromUtf8("ข้อมูลช่อง \"%1\" ไม่ถูกต้อง: %2").arg(plat::ui::CaptionOf(box), why)));
+  box.setFocus();
+  box.selectAll();
+  return false;
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+#include "app/shop/unread_figures.h"
+
+#include <QString>
+
+#include "platform/ui/qt_text.h"
+
+namespace app {
+
+plat::Exception UnreadFigures(const std::exception& cause) {
+  static const std::string kText = plat::ui::ToCp874(QString::fromUtf8(
+      "อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข (ตัวเลขที่ขาดข้อมูลบางรายการจะผิด)\n"
+      "กรุณาตรวจซ่อมฐานข้อมูล (เมนู \"รายการ\" - \"ตรวจซ่อมฐานข้อมูล\") แล้วเปิดหน้าต่างนี้ใหม่\n"
+      "สาเหตุ: "));
+  return plat::Exception(kText + cause.what());
+}
+
+}  // namespace app
