@@ -40,6 +40,25 @@ std::string_view TextOf(const TRZVariant& value) {
           static_cast<size_t>(TextLength(value.Data(), false, value.Size()))};
 }
 
+// A value as narrow text: a text value's own characters, any other value
+// converted. LIKE tests every row of a scan, so a column's text is not
+// copied for it.
+class NarrowText {
+ public:
+  explicit NarrowText(const TRZVariant& value)
+      : text_(IsNarrowText(value.DataType()) ? TextOf(value) : std::string_view()) {
+    if (!IsNarrowText(value.DataType())) {
+      converted_ = value.GetAsString();
+      text_ = converted_;
+    }
+  }
+  operator std::string_view() const { return text_; }
+
+ private:
+  std::string converted_;
+  std::string_view text_;
+};
+
 }  // namespace
 
 TRZExprNodeComparison::TRZExprNodeComparison(ExprOperator op, bool case_insensitive, bool partial,
@@ -221,7 +240,7 @@ TRZVariant& TRZExprNodeBoolean::GetValue() {
           IsWideStringBaseType(type)
               ? MatchLikePatternWide(text.GetAsWideString(), pattern.GetAsWideString(),
                                      CaseInsensitive())
-              : MatchLikePattern(text.GetAsString(), pattern.GetAsString(), CaseInsensitive());
+              : MatchLikePattern(NarrowText(text), NarrowText(pattern), CaseInsensitive());
       return SetPredicateResult(false, match);
     }
     default:

@@ -150,6 +150,29 @@ TRZPage* TRZPageManager::ReadIntoCache(int32_t session_id, int32_t page_number, 
   return page;
 }
 
+int32_t TRZPageManager::UnheldRun(int32_t session_id, int32_t first, int32_t count) const {
+  const SessionPages* session = FindSession(session_id);
+  int32_t run = 0;
+  while (run < count && shared_cache_.Find(first + run) == nullptr &&
+         (session == nullptr || session->dirty.Find(first + run) == nullptr)) {
+    ++run;
+  }
+  return run;
+}
+
+std::unique_ptr<TRZPage> TRZPageManager::NewReadAheadPage(int32_t session_id,
+                                                          int32_t page_number) {
+  auto page = std::make_unique<TRZPage>(*this, page_number, session_id);
+  RecycleOldestBuffer(*page);
+  if (page->GetBuffer() == nullptr) page->AllocReadBuffer();
+  return page;
+}
+
+void TRZPageManager::CacheReadAheadPage(std::unique_ptr<TRZPage> page) {
+  shared_cache_.Insert(std::move(page), true);
+  if (shared_cache_.Count() > cache_capacity_) EvictOne();
+}
+
 TRZPage* TRZPageManager::AddPage(int32_t session_id, uint8_t page_type) {
   SessionPages& session = FindOrAddSession(session_id);
   auto page = std::make_unique<TRZPage>(*this, -1, session_id);

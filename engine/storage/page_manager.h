@@ -103,6 +103,15 @@ class TRZPageManager {
   TRZPage* AddPage(int32_t session_id, uint8_t page_type);
   // Gives a page got with GetPage or AddPage back.
   void PutPage(TRZPage* page);
+  // A walk about to step onto page `first` whose pages lie in file order
+  // says so: a store that reads a run of pages in one go faster than one by
+  // one (the disk store) reads up to count pages from first on that
+  // nobody's list holds, and caches those whose stored bytes `belongs`
+  // accepts (it sees them as stored: header plain, data maybe encrypted).
+  // Only a hint: a page it cannot read or check is left to the GetPage that
+  // asks for it, which reports what is wrong.
+  virtual void ReadAhead(int32_t /*session_id*/, int32_t /*first*/, int32_t /*count*/,
+                         const std::function<bool(const uint8_t* stored)>& /*belongs*/) {}
   // Drops the session's dirty pages and gives its added page numbers back;
   // raises 20087 and 20088 for a dirty-list page that is clean or in use.
   // On a store that is not transactional this applies the changes instead.
@@ -142,6 +151,14 @@ class TRZPageManager {
   virtual std::optional<int32_t> ReadStoredVersion(int32_t /*page_number*/) { return std::nullopt; }
 
   void SetPageCount(int32_t count) { page_count_ = count; }
+  // How many pages from first on, at most count, are in neither the
+  // session's dirty list nor the shared cache.
+  int32_t UnheldRun(int32_t session_id, int32_t first, int32_t count) const;
+  // A page read ahead: a page object with a buffer (the oldest unused
+  // page's when the cache is full) for the store to fill, then filed into
+  // the shared cache on probation, where a walk's pages turn over.
+  std::unique_ptr<TRZPage> NewReadAheadPage(int32_t session_id, int32_t page_number);
+  void CacheReadAheadPage(std::unique_ptr<TRZPage> page);
   // A smaller capacity frees the surplus pages one per PutPage, as eviction
   // always does.
   void SetCacheCapacity(int32_t capacity);

@@ -38,6 +38,13 @@ TEST(LikeMatchTest, Patterns) {
       {"mississippi", "m%iss%pp", false, false},
       {"a_c", "a_c", false, true},
       {"abcab", "%ab", false, true},
+      // A literal after "%" found again after a false start.
+      {"aaab", "%ab", false, true},
+      {"abacad", "%ad", false, true},
+      {"xabxabc", "%abc%", false, true},
+      {"xabxab", "%abc%", false, false},
+      {"abc", "%_c", false, true},
+      {"xAbc", "%ab%", true, true},
   };
   for (const LikeCase& c : cases) {
     EXPECT_EQ(MatchLikePattern(c.text, c.pattern, c.case_insensitive), c.match)

@@ -16,10 +16,6 @@
 namespace plat {
 namespace {
 
-// For each byte the smallest byte that collates equal to it as a one-letter
-// text: two characters are equal exactly when their classes are.
-using CharacterClasses = std::array<unsigned char, 256>;
-
 CharacterClasses MakeCharacterClasses(bool ignore_case) {
   const icu::Collator& collator = SharedCollator(ignore_case);
   std::array<std::vector<uint8_t>, 256> keys;
@@ -39,12 +35,6 @@ CharacterClasses MakeCharacterClasses(bool ignore_case) {
     }
   }
   return classes;
-}
-
-const CharacterClasses& Classes(bool ignore_case) {
-  static const CharacterClasses classes[2] = {MakeCharacterClasses(false),
-                                              MakeCharacterClasses(true)};
-  return classes[ignore_case];
 }
 
 // Over a table: for each byte that forms one collation element of its
@@ -125,8 +115,14 @@ int CompareWideText(std::u16string_view left, std::u16string_view right, bool ig
   return CompareWithIcu(left, right, ignore_case);
 }
 
+const CharacterClasses& CharacterClassesOf(bool ignore_case) {
+  static const CharacterClasses classes[2] = {MakeCharacterClasses(false),
+                                              MakeCharacterClasses(true)};
+  return classes[ignore_case];
+}
+
 bool SameCharacter(char left, char right, bool ignore_case) {
-  const CharacterClasses& classes = Classes(ignore_case);
+  const CharacterClasses& classes = CharacterClassesOf(ignore_case);
   return classes[static_cast<unsigned char>(left)] == classes[static_cast<unsigned char>(right)];
 }
 

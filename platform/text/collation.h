@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ int CompareText(std::string_view left, std::string_view right, bool ignore_case)
 bool SameText(std::string_view left, std::string_view right, bool ignore_case);  // code page 874
 int CompareWideText(std::u16string_view left, std::u16string_view right, bool ignore_case);
 
+// For each code page 874 byte, the smallest byte that collates equal to it
+// as a one-letter text: two characters are equal in the locale's order
+// exactly when their classes are.
+using CharacterClasses = std::array<unsigned char, 256>;
+const CharacterClasses& CharacterClassesOf(bool ignore_case);
 // Whether two code page 874 characters are equal in the locale's order.
 bool SameCharacter(char left, char right, bool ignore_case);
 

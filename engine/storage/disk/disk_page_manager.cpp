@@ -413,6 +413,12 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
       }
     }
   }
+  FinishRead(page);
+}
+
+void TRZDiskPageManager::FinishRead(TRZPage& page) {
+  const int32_t page_number = page.PageNumber();
+  uint8_t* buffer = page.GetBuffer();
   // The version just read is the stored one: within stable reads it need
   // not be read again by the next look at the cached page.
   if (stable_reads_ > 0) known_versions_.Set(page_number, page.Version(), header_.PageCount());
@@ -427,6 +433,34 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
   if (CalcCRC32(0, data, DataSize()) != LoadValue<uint32_t>(buffer + kPageChecksumOffset)) {
     throw ERZException::CreateFmt(30446, "Decrypt page error. Check CRC failed. PageNo: %d",
                                   page_number);
+  }
+}
+
+void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t count,
+                                   const std::function<bool(const uint8_t* stored)>& belongs) {
+  // A commit of this process reads its pages through the journal, one by
+  // one; a restore reads pages it is putting back.
+  if (first < 0 || journal_->Active() || restoring_) return;
+  count = UnheldRun(session_id, first, std::min(count, header_.PageCount() - first));
+  if (count < 2) return;
+  read_ahead_.resize(static_cast<size_t>(count) * PageSize());
+  int32_t done = 0;
+  try {
+    if (!ReadFromFile(read_ahead_.data(), GetPageOffset(first), count * PageSize(), done)) return;
+  } catch (const ERZException&) {
+    return;
+  }
+  for (int32_t i = 0; i < done / PageSize(); ++i) {
+    const uint8_t* stored = read_ahead_.data() + static_cast<size_t>(i) * PageSize();
+    if (free_space_->IsMapPage(first + i) || !belongs(stored)) continue;
+    std::unique_ptr<TRZPage> page = NewReadAheadPage(session_id, first + i);
+    std::memcpy(page->GetBuffer(), stored, PageSize());
+    try {
+      FinishRead(*page);
+    } catch (const ERZException&) {
+      continue;
+    }
+    CacheReadAheadPage(std::move(page));
   }
 }
 

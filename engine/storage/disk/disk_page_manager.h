@@ -110,6 +110,11 @@ class TRZDiskPageManager : public TRZPageManager {
   // Both refuse map pages (30434) first.
   void RemovePage(int32_t session_id, int32_t page_number) override;
   TRZPage* GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) override;
+  // One read for the run (see TRZPageManager::ReadAhead), under the same
+  // journal rule as any read; the pages kept are checked as a page read
+  // alone is, and within stable reads their versions become known.
+  void ReadAhead(int32_t session_id, int32_t first, int32_t count,
+                 const std::function<bool(const uint8_t* stored)>& belongs) override;
   // Commits with the flush flag.
   void ApplyChanges(int32_t session_id) override { ApplyChanges(session_id, true); }
   // Commits under the header lock through the journal; flush fsyncs the
@@ -235,6 +240,9 @@ class TRZDiskPageManager : public TRZPageManager {
   // Puts a failed commit's pages back into the session as uncommitted.
   void RestoreSession(int32_t session_id, bool removals_done);
   void RecoverJournal();
+  // What follows the reading of a page's bytes: its version noted, its
+  // data decrypted and checked. Raises 30446 when the check fails.
+  void FinishRead(TRZPage& page);
   // Reads up to count bytes at offset as the last commit left the file;
   // false on a system error, done short at its end. A store shared with
   // other writers that holds no header lock reads under it while the
@@ -290,6 +298,8 @@ class TRZDiskPageManager : public TRZPageManager {
   std::unordered_set<int32_t> committed_additions_;
   bool removals_done_ = false;
   bool restoring_ = false;
+  // The bytes of the last run read ahead.
+  std::vector<uint8_t> read_ahead_;
 };
 
 // Stable page versions for a scope (BeginStableReads).

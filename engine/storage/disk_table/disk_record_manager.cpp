@@ -1,5 +1,6 @@
 #include "engine/storage/disk_table/disk_record_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/byte_order.h"
@@ -17,6 +18,19 @@ namespace {
 // The highest version stamp of a live page; the two above it mark freed
 // and unreadable pages.
 constexpr int32_t kLastLiveVersion = 2147483645;
+
+// A walk onto a page this close after the one it leaves reads the pages
+// ahead in one go: a table filled in one stretch lies in file order, with
+// at most an index page here and there between its record pages.
+constexpr int32_t kReadAheadGap = 4;
+constexpr int32_t kReadAheadBytes = 256 * 1024;
+
+// Whether stored page bytes are a live record page of the table.
+bool IsTablesRecordPage(const uint8_t* stored, int32_t table_id) {
+  return static_cast<int32_t>(LoadLE32(stored + kPageVersionOffset)) <= kLastLiveVersion &&
+         LoadValue<uint16_t>(stored + kPageTypeOffset) == kRecordPageType &&
+         static_cast<int32_t>(LoadLE32(stored + kPageOwnerOffset)) == table_id;
+}
 
 }  // namespace
 
@@ -95,12 +109,26 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
       return false;
     }
     read_error_ = forward ? 20146 : 20148;
+    if (forward) ReadAheadFrom(address.page_no, neighbour);
     if (!LoadValid(neighbour)) {
       invalid_ = true;
       return false;
     }
     address = forward ? View().FirstRecord() : View().LastRecord();
     return true;
+  }
+
+  void ReadAheadFrom(int32_t left, int32_t next) {
+    TRZPageManager& store = manager_.store_;
+    if (next <= left || next - left > kReadAheadGap || store.IsCached(next) ||
+        (manager_.page_check_skipped_ && manager_.page_check_skipped_())) {
+      return;
+    }
+    const int32_t table_id = manager_.table_id_;
+    store.ReadAhead(session_id_, next, std::max(kReadAheadBytes / store.PageSize(), 2),
+                    [table_id](const uint8_t* stored) {
+                      return IsTablesRecordPage(stored, table_id);
+                    });
   }
 
   TRZDiskRecordManager& manager_;

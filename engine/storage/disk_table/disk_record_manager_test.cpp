@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -215,6 +216,67 @@ TEST_F(DiskRecordManagerTest, AFailedInsertReportsFalseAndCountsNothing) {
   EXPECT_EQ(records_->RecordCount(), 0);
   EXPECT_EQ(records_->ChangeCounter(), 0);
   EXPECT_EQ(other->RecordAtRecNo(kSession, 1), foreign);
+}
+
+// A walk stepping onto the next page of its table in the file reads the
+// pages ahead in one go: the table's pages further on are cached before it
+// reaches them, another table's pages between them are not, and a damaged
+// page among them is reported when the walk reaches it, as when read alone.
+TEST_F(DiskRecordManagerTest, AWalkReadsItsTablesPagesAheadAndNoOtherTables) {
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a damaged page ahead" : "intact pages");
+    records_.reset();
+    store_->RollbackSession(kSession);
+    store_.reset();
+    plat::FileDelete(name_);
+    store_ = Create({"secret", 1});
+    records_ = NewManager(1);
+    auto other = NewManager(2);
+    const int32_t n = records_->RecordsPerPage();
+    std::vector<int32_t> own_pages, other_pages;
+    for (int32_t id = 0; id < 8 * n; ++id) {
+      const int32_t page = Insert(*records_, id).page_no;
+      if (own_pages.empty() || own_pages.back() != page) own_pages.push_back(page);
+      if (id % (2 * n) == 2 * n - 1) other_pages.push_back(Insert(*other, -1).page_no);
+    }
+    ASSERT_EQ(own_pages.size(), 8u);
+    store_->ApplyChanges(kSession);
+    const int32_t bad_page = own_pages[5];
+    if (damaged) {
+      std::fstream file(name_, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(store_->GetPageOffset(bad_page) + kDiskPageHeaderSize + 100);
+      file.put('\x5a');
+    }
+    // An empty cache, as a new connection meets the file.
+    store_->Close();
+
+    std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+    RecordRequest request{kRequestNext, -1, {}, record.data()};
+    request.bof = true;
+    int32_t next_id = 0;
+    const auto walk = [&] {
+      records_->WalkRecords(kSession, request, [&](const RecordRequest& read) {
+        EXPECT_EQ(IdOf(record), next_id++);
+        if (read.address.page_no == own_pages[1] && read.address.slot == 0) {
+          for (int32_t page : own_pages) {
+            if (page != bad_page || !damaged) {
+              EXPECT_TRUE(store_->IsCached(page)) << page;
+            }
+          }
+          for (int32_t page : other_pages) EXPECT_FALSE(store_->IsCached(page)) << page;
+        }
+        return true;
+      });
+    };
+    if (damaged) {
+      EXPECT_EQ(NativeErrorOf(walk), 30446);
+      EXPECT_EQ(next_id, 5 * n);
+    } else {
+      walk();
+      EXPECT_EQ(request.result, kNoRecordAfter);
+      EXPECT_EQ(next_id, 8 * n);
+    }
+  }
 }
 
 TEST_F(DiskRecordManagerTest, CountersAndRootRoundTripAndRefuseShortData) {
