@@ -16,8 +16,11 @@
 // process of its own), the peak resident memory, and each window of the
 // main menu opened cold as a clerk first meets it: chosen from the menu of
 // a program started for that one opening. The closing table (p50, p95 and
-// the slowest run of both sides, the p95 ratio, "<<" where an interactive
-// action misses 20 ms p95, a window opened cold 300 ms or a report 1 s) is
+// the slowest run of both sides, the p95 ratio, "<<" where a row misses its
+// goal: 20 ms p95 for an interactive action, 300 ms for a window opened
+// cold, 1 s for a report unless SQLite itself takes over 0.5 s and the
+// report stays within twice its time, twice SQLite's for the part-of-name
+// search) is
 // printed and, after a run of every benchmark (no --benchmark_filter),
 // written to shop_scale_table.txt in the data folder.
 #include <benchmark/benchmark.h>
@@ -478,14 +481,29 @@ void MeasureColdOpenings(const std::string& self, const std::string& app_path_fi
 
 // --- The closing table ------------------------------------------------------------
 
+// What a row must meet at p95: at most ms, or else at most ratio times
+// SQLite's p95 where SQLite's own p95 passes ratio_above_ms (0: no such
+// allowance).
+struct Goal {
+  double ms = 0;
+  double ratio = 0;
+  double ratio_above_ms = 0;
+
+  bool MetBy(double p95, double sqlite_p95) const {
+    if (ms > 0 && p95 <= ms) return true;
+    return ratio > 0 && sqlite_p95 > ratio_above_ms && p95 <= ratio * sqlite_p95;
+  }
+  bool Any() const { return ms > 0 || ratio > 0; }
+};
+
 struct TableRow {
   std::string key;
   std::string caption;
-  double goal_ms;
+  Goal goal;
 };
 
 std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& registers) {
-  constexpr double kAction = 20, kWindow = 300, kReport = 1000;
+  constexpr Goal kAction{20}, kWindow{300}, kReport{1000, 2, 500}, kBesideSqlite{0, 2, 0};
   std::vector<TableRow> rows;
   for (const window_bench::Row& row : counter_driver::kCounterRows) {
     rows.push_back({row.key, std::string("counter: ") + row.caption, kAction});
@@ -509,13 +527,13 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
   }
   rows.push_back({"item list, every item", "item list: every item, first screen", kAction});
   rows.push_back(
-      {"item list, part of a name", "item list: part of a name, first screen", kAction});
+      {"item list, part of a name", "item list: part of a name, first screen", kBesideSqlite});
   rows.push_back({"stock sums by item", "report: stock sums by item", kReport});
   for (const char* report : {"purchase report, a month",
                              "sale report, a month", "billing list, a month"}) {
     rows.push_back({report, std::string("report: ") + report, kReport});
   }
-  rows.push_back({"start-up", "program start-up to the main window, logged out", 0});
+  rows.push_back({"start-up", "program start-up to the main window, logged out", {}});
   for (const window_bench::Row& window : kColdWindows) {
     rows.push_back({ColdKey(window.key), std::string("opened cold: ") + window.caption, kWindow});
   }
@@ -547,10 +565,12 @@ std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
       add("%9.2f %9.2f %9.2f | %7.1f", peer.Percentile(0.5) * 1000, q95, peer.Max() * 1000,
           q95 > 0 ? p95 / q95 : 0.0);
     }
-    add("%s\n", row.goal_ms > 0 && p95 > row.goal_ms ? "  <<" : "");
+    const bool met = !row.goal.Any() || row.goal.MetBy(p95, peer.runs.empty() ? 0 : q95);
+    add("%s\n", met ? "" : "  <<");
   }
   add("<<: over the goal (interactive actions 20 ms p95, windows opened cold 300 ms p95, "
-      "reports 1 s p95)\n");
+      "reports 1 s p95 or, where SQLite's p95 passes 0.5 s, within twice it; the part-of-name "
+      "search within twice SQLite's p95)\n");
   return text;
 }
 

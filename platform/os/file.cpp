@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -133,6 +136,32 @@ int32_t FileReadAt(int handle, void* buffer, int64_t offset, int32_t count) {
   while (done < count) {
     ssize_t n = ::pread(handle, static_cast<char*>(buffer) + done,
                         static_cast<size_t>(count - done), offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return done;
+}
+
+int32_t FileReadAtInto(int handle, std::span<uint8_t* const> buffers, int32_t each_size,
+                       int64_t offset) {
+  const int64_t total = static_cast<int64_t>(buffers.size()) * each_size;
+  if (offset < 0 || each_size <= 0 || total > INT32_MAX) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::vector<iovec> pieces(std::min<size_t>(buffers.size(), IOV_MAX));
+  int32_t done = 0;
+  while (done < total) {
+    // The pieces from where the last read stopped, which may be mid-buffer.
+    const size_t first = static_cast<size_t>(done / each_size);
+    const size_t count = std::min(pieces.size(), buffers.size() - first);
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t skip = i == 0 ? done % each_size : 0;
+      pieces[i] = {buffers[first + i] + skip, static_cast<size_t>(each_size - skip)};
+    }
+    ssize_t n = ::preadv(handle, pieces.data(), static_cast<int>(count), offset + done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/rtl/stream.h"
@@ -28,6 +29,11 @@ int32_t FileRead(int handle, void* buffer, int32_t count);
 int32_t FileWrite(int handle, const void* buffer, int32_t count);
 // Bytes read at offset, short at the end; -1 on failure.
 int32_t FileReadAt(int handle, void* buffer, int64_t offset, int32_t count);
+// The bytes at offset into the buffers in turn, each_size bytes each, in
+// one read where the system can: bytes read, short at the end; -1 on
+// failure.
+int32_t FileReadAtInto(int handle, std::span<uint8_t* const> buffers, int32_t each_size,
+                       int64_t offset);
 // Writes all count bytes at offset; false on failure (ENOSPC when the
 // system took nothing).
 bool FileWriteAt(int handle, const void* buffer, int64_t offset, int32_t count);

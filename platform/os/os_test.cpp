@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <thread>
 
 #include "platform/os/critical_section.h"
@@ -57,6 +60,24 @@ TEST(FileTest, QuestionsByName) {
   EXPECT_FALSE(RegularFileExists(name));
   EXPECT_FALSE(FileWritable(name));
   EXPECT_EQ(FileSizeOf(name), -1);
+}
+
+// Consecutive bytes into several buffers: whole ones, a last one short at
+// the end of the file, none past it.
+TEST(FileTest, ReadAtIntoFillsTheBuffersInTurn) {
+  std::string name = CreateUniqueFile(TempPath(), "VIZ");
+  int handle = FileOpen(name, FileAccess::kReadWrite);
+  ASSERT_GE(handle, 0);
+  FileDelete(name);
+  ASSERT_EQ(FileWrite(handle, "abcdefghij", 10), 10);
+  std::array<std::array<uint8_t, 4>, 3> parts{};
+  const std::array<uint8_t*, 3> buffers{parts[0].data(), parts[1].data(), parts[2].data()};
+  EXPECT_EQ(FileReadAtInto(handle, buffers, 4, 1), 9);
+  const std::string read(reinterpret_cast<const char*>(parts.data()), 9);
+  EXPECT_EQ(read, "bcdefghij");
+  EXPECT_EQ(FileReadAtInto(handle, buffers, 4, 10), 0);
+  EXPECT_EQ(FileReadAtInto(handle, buffers, 4, -1), -1);
+  FileClose(handle);
 }
 
 TEST(SystemInfoTest, ReportsSomeMemory) { EXPECT_GT(AvailablePhysicalMemory(), 0); }

@@ -131,6 +131,15 @@ bool TRZDatabaseFile::ReadBuffer(void* buffer, int64_t offset, int32_t count, in
   return false;
 }
 
+bool TRZDatabaseFile::ReadBuffers(std::span<uint8_t* const> buffers, int32_t each_size,
+                                  int64_t offset, int32_t& done) {
+  RequireOpen("ReadBuffer");
+  done = plat::FileReadAtInto(handle_, buffers, each_size, offset);
+  if (done >= 0) return true;
+  done = 0;
+  return false;
+}
+
 void TRZDatabaseFile::ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count) {
   int32_t done = 0;
   int error = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/os/file.h"
@@ -47,6 +48,9 @@ class TRZDatabaseFile {
   // Reads up to count bytes at offset; false on a system error. done is the
   // count read, short at the end of the file.
   bool ReadBuffer(void* buffer, int64_t offset, int32_t count, int32_t& done);
+  // The same into buffers of each_size bytes in turn.
+  bool ReadBuffers(std::span<uint8_t* const> buffers, int32_t each_size, int64_t offset,
+                   int32_t& done);
   // Reads exactly count bytes at offset, trying once more on failure;
   // raises code otherwise (a short read is a failure).
   void ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count);

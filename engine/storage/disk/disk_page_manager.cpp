@@ -252,14 +252,36 @@ void TRZDiskPageManager::RecoverJournal() {
   file_->FlushFileBuffers();
 }
 
-bool TRZDiskPageManager::ReadFromFile(void* buffer, int64_t offset, int32_t count, int32_t& done) {
+template <typename Read>
+bool TRZDiskPageManager::ReadCommitted(Read read) {
   std::optional<TRZHeaderLock> lock;
   if (MultiUser() && header_lock_count_ == 0 && journal_->HoldsCommit(file_->AccessMode() == 1)) {
     lock.emplace(*this, 20236);
   }
   // A failed read is tried once more, as a checked read is.
-  return journal_->ReadCommitted(*file_, buffer, offset, count, done) ||
-         journal_->ReadCommitted(*file_, buffer, offset, count, done);
+  return read() || read();
+}
+
+bool TRZDiskPageManager::ReadFromFile(void* buffer, int64_t offset, int32_t count, int32_t& done) {
+  return ReadCommitted(
+      [&] { return journal_->ReadCommitted(*file_, buffer, offset, count, done); });
+}
+
+bool TRZDiskPageManager::ReadPagesFromFile(std::span<uint8_t* const> buffers, int64_t offset,
+                                           int32_t& done) {
+  return ReadCommitted([&] {
+    if (!journal_->ViewsRollback()) return file_->ReadBuffers(buffers, PageSize(), offset, done);
+    // The rollback's view is laid over whole runs of bytes.
+    std::vector<uint8_t> bytes(buffers.size() * PageSize());
+    if (!journal_->ReadCommitted(*file_, bytes.data(), offset, static_cast<int32_t>(bytes.size()),
+                                 done)) {
+      return false;
+    }
+    for (size_t i = 0; i < buffers.size(); ++i) {
+      std::memcpy(buffers[i], bytes.data() + i * PageSize(), PageSize());
+    }
+    return true;
+  });
 }
 
 // --- Header, check block, lock block ----------------------------------------
@@ -443,24 +465,26 @@ void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t co
   if (first < 0 || journal_->Active() || restoring_) return;
   count = UnheldRun(session_id, first, std::min(count, header_.PageCount() - first));
   if (count < 2) return;
-  read_ahead_.resize(static_cast<size_t>(count) * PageSize());
+  std::vector<std::unique_ptr<TRZPage>> pages;
+  std::vector<uint8_t*> buffers;
+  for (int32_t i = 0; i < count; ++i) {
+    pages.push_back(NewReadAheadPage(session_id, first + i));
+    buffers.push_back(pages.back()->GetBuffer());
+  }
   int32_t done = 0;
   try {
-    if (!ReadFromFile(read_ahead_.data(), GetPageOffset(first), count * PageSize(), done)) return;
+    if (!ReadPagesFromFile(buffers, GetPageOffset(first), done)) return;
   } catch (const ERZException&) {
     return;
   }
   for (int32_t i = 0; i < done / PageSize(); ++i) {
-    const uint8_t* stored = read_ahead_.data() + static_cast<size_t>(i) * PageSize();
-    if (free_space_->IsMapPage(first + i) || !belongs(stored)) continue;
-    std::unique_ptr<TRZPage> page = NewReadAheadPage(session_id, first + i);
-    std::memcpy(page->GetBuffer(), stored, PageSize());
+    if (free_space_->IsMapPage(first + i) || !belongs(buffers[i])) continue;
     try {
-      FinishRead(*page);
+      FinishRead(*pages[i]);
     } catch (const ERZException&) {
       continue;
     }
-    CacheReadAheadPage(std::move(page));
+    CacheReadAheadPage(std::move(pages[i]));
   }
 }
 

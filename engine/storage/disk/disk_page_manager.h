@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -250,6 +251,10 @@ class TRZDiskPageManager : public TRZPageManager {
   // back (or, reading only, views the file rolled back), so that no page a
   // commit left half written is read. Raises 20236.
   bool ReadFromFile(void* buffer, int64_t offset, int32_t count, int32_t& done);
+  // The same for whole pages, straight into their buffers.
+  bool ReadPagesFromFile(std::span<uint8_t* const> buffers, int64_t offset, int32_t& done);
+  template <typename Read>
+  bool ReadCommitted(Read read);
   // Keeps the known versions when the file's commit counter still stands
   // where it stood before they were read, else forgets them. Raises 20236.
   void ConfirmKnownVersions();
@@ -298,8 +303,6 @@ class TRZDiskPageManager : public TRZPageManager {
   std::unordered_set<int32_t> committed_additions_;
   bool removals_done_ = false;
   bool restoring_ = false;
-  // The bytes of the last run read ahead.
-  std::vector<uint8_t> read_ahead_;
 };
 
 // Stable page versions for a scope (BeginStableReads).
