@@ -103,9 +103,11 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
       return true;
     }
     int32_t neighbour = 0;
-    TRZBTreeRecordPageIndex& pages = manager_.pages_;
-    if (!(forward ? pages.NextPage(session_id_, address.page_no, neighbour)
-                  : pages.PriorPage(session_id_, address.page_no, neighbour))) {
+    // The page index's path is kept from page to page while the table
+    // stays as it was: one step along a leaf instead of a search per page.
+    if (path_changes_ != manager_.change_counter_) path_.Clear();
+    path_changes_ = manager_.change_counter_;
+    if (!manager_.pages_.StepPage(session_id_, address.page_no, forward, path_, neighbour)) {
       return false;
     }
     read_error_ = forward ? 20146 : 20148;
@@ -134,6 +136,8 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   TRZDiskRecordManager& manager_;
   int32_t session_id_;
   TRZLoadedPage page_;
+  TRZKeyPath path_;
+  int32_t path_changes_ = 0;
   bool loaded_valid_ = false;
   bool invalid_ = false;
   int32_t read_error_ = 20145;

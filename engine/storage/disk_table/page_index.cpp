@@ -243,23 +243,27 @@ bool TRZBTreeRecordPageIndex::LastPage(int32_t session_id, int32_t& page_no) {
   return EdgePage(session_id, false, page_no);
 }
 
-bool TRZBTreeRecordPageIndex::NeighbourPage(int32_t session_id, int32_t page_no, bool forward,
-                                            int32_t& neighbour) {
-  TRZKeyPath path;
-  if (!FindPage(session_id, page_no, path)) {
-    throw ERZException(forward ? 20104 : 20105, "Invalid page number");
+bool TRZBTreeRecordPageIndex::StepPage(int32_t session_id, int32_t page_no, bool forward,
+                                       TRZKeyPath& at, int32_t& neighbour) {
+  if (at.Count() == 0 || GetPageAtPath(session_id, at) != page_no) {
+    if (!FindPage(session_id, page_no, at)) {
+      at.Clear();
+      throw ERZException(forward ? 20104 : 20105, "Invalid page number");
+    }
   }
-  if (!(forward ? Next(session_id, path) : Prior(session_id, path))) return false;
-  neighbour = GetPageAtPath(session_id, path);
+  if (!(forward ? Next(session_id, at) : Prior(session_id, at))) return false;
+  neighbour = GetPageAtPath(session_id, at);
   return true;
 }
 
 bool TRZBTreeRecordPageIndex::NextPage(int32_t session_id, int32_t page_no, int32_t& next) {
-  return NeighbourPage(session_id, page_no, true, next);
+  TRZKeyPath path;
+  return StepPage(session_id, page_no, true, path, next);
 }
 
 bool TRZBTreeRecordPageIndex::PriorPage(int32_t session_id, int32_t page_no, int32_t& prior) {
-  return NeighbourPage(session_id, page_no, false, prior);
+  TRZKeyPath path;
+  return StepPage(session_id, page_no, false, path, prior);
 }
 
 void TRZBTreeRecordPageIndex::PageOfRecNo(int32_t session_id, int64_t rec_no, int32_t& page_no,

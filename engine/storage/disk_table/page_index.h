@@ -123,6 +123,12 @@ class TRZBTreeRecordPageIndex : public TRZBTreePageIndex {
   // 20105); false at the end.
   bool NextPage(int32_t session_id, int32_t page_no, int32_t& next);
   bool PriorPage(int32_t session_id, int32_t page_no, int32_t& prior);
+  // NextPage or PriorPage for a walk from page to page: `at` is left on the
+  // neighbour's entry, and when it still stands on page_no's entry (left
+  // there by the walk's last step, the tree unchanged since) it is moved
+  // on instead of searched for again. An empty `at` is searched for.
+  bool StepPage(int32_t session_id, int32_t page_no, bool forward, TRZKeyPath& at,
+                int32_t& neighbour);
   // The page of the 0-based rec_no-th record in page order and its index
   // among the page's records; 20113 past the last record.
   void PageOfRecNo(int32_t session_id, int64_t rec_no, int32_t& page_no, int32_t& index);
@@ -132,7 +138,6 @@ class TRZBTreeRecordPageIndex : public TRZBTreePageIndex {
 
  private:
   bool EdgePage(int32_t session_id, bool first, int32_t& page_no);
-  bool NeighbourPage(int32_t session_id, int32_t page_no, bool forward, int32_t& neighbour);
 
   int32_t records_per_page_ = 0;
 };
