@@ -175,6 +175,11 @@ class TRZDiskTableData : public TRZTableData {
   // rename, any rollback while no cursor is open and the closing of the
   // file release them.
   bool CatalogKept();
+  // A shared multi-user open of a table whose catalog is kept, when the
+  // catalog still matches the file once the open lock is held; false,
+  // holding nothing, when the open has to read it again. Raises 20209 when
+  // the lock is refused.
+  bool OpenKeptCatalog(TRZCursor& cursor);
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool HasTemporaryIndexes() const;
