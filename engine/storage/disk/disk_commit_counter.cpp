@@ -6,25 +6,24 @@
 // Reading the file's commit counter without taking the header lock.
 //
 // The counter is only ever compared with an earlier reading of it, to learn
-// whether anything was committed since. A commit writes the header in place
-// only while its journal holds it (commit_journal.h), and so does a rollback
-// of a dead writer's commit; at every other time the header's counter bytes
-// stand still. So two plain reads with a look at the journal between them
-// give the counter as the header lock would have:
-//   - no commit writing: both reads see the same counter, the one a reader
-//     under the header lock would have seen at that moment (a commit that
-//     holds the lock but has not reached its journal has changed nothing in
-//     the file yet);
-//   - a commit writing during the first read: the journal is seen holding
-//     it, or it is done by then and the second read sees its new counter;
-//     either way the two readings do not agree on the earlier value. (A
-//     torn first read can only match an earlier reading that lies 255 or
-//     more commits back, and the second then would need tens of thousands
-//     of commits within the same few system calls to match it again.)
-//   - a journal left by a dead writer is seen, and the caller takes the
-//     header lock, whose holder rolls it back.
-// That saves every reader the header lock's queue look, lock and unlock,
-// which committers would otherwise also wait behind.
+// whether anything was committed since. Its bytes in the file change only
+// while a journal holds the commit that changes them: a commit writes the
+// header in place before it empties its journal, and the rollback of a dead
+// writer's commit writes it back before it does. So the counter is read,
+// the journal looked at, and the counter read again:
+//   - a journal that holds a commit, a dead writer's too, sends the caller
+//     to the header lock, whose first holder rolls a dead writer's back;
+//   - else a commit that wrote the header during the first read is over
+//     before the second, which reads its new counter: the two readings
+//     agree only when the first got it too. Agreeing readings are what a
+//     reader under the header lock would have seen. (A torn pair could
+//     agree on an earlier reading only with more than 255 commits since
+//     that reading and one commit writing during each of the two reads.)
+//   - a commit that holds the header lock but has not yet filled its
+//     journal has changed nothing in the file: the counter is still the
+//     file's.
+// That spares every reader the header lock's queue look, lock and unlock,
+// and spares committers waiting behind readers for it.
 namespace rz {
 
 int32_t TRZDiskPageManager::CurrentCommitCounter() {
