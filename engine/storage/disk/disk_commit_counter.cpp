@@ -33,6 +33,14 @@ int32_t TRZDiskPageManager::CurrentCommitCounter() {
   return header_.CommitCounter();
 }
 
+int32_t TRZDiskPageManager::StableCommitCounter() {
+  if (stable_reads_ == 0) return CurrentCommitCounter();
+  // Confirmed since the caller's holds last changed (ForgetStableVersions),
+  // so at a moment they already kept other writers of its tables out.
+  if (!versions_confirmed_ || !known_versions_commit_) ConfirmKnownVersions();
+  return *known_versions_commit_;
+}
+
 std::optional<int32_t> TRZDiskPageManager::PeekCommitCounter() {
   // Under the header lock, or with no other writer, the header in memory
   // is the file's, or one read of it under the lock makes it so.

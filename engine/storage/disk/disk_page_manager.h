@@ -180,6 +180,10 @@ class TRZDiskPageManager : public TRZPageManager {
   // was committed since an earlier reading; without the header lock while
   // no commit runs (disk_commit_counter.cpp). Raises 20236.
   int32_t CurrentCommitCounter();
+  // Within stable reads, the counter their versions were confirmed with:
+  // one reading per hold, shared with whatever else the holder keeps by
+  // the counter. CurrentCommitCounter outside them.
+  int32_t StableCommitCounter();
 
   // The next object ID (30399 closed, 30401 locked); a read-only file adds
   // a random number below 10000 and writes nothing.

@@ -126,9 +126,11 @@ void TRZDiskTableData::RefreshCounters(int32_t session_id) {
   // Held since they were read, nobody else has committed to the table.
   // Held only since later, the table's last commit is over before the hold
   // began, and it moved the commit counter on: a counter that still stands
-  // where it stood at the reading proves there was none since.
+  // where it stood at the reading proves there was none since. The stable
+  // reads' counter serves, once confirmed since the holds last changed.
+  ForgetStaleVersions();
   const bool current = counters_hold_changes_ == disk_database_.LockManager()->HoldChanges() ||
-                       Store().CurrentCommitCounter() == counters_commit_;
+                       Store().StableCommitCounter() == counters_commit_;
   if (!current) ReadMostUpdated(session_id);
 }
 
