@@ -476,6 +476,59 @@ TEST_P(TwoProcessTest, OpenLocksOfAnotherProcessAreRespected) {
   }
 }
 
+// The catalog kept from an earlier open is checked once the open lock is
+// held: an open that waits for another process's exclusive hold finds what
+// that process committed meanwhile, here an index.
+TEST_P(TwoProcessTest, OpenThatWaitsForAnExclusiveChangeSeesTheNewCatalog) {
+  TRZTable table;
+  DefineItems(table);
+  table.CreateTable();
+  table.Open();
+  AppendItem(table, 2, "two");
+  AppendItem(table, 1, "one");
+  table.Close();
+  database_.Close();
+  SetDiskDatabaseFactory([](const TRZLocalSession& session) {
+    TRZDiskDatabaseOptions options;
+    options.max_connections = session.MaxConnections();
+    options.table_open_retries = {200, 20};
+    return std::unique_ptr<TRZDatabaseData>(
+        std::make_unique<TRZDiskDatabaseData>(session.DatabaseFileName(), std::move(options)));
+  });
+  GoSignal go;
+  plat::ChildProcess child([&](plat::ChildProcess& self) {
+    TRZDatabase database;
+    Configure(database, "ChildShop", true);
+    database.Open();
+    self.SignalReady();
+    if (!go.WaitGo()) return 1;
+    TRZTable theirs;
+    theirs.SetDatabaseName("ChildShop");
+    theirs.SetTableName("ITEMS");
+    theirs.SetExclusive(true);
+    theirs.Open();
+    self.SignalReady();
+    if (!go.WaitGo()) return 2;
+    // Long enough for the other open to be waiting.
+    ::usleep(300 * 1000);
+    theirs.AddIndex("BY_PRICE", "PRICE", "", "", 0);
+    theirs.Close();
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitReady());
+  database_.Open();
+  table.Open();
+  table.Close();
+  go.Go();
+  ASSERT_TRUE(child.WaitReady());
+  go.Go();
+  table.SetIndexName("BY_PRICE");
+  table.Open();
+  EXPECT_EQ(Rows(table), (std::vector<std::string>{"1:one", "2:two"}));
+  table.Close();
+  EXPECT_EQ(child.Wait(), 0);
+}
+
 // Within one process the refusal comes from the table's own cursor list.
 TEST_P(DiskTableComponentTest, SecondExclusiveOpenInTheProcessIsRefused) {
   TRZTable first;

@@ -527,9 +527,7 @@ std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number
 }
 
 void TRZDiskPageManager::ConfirmKnownVersions() {
-  TRZHeaderLock header_lock(*this, 20236);
-  RefreshHeader();
-  const int32_t counter = header_.CommitCounter();
+  const int32_t counter = CurrentCommitCounter();
   if (known_versions_commit_ != counter) {
     known_versions_.Clear();
     known_versions_commit_ = counter;

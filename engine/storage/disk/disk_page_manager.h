@@ -176,12 +176,20 @@ class TRZDiskPageManager : public TRZPageManager {
   // Versions forgotten that way are only doubted: every commit of any
   // process moves the file's commit counter on, and the versions were read
   // after the counter stood at the value they are kept with. So the first
-  // version a later scope asks for reads the counter under the header lock
-  // (the scope's table lock already held), and while it still stands, every
+  // version a later scope asks for reads the counter (CurrentCommitCounter,
+  // the scope's table lock already held), and while it still stands, every
   // version known stays known and a cached page is used without a read.
   void BeginStableReads();
   void EndStableReads(bool keep = false);
   void ForgetStableVersions() { versions_confirmed_ = false; }
+  // The file's commit counter as it stands now, to tell whether anything
+  // was committed since an earlier reading; without the header lock while
+  // no commit runs (disk_commit_counter.cpp). Raises 20236.
+  int32_t CurrentCommitCounter();
+  // Within stable reads, the counter their versions were confirmed with:
+  // one reading per hold, shared with whatever else the holder keeps by
+  // the counter. CurrentCommitCounter outside them.
+  int32_t StableCommitCounter();
 
   // The next object ID (30399 closed, 30401 locked); a read-only file adds
   // a random number below 10000 and writes nothing.
@@ -258,6 +266,8 @@ class TRZDiskPageManager : public TRZPageManager {
   // Keeps the known versions when the file's commit counter still stands
   // where it stood before they were read, else forgets them. Raises 20236.
   void ConfirmKnownVersions();
+  // The counter from plain reads; none when a commit may be running.
+  std::optional<int32_t> PeekCommitCounter();
   void ForgetKnownVersions();
 
   std::unique_ptr<TRZDatabaseFreeSpaceManager> free_space_;

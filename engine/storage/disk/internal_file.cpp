@@ -461,6 +461,11 @@ bool TRZInternalDBDirectAccessFile::UnlockFile() {
   return manager_.UnlockPageByte(start_page_, 0);
 }
 
+bool TRZInternalDBDirectAccessFile::IsFileLocked() {
+  RequireOpen("IsFileLocked");
+  return manager_.IsPageByteLocked(start_page_, 0);
+}
+
 bool TRZInternalDBDirectAccessFile::LockByte(int32_t position) {
   RequireOpen("LockByte");
   Place place = Map(position);

@@ -121,6 +121,8 @@ class TRZInternalDBDirectAccessFile {
   void DirectWriteBuffer(const void* buffer, int32_t count, int32_t position);
   bool LockFile();
   bool UnlockFile();
+  // Whether anybody holds the lock LockFile takes.
+  bool IsFileLocked();
   bool LockByte(int32_t position);
   bool UnlockByte(int32_t position);
   bool IsByteLocked(int32_t position);

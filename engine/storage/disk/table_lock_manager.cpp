@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk/retry_until.h"
@@ -146,9 +147,19 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
       });
   const auto start = std::chrono::steady_clock::now();
   TurnClaim claim(turns_, slot, key);
+  // The locks every statement takes try first without the whole-file
+  // lock, which saves two calls and leaves that lock free for the others.
+  // Only once: a request that waits would set and let go its byte at each
+  // try, refusing others for nothing.
+  bool alone = type == kOpenLock || type == kReadLock;
   // One try; true when granted.
   auto try_once = [&] {
     if (defers && turns_.TakenByOther(slot, key)) return false;
+    if (std::exchange(alone, false) && file.SetLockAlone(slot, type)) {
+      list.Add(type, key, 1);
+      NoteHoldChange(type);
+      return true;
+    }
     if (!file.LockFile()) return false;
     bool granted = false;
     if (file.CanLock(slot, type)) {

@@ -72,6 +72,13 @@ bool TRZTableLocksFile::SetLock(int32_t slot, uint8_t type) {
   return file_.LockByte(type * slot_count_ + slot);
 }
 
+bool TRZTableLocksFile::SetLockAlone(int32_t slot, uint8_t type) {
+  if (type == kExclusiveLock || !SetLock(slot, type)) return false;
+  if (!file_.IsFileLocked() && CanLock(slot, type)) return true;
+  ReleaseLock(slot, type);
+  return false;
+}
+
 bool TRZTableLocksFile::ReleaseLock(int32_t slot, uint8_t type) {
   RequireOpen(10494);
   if (type == kExclusiveLock) return false;

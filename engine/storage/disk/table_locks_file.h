@@ -16,8 +16,9 @@
 // byte: the exclusive lock is the file's whole-file lock byte, held for as
 // long as it lasts. Every test of other slots' bytes and the setting of
 // one's own byte happen under the whole-file lock byte, so they are one
-// step for all processes. S comes from the stored size, which every process
-// reads alike.
+// step for all processes; SetLockAlone is the one exception, and safe
+// beside them (see there). S comes from the stored size, which every
+// process reads alike.
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,13 @@ class TRZTableLocksFile {
 
   // Raises 20200 for a slot not below S; type 6 gives false.
   bool SetLock(int32_t slot, uint8_t type);
+  // Sets the slot's byte without the whole-file lock, and keeps it when
+  // then nobody holds that lock and no other slot a type incompatible with
+  // type; else lets it go again and gives false (type 6 too). Of two
+  // requests that conflict, at least one sees the other: this one sets its
+  // byte before it looks, and a request under the whole-file lock looks
+  // after it took the lock, which this one finds free only before that.
+  bool SetLockAlone(int32_t slot, uint8_t type);
   bool ReleaseLock(int32_t slot, uint8_t type);
   // Whether another slot holds the type's byte; type 6 gives false.
   bool IsLockedByOthers(int32_t slot, uint8_t type);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,37 @@ TEST_F(TableLocksTest, CompatibilityBetweenProcessesFollowsTheTable) {
       EXPECT_FALSE(parent_.locks->HasLocks(1));
     }
   }
+}
+
+// Read locks tried without the whole-file lock in one process, write locks
+// taken under it in another, as fast as they go: a granted read lock never
+// finds another slot's write lock set.
+TEST_F(TableLocksTest, ReadLocksTakenAloneNeverMeetAWriteLock) {
+  constexpr auto kRun = std::chrono::milliseconds(1500);
+  plat::ChildProcess writer([this, kRun](plat::ChildProcess& self) {
+    Attach(child_);
+    self.SignalReady();
+    const auto end = std::chrono::steady_clock::now() + kRun;
+    while (std::chrono::steady_clock::now() < end) {
+      if (child_.locks->LockTable(0, kWriteLock, false, 2, 1, *child_.file)) {
+        child_.locks->UnlockTable(0, kWriteLock, false, false, *child_.file);
+      }
+    }
+    return 0;
+  });
+  ASSERT_TRUE(writer.WaitReady());
+  int32_t reads = 0;
+  int32_t met = 0;
+  const auto end = std::chrono::steady_clock::now() + kRun;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!parent_.locks->LockTable(1, kReadLock, false, 2, 1, *parent_.file)) continue;
+    ++reads;
+    if (parent_.file->IsLockedByOthers(1, kWriteLock)) ++met;
+    parent_.locks->UnlockTable(1, kReadLock, false, false, *parent_.file);
+  }
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(met, 0);
 }
 
 // While another process waits in the table's queue, a slot that keeps no

@@ -114,26 +114,30 @@ void TRZDiskTableData::ReadMostUpdated(int32_t session_id) {
   DiskRecords()->LoadCounters(buffer, offset);
   counters_session_ = session_id;
   counters_hold_changes_ = hold_changes;
+  counters_commit_ = Store().CurrentCommitCounter();
 }
 
 void TRZDiskTableData::RefreshCounters(int32_t session_id) {
   // Without other processes the counters are still shared by the sessions.
-  const bool current = MultiUser() && counters_session_ == session_id &&
-                       counters_hold_changes_ == disk_database_.LockManager()->HoldChanges() &&
-                       HeldBy(session_id);
+  if (!MultiUser() || counters_session_ != session_id || !HeldBy(session_id)) {
+    ReadMostUpdated(session_id);
+    return;
+  }
+  // Held since they were read, nobody else has committed to the table.
+  // Held only since later, the table's last commit is over before the hold
+  // began, and it moved the commit counter on: a counter that still stands
+  // where it stood at the reading proves there was none since. The stable
+  // reads' counter serves, once confirmed since the holds last changed.
+  ForgetStaleVersions();
+  const bool current = counters_hold_changes_ == disk_database_.LockManager()->HoldChanges() ||
+                       Store().StableCommitCounter() == counters_commit_;
   if (!current) ReadMostUpdated(session_id);
 }
 
 bool TRZDiskTableData::CatalogKept() {
   if (CursorCount() > 0 || !catalog_current_ || locks_file_ == nullptr) return false;
   if (disk_database_.SoleUser()) return true;
-  return MultiUser() && CommitCounter() == catalog_commit_;
-}
-
-int32_t TRZDiskTableData::CommitCounter() {
-  TRZHeaderLock header_lock(Store(), 20236);
-  Store().RefreshHeader();
-  return Store().GetDatabaseHeader().CommitCounter();
+  return MultiUser() && Store().CurrentCommitCounter() == catalog_commit_;
 }
 
 void TRZDiskTableData::ReleaseCatalog() {
@@ -176,7 +180,7 @@ void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
     FreeManagers();
     ReadMetadata(cursor.SessionId());
     ReadMostUpdated(cursor.SessionId());
-    catalog_commit_ = CommitCounter();
+    catalog_commit_ = Store().CurrentCommitCounter();
   } catch (...) {
     CloseCatalogFiles();
     FreeManagers();

@@ -175,8 +175,11 @@ class TRZDiskTableData : public TRZTableData {
   // rename, any rollback while no cursor is open and the closing of the
   // file release them.
   bool CatalogKept();
-  // The file's commit counter, read under the header lock.
-  int32_t CommitCounter();
+  // A shared multi-user open of a table whose catalog is kept, when the
+  // catalog still matches the file once the open lock is held; false,
+  // holding nothing, when the open has to read it again. Raises 20209 when
+  // the lock is refused.
+  bool OpenKeptCatalog(TRZCursor& cursor);
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool HasTemporaryIndexes() const;
@@ -242,9 +245,10 @@ class TRZDiskTableData : public TRZTableData {
   bool catalog_current_ = false;
   int32_t catalog_commit_ = 0;
   // Whose view the counters in memory are, and the lock manager's hold
-  // count when they were read.
+  // count and the file's commit counter when they were read.
   int32_t counters_session_ = kNoSessionId;
   uint64_t counters_hold_changes_ = 0;
+  int32_t counters_commit_ = 0;
   // The session whose counter changes are not yet in its pages.
   int32_t unwritten_session_ = kNoSessionId;
 };

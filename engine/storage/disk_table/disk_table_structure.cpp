@@ -92,6 +92,7 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
     TRZTableData::AddCursor(cursor);
     return;
   }
+  if (OpenKeptCatalog(cursor)) return;
   // Other processes drop and rename tables under the tables lock: held
   // from the check of what is kept to the open lock, no drop comes between.
   const bool sole_kept = disk_database_.SoleUser() && CatalogKept();
@@ -124,6 +125,41 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
   }
   cursor.SetHoldsOpenLock(true);
   exclusive_ = cursor.Exclusive();
+}
+
+bool TRZDiskTableData::OpenKeptCatalog(TRZCursor& cursor) {
+  if (!MultiUser() || cursor.Exclusive() || dropping_ || CursorCount() > 0 || !catalog_current_ ||
+      locks_file_ == nullptr) {
+    return false;
+  }
+  // The open lock first, then the check, needs no tables lock: a drop,
+  // rename or change of the catalog by another process holds the table
+  // exclusively, which the open lock keeps out from now on, and commits,
+  // which moves the counter on. A counter that stands where it stood when
+  // the catalog was read proves there was none before either, so the lock
+  // was taken on the table's own locks file. Once it moved, the lock may
+  // lie on the bytes of a locks file dropped meanwhile: it goes again at
+  // once, and the open reads the catalog under the tables lock.
+  const int32_t session_id = cursor.SessionId();
+  const TRZTableLockRetries& retries = disk_database_.Options().table_open_retries;
+  const bool locked = LockTable(session_id, kTableOpenLock, retries.tries, retries.delay_ms);
+  bool kept = false;
+  try {
+    kept = Store().CurrentCommitCounter() == catalog_commit_;
+    if (kept && locked && counters_session_ != session_id) ReadMostUpdated(session_id);
+  } catch (...) {
+    if (locked) UnlockTable(session_id, kTableOpenLock);
+    throw;
+  }
+  if (locked && !kept) UnlockTable(session_id, kTableOpenLock);
+  if (!kept) return false;
+  if (!locked) {
+    throw ERZException::CreateFmt(20209, "Cannot open table '%s'. Table is locked", TableName());
+  }
+  TRZTableData::AddCursor(cursor);
+  cursor.SetHoldsOpenLock(true);
+  exclusive_ = false;
+  return true;
 }
 
 void TRZDiskTableData::RemoveCursor(TRZCursor& cursor) {
