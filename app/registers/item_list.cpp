@@ -30,12 +30,19 @@ constexpr char kLayout[] = ":/forms/Tfind_product_code.report";
 // a longer list reads every item's at once from the grouped sums.
 constexpr int32_t kRowsReadOneByOne = 500;
 
-// One "ค้นหาโดย" choice: the label over the search text, the statement and
-// how the search text becomes :mspr_no.
+// One "ค้นหาโดย" choice: the label over the search text, the statement,
+// how the search text becomes :mspr_no, and whether the list is read in
+// place through the index of its order. A condition the order's index
+// narrows, or one most items meet (every item, a group), shows its first
+// screen at once in place, where a copy would first copy and sort every
+// item it meets; a part of a name or code, which few items contain and no
+// index narrows, is found sooner by one pass over the table than by
+// following the order's index to every item.
 struct SearchChoice {
   const char* label;
   const char* statement;
   enum class Value { kAsTyped, kPart, kNoCode } value;
+  bool in_place;
 };
 
 // A text no item code equals, so that "not like" it lists every item.
@@ -49,14 +56,17 @@ constexpr char kNoItemCode[] =
 const std::array<SearchChoice, 6>& SearchChoices() {
   using Value = SearchChoice::Value;
   static const std::array<SearchChoice, 6> kChoices = {{
-      {"ชื่อสินค้า ที่ต้องการค้นหา", "select * from Product where pro_name like :mspr_no", Value::kAsTyped},
+      {"ชื่อสินค้า ที่ต้องการค้นหา", "select * from Product where pro_name like :mspr_no", Value::kAsTyped,
+       true},
       {"ส่วนหนึ่งของชื่อสินค้า ที่ต้องการค้นหา", "select * from Product where pro_name like :mspr_no",
-       Value::kPart},
-      {"รหัสสินค้า ที่ต้องการค้นหา", "select * from Product where pro_no like :mspr_no", Value::kAsTyped},
+       Value::kPart, false},
+      {"รหัสสินค้า ที่ต้องการค้นหา", "select * from Product where pro_no like :mspr_no", Value::kAsTyped,
+       true},
       {"ส่วนหนึ่งของรหัสสินค้า ที่ต้องการค้นหา", "select * from Product where pro_no like :mspr_no",
-       Value::kPart},
-      {"กลุ่มสินค้า ที่ต้องการค้นหา", "select * from Product where pro_group like :mspr_no", Value::kPart},
-      {"สินค้าทั้งหมด", "select * from Product where pro_no not like :mspr_no ", Value::kNoCode},
+       Value::kPart, false},
+      {"กลุ่มสินค้า ที่ต้องการค้นหา", "select * from Product where pro_group like :mspr_no", Value::kPart,
+       true},
+      {"สินค้าทั้งหมด", "select * from Product where pro_no not like :mspr_no ", Value::kNoCode, true},
   }};
   return kChoices;
 }
@@ -181,6 +191,9 @@ void Tfind_product_code::Search() {
   if (choice.value == SearchChoice::Value::kNoCode) value = kNoItemCode;
   const char* order =
       form_->RadioOrderBy->ItemIndex() == 1 ? " order by  Pro_No " : " order by  Pro_Name ";
+  query1_.Close();
+  // The grid only reads the list.
+  query1_.SetRequestLive(choice.in_place);
   OpenStatement(query1_, {choice.statement, order}, {SqlParam::Text("mspr_no", value)});
   CheckStockRead();
   setWindowTitle(QString::fromUtf8(" ค้นหา่ "));
