@@ -27,7 +27,7 @@ constexpr int32_t kReadAheadBytes = 256 * 1024;
 
 // Whether stored page bytes are a live record page of the table.
 bool IsTablesRecordPage(const uint8_t* stored, int32_t table_id) {
-  return static_cast<int32_t>(LoadLE32(stored + kPageVersionOffset)) <= kLastLiveVersion &&
+  return LoadValue<int32_t>(stored + kPageVersionOffset) <= kLastLiveVersion &&
          LoadValue<uint16_t>(stored + kPageTypeOffset) == kRecordPageType &&
          static_cast<int32_t>(LoadLE32(stored + kPageOwnerOffset)) == table_id;
 }
@@ -170,9 +170,7 @@ void TRZDiskRecordManager::SetRecordLayout(int32_t stored_record_size) {
 
 bool TRZDiskRecordManager::IsValidPage(const TRZPage& page) const {
   if (page_check_skipped_ && page_check_skipped_()) return true;
-  const int32_t owner = static_cast<int32_t>(LoadLE32(page.GetBuffer() + kPageOwnerOffset));
-  return page.Version() <= kLastLiveVersion && page.PageType() == kRecordPageType &&
-         owner == table_id_;
+  return IsTablesRecordPage(page.GetBuffer(), table_id_);
 }
 
 void TRZDiskRecordManager::DropStorage(int32_t session_id) {

@@ -134,8 +134,12 @@ void TRZDiskTableData::RefreshCounters(int32_t session_id) {
   if (!current) ReadMostUpdated(session_id);
 }
 
+bool TRZDiskTableData::CatalogInMemory() const {
+  return CursorCount() == 0 && catalog_current_ && locks_file_ != nullptr;
+}
+
 bool TRZDiskTableData::CatalogKept() {
-  if (CursorCount() > 0 || !catalog_current_ || locks_file_ == nullptr) return false;
+  if (!CatalogInMemory()) return false;
   if (disk_database_.SoleUser()) return true;
   return MultiUser() && Store().CurrentCommitCounter() == catalog_commit_;
 }

@@ -175,6 +175,9 @@ class TRZDiskTableData : public TRZTableData {
   // rename, any rollback while no cursor is open and the closing of the
   // file release them.
   bool CatalogKept();
+  // What CatalogKept needs besides the file's word: no cursor open, and the
+  // catalog and the locks file still in memory.
+  bool CatalogInMemory() const;
   // A shared multi-user open of a table whose catalog is kept, when the
   // catalog still matches the file once the open lock is held; false,
   // holding nothing, when the open has to read it again. Raises 20209 when

@@ -128,10 +128,7 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
 }
 
 bool TRZDiskTableData::OpenKeptCatalog(TRZCursor& cursor) {
-  if (!MultiUser() || cursor.Exclusive() || dropping_ || CursorCount() > 0 || !catalog_current_ ||
-      locks_file_ == nullptr) {
-    return false;
-  }
+  if (!MultiUser() || cursor.Exclusive() || dropping_ || !CatalogInMemory()) return false;
   // The open lock first, then the check, needs no tables lock: a drop,
   // rename or change of the catalog by another process holds the table
   // exclusively, which the open lock keeps out from now on, and commits,
