@@ -45,12 +45,13 @@ std::string_view TextOf(const TRZVariant& value) {
 // copied for it.
 class NarrowText {
  public:
-  explicit NarrowText(const TRZVariant& value)
-      : text_(IsNarrowText(value.DataType()) ? TextOf(value) : std::string_view()) {
-    if (!IsNarrowText(value.DataType())) {
-      converted_ = value.GetAsString();
-      text_ = converted_;
+  explicit NarrowText(const TRZVariant& value) {
+    if (IsNarrowText(value.DataType())) {
+      text_ = TextOf(value);
+      return;
     }
+    converted_ = value.GetAsString();
+    text_ = converted_;
   }
   operator std::string_view() const { return text_; }
 
