@@ -86,86 +86,93 @@ int64_t TRZCompressedStreamBlockHeadersArray::FindBlockByPosition(int64_t positi
 
 // ---------------------------------------------------------------------------
 
-TRZBitsArray::~TRZBitsArray() {
-  if (bits_ != nullptr) {
-    try {
-      EngineMemoryManager().FreeAndNillMem(bits_);
-    } catch (const ERZException&) {
-      // Released all the same; a destructor has no one to report to.
-    }
-  }
+TRZBitsArray::Block& TRZBitsArray::OwnBlock(int32_t block) {
+  std::unique_ptr<Block>& held = blocks_[static_cast<size_t>(block)];
+  if (held == nullptr) held = std::make_unique<Block>();
+  return *held;
 }
 
-void TRZBitsArray::ClearPadding() {
-  if (bit_count_ % 8 != 0)
-    bits_[ByteCount() - 1] &= static_cast<uint8_t>((1u << (bit_count_ % 8)) - 1);
-}
-
-int32_t TRZBitsArray::CountSetBits() const {
-  int32_t count = 0;
-  for (int32_t i = 0; i < ByteCount(); ++i) count += std::popcount(bits_[i]);
-  return count;
+void TRZBitsArray::ClearFrom(int32_t n) {
+  std::unique_ptr<Block>& held = blocks_[static_cast<size_t>(n / kBlockBits)];
+  if (held == nullptr) return;
+  const int32_t bit = n % kBlockBits;
+  int32_t word = bit / 64;
+  if (bit % 64 != 0) held->words[word++] &= (uint64_t{1} << (bit % 64)) - 1;
+  std::fill(held->words + word, held->words + kBlockWords, uint64_t{0});
+  int32_t set = 0;
+  for (uint64_t w : held->words) set += std::popcount(w);
+  set_bit_count_ += set - held->set;
+  held->set = set;
+  if (set == 0) held.reset();
 }
 
 void TRZBitsArray::SetSize(int32_t n) {
-  if (n == 0) {
-    if (bits_ != nullptr) EngineMemoryManager().FreeAndNillMem(bits_);
-    bit_count_ = set_bit_count_ = capacity_ = 0;
-    return;
-  }
-  const int32_t bytes = static_cast<int32_t>((int64_t{n} + 7) / 8);
-  if (bytes > capacity_) {
-    // Grown by half as much again at least: a record bitmap grows one bit
-    // at a time, and a copy of the whole array per bit is quadratic.
-    const auto capacity = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t{capacity_} + capacity_ / 2, bytes, INT32_MAX / 8 + 1));
-    if (bits_ == nullptr) {
-      bits_ = static_cast<uint8_t*>(EngineMemoryManager().AllocMem(capacity));
-    } else {
-      EngineMemoryManager().ReallocMemAndClear(bits_, capacity);
-    }
-    capacity_ = capacity;
-  }
+  if (n < 0) throw ERZException::CreateFmt(10395, "Invalid bit no = %d, number of bits = %d", n, n);
   if (n < bit_count_) {
-    // Every bit past the end stays clear, so growing again clears nothing.
-    std::memset(bits_ + bytes, 0, static_cast<size_t>(ByteCount() - bytes));
-    bit_count_ = n;
-    ClearPadding();
-    set_bit_count_ = CountSetBits();
-    return;
+    ClearFrom(n);
+    const int32_t blocks = (n + kBlockBits - 1) / kBlockBits;
+    for (int32_t b = blocks; b < BlockCount(); ++b) {
+      if (blocks_[static_cast<size_t>(b)] != nullptr) {
+        set_bit_count_ -= blocks_[static_cast<size_t>(b)]->set;
+      }
+    }
+    blocks_.resize(static_cast<size_t>(blocks));
+  } else {
+    blocks_.resize(static_cast<size_t>((int64_t{n} + kBlockBits - 1) / kBlockBits));
   }
+  if (n == 0) blocks_.shrink_to_fit();
   bit_count_ = n;
 }
 
 bool TRZBitsArray::GetBit(int32_t n) const {
-  if (n >= bit_count_) {
+  if (n < 0 || n >= bit_count_) {
     throw ERZException::CreateFmt(10394, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
-  return TestBufferBit(n, bits_);
+  const Block* block = blocks_[static_cast<size_t>(n / kBlockBits)].get();
+  return block != nullptr && (block->words[n % kBlockBits / 64] >> (n % 64) & 1) != 0;
 }
 
 void TRZBitsArray::SetBit(int32_t n, bool value) {
-  if (n >= bit_count_) {
+  if (n < 0 || n >= bit_count_) {
     throw ERZException::CreateFmt(10395, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
-  if (TestBufferBit(n, bits_) == value) return;
-  SetBufferBit(value, n, bits_);
-  set_bit_count_ += value ? 1 : -1;
+  if (GetBit(n) == value) return;
+  Block& block = OwnBlock(n / kBlockBits);
+  block.words[n % kBlockBits / 64] ^= uint64_t{1} << (n % 64);
+  const int32_t change = value ? 1 : -1;
+  block.set += change;
+  set_bit_count_ += change;
 }
 
 void TRZBitsArray::SetAllBits() {
-  if (bit_count_ == 0) return;
-  std::memset(bits_, 0xFF, static_cast<size_t>(ByteCount()));
-  ClearPadding();
+  for (int32_t b = 0; b < BlockCount(); ++b) {
+    Block& block = OwnBlock(b);
+    std::fill(std::begin(block.words), std::end(block.words), ~uint64_t{0});
+    block.set = std::min(kBlockBits, bit_count_ - b * kBlockBits);
+  }
+  if (const int32_t tail = bit_count_ % kBlockBits; tail != 0) {
+    Block& last = *blocks_.back();
+    int32_t word = tail / 64;
+    if (tail % 64 != 0) last.words[word++] &= (uint64_t{1} << (tail % 64)) - 1;
+    std::fill(last.words + word, last.words + kBlockWords, uint64_t{0});
+  }
   set_bit_count_ = bit_count_;
 }
 
 bool TRZBitsArray::FindFirst(bool value, int32_t& index) const {
-  for (int32_t i = 0; i < bit_count_; ++i) {
-    if (TestBufferBit(i, bits_) == value) {
-      index = i;
-      return true;
+  if (value) return FindSetBit(true, true, 0, index);
+  for (int32_t b = 0; b < BlockCount(); ++b) {
+    const Block* block = blocks_[static_cast<size_t>(b)].get();
+    int32_t at = b * kBlockBits;
+    if (block != nullptr) {
+      if (block->set == kBlockBits) continue;
+      int32_t word = 0;
+      while (block->words[word] == ~uint64_t{0}) ++word;
+      at += word * 64 + std::countr_one(block->words[word]);
     }
+    if (at >= bit_count_) return false;
+    index = at;
+    return true;
   }
   return false;
 }
@@ -174,65 +181,81 @@ bool TRZBitsArray::FindSetBit(bool first, bool forward, int32_t from_index, int3
   int64_t i =
       first ? (forward ? 0 : int64_t{bit_count_} - 1) : int64_t{from_index} + (forward ? 1 : -1);
   if (i < 0 || i >= bit_count_) return false;
-  // Record bitmaps are large and sparse: runs of zero words are skipped.
-  int64_t byte = i / 8;
-  uint32_t bits = bits_[byte];
-  bits &= forward ? (0xFFu << (i % 8)) : (0xFFu >> (7 - i % 8));
-  const int64_t bytes = ByteCount();
-  const auto zero_word = [this](int64_t at) {
-    uint64_t word;
-    std::memcpy(&word, bits_ + at, sizeof(word));
-    return word == 0;
-  };
-  while (bits == 0) {
-    if (forward) {
-      ++byte;
-      while (byte + 8 <= bytes && zero_word(byte)) byte += 8;
-    } else {
-      --byte;
-      while (byte >= 7 && zero_word(byte - 7)) byte -= 8;
+  // Blocks without a set bit are skipped whole, then zero words.
+  auto b = static_cast<int32_t>(i / kBlockBits);
+  auto bit = static_cast<int32_t>(i % kBlockBits);
+  for (; b >= 0 && b < BlockCount(); b += forward ? 1 : -1, bit = forward ? 0 : kBlockBits - 1) {
+    const Block* block = blocks_[static_cast<size_t>(b)].get();
+    if (block == nullptr || block->set == 0) continue;
+    int32_t word = bit / 64;
+    uint64_t bits = block->words[word];
+    bits &= forward ? ~uint64_t{0} << (bit % 64) : ~uint64_t{0} >> (63 - bit % 64);
+    while (bits == 0) {
+      word += forward ? 1 : -1;
+      if (word < 0 || word >= kBlockWords) break;
+      bits = block->words[word];
     }
-    if (byte < 0 || byte >= bytes) return false;
-    bits = bits_[byte];
+    if (bits == 0) continue;
+    const int32_t found = b * kBlockBits + word * 64 +
+                          (forward ? std::countr_zero(bits) : 63 - std::countl_zero(bits));
+    if (found >= bit_count_) return false;
+    index = found;
+    return true;
   }
-  const int32_t bit = forward ? std::countr_zero(bits) : 31 - std::countl_zero(bits);
-  if (byte * 8 + bit >= bit_count_) return false;
-  index = static_cast<int32_t>(byte * 8 + bit);
-  return true;
+  return false;
 }
 
 int32_t TRZBitsArray::IndexOfNthSetBit(int32_t n) const {
-  if (n >= set_bit_count_) {
+  if (n < 0 || n >= set_bit_count_) {
     throw ERZException::CreateFmt(10428, "Invalid bit no = %d, number of bits = %d", n,
                                   set_bit_count_);
   }
   if (set_bit_count_ == bit_count_) return n;
-  int32_t seen = 0;
-  int32_t byte = 0;
-  while (seen + std::popcount(bits_[byte]) <= n) seen += std::popcount(bits_[byte++]);
-  for (int32_t i = byte * 8;; ++i) {
-    if (TestBufferBit(i, bits_) && seen++ == n) return i;
+  int32_t b = 0;
+  for (;; ++b) {
+    const Block* block = blocks_[static_cast<size_t>(b)].get();
+    const int32_t set = block != nullptr ? block->set : 0;
+    if (n < set) break;
+    n -= set;
   }
+  const Block& block = *blocks_[static_cast<size_t>(b)];
+  int32_t word = 0;
+  while (n >= std::popcount(block.words[word])) n -= std::popcount(block.words[word++]);
+  uint64_t bits = block.words[word];
+  for (; n > 0; --n) bits &= bits - 1;
+  return b * kBlockBits + word * 64 + std::countr_zero(bits);
 }
 
 int32_t TRZBitsArray::GetSetBitOrdinal(int32_t n) const {
-  if (n >= bit_count_) {
+  if (n < 0 || n >= bit_count_) {
     throw ERZException::CreateFmt(10429, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
   if (set_bit_count_ == bit_count_) return n;
   int32_t count = 0;
-  for (int32_t byte = 0; byte < n / 8; ++byte) count += std::popcount(bits_[byte]);
-  for (int32_t i = n / 8 * 8; i <= n; ++i) count += TestBufferBit(i, bits_) ? 1 : 0;
+  const int32_t last = n / kBlockBits;
+  for (int32_t b = 0; b < last; ++b) {
+    if (const Block* block = blocks_[static_cast<size_t>(b)].get()) count += block->set;
+  }
+  if (const Block* block = blocks_[static_cast<size_t>(last)].get()) {
+    const int32_t bit = n % kBlockBits;
+    for (int32_t w = 0; w < bit / 64; ++w) count += std::popcount(block->words[w]);
+    count += std::popcount(block->words[bit / 64] & (~uint64_t{0} >> (63 - bit % 64)));
+  }
   return count - 1;
 }
 
 void TRZBitsArray::SaveToStream(plat::TStream& stream) const {
   WriteStreamChecked(&bit_count_, 4, stream, 10398);
   WriteStreamChecked(&set_bit_count_, 4, stream, 10427);
-  if (bit_count_ > 0) {
-    if (bits_ == nullptr) throw ERZException(10399, "Nil pointer occured");
-    WriteStreamChecked(bits_, ByteCount(), stream, 10400);
+  if (bit_count_ == 0) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(ByteCount()));
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const Block* block = blocks_[i * 8 / kBlockBits].get();
+    if (block != nullptr) {
+      bytes[i] = static_cast<uint8_t>(block->words[i * 8 % kBlockBits / 64] >> (i % 8 * 8));
+    }
   }
+  WriteStreamChecked(bytes.data(), ByteCount(), stream, 10400);
 }
 
 void TRZBitsArray::LoadFromStream(plat::TStream& stream) {
@@ -255,12 +278,15 @@ void TRZBitsArray::LoadFromStream(plat::TStream& stream) {
   std::vector<uint8_t> loaded(static_cast<size_t>(bytes));
   if (bytes > 0) ReadStreamChecked(loaded.data(), bytes, stream, 10402);
   SetSize(0);
-  if (bit_count == 0) return;
   SetSize(bit_count);
-  std::memcpy(bits_, loaded.data(), loaded.size());
-  ClearPadding();
-  // The stored count is not trusted: a wrong one would misplace every ordinal.
-  set_bit_count_ = CountSetBits();
+  // The stored set count is not trusted: a wrong one would misplace every
+  // ordinal. Bits past the count in the last byte stay clear.
+  for (int32_t i = 0; i < bytes; ++i) {
+    for (uint32_t bits = loaded[static_cast<size_t>(i)]; bits != 0; bits &= bits - 1) {
+      const int32_t n = i * 8 + std::countr_zero(bits);
+      if (n < bit_count) SetBit(n, true);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,12 +75,15 @@ class TRZCompressedStreamBlockHeadersArray {
 };
 
 // Bits with a running count of the set ones, and the mapping between a bit
-// and its ordinal among the set bits. Bits past the size in the last byte
-// are always clear.
+// and its ordinal among the set bits. Bits past the size are always clear.
+//
+// The bits are kept in blocks, a block made at its first set bit: a record
+// bitmap is sized to its whole table, and one that a point read fills with
+// a few records costs those records' blocks, not a clearing of the table's
+// size on every statement.
 class TRZBitsArray {
  public:
   TRZBitsArray() = default;
-  ~TRZBitsArray();
   TRZBitsArray(const TRZBitsArray&) = delete;
   TRZBitsArray& operator=(const TRZBitsArray&) = delete;
 
@@ -91,6 +95,8 @@ class TRZBitsArray {
   bool FindSetBit(bool first, bool forward, int32_t from_index, int32_t& index) const;
   int32_t IndexOfNthSetBit(int32_t n) const;
   int32_t GetSetBitOrdinal(int32_t n) const;
+  // Stored as the bit count, the set count and the bytes of the bits in
+  // the order of TestBufferBit.
   void LoadFromStream(plat::TStream& stream);
   void SaveToStream(plat::TStream& stream) const;
 
@@ -98,14 +104,21 @@ class TRZBitsArray {
   int32_t SetBitCount() const { return set_bit_count_; }
 
  private:
-  int32_t ByteCount() const { return static_cast<int32_t>((int64_t{bit_count_} + 7) / 8); }
-  void ClearPadding();
-  int32_t CountSetBits() const;
+  static constexpr int32_t kBlockWords = 64;
+  static constexpr int32_t kBlockBits = kBlockWords * 64;
+  struct Block {
+    uint64_t words[kBlockWords] = {};
+    int32_t set = 0;
+  };
 
-  // From EngineMemoryManager, capacity_ bytes; every bit past bit_count_
-  // is clear.
-  uint8_t* bits_ = nullptr;
-  int32_t capacity_ = 0;
+  int32_t BlockCount() const { return static_cast<int32_t>(blocks_.size()); }
+  Block& OwnBlock(int32_t block);
+  // Clears the bits from n on in the block holding bit n.
+  void ClearFrom(int32_t n);
+  int32_t ByteCount() const { return static_cast<int32_t>((int64_t{bit_count_} + 7) / 8); }
+
+  // Null: every bit of the block is clear.
+  std::vector<std::unique_ptr<Block>> blocks_;
   int32_t bit_count_ = 0;
   int32_t set_bit_count_ = 0;
 };

@@ -137,6 +137,84 @@ TEST(BitsArrayTest, ResizingKeepsPaddingClear) {
   EXPECT_FALSE(bits.FindFirst(false, index));
 }
 
+// A record bitmap spans a whole table: many thousands of bits, a few set
+// far apart, runs of set ones, shrinks and regrowth, all as a plain model.
+TEST(BitsArrayTest, LongSparseArraysAgreeWithASimpleModel) {
+  for (const int32_t size : {5000, 20000, 20480}) {
+    TRZBitsArray bits;
+    bits.SetSize(size);
+    std::vector<bool> model(static_cast<size_t>(size), false);
+    const auto set = [&](int32_t n, bool value) {
+      bits.SetBit(n, value);
+      model[static_cast<size_t>(n)] = value;
+    };
+    for (const int32_t n : {0, 63, 64, 4095, 4096, 4097, size / 2, size - 2, size - 1}) set(n, true);
+    for (int32_t n = 8000; n < 8300 && n < size; ++n) set(n, true);
+    set(4096, false);
+    const auto check = [&](const char* step) {
+      std::vector<int32_t> ones;
+      for (int32_t n = 0; n < static_cast<int32_t>(model.size()); ++n) {
+        if (model[static_cast<size_t>(n)]) ones.push_back(n);
+      }
+      ASSERT_EQ(bits.BitCount(), static_cast<int32_t>(model.size())) << step;
+      ASSERT_EQ(bits.SetBitCount(), static_cast<int32_t>(ones.size())) << step;
+      for (size_t k = 0; k < ones.size(); ++k) {
+        EXPECT_TRUE(bits.GetBit(ones[k])) << step;
+        EXPECT_EQ(bits.IndexOfNthSetBit(static_cast<int32_t>(k)), ones[k]) << step;
+        EXPECT_EQ(bits.GetSetBitOrdinal(ones[k]), static_cast<int32_t>(k)) << step;
+      }
+      // Each set bit's neighbours both ways, and the ends.
+      int32_t index = -1;
+      for (size_t k = 0; k + 1 < ones.size(); ++k) {
+        ASSERT_TRUE(bits.FindSetBit(false, true, ones[k], index)) << step;
+        EXPECT_EQ(index, ones[k + 1]) << step;
+        ASSERT_TRUE(bits.FindSetBit(false, false, ones[k + 1], index)) << step;
+        EXPECT_EQ(index, ones[k]) << step;
+      }
+      EXPECT_EQ(bits.FindSetBit(true, true, 0, index), !ones.empty()) << step;
+      if (!ones.empty()) {
+        EXPECT_EQ(index, ones.front()) << step;
+        EXPECT_TRUE(bits.FindSetBit(true, false, 0, index)) << step;
+        EXPECT_EQ(index, ones.back()) << step;
+        EXPECT_FALSE(bits.FindSetBit(false, true, ones.back(), index)) << step;
+      }
+      int32_t first_clear = -1;
+      for (int32_t n = 0; n < static_cast<int32_t>(model.size()) && first_clear < 0; ++n) {
+        if (!model[static_cast<size_t>(n)]) first_clear = n;
+      }
+      EXPECT_EQ(bits.FindFirst(false, index), first_clear >= 0) << step;
+      if (first_clear >= 0) {
+        EXPECT_EQ(index, first_clear) << step;
+      }
+    };
+    check("set");
+
+    bits.SetSize(4097);
+    model.resize(4097);
+    check("shrunk");
+    bits.SetSize(size);
+    model.resize(static_cast<size_t>(size), false);
+    check("grown again");
+
+    bits.SetAllBits();
+    model.assign(model.size(), true);
+    check("all set");
+    set(size - 1, false);
+    set(100, false);
+    check("all set but two");
+
+    TRZMemoryStream stream;
+    bits.SaveToStream(stream);
+    stream.SetPosition(0);
+    TRZBitsArray loaded;
+    loaded.LoadFromStream(stream);
+    for (int32_t n = 0; n < size; ++n) {
+      ASSERT_EQ(loaded.GetBit(n), model[static_cast<size_t>(n)]) << size << " " << n;
+    }
+    EXPECT_EQ(loaded.SetBitCount(), bits.SetBitCount());
+  }
+}
+
 TEST(BitsArrayTest, StreamFormRoundTripsAndIsRecounted) {
   TRZBitsArray bits;
   MakeSample(bits);
