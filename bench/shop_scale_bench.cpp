@@ -221,6 +221,9 @@ void AddItemSearch(const std::string& key, plat::ui::MainFrame& frame, PeerSide&
       frame.ShowChild(window);
       window->Activate();
       driver::Find<QLineEdit>(*window, "EditSearch").setText(QString::fromUtf8(typed));
+      // The clerk types into a window already on the screen: its first
+      // paint belongs to its opening (the cold rows), not to the search.
+      QApplication::processEvents();
       state.SetIterationTime(Timed(key + " engine", [&] {
         driver::Find<plat::ui::RadioGroup>(*window, "RadioSearchBy").SetItemIndex(by);
         window->Search();
