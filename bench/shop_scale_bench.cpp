@@ -72,6 +72,10 @@ constexpr int kFinds = 50;         // sale documents found
 constexpr int kOpenings = 10;      // sale window openings
 constexpr int kAdds = 20;          // rows added to each register
 constexpr int kReportRuns = 3;
+// An item list search is an action a clerk repeats all day: enough runs
+// that p95 is a percentile. The program's first search, which caches the
+// item table's pages, stays in the max column.
+constexpr int kSearchRuns = 20;
 constexpr int kScreenRows = 30;  // rows of the item list's first screen
 constexpr int kStartUps = 3;
 constexpr int kColdOpenings = 5;  // of each window, each in a new process
@@ -215,7 +219,7 @@ constexpr char kDueKey[] =
 // sums on SQLite (`where` choosing them).
 void AddItemSearch(const std::string& key, plat::ui::MainFrame& frame, PeerSide& peer, int by,
                    const char* typed, const char* where) {
-  Add("engine/" + key, kReportRuns, [key, &frame, by, typed](benchmark::State& state) {
+  Add("engine/" + key, kSearchRuns, [key, &frame, by, typed](benchmark::State& state) {
     for (auto _ : state) {
       auto* window = new app::Tfind_product_code;
       frame.ShowChild(window);
@@ -238,7 +242,7 @@ void AddItemSearch(const std::string& key, plat::ui::MainFrame& frame, PeerSide&
       Settle();
     }
   });
-  AddTimed(key, "sqlite", kReportRuns, [&peer, where](int) {
+  AddTimed(key, "sqlite", kSearchRuns, [&peer, where](int) {
     std::vector<std::string> codes;
     rental_report_cases::Walk(
         peer, std::string("select * from product where ") + where + " order by pro_name limit 30",
