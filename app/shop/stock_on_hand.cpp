@@ -38,6 +38,9 @@ double SumOfRows(const std::string& alias, const char* statement, const std::str
   rz::TRZQuery query;
   query.SetDatabaseName(alias);
   query.SetSQL(statement);
+  // Read in place through the code's index: a copy would first build a
+  // result table for the item's few lines.
+  query.SetRequestLive(true);
   query.Prepare();
   query.ParamByName("mPro_No").SetAsString(pro_no);
   query.Open();
