@@ -92,13 +92,16 @@ TRZBitsArray::Block& TRZBitsArray::OwnBlock(int32_t block) {
   return *held;
 }
 
+void TRZBitsArray::ClearBitsFrom(Block& block, int32_t bit) {
+  int32_t word = bit / 64;
+  if (bit % 64 != 0) block.words[word++] &= (uint64_t{1} << (bit % 64)) - 1;
+  std::fill(block.words + word, block.words + kBlockWords, uint64_t{0});
+}
+
 void TRZBitsArray::ClearFrom(int32_t n) {
   std::unique_ptr<Block>& held = blocks_[static_cast<size_t>(n / kBlockBits)];
   if (held == nullptr) return;
-  const int32_t bit = n % kBlockBits;
-  int32_t word = bit / 64;
-  if (bit % 64 != 0) held->words[word++] &= (uint64_t{1} << (bit % 64)) - 1;
-  std::fill(held->words + word, held->words + kBlockWords, uint64_t{0});
+  ClearBitsFrom(*held, n % kBlockBits);
   int32_t set = 0;
   for (uint64_t w : held->words) set += std::popcount(w);
   set_bit_count_ += set - held->set;
@@ -107,19 +110,15 @@ void TRZBitsArray::ClearFrom(int32_t n) {
 }
 
 void TRZBitsArray::SetSize(int32_t n) {
-  if (n < 0) throw ERZException::CreateFmt(10395, "Invalid bit no = %d, number of bits = %d", n, n);
-  if (n < bit_count_) {
-    ClearFrom(n);
-    const int32_t blocks = (n + kBlockBits - 1) / kBlockBits;
-    for (int32_t b = blocks; b < BlockCount(); ++b) {
-      if (blocks_[static_cast<size_t>(b)] != nullptr) {
-        set_bit_count_ -= blocks_[static_cast<size_t>(b)]->set;
-      }
-    }
-    blocks_.resize(static_cast<size_t>(blocks));
-  } else {
-    blocks_.resize(static_cast<size_t>((int64_t{n} + kBlockBits - 1) / kBlockBits));
+  if (n < 0) {
+    throw ERZException::CreateFmt(10395, "Invalid bit no = %d, number of bits = %d", n, bit_count_);
   }
+  const auto blocks = static_cast<size_t>((int64_t{n} + kBlockBits - 1) / kBlockBits);
+  for (size_t b = blocks; b < blocks_.size(); ++b) {
+    if (blocks_[b] != nullptr) set_bit_count_ -= blocks_[b]->set;
+  }
+  blocks_.resize(blocks);
+  if (n < bit_count_ && n % kBlockBits != 0) ClearFrom(n);
   if (n == 0) blocks_.shrink_to_fit();
   bit_count_ = n;
 }
@@ -150,12 +149,7 @@ void TRZBitsArray::SetAllBits() {
     std::fill(std::begin(block.words), std::end(block.words), ~uint64_t{0});
     block.set = std::min(kBlockBits, bit_count_ - b * kBlockBits);
   }
-  if (const int32_t tail = bit_count_ % kBlockBits; tail != 0) {
-    Block& last = *blocks_.back();
-    int32_t word = tail / 64;
-    if (tail % 64 != 0) last.words[word++] &= (uint64_t{1} << (tail % 64)) - 1;
-    std::fill(last.words + word, last.words + kBlockWords, uint64_t{0});
-  }
+  if (const int32_t tail = bit_count_ % kBlockBits; tail != 0) ClearBitsFrom(*blocks_.back(), tail);
   set_bit_count_ = bit_count_;
 }
 

@@ -113,7 +113,9 @@ class TRZBitsArray {
 
   int32_t BlockCount() const { return static_cast<int32_t>(blocks_.size()); }
   Block& OwnBlock(int32_t block);
-  // Clears the bits from n on in the block holding bit n.
+  // Clears the block's bits from bit on, its count left as it was.
+  static void ClearBitsFrom(Block& block, int32_t bit);
+  // Clears the bits from n on in the block holding bit n, and counts.
   void ClearFrom(int32_t n);
   int32_t ByteCount() const { return static_cast<int32_t>((int64_t{bit_count_} + 7) / 8); }
 
