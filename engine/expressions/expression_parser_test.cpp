@@ -183,6 +183,7 @@ TEST(ExpressionParserTest, ParseErrors) {
       {"a = CAST(x AS FOO)", 30077},
       {"a = CAST(x AS BLOB)", 30077},
       {"a = CAST(x AS CHAR(3 x))", 30465},
+      {"a = CAST(x AS VARCHAR(99999999999))", 30465},
       {"a = CAST(x AS INTEGER x)", 30076},
       {"a = POS 'a'", 30078},
       {"a = POS(, 'a')", 30079},

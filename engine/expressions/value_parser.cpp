@@ -263,6 +263,12 @@ ExpressionParser::Node ExpressionParser::Cast() {
   TRZExprNode::Children children = Operands(std::move(operand));
   if (IsType(TokenType::tktLeftParenthesis)) {
     Advance();
+    // A size written as a number is a field size: one beyond 32 bits is
+    // refused as written, before it reaches the result's field.
+    int32_t written = 0;
+    if (IsType(TokenType::tktInt) && !plat::TryStrToInt(token_.text, written)) {
+      Fail(30465, "Integer expected, but '%s' found at line %d, column %d", {token_.text});
+    }
     Node size = NumericExpression();
     if (!size) FailArgument(30465, "CAST");
     Expect(30465, ")");

@@ -42,28 +42,36 @@ class MemoryTables {
     TRZTable table;
     table.SetDatabaseName(database_);
     table.SetTableName(name);
-    std::vector<bool> is_int;
     for (const std::string& column : columns) {
       const size_t colon = column.find(':');
       const std::string type = column.substr(colon + 1);
-      is_int.push_back(type == "I");
-      table.FieldDefs().Add(
-          column.substr(0, colon),
-          is_int.back() ? plat::TFieldType::ftInteger : plat::TFieldType::ftString,
-          is_int.back()     ? 0
-          : type.size() > 1 ? std::stoi(type.substr(1))
-                            : 20);
+      table.FieldDefs().Add(column.substr(0, colon),
+                            type == "I" ? plat::TFieldType::ftInteger : plat::TFieldType::ftString,
+                            type == "I"       ? 0
+                            : type.size() > 1 ? std::stoi(type.substr(1))
+                                              : 20);
     }
     if (!primary_key.empty()) table.IndexDefs().Add("PK_" + name, primary_key, plat::ixPrimary);
     table.CreateTable();
     names_.push_back(name);
+    Append(name, rows);
+    return name;
+  }
+
+  // Appends the rows ("NULL" for NULL) to a table Make made; a caller may
+  // wrap it in a transaction of the database, which CreateTable refuses.
+  void Append(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+    TRZTable table;
+    table.SetDatabaseName(database_);
+    table.SetTableName(name);
     table.Open();
     for (const std::vector<std::string>& row : rows) {
       std::vector<plat::Variant> values;
       for (size_t i = 0; i < row.size(); ++i) {
         if (row[i] == "NULL") {
           values.push_back(plat::VarNull());
-        } else if (is_int[i]) {
+        } else if (table.FieldDefs()[static_cast<int32_t>(i)].DataType ==
+                   plat::TFieldType::ftInteger) {
           values.push_back(plat::VarFromInt(std::stoll(row[i])));
         } else {
           values.push_back(plat::VarFromString(row[i]));
@@ -72,7 +80,6 @@ class MemoryTables {
       table.AppendRecord(values);
     }
     table.Close();
-    return name;
   }
 
  private:

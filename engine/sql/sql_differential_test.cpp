@@ -7,13 +7,17 @@
 // compared after each. Among the statements: columns of one name from two
 // tables, constants and repeated columns sorted by position with and
 // without TOP over one to three tables, correlated scalar subqueries in
-// the select list of joins, IN / NOT IN / ANY / ALL with NULLs, and UPDATE
-// and DELETE whose subqueries read the changed table itself. The peer's
+// the select list of joins, IN / NOT IN / ANY / ALL with NULLs, UPDATE
+// and DELETE whose subqueries read the changed table itself, ORDER BY the
+// bare names a join shows where its tables share column names, DISTINCT
+// over a column named three times and more, set operations over joins of
+// three and four tables, and DISTINCT under equalities and ranges on any of
+// its columns over a table past 4 096 rows. The peer's
 // statements spell out the dialect's rules (see Sql and BeforeChange).
 // Left out because the dialects differ by design: AVG
 // (integer vs. float results), ROUND halving and the case-sensitivity of
 // LIKE (only lower-case text is generated). Set RZ_SQL_DIFF_STATEMENTS for
-// a longer run.
+// a longer run (a tenth of it on the large table).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -162,7 +166,7 @@ class Generator {
   Sql Query(const std::string& a, const std::string& b) {
     const std::string set_operation =
         " " + Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) + " ";
-    switch (Int(0, 19)) {
+    switch (Int(0, 22)) {
       case 0:
         return "SELECT K, X, S FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
@@ -228,6 +232,12 @@ class Generator {
         return "SELECT K FROM " + a + " WHERE " +
                Quantified(a + ".X", Pick<std::string>({"=", "<>", "<", ">="}),
                           Pick<std::string>({"ANY", "ALL"}), "Y", b, Condition("K", "Y", "S"));
+      case 20:
+        return OrderBySharedNamesInAJoin(a, b);
+      case 21:
+        return Same(RepeatsUnderDistinct(a, b));
+      case 22:
+        return SetOperationOverAThreeTableJoin(a, b, set_operation);
       default:
         // A table of the query read again in its subquery, under an alias.
         return "SELECT K, X FROM " + a + " WHERE " +
@@ -306,6 +316,76 @@ class Generator {
     return "SELECT a1.K, (SELECT " + inner + "), a2.Y FROM " + from + " WHERE " + where;
   }
 
+  // A join of two or three tables that share the names K and S, shown
+  // columns taken mostly from the later tables, sorted by the bare names
+  // the result shows them under (every shown column, so ties show the same
+  // rows): a shown name means the shown column, not a hidden one of that
+  // name in an earlier table. The peer sorts by the columns themselves.
+  Sql OrderBySharedNamesInAJoin(const std::string& a, const std::string& b) {
+    std::string from = a + " p JOIN " + b + " q ON p.X = q.Y";
+    std::vector<std::string> columns = {"q.K", "q.S", "q.Y", "p.X"};
+    if (Int(0, 1) == 1) {
+      from += " JOIN " + a + " r ON r.K = q.K";
+      columns = {"r.K", "r.S", "r.X", "q.S", "q.Y"};
+    }
+    std::shuffle(columns.begin(), columns.end(), random_);
+    columns.resize(Int(1, 3));
+    if (Int(0, 3) == 0) columns.push_back("p.K");
+    std::string list;
+    std::vector<std::string> shown;
+    for (const std::string& column : columns) {
+      list += (list.empty() ? "" : ", ") + column;
+      const std::string name = column.substr(2);
+      const auto earlier = std::count_if(columns.begin(), columns.begin() + shown.size(),
+                                         [&](const std::string& c) { return c.substr(2) == name; });
+      shown.push_back(earlier == 0 ? name : name + "_" + std::to_string(earlier));
+    }
+    std::vector<size_t> order(columns.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random_);
+    Sql by{" ORDER BY ", " ORDER BY "};
+    for (size_t i = 0; i < order.size(); ++i) {
+      const std::string direction = Int(0, 1) == 1 ? " DESC" : "";
+      const std::string& column = columns[order[i]];
+      const std::string separator = i == 0 ? "" : ", ";
+      by.engine += separator + shown[order[i]] + direction;
+      by.peer += separator + (column.substr(2) == "S" ? ThaiFirst(column) + direction + ", " : "") +
+                 column + direction;
+    }
+    return "SELECT " + list + " FROM " + from + by;
+  }
+
+  // DISTINCT over a select list that names a column three times or more,
+  // from one table or from a join.
+  std::string RepeatsUnderDistinct(const std::string& a, const std::string& b) {
+    const bool joined = Int(0, 1) == 1;
+    const std::vector<std::string> columns =
+        joined ? std::vector<std::string>{"a1.K", "a2.K", "a1.X", "a2.S"}
+               : std::vector<std::string>{"K", "X", "S"};
+    const std::string repeated = Pick(columns);
+    std::vector<std::string> items(Int(3, 4), repeated);
+    if (Int(0, 1) == 1) items[Int(0, static_cast<int>(items.size()) - 1)] = Pick(columns);
+    std::string list;
+    for (const std::string& item : items) list += (list.empty() ? "" : ", ") + item;
+    if (!joined) return "SELECT DISTINCT " + list + " FROM " + a;
+    return "SELECT DISTINCT " + list + " FROM " + a + " a1, " + b + " a2 WHERE a1.K = a2.K";
+  }
+
+  // A set operation whose operands (one or both) join three or more tables
+  // that share column names; the shown column has the name of a column of
+  // an earlier table that the operand does not show.
+  Sql SetOperationOverAThreeTableJoin(const std::string& a, const std::string& b,
+                                      const std::string& set_operation) {
+    auto join = [&] {
+      std::string from = a + " p JOIN " + b + " q ON p.X = q.Y JOIN " + a + " r ON r.K = q.K";
+      if (Int(0, 2) == 0) from += " JOIN " + b + " t ON t.S = r.S";
+      return "SELECT r.K, q.S FROM " + from + " WHERE " + Condition("r.X", "p.K", "r.S");
+    };
+    const Sql left = join();
+    const Sql right = Int(0, 1) == 1 ? join() : Same("SELECT K, S FROM " + b);
+    return Int(0, 1) == 1 ? left + set_operation + right : right + set_operation + left;
+  }
+
   // One UPDATE or DELETE of table a (K, X, S), b (K, Y, S) in its
   // subqueries; the changed text keys take every length.
   Sql Change(const std::string& a, const std::string& b) {
@@ -375,17 +455,18 @@ TestRows EngineRows(TRZSQLProcessor& processor, const std::string& sql) {
 }
 
 // An index on each column the conditions filter on, ascending or
-// descending; the second pass of every query reads through them where the
-// planner picks them.
+// descending, and one on the first two together; the second pass of every
+// query reads through them where the planner picks them.
 void IndexFilteredColumns(const std::string& database, const std::string& table,
-                          const std::string& second, Generator& generator) {
+                          const std::vector<std::string>& columns, Generator& generator) {
   TRZTable component;
   component.SetDatabaseName(database);
   component.SetTableName(table);
-  for (const std::string column : {"K", second.c_str(), "S"}) {
+  for (const std::string& column : columns) {
     component.AddIndex("IX_" + column, column, "", generator.Int(0, 1) == 1 ? column : "");
   }
-  component.AddIndex("IX_K_" + second, "K;" + second, "", generator.Int(0, 1) == 1 ? "K" : "");
+  component.AddIndex("IX_" + columns[0] + "_" + columns[1], columns[0] + ";" + columns[1], "",
+                     generator.Int(0, 1) == 1 ? columns[0] : "");
 }
 
 // The parameter names the database: MEMORY, or a database file made for
@@ -469,8 +550,8 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
       changes.push_back(generator.Change(a, b));
     for (const bool indexed : {false, true}) {
       if (indexed) {
-        IndexFilteredColumns(GetParam(), a, "X", generator);
-        IndexFilteredColumns(GetParam(), b, "Y", generator);
+        IndexFilteredColumns(GetParam(), a, {"K", "X", "S"}, generator);
+        IndexFilteredColumns(GetParam(), b, {"K", "Y", "S"}, generator);
       }
       // A processor per pass: its last result may hold a table open,
       // which adding an index would wait for.
@@ -503,6 +584,111 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
         }
         if (!agree(indexed, change, std::move(actual), peer.Rows(whole.peer), false)) break;
       }
+    }
+  }
+}
+
+// DISTINCT over a table past 4 096 rows (its index spans many pages) under
+// equalities and ranges on any of its columns, so the walk from one
+// distinct key to the next meets the WHERE's own key conditions on the
+// same index; first without indexes, then with indexes on the filtered
+// columns and on pairs of them.
+TEST_P(SqlDifferentialTest, DistinctUnderConditionsOverALargeTableMatchesThePeer) {
+  const char* requested = std::getenv("RZ_SQL_DIFF_STATEMENTS");
+  const int statements = requested != nullptr ? std::atoi(requested) / 10 : 30;
+  Generator generator(20261214);
+  const std::vector<std::string> texts = {"a", "b", "ab", "ba", "c"};
+  std::vector<std::vector<std::string>> rows(5000);
+  for (auto& row : rows) {
+    row = {generator.Cell(std::to_string(generator.Int(0, 9))),
+           generator.Cell(std::to_string(generator.Int(0, 30))), generator.Cell(generator.Pick(texts))};
+  }
+  MemoryTables tables(GetParam());
+  const std::string t = tables.Make("L", {"G:I", "H:I", "S:S10"}, {});
+  // One commit for the rows, not one each.
+  if (OnDisk()) file_database_.StartTransaction();
+  tables.Append(t, rows);
+  if (OnDisk()) file_database_.Commit(false);
+  SqlitePeer peer;
+  peer.Exec("CREATE TABLE " + t + " (G INTEGER, H INTEGER, S TEXT)");
+  peer.Exec("BEGIN");
+  for (const auto& row : rows) {
+    const std::string text = row[2] == "NULL" ? row[2] : "'" + row[2] + "'";
+    peer.Exec("INSERT INTO " + t + " VALUES (" + row[0] + ", " + row[1] + ", " + text + ")");
+  }
+  peer.Exec("COMMIT");
+  // A condition on one column: an equality, a bound, a range or NULL.
+  auto condition = [&](const std::string& column) {
+    const std::string value = column == "S" ? "'" + generator.Pick(texts) + "'"
+                              : column == "G" ? std::to_string(generator.Int(0, 9))
+                                              : std::to_string(generator.Int(0, 30));
+    switch (generator.Int(0, 5)) {
+      case 0:
+      case 1:
+        return Comparison(column, "=", value);
+      case 2:
+        return Comparison(column, generator.Pick<std::string>({"<", "<=", ">", ">="}), value);
+      case 3:
+        return Comparison(column, ">=", value) + " AND " + Comparison(column, "<=", value);
+      case 4:
+        return Same(column + " BETWEEN " + value + " AND " + value);
+      default:
+        return Same(column + generator.Pick<std::string>({" IS NULL", " IS NOT NULL"}));
+    }
+  };
+  std::vector<Sql> queries;
+  for (int i = 0; i < statements; ++i) {
+    std::vector<std::string> columns = {"G", "H", "S"};
+    std::shuffle(columns.begin(), columns.end(), std::mt19937(generator.Int(0, 1 << 30)));
+    columns.resize(generator.Int(1, 3));
+    std::string list;
+    for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + column;
+    Sql where = condition(generator.Pick<std::string>({"G", "H", "S"}));
+    if (generator.Int(0, 1) == 1) {
+      where = where + " AND " + condition(generator.Pick<std::string>({"G", "H", "S"}));
+    }
+    Sql sql = "SELECT DISTINCT " + list + " FROM " + t + " WHERE " + where;
+    if (generator.Int(0, 1) == 1) {
+      std::string order;
+      for (const std::string& column : columns) {
+        order += (order.empty() ? "" : ", ") + column + (generator.Int(0, 1) == 1 ? " DESC" : "");
+      }
+      sql = sql + " ORDER BY " + order;
+    }
+    queries.push_back(sql);
+  }
+  TRZQuerySettings settings;
+  settings.database_name = GetParam();
+  int failures = 0;
+  for (const bool indexed : {false, true}) {
+    if (indexed) {
+      IndexFilteredColumns(GetParam(), t, {"G", "H", "S"}, generator);
+      TRZTable component;
+      component.SetDatabaseName(GetParam());
+      component.SetTableName(t);
+      component.AddIndex("IX_H_G_S", "H;G;S", "", generator.Int(0, 1) == 1 ? "G" : "");
+    }
+    TRZLocalSQLProcessor processor(settings);
+    for (const Sql& sql : queries) {
+      if (failures >= 10) break;
+      TestRows actual;
+      try {
+        actual = EngineRows(processor, sql.engine);
+      } catch (const std::exception& e) {
+        ++failures;
+        ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\n" << e.what();
+        continue;
+      }
+      TestRows expected = peer.Rows(sql.peer);
+      if (sql.engine.find("ORDER BY") == std::string::npos) {
+        std::sort(actual.begin(), actual.end());
+        std::sort(expected.begin(), expected.end());
+      }
+      if (actual == expected) continue;
+      ++failures;
+      ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\npeer: " << sql.peer
+                    << "\nengine: " << ::testing::PrintToString(actual)
+                    << "\npeer:   " << ::testing::PrintToString(expected);
     }
   }
 }

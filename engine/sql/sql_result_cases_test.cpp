@@ -310,5 +310,79 @@ TEST_P(SqlResultCasesTest, ChangesReadTheirOwnTableAsItWasBefore) {
   EXPECT_EQ(runner_.Rows("SELECT K FROM T"), Rows{"1"});
 }
 
+// A bare name in ORDER BY that a shown column shows means that column,
+// also where a table before it in the join has a column of that name that
+// the result does not show.
+TEST_P(SqlResultCasesTest, OrderByAShownNameInAJoinOfTablesSharingNames) {
+  Make("ITEM", "(CODE VARCHAR(5), NAME VARCHAR(10), TCODE VARCHAR(5))",
+       {"('i1', 'x', 'tz')", "('i2', 'y', 'ta')", "('i3', 'w', 'tm')"});
+  Make("ITYPE", "(CODE VARCHAR(5), NAME VARCHAR(10))",
+       {"('tz', 'z-type')", "('ta', 'a-type')", "('tm', 'm-type')"});
+  const std::string join = " FROM ITEM i JOIN ITYPE t ON i.TCODE = t.CODE ORDER BY ";
+  Check({
+      {("SELECT t.NAME" + join + "NAME").c_str(), {"a-type", "m-type", "z-type"}},
+      {("SELECT t.NAME" + join + "NAME DESC").c_str(), {"z-type", "m-type", "a-type"}},
+      {("SELECT t.NAME, i.CODE" + join + "NAME").c_str(), {"a-type|i2", "m-type|i3", "z-type|i1"}},
+      {("SELECT i.CODE, t.CODE" + join + "CODE_1").c_str(), {"i2|ta", "i3|tm", "i1|tz"}},
+      {("SELECT t.NAME" + join + "i.NAME").c_str(), {"m-type", "z-type", "a-type"}},
+      {("SELECT t.NAME AS TNAME, i.NAME" + join + "NAME").c_str(),
+       {"m-type|w", "z-type|x", "a-type|y"}},
+      {"SELECT c.NAME FROM ITEM i JOIN ITYPE t ON i.TCODE = t.CODE JOIN ITYPE c ON c.CODE = "
+       "t.CODE ORDER BY NAME",
+       {"a-type", "m-type", "z-type"}},
+  });
+}
+
+// DISTINCT reads its rows a key at a time ("> the last key") under the
+// WHERE's equality on the first key column: both hold for the later keys
+// of the same first value.
+TEST_P(SqlResultCasesTest, DistinctUnderAnEqualityOnItsFirstColumn) {
+  Make("B", "(G INTEGER, S VARCHAR(5))", {"(8, 'a')", "(8, 'b')", "(7, 'c')", "(8, 'a')",
+                                          "(9, 'a')", "(8, NULL)"});
+  Check({
+      {"SELECT DISTINCT G, S FROM B WHERE G = 8", {"8|NULL", "8|a", "8|b"}},
+      {"SELECT DISTINCT G, S FROM B WHERE G = 8 ORDER BY G DESC, S DESC", {"8|b", "8|a", "8|NULL"}},
+      {"SELECT DISTINCT G, S FROM B WHERE G = 8 AND S > 'a'", {"8|b"}},
+      {"SELECT DISTINCT S, G FROM B WHERE S = 'a'", {"a|8", "a|9"}},
+      {"SELECT DISTINCT G, S FROM B WHERE G >= 8 AND G <= 8", {"8|NULL", "8|a", "8|b"}},
+  });
+}
+
+// DISTINCT over a column named three times and more names each repeat by
+// the result's own field.
+TEST_P(SqlResultCasesTest, DistinctOverAColumnNamedThreeTimes) {
+  Make("T0", "(K INTEGER, D1 INTEGER)", {"(1, 5)", "(1, 5)", "(2, 5)"});
+  Check({
+      {"SELECT DISTINCT K, K, K FROM T0", {"1|1|1", "2|2|2"}},
+      {"SELECT DISTINCT D1, D1, D1 FROM T0", {"5|5|5"}},
+      {"SELECT DISTINCT K, D1, K, K FROM T0 ORDER BY 1", {"1|5|1|1", "2|5|2|2"}},
+  });
+}
+
+// EXCEPT and INTERSECT compare the columns the operands show, also when a
+// joined table the operand does not show has a column of the same name.
+TEST_P(SqlResultCasesTest, SetOperationsOverAThreeTableJoin) {
+  Make("T0", "(D1 INTEGER, S2 VARCHAR(5))", {"(16, 'b')"});
+  Make("T1", "(D1 INTEGER, S2 VARCHAR(5))", {"(20, 'b')", "(16, 'b')"});
+  const std::string join =
+      "SELECT a3.D1 FROM T0 a1 JOIN T0 a2 ON a1.D1 = a2.D1 JOIN T1 a3 ON a1.S2 = a3.S2";
+  Check({
+      {(join + " EXCEPT SELECT a5.D1 FROM T0 a5").c_str(), {"20"}},
+      {(join + " INTERSECT SELECT a5.D1 FROM T0 a5").c_str(), {"16"}},
+      {(join + " UNION SELECT a5.D1 FROM T0 a5").c_str(), {"16", "20"}},
+      {("SELECT a5.D1 FROM T1 a5 EXCEPT " + join).c_str(), {}},
+  });
+}
+
+// A TOP count or first row beyond what its field holds is refused as the
+// token it is, with the dialect's error.
+TEST_P(SqlResultCasesTest, TopNumbersBeyondTheirRange) {
+  Make("T", "(K INTEGER)", {"(1)"});
+  EXPECT_EQ(runner_.ErrorOf("SELECT TOP 6666666666 * FROM T"), 30158);
+  EXPECT_EQ(runner_.ErrorOf("SELECT TOP 2147483648 * FROM T"), 30158);
+  EXPECT_EQ(runner_.ErrorOf("SELECT TOP 1, 99999999999 * FROM T"), 30159);
+  Check({{"SELECT TOP 2147483647 * FROM T", {"1"}}});
+}
+
 }  // namespace
 }  // namespace rz

@@ -138,6 +138,13 @@ int32_t TRZAO::GetVisibleFieldIndex(int32_t n) const {
   return visible_[n];
 }
 
+int32_t TRZAO::ShownColumn(std::string_view name) const {
+  for (const int32_t index : visible_) {
+    if (SameName(columns_[index].display_name, name)) return index;
+  }
+  return -1;
+}
+
 std::string TRZAO::SortName(int32_t index) const {
   RequireColumn(index, 10306);
   const TRZFieldLink& column = columns_[index];
@@ -451,16 +458,13 @@ TRZFieldLink TRZAO::CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32
 }
 
 void TRZAO::RenameOrderByColumns() {
-  // ORDER BY may name a column by the name the result shows; a column's
-  // own name comes first, as a repeated name shows as another's.
+  // The lists hold column names (the statement and the operators above
+  // resolve what they were given, shown names first); a column's own name
+  // stays, as a repeated name shows as another's.
   for (std::string& name : order_by_->field_names) {
     if (NameTaken(name, columns_.size())) continue;
-    for (const TRZFieldLink& column : columns_) {
-      if (!column.display_name.empty() && SameName(column.display_name, name)) {
-        name = column.name;
-        break;
-      }
-    }
+    const int32_t shown = ShownColumn(name);
+    if (shown >= 0) name = columns_[shown].name;
   }
 }
 

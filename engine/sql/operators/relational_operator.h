@@ -123,6 +123,11 @@ class TRZAO : public ExprRelationalOperator {
   // The name an order over this operator's rows knows the column by: a
   // select-list item repeating a column sorts as that column.
   std::string SortName(int32_t index) const;
+  // The shown column whose display name is the name, or -1: the name a
+  // result shows means that column, even where a column the result does
+  // not show carries it as its own name (a join of tables that share
+  // column names).
+  int32_t ShownColumn(std::string_view name) const;
 
   // Read locks of the statement: base tables open, locked (each tried
   // tries times, 10 to 19 ms apart), unlocked.
@@ -200,7 +205,8 @@ class TRZAO : public ExprRelationalOperator {
   // knows a column by the operand's name for it, not by the name this
   // operator shows it under.
   TRZIndexColumnLists OperandOrder() const;
-  // ORDER BY names that equal a column's display name become its name.
+  // ORDER BY names that name no column but equal a shown column's display
+  // name become its name.
   void RenameOrderByColumns();
   // A column copied from an operand column: hidden, no expression.
   static TRZFieldLink CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32_t index);

@@ -24,6 +24,17 @@ int32_t FieldNumberOf(const TRZFieldDefs& fields, const std::string& name) {
   return -1;
 }
 
+// The operand's own names of the columns it shows under these names: a
+// join's hidden column may carry a shown name as its own.
+std::vector<std::string> SortNames(const TRZAO& operand, const std::vector<std::string>& shown) {
+  std::vector<std::string> names;
+  for (const std::string& name : shown) {
+    const int32_t index = operand.ShownColumn(name);
+    names.push_back(index < 0 ? name : operand.SortName(index));
+  }
+  return names;
+}
+
 }  // namespace
 
 TRZAOUnion::TRZAOUnion(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right, TRZSetKind kind,
@@ -62,8 +73,8 @@ TRZAOUnion::TRZAOUnion(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right
   }
   if (columns_.empty()) throw ERZException::CreateFmt(10339, kEmptyList, 0);
   if (union_distinct_) {
-    left_->SetOrderBy(JoinFieldNames(left_names_), "", "");
-    right_->SetOrderBy(JoinFieldNames(right_names_), "", "");
+    left_->SetOrderBy(JoinFieldNames(SortNames(*left_, left_names_)), "", "");
+    right_->SetOrderBy(JoinFieldNames(SortNames(*right_, right_names_)), "", "");
   }
   if (distinct) SetDistinct(JoinFieldNames(left_names_));
 }

@@ -105,9 +105,11 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
   if (distinct_) {
     // One row per distinct combination: an index over the ORDER BY columns
     // and then the other DISTINCT columns, read with that many key fields.
+    // The index is the table's, so a repeated item counts as the table
+    // field it shows.
     TRZIndexColumnLists lists = order_by_.value_or(TRZIndexColumnLists{});
     for (int32_t index : distinct_columns_) {
-      const std::string name = plat::UpperCase(columns_[index].name);
+      const std::string name = plat::UpperCase(SortName(index));
       bool listed = false;
       for (const std::string& field : lists.field_names) listed = listed || field == name;
       if (listed) continue;

@@ -231,8 +231,13 @@ void TRZSQLCursorCommand::ApplyOrderBy(TRZAO& op, const std::vector<TRZSortSpeci
     // repeat, and a constant's drawn name says nothing of its place.
     const int32_t number = ColumnNumber(item);
     std::vector<int32_t> found;
+    // A bare name the result shows is that shown column, before a column
+    // of the same name that a table of the query has.
+    const int32_t shown = item.table_name.empty() ? op.ShownColumn(item.column) : -1;
     if (number >= 0) {
       found.push_back(op.GetVisibleFieldIndex(number - 1));
+    } else if (shown >= 0) {
+      found.push_back(shown);
     } else {
       op.FindFields(item.column, item.table_name, !op.IsGroupBy(), &found, false);
     }

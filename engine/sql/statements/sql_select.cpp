@@ -7,6 +7,7 @@
 #include "engine/sql/operators/group_by_operator.h"
 #include "engine/sql/operators/table_operator.h"
 #include "engine/sql/statements/sql_messages.h"
+#include "platform/rtl/convert.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -67,13 +68,21 @@ void TRZSQLSelect::Parse() {
 
 void TRZSQLSelect::ParseTop() {
   NextTokenExpect({TokenType::tktInt}, 30158, kIntegerExpected);
-  top_count_ = std::stoi(token_.text);
+  top_count_ = TopNumber(30158);
   NextToken();
   if (token_.text == "," && token_.type == TokenType::tktComma) {
     NextTokenExpect({TokenType::tktInt}, 30159, kIntegerExpected);
-    first_row_ = std::stoi(token_.text);
+    first_row_ = TopNumber(30159);
     NextToken();
   }
+}
+
+int32_t TRZSQLSelect::TopNumber(int32_t code) const {
+  // The lexer takes any 64-bit number; a count or row beyond 32 bits is
+  // no integer this place can hold.
+  int32_t number = 0;
+  if (!plat::TryStrToInt(token_.text, number)) RaiseAtToken(code, kIntegerExpected);
+  return number;
 }
 
 void TRZSQLSelect::ParseSelectList() {

@@ -49,6 +49,9 @@ class TRZSQLSelect : public TRZSQLCursorCommand {
  private:
   void Parse();
   void ParseTop();
+  // The current integer token as a TOP count or first row; code (with the
+  // token) when it does not fit.
+  int32_t TopNumber(int32_t code) const;
   void ParseSelectList();
   void ParseInto();
   void ParseFrom();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/storage/cursor/cursor_test_support.h"
 #include "engine/storage/scan/scan_condition_merge.h"
@@ -104,6 +108,67 @@ TEST(ConditionMergeTest, OutcomesOfTwoBoundsOnOneIndex) {
   for (const Case& c : cases) {
     EXPECT_EQ(MergeTwoConditions(c.a, c.a_fields, c.b, c.b_fields, c.c), c.outcome)
         << int(c.a) << " " << int(c.b) << " c=" << c.c;
+  }
+}
+
+// Every outcome checked against the keys it describes: two-field keys over
+// 0..2 and conditions of one or two fields. A merge may keep both
+// conditions whenever it likes, but what it drops must follow from what it
+// keeps, and "empty" only when no key satisfies both.
+TEST(ConditionMergeTest, EveryOutcomeHoldsForTheKeysItDescribes) {
+  using M = TRZConditionMerge;
+  using Key = std::vector<int>;
+  std::vector<Key> keys;
+  for (int x = 0; x < 3; ++x) {
+    for (int y = 0; y < 3; ++y) keys.push_back({x, y});
+  }
+  auto holds = [](const Key& key, Code code, const Key& bound) {
+    const Key prefix(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(bound.size()));
+    switch (code) {
+      case Code::kEqual: return prefix == bound;
+      case Code::kLess: return prefix < bound;
+      case Code::kGreater: return prefix > bound;
+      case Code::kLessOrEqual: return prefix <= bound;
+      default: return prefix >= bound;
+    }
+  };
+  std::vector<Key> bounds;
+  for (int x = 0; x < 3; ++x) {
+    bounds.push_back({x});
+    for (int y = 0; y < 3; ++y) bounds.push_back({x, y});
+  }
+  const Code codes[] = {Code::kEqual, Code::kLess, Code::kGreater, Code::kLessOrEqual,
+                        Code::kGreaterOrEqual};
+  for (const Code a : codes) {
+    for (const Code b : codes) {
+      for (const Key& ak : bounds) {
+        for (const Key& bk : bounds) {
+          const size_t m = std::min(ak.size(), bk.size());
+          const Key am(ak.begin(), ak.begin() + static_cast<std::ptrdiff_t>(m));
+          const Key bm(bk.begin(), bk.begin() + static_cast<std::ptrdiff_t>(m));
+          const int32_t c = am < bm ? -1 : am > bm ? 1 : 0;
+          const M outcome = MergeTwoConditions(a, static_cast<int32_t>(ak.size()), b,
+                                               static_cast<int32_t>(bk.size()), c);
+          // The condition the merge keeps alone, when it keeps one.
+          const bool a_shorter = ak.size() < bk.size();
+          std::optional<std::pair<Code, Key>> kept;
+          if (outcome == M::kKeepA) kept = {a, ak};
+          if (outcome == M::kKeepB) kept = {b, bk};
+          if (outcome == M::kShorter) kept = a_shorter ? std::pair{a, ak} : std::pair{b, bk};
+          if (outcome == M::kLonger) kept = a_shorter ? std::pair{b, bk} : std::pair{a, ak};
+          if (outcome == M::kEqual) kept = {Code::kEqual, a_shorter ? bk : ak};
+          for (const Key& key : keys) {
+            const bool both = holds(key, a, ak) && holds(key, b, bk);
+            const bool merged = outcome == M::kEmpty ? false
+                                : kept ? holds(key, kept->first, kept->second)
+                                       : both;
+            ASSERT_EQ(merged, both) << int(a) << "/" << ak.size() << " with " << int(b) << "/"
+                                    << bk.size() << " c=" << c << " outcome " << int(outcome)
+                                    << " key " << key[0] << "," << key[1];
+          }
+        }
+      }
+    }
   }
 }
 

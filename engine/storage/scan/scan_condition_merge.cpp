@@ -16,19 +16,26 @@ TRZConditionMerge MergeTwoConditions(TRZScanConditionCode a_code, int32_t a_fiel
   // Key conditions on equal prefixes: the outcome when the m compared
   // fields are equal and the longer key decides.
   auto at_equal = [](bool decides, M outcome) { return decides ? outcome : M::kBoth; };
+  // An equality meeting a strict bound on equal prefixes leaves nothing
+  // only when it fixes every field the bound compares; a shorter equality
+  // still holds keys on the bound's open side (= (8) and > (8, 'a') keep
+  // (8, 'b')).
+  auto strict_at_equal = [](bool equality_shorter) {
+    return equality_shorter ? M::kBoth : M::kEmpty;
+  };
   switch (a * 10 + b) {
     case 11:
       return c == 0 ? M::kLonger : M::kEmpty;
     case 12:
-      return c < 0 ? M::kKeepA : M::kEmpty;
+      return c < 0 ? M::kKeepA : c == 0 ? strict_at_equal(a_fields < b_fields) : M::kEmpty;
     case 13:
-      return c > 0 ? M::kKeepA : M::kEmpty;
+      return c > 0 ? M::kKeepA : c == 0 ? strict_at_equal(a_fields < b_fields) : M::kEmpty;
     case 14:
       return c < 0 ? M::kKeepA : c == 0 ? at_equal(a_longest, M::kKeepA) : M::kEmpty;
     case 15:
       return c > 0 ? M::kKeepA : c == 0 ? at_equal(a_longest, M::kKeepA) : M::kEmpty;
     case 21:
-      return c > 0 ? M::kKeepB : M::kEmpty;
+      return c > 0 ? M::kKeepB : c == 0 ? strict_at_equal(b_fields < a_fields) : M::kEmpty;
     case 22:
       return c < 0 ? M::kKeepA : c == 0 ? M::kShorter : M::kKeepB;
     case 23:
@@ -38,7 +45,7 @@ TRZConditionMerge MergeTwoConditions(TRZScanConditionCode a_code, int32_t a_fiel
     case 25:
       return c < 0 ? M::kEmpty : c == 0 ? (a_shortest ? M::kEmpty : M::kBoth) : M::kBoth;
     case 31:
-      return c < 0 ? M::kKeepB : M::kEmpty;
+      return c < 0 ? M::kKeepB : c == 0 ? strict_at_equal(b_fields < a_fields) : M::kEmpty;
     case 32:
       return c < 0 ? M::kBoth : M::kEmpty;
     case 33:
