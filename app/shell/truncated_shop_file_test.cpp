@@ -40,21 +40,37 @@ using plat::ui::driver::Find;
 
 std::string Cp874(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(utf8)); }
 
+// The shop's file as the bytes, the program started on it, and "Repair"
+// pressed in the repair window, which is returned.
+class RepairWindowTest : public testing::ShellWindowTest {
+ protected:
+  RepairWindowTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
+  ~RepairWindowTest() override { plat::ui::SetErrorTextRule(nullptr); }
+
+  plat::ui::ChildWindow* StartAndRepair(const std::string& bytes) {
+    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << bytes;
+    StartMain().Choose("N42");
+    plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+    if (tools == nullptr) return nullptr;
+    plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
+    Click(Find<QPushButton>(*tools, "Button2"));
+    return tools;
+  }
+};
+
 // The rows the shop is filled with, per table.
 const std::map<std::string, int64_t> kFilled = {
     {"veltosys", 1}, {"market", 1}, {"product", 120}, {"customer_rent", 250}, {"v_rent", 2500}};
 
-class TruncatedShopFileTest : public testing::ShellWindowTest {
+class TruncatedShopFileTest : public RepairWindowTest {
  protected:
   TruncatedShopFileTest() {
-    plat::ui::SetErrorTextRule(&ShopErrorText);
     FillShop();
     // truncate -s 50%
     full_size_ = fs::file_size(shop_.FileName());
     cut_size_ = full_size_ / 2;
     fs::resize_file(shop_.FileName(), cut_size_);
   }
-  ~TruncatedShopFileTest() override { plat::ui::SetErrorTextRule(nullptr); }
 
   // A small shop some weeks on: its settings, user and items, then members
   // joining between the rental lines, so that the pages of both reach the
@@ -209,11 +225,7 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
 // Files with nothing to carry over: the start says the same, and the
 // repair says in Thai that it failed, on what, and where the backup is,
 // leaves them as they are and can be tried again.
-class UnopenableShopFileTest : public testing::ShellWindowTest {
- protected:
-  UnopenableShopFileTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
-  ~UnopenableShopFileTest() override { plat::ui::SetErrorTextRule(nullptr); }
-};
+class UnopenableShopFileTest : public RepairWindowTest {};
 
 TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened) {
   shop_.Database().Close();
@@ -229,14 +241,9 @@ TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened)
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << c.bytes;
     plat::HeadlessDialogs dialogs;
-    TMAIN& main = StartMain();
-    main.Choose("N42");
-    plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+    plat::ui::ChildWindow* tools = StartAndRepair(c.bytes);
     ASSERT_NE(tools, nullptr);
-    plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
-    Click(Find<QPushButton>(*tools, "Button2"));
 
     const std::vector<std::string> texts = dialogs.Texts();
     ASSERT_EQ(texts.size(), 3u);  // the start's, and the repair's twice
@@ -297,15 +304,10 @@ TEST_F(TruncatedShopFileTest, EveryCutCopyEndsInAFileTheProgramOpensAndLogsInto)
       if (entry.path().filename().string().starts_with("dat_rent.abs.")) fs::remove(entry.path());
     }
     const std::string cut = c.bytes->substr(0, static_cast<size_t>(c.bytes->size() * c.fraction));
-    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << cut;
     {
       plat::HeadlessDialogs dialogs;
-      TMAIN& main = StartMain();
-      main.Choose("N42");
-      plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+      plat::ui::ChildWindow* tools = StartAndRepair(cut);
       ASSERT_NE(tools, nullptr);
-      plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
-      Click(Find<QPushButton>(*tools, "Button2"));
       ASSERT_FALSE(dialogs.Texts().empty());
       const std::string said = dialogs.Texts().back();
       EXPECT_EQ(said.find(Cp874("ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ")), std::string::npos) << said;
@@ -351,14 +353,9 @@ TEST_F(TruncatedShopFileTest, RepairWindowPicturesOfAFailedAndAPartialRepair) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.picture);
-    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << c.bytes;
     plat::HeadlessDialogs dialogs;
-    TMAIN& main = StartMain();
-    main.Choose("N42");
-    plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+    plat::ui::ChildWindow* tools = StartAndRepair(c.bytes);
     ASSERT_NE(tools, nullptr);
-    plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
-    Click(Find<QPushButton>(*tools, "Button2"));
     ASSERT_GE(dialogs.Boxes().size(), 2u);
     const plat::HeadlessDialogs::Shown box = dialogs.Boxes()[dialogs.Boxes().size() - 2];
     EXPECT_EQ(box.type, plat::TMsgDlgType::mtError);
