@@ -40,6 +40,13 @@ using plat::ui::driver::Find;
 
 std::string Cp874(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(utf8)); }
 
+std::string Contents(const std::string& file) {
+  std::string bytes(fs::file_size(file), '\0');
+  std::ifstream(file, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
 // The shop's file as the bytes, the program started on it, and "Repair"
 // pressed in the repair window, which is returned.
 class RepairWindowTest : public testing::ShellWindowTest {
@@ -67,7 +74,8 @@ class TruncatedShopFileTest : public RepairWindowTest {
   TruncatedShopFileTest() {
     FillShop();
     // truncate -s 50%
-    full_size_ = fs::file_size(shop_.FileName());
+    full_file_ = Contents(shop_.FileName());
+    full_size_ = full_file_.size();
     cut_size_ = full_size_ / 2;
     fs::resize_file(shop_.FileName(), cut_size_);
   }
@@ -121,6 +129,7 @@ class TruncatedShopFileTest : public RepairWindowTest {
     return counts;
   }
 
+  std::string full_file_;  // before the cut
   uintmax_t full_size_ = 0;
   uintmax_t cut_size_ = 0;
 };
@@ -266,13 +275,6 @@ TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened)
   }
 }
 
-std::string Contents(const std::string& file) {
-  std::string bytes(fs::file_size(file), '\0');
-  std::ifstream(file, std::ios::binary)
-      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
 // Copies of a new shop's file and of a filled one, cut at a few fractions
 // of their size, each taken through the repair window: every one ends in a
 // file the program opens and the first user logs into, with the cut copy
@@ -280,10 +282,7 @@ std::string Contents(const std::string& file) {
 // of tables takes when it outgrows its first, near the end of the file: a
 // cut below it loses them, and the window makes them again.
 TEST_F(TruncatedShopFileTest, EveryCutCopyEndsInAFileTheProgramOpensAndLogsInto) {
-  fs::remove(shop_.FileName());
-  CreateShopDatabase(shop_.FileName(), ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
-  FillShop();
-  const std::string original_filled = Contents(shop_.FileName());
+  const std::string& original_filled = full_file_;
   fs::remove(shop_.FileName());
   CreateShopDatabase(shop_.FileName(), ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
   WriteFirstRows(shop_.Database().DatabaseName());
