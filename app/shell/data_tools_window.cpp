@@ -1,11 +1,16 @@
 // The repair window: form Tdata_rent_tools.
 #include "app/shell/data_tools_window.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "app/shell/new_data_folder.h"
+#include "app/shell/repaired_shop_file.h"
 #include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
 #include "app/shop/database/shop_database.h"
+#include "app/shop/database/shop_error_text.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
@@ -25,6 +30,55 @@ constexpr char kAdministratorPassword[] = "kelpa40716";
 constexpr std::string_view kOpenDatabase = "Cannot perform this operation on an open database";
 
 std::string Done() { return plat::ui::ToCp874(QStringLiteral("เสร็จแล้ว ...")); }
+
+std::string Thai(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(utf8)); }
+
+// The engine's repair puts its copy in the place of the file only with
+// the original kept, and its log then ends by naming it.
+bool KeptOriginal(const std::string& log) {
+  return log.find("The original database is kept as '") != std::string::npos;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
+// An engine text without the code the engine ends it with.
+std::string WithoutCode(const std::string& text) {
+  return text.substr(0, text.rfind(" - Native error: "));
+}
+
+// A repair that left the file as it was: why, and the way back.
+std::string RepairFailureText(const std::string& unread, bool nothing_salvaged) {
+  std::string text = Thai("ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ ") +
+                     (nothing_salvaged ? Thai("ไม่มีตารางใดที่กู้ได้ ") : "") +
+                     Thai("แฟ้มยังอยู่ที่เดิมตามเดิม:\r\n") + db_file + "\r\n\r\n";
+  const std::string short_file = ShortFileText(unread);
+  if (!short_file.empty()) text += short_file + "\r\n";
+  text += Thai("สิ่งที่อ่านไม่ได้:\r\n") + unread + "\r\n\r\n" + RestoreBackupAdvice();
+  return text;
+}
+
+// What the program made again so that the repaired file opens.
+std::string RemadeTablesText(const RemadeShopTables& remade) {
+  std::string text = Thai("ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ");
+  if (!remade.first_rows.empty()) {
+    text += Thai(
+                "\r\nข้อมูลร้าน ค่าตั้ง หรือผู้ใช้ต่อไปนี้กู้ไม่ได้ "
+                "จึงตั้งใหม่เป็นค่าเริ่มต้นของร้านใหม่: ") +
+            Joined(remade.first_rows);
+    if (std::ranges::find(remade.first_rows, "market") != remade.first_rows.end()) {
+      text += Thai("\r\nผู้ใช้ที่เข้าระบบได้: ") + kFirstUserName + Thai(" รหัสผ่าน ") + kFirstUserPassword;
+    }
+  }
+  if (!remade.tables.empty()) {
+    text += Thai("\r\nตารางที่กู้ไม่ได้และสร้างขึ้นใหม่: ") + Joined(remade.tables);
+  }
+  text += Thai("\r\nให้ตรวจข้อมูลร้าน ค่าตั้ง และผู้ใช้ให้ถูกต้องก่อนใช้งาน\r\n") + RestoreBackupAdvice();
+  return text;
+}
 
 }  // namespace
 
@@ -86,8 +140,13 @@ void Tdata_rent_tools::Run(Operation operation) {
   // Opening takes the file's own slot count; the new file gets the shop's,
   // so that an older file made with a few slots leaves them behind.
   d_h_tools_->SetMaxConnections(kShopConnectionSlots);
+  if (operation == Operation::kRepair) {
+    // A failed repair has said why the file does not open.
+    if (Repair()) ShowShopName();
+    return;
+  }
   try {
-    operation == Operation::kCompact ? Compact() : Repair();
+    Compact();
   } catch (...) {
     ShowShopName();
     throw;
@@ -107,17 +166,35 @@ void Tdata_rent_tools::Compact() {
   SetButtonsEnabled(true);
 }
 
-void Tdata_rent_tools::Repair() {
+bool Tdata_rent_tools::Repair() {
   std::string log;
   bool clean = false;
-  if (!RunAlone([&] { clean = d_h_tools_->RepairDatabase(log); })) return;
-  if (!clean) {
-    plat::Dialogs().MessageDlg(log, plat::TMsgDlgType::mtError, plat::mbOK);
-    plat::ShowInformation(log);
+  try {
+    if (!RunAlone([&] { clean = d_h_tools_->RepairDatabase(log); })) return true;
+  } catch (const std::exception& error) {
+    ShowRepairLog(RepairFailureText(WithoutCode(error.what()), false));
+    return false;
+  }
+  if (!KeptOriginal(log)) {
+    ShowRepairLog(RepairFailureText(log, true));
+    return false;
+  }
+  const RemadeShopTables remade = RemakeLostShopTables(*d_h_tools_, log);
+  if (!remade.Empty()) {
+    ShowRepairLog(RemadeTablesText(remade) + "\r\n\r\n" + log);
+  } else if (!clean) {
+    ShowRepairLog(log);
   } else {
     // The log names the original kept beside the repaired file.
     plat::ShowInformation(Done() + "\r\n" + log);
   }
+  SetButtonsEnabled(true);
+  return true;
+}
+
+void Tdata_rent_tools::ShowRepairLog(const std::string& text) {
+  plat::Dialogs().MessageDlg(text, plat::TMsgDlgType::mtError, plat::mbOK);
+  plat::ShowInformation(text);
   SetButtonsEnabled(true);
 }
 

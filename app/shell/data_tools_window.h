@@ -10,9 +10,16 @@
 // the engine refuses them; the window then says the file is in use and
 // stays ready to try again once the others have closed it. A repair does
 // not connect first: it opens even a file too damaged to connect to.
+//
+// A repaired file always opens in the program: what the repair could not
+// carry over of the shop's tables is made again (repaired_shop_file.h),
+// and the window says so. A repair that fails, or salvages nothing, leaves
+// the file as it was; the window says so in Thai, with what could not be
+// read and the way back to the last backup, and stays ready.
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/data/component.h"
 #include "platform/ui/child_window.h"
@@ -50,7 +57,12 @@ class Tdata_rent_tools : public plat::ui::ChildWindow {
 
   void Run(Operation operation);
   void Compact();
-  void Repair();
+  // False when the repair failed, having said so and why; the file is then
+  // as it was, and cannot be opened to show the shop's name.
+  bool Repair();
+  // The text in an error box and once more in a plain box; the buttons
+  // come back on.
+  void ShowRepairLog(const std::string& text);
   // Runs the operation on the disconnected component; false, after saying
   // that the file is in use and enabling the buttons again, when the
   // engine refused it for another connection. Other failures pass.

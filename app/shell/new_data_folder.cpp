@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -56,45 +57,54 @@ void WritePicture(const std::filesystem::path& file, QSize size, const QString& 
 
 }  // namespace
 
+void WriteFirstRow(const std::string& alias, const std::string& table) {
+  static const std::map<std::string, Row> kFirstRows = {
+      {"veltosys",
+       {{"OF_NO", kShopKey},
+        {"OF_NAME", Thai(u"ร้านเช่าหนังสือ")},
+        {"TYPE_VAT", "0"},
+        {"LINE1", "1"},
+        {"LINE2", "0"},
+        {"LINE3", "0"},
+        {"LINE4", "0"},
+        {"LINE5", "0"},
+        {"LINE6", "0"},
+        {"VIEW1", "0"},
+        {"PRN_TOP", "0"},
+        {"PRN_LEFT", "0"}}},
+      {"rent_sys",
+       {{"OF_NO", kShopKey},
+        {"BUSINESS", "1"},
+        {"PREFIX1", "RENT"},
+        {"PREFIX2", "RETN"},
+        {"PREFIX3", "PURC"},
+        {"PREFIX4", "SALE"},
+        {"LINE1", "1"},
+        {"LINE2", "0"},
+        {"LINE3", "0"},
+        {"LINE4", "0"},
+        {"LINE8", "0"},
+        {"HEAD1", Thai(u"ใบเช่า / ยืม")},
+        {"HEAD2", Thai(u"ใบคืน")},
+        {"VIEW1", "0"},
+        {"VIEW2", "0"},
+        {"COM_PORT", "1"},
+        {"SKIN_RENT", "0"},
+        {"CASH_DRAWER", "0"},
+        {"PAPER_SALE", "0"}}},
+      {"market",
+       {{"USRNAME", kFirstUserName},
+        {"PASSWD", kFirstUserPassword},
+        {"NAME", Thai(u"ผู้ดูแลระบบ")},
+        {"AC1", "1"}}},
+  };
+  const auto row = kFirstRows.find(table);
+  if (row == kFirstRows.end()) throw plat::Exception("No first row for table '" + table + "'");
+  InsertRow(alias, table, row->second);
+}
+
 void WriteFirstRows(const std::string& alias) {
-  InsertRow(alias, "veltosys",
-            {{"OF_NO", kShopKey},
-             {"OF_NAME", Thai(u"ร้านเช่าหนังสือ")},
-             {"TYPE_VAT", "0"},
-             {"LINE1", "1"},
-             {"LINE2", "0"},
-             {"LINE3", "0"},
-             {"LINE4", "0"},
-             {"LINE5", "0"},
-             {"LINE6", "0"},
-             {"VIEW1", "0"},
-             {"PRN_TOP", "0"},
-             {"PRN_LEFT", "0"}});
-  InsertRow(alias, "rent_sys",
-            {{"OF_NO", kShopKey},
-             {"BUSINESS", "1"},
-             {"PREFIX1", "RENT"},
-             {"PREFIX2", "RETN"},
-             {"PREFIX3", "PURC"},
-             {"PREFIX4", "SALE"},
-             {"LINE1", "1"},
-             {"LINE2", "0"},
-             {"LINE3", "0"},
-             {"LINE4", "0"},
-             {"LINE8", "0"},
-             {"HEAD1", Thai(u"ใบเช่า / ยืม")},
-             {"HEAD2", Thai(u"ใบคืน")},
-             {"VIEW1", "0"},
-             {"VIEW2", "0"},
-             {"COM_PORT", "1"},
-             {"SKIN_RENT", "0"},
-             {"CASH_DRAWER", "0"},
-             {"PAPER_SALE", "0"}});
-  InsertRow(alias, "market",
-            {{"USRNAME", kFirstUserName},
-             {"PASSWD", kFirstUserPassword},
-             {"NAME", Thai(u"ผู้ดูแลระบบ")},
-             {"AC1", "1"}});
+  for (const char* table : kSystemTables) WriteFirstRow(alias, table);
 }
 
 void MakeDataFolder(const std::string& folder, const std::string& script) {

@@ -13,6 +13,15 @@ namespace app {
 inline constexpr char kFirstUserName[] = "admin";
 inline constexpr char kFirstUserPassword[] = "6538";
 
+// The tables the program cannot start or log in without: the shop's
+// settings, the counter's settings and the users.
+inline constexpr const char* kSystemTables[] = {"veltosys", "rent_sys", "market"};
+
+// Writes, through the database component of `alias`, the first row a new
+// shop has in one of kSystemTables (as WriteFirstRows below); another
+// table raises plat::Exception.
+void WriteFirstRow(const std::string& alias, const std::string& table);
+
 // Writes, through the database component of `alias`, the one row of
 // veltosys and of rent_sys (key "00001", a shop without VAT, number heads
 // "RENT", "RETN", "PURC" and "SALE", documents previewed and printed in full

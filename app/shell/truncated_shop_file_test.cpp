@@ -9,16 +9,21 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "app/shell/login_window.h"
+#include "app/shell/new_data_folder.h"
 #include "app/shell/testing/shell_window_test_support.h"
+#include "app/shop/database/shop_database.h"
 #include "app/shop/database/shop_error_text.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/ui/child_window.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_dialogs.h"
@@ -35,20 +40,45 @@ using plat::ui::driver::Find;
 
 std::string Cp874(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(utf8)); }
 
+std::string Contents(const std::string& file) {
+  std::string bytes(fs::file_size(file), '\0');
+  std::ifstream(file, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// The shop's file as the bytes, the program started on it, and "Repair"
+// pressed in the repair window, which is returned.
+class RepairWindowTest : public testing::ShellWindowTest {
+ protected:
+  RepairWindowTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
+  ~RepairWindowTest() override { plat::ui::SetErrorTextRule(nullptr); }
+
+  plat::ui::ChildWindow* StartAndRepair(const std::string& bytes) {
+    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << bytes;
+    StartMain().Choose("N42");
+    plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+    if (tools == nullptr) return nullptr;
+    plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
+    Click(Find<QPushButton>(*tools, "Button2"));
+    return tools;
+  }
+};
+
 // The rows the shop is filled with, per table.
 const std::map<std::string, int64_t> kFilled = {
     {"veltosys", 1}, {"market", 1}, {"product", 120}, {"customer_rent", 250}, {"v_rent", 2500}};
 
-class TruncatedShopFileTest : public testing::ShellWindowTest {
+class TruncatedShopFileTest : public RepairWindowTest {
  protected:
   TruncatedShopFileTest() {
-    plat::ui::SetErrorTextRule(&ShopErrorText);
     FillShop();
     // truncate -s 50%
-    cut_size_ = fs::file_size(shop_.FileName()) / 2;
+    full_file_ = Contents(shop_.FileName());
+    full_size_ = full_file_.size();
+    cut_size_ = full_size_ / 2;
     fs::resize_file(shop_.FileName(), cut_size_);
   }
-  ~TruncatedShopFileTest() override { plat::ui::SetErrorTextRule(nullptr); }
 
   // A small shop some weeks on: its settings, user and items, then members
   // joining between the rental lines, so that the pages of both reach the
@@ -58,7 +88,8 @@ class TruncatedShopFileTest : public testing::ShellWindowTest {
     database.Open();
     database.StartTransaction();
     shop_.Exec("insert into veltosys (OF_NO, OF_NAME) values ('00001', 'Leaf Books')");
-    shop_.Exec("insert into market (USRNAME, PASSWD, NAME) values ('admin', '6538', 'Owner')");
+    shop_.Exec(
+        "insert into market (USRNAME, PASSWD, NAME, AC1) values ('admin', '6538', 'Owner', 1)");
     const int64_t items = kFilled.at("product");
     for (int64_t i = 1; i <= items; ++i) {
       shop_.Exec("insert into product (PRO_NO, PRO_NAME, PRO_TOTAL) values ('B" +
@@ -98,6 +129,8 @@ class TruncatedShopFileTest : public testing::ShellWindowTest {
     return counts;
   }
 
+  std::string full_file_;  // before the cut
+  uintmax_t full_size_ = 0;
   uintmax_t cut_size_ = 0;
 };
 
@@ -115,6 +148,14 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
         std::string("shelfwise-"), std::string("Back up and restore")}) {
     EXPECT_NE(box.text.find(part), std::string::npos) << part;
   }
+  // How much of the file is missing.
+  const QLocale numbers(QLocale::English);
+  EXPECT_NE(box.text.find(plat::ui::ToCp874(
+                QString::fromUtf8("แฟ้มสั้นกว่าที่ควรเป็น %1 ไบต์ (ควรมี %2 ไบต์)")
+                    .arg(numbers.toString(static_cast<qulonglong>(full_size_ - cut_size_)))
+                    .arg(numbers.toString(static_cast<qulonglong>(full_size_))))),
+            std::string::npos)
+      << box.text;
   for (const char* english : {"Invalid", "Native error", "20237"}) {
     EXPECT_EQ(box.text.find(english), std::string::npos) << english;
   }
@@ -191,12 +232,9 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
 }
 
 // Files with nothing to carry over: the start says the same, and the
-// repair says it cannot open them either and leaves them as they are.
-class UnopenableShopFileTest : public testing::ShellWindowTest {
- protected:
-  UnopenableShopFileTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
-  ~UnopenableShopFileTest() override { plat::ui::SetErrorTextRule(nullptr); }
-};
+// repair says in Thai that it failed, on what, and where the backup is,
+// leaves them as they are and can be tried again.
+class UnopenableShopFileTest : public RepairWindowTest {};
 
 TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened) {
   shop_.Database().Close();
@@ -212,21 +250,18 @@ TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened)
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(shop_.FileName(), std::ios::binary | std::ios::trunc) << c.bytes;
     plat::HeadlessDialogs dialogs;
-    TMAIN& main = StartMain();
-    main.Choose("N42");
-    plat::ui::ChildWindow* tools = plat::ui::Windows().Find("Tdata_rent_tools");
+    plat::ui::ChildWindow* tools = StartAndRepair(c.bytes);
     ASSERT_NE(tools, nullptr);
-    plat::ui::driver::Type(Find<QLineEdit>(*tools, "Edit1"), "kelpa40716");
-    Click(Find<QPushButton>(*tools, "Button2"));
 
     const std::vector<std::string> texts = dialogs.Texts();
-    ASSERT_EQ(texts.size(), 2u);  // the start's and the repair's
-    for (const std::string& text : texts) {
-      EXPECT_TRUE(text.starts_with(Cp874("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << text;
-      EXPECT_EQ(text.find("Native error"), std::string::npos) << text;
-    }
+    ASSERT_EQ(texts.size(), 3u);  // the start's, and the repair's twice
+    EXPECT_TRUE(texts[0].starts_with(Cp874("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << texts[0];
+    EXPECT_EQ(texts[2], texts[1]);
+    EXPECT_TRUE(texts[1].starts_with(Cp874("ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ"))) << texts[1];
+    EXPECT_TRUE(texts[1].ends_with(RestoreBackupAdvice())) << texts[1];
+    EXPECT_EQ(texts[1].find("Native error"), std::string::npos) << texts[1];
+    EXPECT_TRUE(Find<QPushButton>(*tools, "Button2").isEnabled());
     std::string after(c.bytes.size() + 1, '\0');
     std::ifstream file(shop_.FileName(), std::ios::binary);
     after.resize(file.read(after.data(), static_cast<std::streamsize>(after.size())).gcount());
@@ -236,6 +271,104 @@ TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened)
       const std::string name = entry.path().filename().string();
       EXPECT_FALSE(name.ends_with(".tmp") || name.find(".bak") != std::string::npos) << name;
     }
+    main_.reset();
+  }
+}
+
+// Copies of a new shop's file and of a filled one, cut at a few fractions
+// of their size, each taken through the repair window: every one ends in a
+// file the program opens and the first user logs into, with the cut copy
+// kept. A new shop lists its settings and users last, on the page the list
+// of tables takes when it outgrows its first, near the end of the file: a
+// cut below it loses them, and the window makes them again.
+TEST_F(TruncatedShopFileTest, EveryCutCopyEndsInAFileTheProgramOpensAndLogsInto) {
+  const std::string& original_filled = full_file_;
+  fs::remove(shop_.FileName());
+  CreateShopDatabase(shop_.FileName(), ReadSchemaScript(RZ_APP_SCHEMA_SCRIPT));
+  WriteFirstRows(shop_.Database().DatabaseName());
+  shop_.Database().Close();
+  const std::string original_new = Contents(shop_.FileName());
+  const struct {
+    const char* shop;
+    const std::string* bytes;
+    double fraction;
+  } kCases[] = {
+      {"new", &original_new, 0.25},      {"new", &original_new, 0.5},
+      {"new", &original_new, 0.9},       {"filled", &original_filled, 0.1},
+      {"filled", &original_filled, 0.5}, {"filled", &original_filled, 0.9},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.shop) + " cut at " + std::to_string(c.fraction));
+    for (const fs::directory_entry& entry : fs::directory_iterator(shop_.Folder())) {
+      if (entry.path().filename().string().starts_with("dat_rent.abs.")) fs::remove(entry.path());
+    }
+    const std::string cut = c.bytes->substr(0, static_cast<size_t>(c.bytes->size() * c.fraction));
+    {
+      plat::HeadlessDialogs dialogs;
+      plat::ui::ChildWindow* tools = StartAndRepair(cut);
+      ASSERT_NE(tools, nullptr);
+      ASSERT_FALSE(dialogs.Texts().empty());
+      const std::string said = dialogs.Texts().back();
+      EXPECT_EQ(said.find(Cp874("ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ")), std::string::npos) << said;
+      EXPECT_TRUE(Find<QPushButton>(*tools, "Button2").isEnabled());
+      main_.reset();
+    }
+    // The cut copy, byte for byte, under the backup name.
+    int backups = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shop_.Folder())) {
+      if (!entry.path().filename().string().starts_with("dat_rent.abs.bak")) continue;
+      ++backups;
+      EXPECT_EQ(Contents(entry.path().string()), cut);
+    }
+    EXPECT_EQ(backups, 1);
+
+    plat::HeadlessDialogs dialogs;
+    TMAIN& main = StartMain();
+    EXPECT_TRUE(dialogs.Texts().empty()) << dialogs.Texts().front();
+    user_level = 0;
+    main.Choose("N21");
+    auto* login = main.findChild<Tpasswd*>();
+    ASSERT_NE(login, nullptr);
+    plat::ui::driver::Type(*login->form.Edit1, QString(kFirstUserName));
+    plat::ui::driver::Type(*login->form.Edit2, QString(kFirstUserPassword));
+    Click(*login->form.Button1);
+    EXPECT_EQ(user_level, 1);
+    main_.reset();
+  }
+}
+
+// The repair window's answers to a repair that failed and to one that made
+// the settings again, as the desktop shows them, for their pictures.
+TEST_F(TruncatedShopFileTest, RepairWindowPicturesOfAFailedAndAPartialRepair) {
+  const std::string half = Contents(shop_.FileName());
+  const struct {
+    const char* picture;
+    std::string bytes;
+    const char* starts;
+  } kCases[] = {
+      // Cut below the page that lists the settings and users.
+      {"Tdata_rent_tools_remade", half.substr(0, half.size() / 3), "ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ"},
+      {"Tdata_rent_tools_failed", half.substr(0, 1000), "ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.picture);
+    plat::HeadlessDialogs dialogs;
+    plat::ui::ChildWindow* tools = StartAndRepair(c.bytes);
+    ASSERT_NE(tools, nullptr);
+    ASSERT_GE(dialogs.Boxes().size(), 2u);
+    const plat::HeadlessDialogs::Shown box = dialogs.Boxes()[dialogs.Boxes().size() - 2];
+    EXPECT_EQ(box.type, plat::TMsgDlgType::mtError);
+    EXPECT_TRUE(box.text.starts_with(Cp874(c.starts))) << box.text;
+    EXPECT_EQ(dialogs.Boxes().back().text, box.text);
+    EXPECT_TRUE(Find<QPushButton>(*tools, "Button2").isEnabled());
+    const QString dir = plat::ui::testing::PictureDir() + "/";
+    EXPECT_TRUE(plat::ui::driver::SavePicture(*tools, dir + c.picture + ".png"));
+    plat::ui::QtDialogs desktop;
+    plat::ui::driver::WhenModal([&](QWidget& dialog) {
+      plat::ui::driver::SavePicture(dialog, dir + c.picture + "_box.png");
+      static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+    });
+    plat::Dialogs().MessageDlg(box.text, plat::TMsgDlgType::mtError, plat::mbOK);
     main_.reset();
   }
 }

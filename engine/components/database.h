@@ -140,7 +140,9 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // its lost pages held is reported. The original file is always kept
   // under its backup name, which the log's last line names. The result is
   // false when the log reports anything else (a table or records that
-  // could not be copied, a value copied as NULL).
+  // could not be copied, a value copied as NULL). When not one table could
+  // be copied from a file that has some, the original stays in its place,
+  // nothing is kept beside it, and the log says that nothing was salvaged.
   bool RepairDatabase(std::string& log);
   bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
   // Opens the database, cuts the unused pages off the end of its file and
@@ -236,6 +238,9 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
     bool made = false;
     std::vector<TRZCopiedTable> copied_tables;
     std::vector<TRZCopiedTable> lost_tables;
+    // Tables of a damaged file whose names could not be read.
+    int32_t unnamed_lost_tables = 0;
+    bool Whole() const { return lost_tables.empty() && unnamed_lost_tables == 0; }
   };
   // Runs on a made copy while the file is still held exclusively.
   using TRZWholeCopyDone = std::function<void()>;

@@ -42,6 +42,7 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
                                  std::string& log, bool repair_mode, TRZWholeCopy& outcome) {
   std::vector<std::string> names;
   session_object_->GetTableNames(names);
+  outcome.unnamed_lost_tables = session_object_->UnreadTableNames();
   const int32_t count = static_cast<int32_t>(names.size());
   for (int32_t i = 0; i < count; ++i) {
     const std::string& name = names[static_cast<size_t>(i)];
@@ -193,6 +194,18 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
           "\r\nTable '%s' could not be copied and is missing from the repaired database.\r\n",
           lost.name);
       if (lost.records >= 0) log += plat::Format("Its %d records are lost.\r\n", lost.records);
+    }
+    if (outcome.unnamed_lost_tables > 0) {
+      log += plat::Format(
+          "\r\nThe list of tables could not be read whole: the %d tables it names past the "
+          "part that could be read are missing from the repaired database.\r\n",
+          outcome.unnamed_lost_tables);
+    }
+    // A copy without a single table would replace the file that still
+    // holds whatever could not be read.
+    if (repair_mode && outcome.copied_tables.empty() && !outcome.Whole()) {
+      log += "\r\nNothing could be salvaged: the database is left as it was.\r\n";
+      return false;
     }
     if (!FlushFile(new_file_name) || !CopyMatches(new_file_name, outcome, log)) {
       log += plat::Format("\r\nThe copy '%s' does not hold the database's tables and records.\r\n",

@@ -246,10 +246,19 @@ TEST_F(WholeDatabaseCopyTest, RepairSalvagesTheTablesOfAFileCutShort) {
   const auto full_size = fs::file_size(file_);
   fs::resize_file(file_, size_before_lines + (full_size - size_before_lines) / 2);
   const auto cut_size = fs::file_size(file_);
-  EXPECT_EQ(CaughtERZ([&] { database_.Open(); }).NativeError(), 20237);
+  // The file says how much of it is missing.
+  const ERZException refused = CaughtERZ([&] { database_.Open(); });
+  EXPECT_EQ(refused.NativeError(), 20237);
+  EXPECT_NE(std::string(refused.what())
+                .find("the file is " + std::to_string(full_size - cut_size) +
+                      " bytes shorter than it should be (" + std::to_string(full_size) + " bytes)"),
+            std::string::npos)
+      << refused.what();
 
   std::string log;
   EXPECT_FALSE(database_.RepairDatabase(log));
+  // A page past the end is no failed read of the disk.
+  EXPECT_EQ(log.find("Input/output error"), std::string::npos) << log;
   EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
   EXPECT_EQ(Ids("MEMBERS"), Range(1, 10));
   std::vector<std::string> names;
@@ -271,6 +280,79 @@ TEST_F(WholeDatabaseCopyTest, RepairSalvagesTheTablesOfAFileCutShort) {
   const std::string backup = (folder_ / files[1]).string();
   EXPECT_TRUE(log.ends_with("The original database is kept as '" + backup + "'.\r\n")) << log;
   EXPECT_EQ(fs::file_size(backup), cut_size);
+}
+
+// The file offset of the first (or last) page of the type; -1 when none.
+int64_t PageOfType(const std::string& file, uint16_t type, bool last) {
+  constexpr int64_t kFirstPage = 380;
+  constexpr int64_t kPageSize = 4096;
+  std::ifstream stream(file, std::ios::binary);
+  const int64_t size = static_cast<int64_t>(fs::file_size(file));
+  int64_t found = -1;
+  for (int64_t at = kFirstPage; at + kPageSize <= size; at += kPageSize) {
+    uint16_t page_type = 0;
+    stream.seekg(at + 8);
+    stream.read(reinterpret_cast<char*>(&page_type), 2);
+    if (page_type != type) continue;
+    found = at;
+    if (!last) break;
+  }
+  return found;
+}
+
+std::string Contents(const std::string& file) {
+  std::string bytes(fs::file_size(file), '\0');
+  std::ifstream(file, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// The list of tables outgrows its first page with the fifteenth table, and
+// the page it then takes lies far on in the file: a file cut before it
+// loses the names listed there, not those ahead of it.
+TEST_F(WholeDatabaseCopyTest, RepairSalvagesTheTablesListedAheadOfACut) {
+  database_.Open();
+  std::vector<std::string> names = {"BOOKS", "MEMBERS"};
+  for (int32_t i = 1; i <= 16; ++i) {
+    names.push_back("T" + std::to_string(100 + i));
+    MakeTable(names.back(), 5);
+  }
+  database_.Close();
+  const int64_t cut = PageOfType(file_, 6, true);
+  ASSERT_GT(cut, PageOfType(file_, 6, false));
+  fs::resize_file(file_, static_cast<uintmax_t>(cut));
+
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabase(log));
+  std::vector<std::string> repaired;
+  database_.GetTableNames(repaired);
+  // The first page holds fourteen whole entries.
+  names.resize(14);
+  EXPECT_EQ(repaired, names);
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+  EXPECT_EQ(Ids("T112"), Range(1, 5));
+  EXPECT_NE(log.find("The list of tables could not be read whole: the 4 tables it names past the "
+                     "part that could be read are missing from the repaired database."),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(FolderFiles()[1].starts_with("dat_rent.abs.bak"));
+}
+
+// A cut that leaves not one table whole: the repair has nothing to put in
+// the file's place, so the file stays as it is and nothing is kept beside it.
+TEST_F(WholeDatabaseCopyTest, RepairThatSalvagesNothingLeavesTheFileInPlace) {
+  const int64_t first_table_page = PageOfType(file_, 8, false);
+  ASSERT_GT(first_table_page, 0);
+  fs::resize_file(file_, static_cast<uintmax_t>(first_table_page));
+  const std::string before = Contents(file_);
+
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabase(log));
+  EXPECT_NE(log.find("Table 'BOOKS' could not be copied"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("Nothing could be salvaged: the database is left as it was.\r\n"))
+      << log;
+  EXPECT_EQ(Contents(file_), before);
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
 }
 
 // Sets the type of the first page holding the bytes to another one, so

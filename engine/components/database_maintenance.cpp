@@ -125,7 +125,7 @@ bool TRZDatabase::CompactDatabase() {
 
 bool TRZDatabase::RepairDatabaseTo(const std::string& new_file_name, std::string& log) {
   const TRZWholeCopy outcome = RunWholeDatabaseCopy(new_file_name, log, true, nullptr);
-  return outcome.made && outcome.lost_tables.empty();
+  return outcome.made && outcome.Whole();
 }
 
 bool TRZDatabase::RepairDatabase(std::string& log) {

@@ -31,6 +31,8 @@ class TRZDatabaseData {
   virtual void Disconnect(TRZBaseSession& session);
   // Appends the name of every open table.
   virtual void GetTableNames(std::vector<std::string>& names);
+  // Tables whose names a salvage could not read from the file: lost.
+  virtual int32_t UnreadTableNames() { return 0; }
   virtual void CreateDatabase() {}
   // A new table object for the cursor's table, added to the open tables.
   virtual TRZTableData& CreateTableData(TRZCursor& cursor) = 0;

@@ -1,5 +1,7 @@
 #include "app/shop/database/shop_error_text.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <charconv>
 #include <string_view>
@@ -38,26 +40,49 @@ int32_t NativeError(const std::exception& error) {
   return failure == std::errc() && end == digits.data() + digits.size() ? code : 0;
 }
 
+QString Thai(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Advice() {
+  return Thai(
+      "ถ้าซ่อมไม่ได้ หรือซ่อมแล้วข้อมูลยังไม่ครบ ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
+      "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README");
+}
+
 }  // namespace
+
+std::string RestoreBackupAdvice() { return plat::ui::ToCp874(Advice()); }
+
+std::string ShortFileText(const std::string& engine_text) {
+  // The engine's words for it (engine/storage/disk).
+  static const QRegularExpression kShort(
+      R"((at least )?(\d+) bytes shorter than it should be \((at least )?(\d+) bytes\))");
+  const QRegularExpressionMatch match = kShort.match(QString::fromStdString(engine_text));
+  if (!match.hasMatch()) return {};
+  const QLocale numbers(QLocale::English);
+  const QString at_least = match.hasCaptured(1) ? Thai("อย่างน้อย") : QString();
+  return plat::ui::ToCp874(Thai("แฟ้มสั้นกว่าที่ควรเป็น%1 %2 ไบต์ (ควรมี%1 %3 ไบต์)")
+                               .arg(at_least)
+                               .arg(numbers.toString(match.captured(2).toLongLong()))
+                               .arg(numbers.toString(match.captured(4).toLongLong())));
+}
 
 std::string ShopErrorText(const std::exception& error) {
   const int32_t code = NativeError(error);
   if (code == kNoFreeSlot) {
-    return plat::ui::ToCp874(QString::fromUtf8(
-        "ไม่สามารถติดต่อฐานข้อมูลได้ตอนนี้ มีหน้าต่างหรือโปรแกรมเปิดใช้ฐานข้อมูลนี้อยู่ครบจำนวนแล้ว "
-        "กรุณาปิดหน้าต่างที่ไม่ใช้ แล้วลองใหม่อีกครั้ง"));
+    return plat::ui::ToCp874(
+        QString::fromUtf8("ไม่สามารถติดต่อฐานข้อมูลได้ตอนนี้ มีหน้าต่างหรือโปรแกรมเปิดใช้ฐานข้อมูลนี้อยู่ครบจำนวนแล้ว "
+                          "กรุณาปิดหน้าต่างที่ไม่ใช้ แล้วลองใหม่อีกครั้ง"));
   }
   if (code == kUnreadableHeader || code == kInvalidFormat || code == kInvalidSignature) {
     // The clerk's two ways back: the repair, which carries over what the
     // file still holds, and the last backup, for what it no longer holds.
-    return plat::ui::ToCp874(
-        QString::fromUtf8(
-            "เปิดแฟ้มข้อมูลของร้านไม่ได้ แฟ้มเสียหายหรือไม่ครบ:\n%1\n\n"
-            "ให้ปิดโปรแกรมนี้ที่เครื่องอื่นทุกเครื่อง แล้วซ่อมแฟ้มที่เมนู \"รายการ\" - \"ตรวจซ่อมฐานข้อมูล\" "
-            "(ปุ่ม \"Repair\") โปรแกรมจะเก็บแฟ้มเดิมไว้ให้\n"
-            "ถ้าซ่อมไม่ได้ หรือซ่อมแล้วข้อมูลยังไม่ครบ ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
-            "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README")
-            .arg(QString::fromStdString(db_file)));
+    const std::string short_file = ShortFileText(error.what());
+    return plat::ui::ToCp874(Thai("เปิดแฟ้มข้อมูลของร้านไม่ได้ แฟ้มเสียหายหรือไม่ครบ:\n%1\n")
+                                 .arg(QString::fromStdString(db_file))) +
+           (short_file.empty() ? "" : short_file + "\n") +
+           plat::ui::ToCp874(Thai("\nให้ปิดโปรแกรมนี้ที่เครื่องอื่นทุกเครื่อง แล้วซ่อมแฟ้มที่เมนู \"รายการ\" - "
+                                  "\"ตรวจซ่อมฐานข้อมูล\" (ปุ่ม \"Repair\") โปรแกรมจะเก็บแฟ้มเดิมไว้ให้\n") +
+                             Advice());
   }
   return error.what();
 }

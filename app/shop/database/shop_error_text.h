@@ -12,4 +12,12 @@ namespace app {
 
 std::string ShopErrorText(const std::exception& error);
 
+// Where to go when a repair cannot give the shop its data back: the last
+// backup, restored as the README says.
+std::string RestoreBackupAdvice();
+
+// For an engine text that reports a file shorter than it should be, a line
+// saying by how much; empty for any other text.
+std::string ShortFileText(const std::string& engine_text);
+
 }  // namespace app

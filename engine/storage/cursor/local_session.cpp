@@ -132,6 +132,12 @@ void TRZLocalSession::GetTableNames(std::vector<std::string>& names) {
   WithDatabase([&](TRZDatabaseData& database) { database.GetTableNames(names); });
 }
 
+int32_t TRZLocalSession::UnreadTableNames() {
+  int32_t unread = 0;
+  WithDatabase([&](TRZDatabaseData& database) { unread = database.UnreadTableNames(); });
+  return unread;
+}
+
 bool TRZLocalSession::TableExists(const std::string& table_name) {
   bool exists = false;
   WithDatabase([&](TRZDatabaseData& database) { exists = database.TableExists(table_name); });

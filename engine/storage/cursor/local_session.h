@@ -73,6 +73,7 @@ class TRZLocalSession : public TRZBaseSession {
   // Raises 20092 when the database is open in the process.
   void CreateDatabase();
   void GetTableNames(std::vector<std::string>& names);
+  int32_t UnreadTableNames();
   bool TableExists(const std::string& table_name);
   // Transactions do not nest: a second start only sets the flag again.
   void StartTransaction() { SetInTransaction(true); }

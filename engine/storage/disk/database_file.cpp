@@ -142,18 +142,28 @@ bool TRZDatabaseFile::ReadBuffers(std::span<uint8_t* const> buffers, int32_t eac
 
 void TRZDatabaseFile::ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count) {
   int32_t done = 0;
+  bool read = false;
   int error = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    // A short read is no system error: errno would be a stale one.
-    const bool read = ReadBuffer(buffer, offset, count, done);
+    read = ReadBuffer(buffer, offset, count, done);
     if (read && done == count) return;
-    error = read ? EIO : errno;
+    error = errno;
   }
+  // A short read is no system error: errno would be a stale one.
+  if (read) RaiseShortRead(code, offset, count, offset + count, false);
   RaiseIoError(code, "Read from", offset, count, error);
 }
 
-void TRZDatabaseFile::RaiseReadError(int32_t code, int64_t offset, int32_t count) {
-  RaiseIoError(code, "Read from", offset, count, EIO);
+void TRZDatabaseFile::RaiseShortRead(int32_t code, int64_t offset, int32_t count,
+                                     int64_t expected_size, bool exact) {
+  const int64_t size = plat::FileSize(handle_);
+  if (size < 0 || size >= offset + count) RaiseIoError(code, "Read from", offset, count, EIO);
+  const std::string at_least = exact ? "" : "at least ";
+  throw ERZException::CreateFmt(
+      code,
+      "Cannot Read from file: '%s' Position = %d, Count = %d, FileSize = %d. The file is %s%d "
+      "bytes shorter than it should be (%s%d bytes)",
+      file_name_, offset, count, size, at_least, expected_size - size, at_least, expected_size);
 }
 
 void TRZDatabaseFile::WriteBuffer(const void* buffer, int32_t code, int64_t offset, int32_t count) {

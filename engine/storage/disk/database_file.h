@@ -54,9 +54,13 @@ class TRZDatabaseFile {
   // Reads exactly count bytes at offset, trying once more on failure;
   // raises code otherwise (a short read is a failure).
   void ReadBufferChecked(void* buffer, int32_t code, int64_t offset, int32_t count);
-  // Raises code with the message of a read of count bytes at offset that
-  // came back short.
-  [[noreturn]] void RaiseReadError(int32_t code, int64_t offset, int32_t count);
+  // Raises code for a read of count bytes at offset that came back short:
+  // the file ends before them, and its message says by how many bytes the
+  // file falls short of expected_size, the size it should have (known
+  // exactly, or only as at least so much). A file that does not end there
+  // raises as a failed read.
+  [[noreturn]] void RaiseShortRead(int32_t code, int64_t offset, int32_t count,
+                                   int64_t expected_size, bool exact);
   // Writes exactly count bytes at offset or raises code.
   void WriteBuffer(const void* buffer, int32_t code, int64_t offset, int32_t count);
   // Raises 30379.

@@ -232,9 +232,13 @@ void TRZDiskPageManager::CheckPassword() {
 void TRZDiskPageManager::CheckFileFits(bool salvage) {
   int32_t count = header_.PageCount();
   int32_t last_used = header_.LastUsedPage();
-  if (count < 0 || last_used < -1 || last_used >= std::max(count, 1) ||
-      (!salvage && page0_offset_ + int64_t{count} * PageSize() > journal_->CommittedSize(*file_))) {
-    RaiseInvalidDatabaseFormat();
+  if (count < 0 || last_used < -1 || last_used >= std::max(count, 1)) RaiseInvalidDatabaseFormat();
+  const int64_t expected_size = page0_offset_ + int64_t{count} * PageSize();
+  const int64_t size = journal_->CommittedSize(*file_);
+  if (!salvage && expected_size > size) {
+    throw ERZException::CreateFmt(
+        20237, "Invalid database format: the file is %d bytes shorter than it should be (%d bytes)",
+        expected_size - size, expected_size);
   }
 }
 
@@ -294,7 +298,7 @@ void TRZDiskPageManager::ReadRegion(void* buffer, int32_t code, int64_t offset, 
   }
   int32_t done = 0;
   if (!journal_->ReadCommitted(*file_, buffer, offset, count, done) || done < count) {
-    file_->RaiseReadError(code, offset, count);
+    file_->RaiseShortRead(code, offset, count, offset + count, false);
   }
 }
 
@@ -427,7 +431,8 @@ void TRZDiskPageManager::InternalReadPage(TRZPage& page) {
       // A page the file must hold is damage; past the end it is a page
       // freed and cut away meanwhile, which callers see by its version.
       if (page_number < header_.PageCount() && !restoring_) {
-        file_->RaiseReadError(10474, offset, PageSize());
+        file_->RaiseShortRead(10474, offset, PageSize(),
+                              page0_offset_ + int64_t{header_.PageCount()} * PageSize(), true);
       } else {
         std::memset(buffer + done, 0, static_cast<size_t>(PageSize() - done));
         page.SetVersion(kFreedPageVersion);

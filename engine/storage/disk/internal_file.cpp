@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -187,28 +188,35 @@ void TRZInternalDBTransactedAccessFile::SetSize(int32_t session, int32_t stored,
   first->SetDirty(true);
 }
 
-bool TRZInternalDBTransactedAccessFile::CopyAlongChain(int32_t session, uint8_t* buffer,
-                                                       int32_t count, bool write) {
+int32_t TRZInternalDBTransactedAccessFile::CopyAlongChain(int32_t session, uint8_t* buffer,
+                                                          int32_t count, bool write,
+                                                          bool stop_at_damage) {
   int32_t data_size = manager_.DataSize();
   int32_t page_count = manager_.GetPageCount();
   int32_t page_number = start_page_;
   int32_t offset = kInternalFileHeaderSize;
   int32_t done = 0;
   for (int32_t steps = 0; done < count; ++steps) {
-    if (page_number < 0 || page_number >= page_count || steps >= page_count) return false;
-    HeldPage page(manager_, session, page_number, page_type_);
+    if (page_number < 0 || page_number >= page_count || steps >= page_count) return done;
+    std::optional<HeldPage> page;
+    try {
+      page.emplace(manager_, session, page_number, page_type_);
+    } catch (const ERZException&) {
+      if (!stop_at_damage) throw;
+      return done;
+    }
     int32_t part = std::min(count - done, data_size - offset);
     if (write) {
-      std::memcpy(page->GetData() + offset, buffer + done, static_cast<size_t>(part));
-      page->SetDirty(true);
+      std::memcpy((*page)->GetData() + offset, buffer + done, static_cast<size_t>(part));
+      (*page)->SetDirty(true);
     } else {
-      std::memcpy(buffer + done, page->GetData() + offset, static_cast<size_t>(part));
+      std::memcpy(buffer + done, (*page)->GetData() + offset, static_cast<size_t>(part));
     }
     done += part;
     offset = 0;
-    page_number = NextLink(*page);
+    page_number = NextLink(**page);
   }
-  return true;
+  return done;
 }
 
 void TRZInternalDBTransactedAccessFile::WriteFile(int32_t session, const void* buffer, uint8_t mode,
@@ -224,7 +232,7 @@ void TRZInternalDBTransactedAccessFile::WriteFile(int32_t session, const void* b
     stored = compressed.get();
   }
   SetSize(session, stored_size, algorithm, size);
-  if (!CopyAlongChain(session, const_cast<uint8_t*>(stored), stored_size, true)) {
+  if (CopyAlongChain(session, const_cast<uint8_t*>(stored), stored_size, true) < stored_size) {
     RaiseShortChain(stored_size, -1, stored_size);
   }
 }
@@ -237,7 +245,7 @@ void TRZInternalDBTransactedAccessFile::ReadFile(int32_t session, void* buffer, 
                                   size.uncompressed, count);
   }
   if (size.algorithm == 0) {
-    if (!CopyAlongChain(session, static_cast<uint8_t*>(buffer), count, false)) {
+    if (CopyAlongChain(session, static_cast<uint8_t*>(buffer), count, false) < count) {
       RaiseShortChain(size.stored, count, count);
     }
     return;
@@ -249,7 +257,7 @@ void TRZInternalDBTransactedAccessFile::ReadFile(int32_t session, void* buffer, 
 std::vector<uint8_t> TRZInternalDBTransactedAccessFile::Restore(int32_t session,
                                                                 const FileSize& size) {
   std::vector<uint8_t> stored(static_cast<size_t>(size.stored));
-  if (!CopyAlongChain(session, stored.data(), size.stored, false)) {
+  if (CopyAlongChain(session, stored.data(), size.stored, false) < size.stored) {
     RaiseShortChain(size.stored, size.stored, size.uncompressed);
   }
   if (size.algorithm == 0) return stored;
@@ -271,6 +279,20 @@ std::vector<uint8_t> TRZInternalDBTransactedAccessFile::ReadEntries(int32_t sess
                                                                     int32_t entry_size) {
   std::vector<uint8_t> bytes = ReadContents(session);
   bytes.resize(bytes.size() / static_cast<size_t>(entry_size) * static_cast<size_t>(entry_size));
+  return bytes;
+}
+
+std::vector<uint8_t> TRZInternalDBTransactedAccessFile::ReadSurvivingEntries(int32_t session,
+                                                                             int32_t entry_size,
+                                                                             int32_t& lost) {
+  RequireOpen("ReadFile");
+  const FileSize size = GetSize(session);
+  lost = 0;
+  if (size.algorithm != 0) return ReadEntries(session, entry_size);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size.stored));
+  const int32_t read = CopyAlongChain(session, bytes.data(), size.stored, false, true);
+  lost = size.stored / entry_size - read / entry_size;
+  bytes.resize(static_cast<size_t>(read / entry_size) * static_cast<size_t>(entry_size));
   return bytes;
 }
 

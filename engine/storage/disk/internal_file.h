@@ -64,6 +64,11 @@ class TRZInternalDBTransactedAccessFile {
   std::vector<uint8_t> ReadContents(int32_t session);
   // The contents cut to a whole number of entries of entry_size bytes.
   std::vector<uint8_t> ReadEntries(int32_t session, int32_t entry_size);
+  // For a salvage: the whole entries of an uncompressed file that its chain
+  // holds ahead of its first page that cannot be read or is missing; lost
+  // counts the entries its size gives beyond them. The first page must be
+  // readable (raises as GetSize); a compressed file reads as ReadEntries.
+  std::vector<uint8_t> ReadSurvivingEntries(int32_t session, int32_t entry_size, int32_t& lost);
   // Replaces the whole contents, compressed with the algorithm (0 none) at
   // mode; raises 20187 when compression fails.
   void WriteFile(int32_t session, const void* buffer, uint8_t mode, uint8_t algorithm,
@@ -77,9 +82,11 @@ class TRZInternalDBTransactedAccessFile {
   // The page after page in the chain; raises 30388 for a link that leaves
   // the store.
   int32_t NextOf(const TRZPage& page, int32_t page_count) const;
-  // Copies stored bytes between the chain and buffer; false when the chain
-  // ends first.
-  bool CopyAlongChain(int32_t session, uint8_t* buffer, int32_t count, bool write);
+  // Copies stored bytes between the chain and buffer; the bytes copied,
+  // fewer than count when the chain ends first. stop_at_damage: a page
+  // that cannot be read ends the chain too, instead of raising.
+  int32_t CopyAlongChain(int32_t session, uint8_t* buffer, int32_t count, bool write,
+                         bool stop_at_damage = false);
   // The contents of a file of that (checked) size.
   std::vector<uint8_t> Restore(int32_t session, const FileSize& size);
 

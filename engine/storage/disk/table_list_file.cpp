@@ -44,7 +44,9 @@ void TRZTableListFile::Close() {
 }
 
 void TRZTableListFile::Load() {
-  std::vector<uint8_t> bytes = file_.ReadEntries(kSystemSessionId, kEntrySize);
+  std::vector<uint8_t> bytes =
+      salvage_ ? file_.ReadSurvivingEntries(kSystemSessionId, kEntrySize, unread_entries_)
+               : file_.ReadEntries(kSystemSessionId, kEntrySize);
   entries_.clear();
   for (size_t i = 0; i < bytes.size(); i += kEntrySize) {
     const uint8_t* entry = bytes.data() + i;

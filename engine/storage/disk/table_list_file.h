@@ -36,6 +36,11 @@ class TRZTableListFile {
   void Open(int32_t start_page);
   void Close();
   void Load();
+  // A list read for a salvage (a file cut short or damaged): Load keeps the
+  // entries ahead of the first page it cannot read instead of raising, and
+  // counts those it could not read.
+  void SetSalvage(bool value) { salvage_ = value; }
+  int32_t UnreadEntries() const { return unread_entries_; }
   // Writes the entries; they reach the file with the system session's
   // commit.
   void Save();
@@ -60,6 +65,8 @@ class TRZTableListFile {
 
   TRZInternalDBTransactedAccessFile file_;
   std::vector<TRZTableListEntry> entries_;
+  bool salvage_ = false;
+  int32_t unread_entries_ = 0;
 };
 
 }  // namespace rz

@@ -97,6 +97,7 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
       options_.max_connections = sessions_->SlotCount();
       table_list_ = std::make_unique<TRZTableListFile>(*disk_);
       table_list_->Open(directory_->FindStartPage(kTableListFileKind));
+      table_list_->SetSalvage(open.salvage);
       table_list_->Load();
     }
     lock_manager_ = std::make_unique<TRZDatabaseTableLockManager>(options_.max_connections, *disk_);
@@ -217,6 +218,11 @@ void TRZDiskDatabaseData::Disconnect(TRZBaseSession& session) {
 void TRZDiskDatabaseData::GetTableNames(std::vector<std::string>& names) {
   Guard guard(DatabaseLock());
   TableList(30389).GetTableNames(names);
+}
+
+int32_t TRZDiskDatabaseData::UnreadTableNames() {
+  Guard guard(DatabaseLock());
+  return TableList(30389).UnreadEntries();
 }
 
 void TRZDiskDatabaseData::CreateDatabase() {

@@ -73,6 +73,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   void Disconnect(TRZBaseSession& session) override;
   // The names of the table list, read again, in list order.
   void GetTableNames(std::vector<std::string>& names) override;
+  // Opened for a salvage, the entries of the table list past its first
+  // page that cannot be read.
+  int32_t UnreadTableNames() override;
   // A new file with its catalog; the object stays closed.
   void CreateDatabase() override;
   TRZTableData& CreateTableData(TRZCursor& cursor) override;
