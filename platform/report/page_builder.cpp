@@ -55,6 +55,11 @@ std::optional<PageStart> PageBuilder::FirstPage() {
 }
 
 std::optional<PageStart> PageBuilder::MakePage(const PageStart& start, Page* page) {
+  // Going on from the page this pass has just ended, nothing run in between:
+  // the band that did not fit there has had its event and opens this page
+  // without another.
+  opening_band_fired_ = report_.walks_ == ended_walk_ && start.page_number == ended_before_page_;
+  ++report_.walks_;
   report_.final_pass_ = context_.final_pass;
   Restore(start);
   page_ = page;
@@ -64,6 +69,8 @@ std::optional<PageStart> PageBuilder::MakePage(const PageStart& start, Page* pag
       PageStart next = Capture();
       ++next.page_number;
       page_ = nullptr;
+      ended_walk_ = report_.walks_;
+      ended_before_page_ = next.page_number;
       return next;
     }
   }
@@ -214,7 +221,11 @@ void PageBuilder::EndPage(bool last) {
 bool PageBuilder::PrintBand(TQRBand* band, bool at_fixed_place) {
   if (band == nullptr || !band->Enabled()) return true;
   bool print = true;
-  if (band->BeforePrint) band->BeforePrint(*band, print);
+  if (!at_fixed_place && opening_band_fired_) {
+    opening_band_fired_ = false;
+  } else if (band->BeforePrint) {
+    band->BeforePrint(*band, print);
+  }
   if (!print) return true;
   if (!at_fixed_place && page_has_body_ && y_ + Tenths(band->Height()) > BodyLimit()) {
     EndPage(false);

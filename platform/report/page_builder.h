@@ -83,6 +83,12 @@ class PageBuilder {
   std::vector<PlacedItem> scratch_;  // what a page laid out without keeping draws
   int y_ = 0;
   bool page_has_body_ = false;
+  // Where this pass last ended a page (the report's walk and the next
+  // page's number), and whether the band opening the page being made has
+  // had its event.
+  int64_t ended_walk_ = -1;
+  int ended_before_page_ = 0;
+  bool opening_band_fired_ = false;
 };
 
 }  // namespace plat::report

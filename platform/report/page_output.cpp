@@ -69,4 +69,9 @@ void PrintPages(PageSource& pages, QPrinter& printer, const PageProgress& progre
   painter.end();
 }
 
+void PrintPages(const PageModel& model, QPrinter& printer) {
+  ModelPages pages(model);
+  PrintPages(pages, printer);
+}
+
 }  // namespace plat::report

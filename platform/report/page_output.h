@@ -25,5 +25,6 @@ void WritePdf(const PageModel& model, const QString& path);
 // paper's corner) as WritePdf writes them; a stopped job is aborted. Raises
 // plat::Exception when the printer cannot start the job.
 void PrintPages(PageSource& pages, QPrinter& printer, const PageProgress& progress = {});
+void PrintPages(const PageModel& model, QPrinter& printer);
 
 }  // namespace plat::report

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -146,6 +147,7 @@ class TQuickRep {
   int page_number_ = 0;
   int page_count_ = 0;
   int record_number_ = 0;
+  int64_t walks_ = 0;  // pages walked by any pass, so a pass knows it was the last
   QPointer<TQRPreview> preview_;
 };
 

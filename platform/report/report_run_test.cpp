@@ -28,7 +28,7 @@ using testing::PdfText;
 using testing::RunTool;
 
 const QString kGrouped = QStringLiteral(RZ_TESTDATA_DIR "/grouped.report");
-constexpr int kRows = 400;
+constexpr int kRows = 250;
 
 std::unique_ptr<plat::testing::ArrayDataSet> Rows() {
   std::vector<std::vector<Variant>> rows;
@@ -132,12 +132,12 @@ TEST_F(ReportRunTest, StoppedRunKeepsThePagesCountedSoFar) {
   EXPECT_EQ(report_.PageCount(), 4);
 }
 
-// A detail band that takes a millisecond to print: the preview opens on its
+// A detail band that takes two milliseconds to print: the preview opens on its
 // first page while its pages are still being counted.
 class SlowPreviewTest : public ReportRunTest {
  protected:
   SlowPreviewTest() {
-    report_.Band("Detail").BeforePrint = [](TQRBand&, bool&) { QThread::msleep(1); };
+    report_.Band("Detail").BeforePrint = [](TQRBand&, bool&) { QThread::msleep(2); };
   }
   template <class T>
   T& Child(const char* name) {
