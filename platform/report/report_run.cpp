@@ -99,16 +99,11 @@ void ReportRun::Walking(const std::function<void()>& walk) {
     walk();
     return;
   }
+  // Controls stay told of every record: data-bound elements read theirs
+  // through the same links.
   const TBookmark place = data->GetBookmark();
-  data->DisableControls();
-  try {
-    walk();
-    data->GotoBookmark(place);
-  } catch (...) {
-    data->EnableControls();
-    throw;
-  }
-  data->EnableControls();
+  walk();
+  data->GotoBookmark(place);
 }
 
 void ReportRun::Finish() {

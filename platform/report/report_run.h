@@ -46,8 +46,7 @@ class ReportRun : public PageSource {
 
  private:
   class DataWatch;
-  // Runs `walk` with the dataset's controls quiet and puts the dataset
-  // back on its record afterwards.
+  // Runs `walk` and puts the dataset back on its record afterwards.
   void Walking(const std::function<void()>& walk);
   void Finish();
   void DataClosed();
