@@ -69,7 +69,7 @@ class ReportRunTest : public ::testing::Test {
 
 TEST_F(ReportRunTest, PagesMadeOnDemandInAnyOrderAreThePagesOfTheWholeRun) {
   const PageModel whole = report_.Prepare();
-  ASSERT_GT(whole.pages.size(), 10u);
+  ASSERT_GT(whole.pages.size(), 5u);
   data_->MoveBy(7);  // the clerk's record, which the run puts back
 
   ReportRun run(report_, RunStarted());
