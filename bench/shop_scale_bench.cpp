@@ -15,7 +15,9 @@
 // program's start-up to its main window (logged out, on the copy, in a
 // process of its own), the peak resident memory, and each window of the
 // main menu opened cold as a clerk first meets it: chosen from the menu of
-// a program started for that one opening. The closing table (p50, p95 and
+// a program started for that one opening, and the item list's preview of
+// every item (to its first page, to its pages counted, its last page and
+// the peak resident set), also in a program of its own. The closing table (p50, p95 and
 // the slowest run of both sides, the p95 ratio, "<<" where a row misses its
 // goal: 20 ms p95 for an interactive action, 300 ms for a window's opening,
 // 1 s for a report unless SQLite itself takes over 0.5 s and the
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -56,6 +59,7 @@
 #include "bench/window_bench.h"
 #include "engine/components/session_list.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/report/preview_window.h"
 #include "platform/ui/date_picker.h"
 
 namespace {
@@ -441,6 +445,50 @@ int OpenCold(const std::string& app_path_file, const QString& item) {
   });
 }
 
+// --- The item list's preview of every item ------------------------------------------
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long StatusKib(const char* name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(std::string(name) + ":", 0) == 0) return std::atol(line.c_str() + line.find(':') + 1);
+  }
+  return 0;
+}
+
+// The item list with every item listed ("6. ทั้งหมด"), then "พิมพ์": prints the
+// milliseconds from the click to the preview's first page shown, to its
+// pages all counted and to its last page shown, the pages, and the resident
+// set just before the click and at its peak from the click on, in KiB.
+int PreviewEveryItem(const std::string& app_path_file) {
+  return RunProgram(app_path_file, [](app::TMAIN& frame) {
+    frame.Choose("N36");
+    QApplication::processEvents();
+    auto* list = frame.findChild<app::Tfind_product_code*>();
+    auto& by = driver::Find<plat::ui::RadioGroup>(*list, "RadioSearchBy");
+    driver::Click(*by.findChildren<QRadioButton*>().at(5));
+    QApplication::processEvents();
+    const long before_kib = StatusKib("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long long start = SteadyNanoseconds();
+    const auto ms = [start] { return static_cast<double>(SteadyNanoseconds() - start) / 1e6; };
+    driver::Click(driver::Find<QWidget>(*list, "PrintButton"));
+    QApplication::processEvents();
+    plat::report::TQRPreview* preview = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<plat::report::TQRPreview*>(top)) preview = found;
+    }
+    if (preview == nullptr) return;
+    const double first_ms = ms();
+    while (preview->Counting()) QApplication::processEvents();
+    const double count_ms = ms();
+    driver::Click(driver::Find<QWidget>(*preview, "last"));
+    std::printf("preview %.1f %.1f %.1f %d %ld %ld\n", first_ms, count_ms, ms() - count_ms,
+                preview->PageCount(), before_kib, StatusKib("VmHWM"));
+  });
+}
+
 // Runs this program with `arguments` (after its own name) in a process of
 // its own and returns the lines it printed.
 std::vector<std::string> RunChild(const std::string& self, const std::string& arguments) {
@@ -484,6 +532,43 @@ void MeasureColdOpenings(const std::string& self, const std::string& app_path_fi
       if (ms >= 0) window_bench::Runs()[ColdKey(window.key) + " engine"].runs.push_back(ms / 1000);
     }
   }
+}
+
+constexpr int kPreviews = 3;  // each in a new process
+constexpr window_bench::Row kPreviewRows[] = {
+    {"item list preview, first page", "item list: preview of every item, first page"},
+    {"item list preview, page count", "item list: preview of every item, pages counted"},
+    {"item list preview, last page", "item list: preview of every item, then its last page"},
+};
+
+// Previews every item of the item list `kPreviews` times, each in a newly
+// started program; keeps the times under kPreviewRows and returns the
+// memory line of the closing table.
+std::string MeasurePreviews(const std::string& self, const std::string& app_path_file) {
+  int pages = 0;
+  double peak_mib = 0, growth_mib = 0;
+  for (int i = 0; i < kPreviews; ++i) {
+    double times[3] = {-1, -1, -1};
+    long before_kib = 0, peak_kib = 0;
+    for (const std::string& line : RunChild(self, "--preview '" + app_path_file + "'")) {
+      std::sscanf(line.c_str(), "preview %lf %lf %lf %d %ld %ld", &times[0], &times[1], &times[2],
+                  &pages, &before_kib, &peak_kib);
+    }
+    for (size_t k = 0; k < std::size(kPreviewRows); ++k) {
+      if (times[k] >= 0) {
+        window_bench::Runs()[std::string(kPreviewRows[k].key) + " engine"].runs.push_back(
+            times[k] / 1000);
+      }
+    }
+    peak_mib = std::max(peak_mib, static_cast<double>(peak_kib) / 1024);
+    growth_mib = std::max(growth_mib, static_cast<double>(peak_kib - before_kib) / 1024);
+  }
+  char line[300];
+  std::snprintf(line, sizeof(line),
+                "the item list's preview of every item (%d pages): peak resident set %.0f MiB, "
+                "%.0f MiB over the program's before the print button\n",
+                pages, peak_mib, growth_mib);
+  return line;
 }
 
 // --- The closing table ------------------------------------------------------------
@@ -540,6 +625,10 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
                              "sale report, a month", "billing list, a month"}) {
     rows.push_back({report, std::string("report: ") + report, kReport});
   }
+  // Its first page within a second; the pages after it come while the clerk looks.
+  for (size_t k = 0; k < std::size(kPreviewRows); ++k) {
+    rows.push_back({kPreviewRows[k].key, kPreviewRows[k].caption, k == 0 ? Goal{1000} : Goal{}});
+  }
   rows.push_back({"start-up", "program start-up to the main window, logged out", {}});
   for (const window_bench::Row& window : kColdWindows) {
     rows.push_back({ColdKey(window.key), std::string("opened cold: ") + window.caption, kWindow});
@@ -577,7 +666,7 @@ std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
   }
   add("<<: over the goal (interactive actions 20 ms p95, windows opening 300 ms p95, "
       "reports 1 s p95 or, where SQLite's p95 passes 0.5 s, within twice it; the part-of-name "
-      "search within twice SQLite's p95)\n");
+      "search within twice SQLite's p95; a preview's first page 1 s)\n");
   return text;
 }
 
@@ -594,6 +683,7 @@ int main(int argc, char** argv) {
     return StartUp(argv[2], std::atoll(argv[3]));
   }
   if (argc == 4 && std::string(argv[1]) == "--open") return OpenCold(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--preview") return PreviewEveryItem(argv[2]);
   // Only a whole run's table is written to the folder.
   const bool whole_run = std::none_of(argv + 1, argv + argc, [](const char* arg) {
     return std::string(arg).rfind("--benchmark_filter", 0) == 0;
@@ -655,6 +745,7 @@ int main(int argc, char** argv) {
   }
   const double start_up_peak_mib = MeasureStartUps(argv[0], app_path_file);
   MeasureColdOpenings(argv[0], app_path_file);
+  const std::string preview_memory = MeasurePreviews(argv[0], app_path_file);
   std::string table = Table(sizes, TableRows(registers));
   char memory[400];
   std::snprintf(memory, sizeof(memory),
@@ -663,6 +754,7 @@ int main(int argc, char** argv) {
                 start_up_peak_mib, bench_peak_mib,
                 static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
   table += memory;
+  table += preview_memory;
   std::printf("\n%s", table.c_str());
   if (whole_run) std::ofstream(folder / "shop_scale_table.txt") << table;
   return 0;

@@ -233,6 +233,10 @@ void Tfind_product_code::ReadEveryRowsStock() {
     } catch (const std::exception&) {
       unread_ = std::current_exception();
     }
+    // With every item's sums known no row's stock can fail, and the
+    // printout reads the rows as it comes to their pages.
+    CheckStockRead();
+    return;
   }
   query1_.DisableControls();
   for (query1_.First(); !query1_.Eof() && unread_ == nullptr; query1_.Next()) {

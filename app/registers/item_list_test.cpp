@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -182,6 +184,43 @@ TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
     RunTool("pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
                          plat::ui::testing::PictureDir() + "/item_list_printout"});
   }
+}
+
+// A list of many pages: the preview opens on its first page, counts the
+// rest, goes to the last; a new search takes its rows away and closes it.
+TEST_F(ItemListTest, PreviewOfALongListPagesToItsLastPageAndANewSearchClosesIt) {
+  Exec("START TRANSACTION");
+  for (int i = 0; i < 600; ++i) {
+    Exec(QString::fromUtf8("insert into product (pro_no, pro_name, pro_total) values ('L%1', "
+                           "'เล่มที่ %1', 1)")
+             .arg(1000 + i));
+  }
+  Exec("COMMIT");
+  Choose("RadioSearchBy", 5);
+  Click("PrintButton");
+  plat::report::TQRPreview* preview = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<plat::report::TQRPreview*>(top); found && found->isVisible()) {
+      preview = found;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  const auto& page_label = plat::ui::driver::Find<QLabel>(*preview, "pageLabel");
+  EXPECT_TRUE(page_label.text().startsWith(QString::fromUtf8("หน้า 1 / "))) << page_label.text().toStdString();
+  QDeadlineTimer limit(20000);
+  while (preview->Counting() && !limit.hasExpired()) QCoreApplication::processEvents();
+  EXPECT_FALSE(plat::ui::driver::Find<QLabel>(*preview, "progress").isVisibleTo(preview));
+  const int pages = preview->PageCount();
+  EXPECT_GT(pages, 10);
+  plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "last"));
+  EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า %1 / %1").arg(pages));
+  if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
+    plat::ui::driver::SavePicture(*preview, plat::ui::testing::PictureDir() + "/item_list_preview_last.png");
+  }
+  const QPointer<QWidget> shown = preview;
+  Choose("RadioSearchBy", 2);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(shown == nullptr || !shown->isVisible());
 }
 
 // A table of lines that can no longer be read (here dropped under the

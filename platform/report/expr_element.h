@@ -28,6 +28,8 @@ class TQRExpr : public TQRTextElement {
   void Accumulate(TDataSet& data);
   void Reset() { value_ = 0; }
   double Value() const { return value_; }
+  // Where a page made again starts, the value is what it was there.
+  void SetValue(double value) { value_ = value; }
 
   QString PrintText(const PrintContext& context) override;
   void Place(const PrintContext& context, QPoint band_origin,

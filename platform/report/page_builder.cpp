@@ -8,6 +8,8 @@
 
 namespace plat::report {
 
+using Step = PageStart::Step;
+
 PageBuilder::PageBuilder(TQuickRep& report, bool final_pass, QDateTime started) : report_(report) {
   context_.report = &report;
   context_.final_pass = final_pass;
@@ -16,61 +18,176 @@ PageBuilder::PageBuilder(TQuickRep& report, bool final_pass, QDateTime started) 
     if (band->Type() == BandType::kGroupHeader) groups_.push_back(band.get());
     for (const auto& element : band->Elements()) {
       if (auto* expression = dynamic_cast<TQRExpr*>(element.get())) {
-        expression->Reset();
         expressions_.push_back(expression);
       }
     }
   }
+  width_ = Tenths(report.Page().Width());
+  height_ = Tenths(report.Page().Height());
 }
 
-PageModel PageBuilder::Run() {
+std::optional<PageStart> PageBuilder::FirstPage() {
   report_.final_pass_ = context_.final_pass;
   report_.page_number_ = 0;
   report_.record_number_ = 0;
-  model_.width = Tenths(report_.Page().Width());
-  model_.height = Tenths(report_.Page().Height());
+  for (TQRExpr* expression : expressions_) expression->Reset();
   TDataSet* data = report_.DataSet();
   if (data != nullptr && !data->Active()) data->Open();
-  if (data != nullptr && data->IsEmpty() && !report_.PrintIfEmpty()) return std::move(model_);
+  if (data != nullptr && data->IsEmpty() && !report_.PrintIfEmpty()) return std::nullopt;
   // The first page's bands print with the first record current, not the one
   // an earlier pass or the caller left current.
-  if (data != nullptr) data->First();
-  StartPage();
   if (data == nullptr) {
     context_.detail_number = report_.record_number_ = 1;
-    PrintBand(First(BandType::kDetail));
+    step_ = Step::kDetail;
   } else {
-    WalkRecords();
+    data->First();
+    if (data->Eof()) {
+      step_ = Step::kSummary;
+    } else if (!groups_.empty()) {
+      step_ = Step::kGroupHeader;
+      level_ = 0;
+    } else {
+      EnterDetail();
+    }
   }
-  PrintBand(First(BandType::kSummary));
-  EndPage(true);
-  return std::move(model_);
+  report_.page_number_ = 1;
+  return Capture();
 }
 
-void PageBuilder::WalkRecords() {
-  TDataSet& data = *report_.DataSet();
-  if (data.Eof()) return;
-  std::vector<std::string> values = GroupValues();
-  PrintHeaders(0);
-  while (true) {
-    for (TQRExpr* expression : expressions_) expression->Accumulate(data);
-    context_.detail_number = ++report_.record_number_;
-    PrintBand(First(BandType::kDetail));
-    data.Next();
-    if (data.Eof()) break;
-    std::vector<std::string> next = GroupValues();
-    size_t changed = 0;
-    while (changed < next.size() && next[changed] == values[changed]) ++changed;
-    if (changed < next.size()) {
-      // The footers print with the group's last record current.
-      data.Prior();
-      PrintFooters(changed);
-      data.Next();
-      PrintHeaders(changed);
+std::optional<PageStart> PageBuilder::MakePage(const PageStart& start, Page* page) {
+  // Going on from the page this pass has just ended, nothing run in between:
+  // the band that did not fit there has had its event and opens this page
+  // without another.
+  opening_band_fired_ = report_.walks_ == ended_walk_ && start.page_number == ended_before_page_;
+  ++report_.walks_;
+  report_.final_pass_ = context_.final_pass;
+  Restore(start);
+  page_ = page;
+  StartPage();
+  while (step_ != Step::kEnd) {
+    if (!TakeStep()) {
+      PageStart next = Capture();
+      ++next.page_number;
+      page_ = nullptr;
+      ended_walk_ = report_.walks_;
+      ended_before_page_ = next.page_number;
+      return next;
     }
-    values = std::move(next);
   }
-  PrintFooters(0);
+  EndPage(true);
+  page_ = nullptr;
+  return std::nullopt;
+}
+
+void PageBuilder::Restore(const PageStart& start) {
+  step_ = start.step;
+  level_ = start.level;
+  footers_to_ = start.footers_to;
+  after_last_ = start.after_last;
+  report_.page_number_ = start.page_number;
+  context_.detail_number = report_.record_number_ = start.record_number;
+  for (size_t i = 0; i < expressions_.size() && i < start.sums.size(); ++i) {
+    expressions_[i]->SetValue(start.sums[i]);
+  }
+  TDataSet* data = report_.DataSet();
+  if (data == nullptr || start.record.empty()) return;
+  data->GotoBookmark(start.record);
+  values_ = GroupValues();
+}
+
+PageStart PageBuilder::Capture() const {
+  PageStart start;
+  start.step = step_;
+  start.level = level_;
+  start.footers_to = footers_to_;
+  start.after_last = after_last_;
+  if (TDataSet* data = report_.DataSet()) start.record = data->GetBookmark();
+  start.page_number = report_.page_number_;
+  start.record_number = report_.record_number_;
+  for (TQRExpr* expression : expressions_) start.sums.push_back(expression->Value());
+  return start;
+}
+
+// Each step prints one band first and changes the walk's place only after
+// it has printed, so that a page that ends before the band starts the next
+// page at the same step.
+bool PageBuilder::TakeStep() {
+  switch (step_) {
+    case Step::kGroupHeader:
+      if (!PrintBand(groups_[level_])) return false;
+      if (++level_ == groups_.size()) EnterDetail();
+      return true;
+    case Step::kDetail:
+      if (!PrintBand(First(BandType::kDetail))) return false;
+      AfterDetail();
+      return true;
+    case Step::kGroupFooter:
+      if (!PrintBand(groups_[level_]->FooterBand())) return false;
+      AfterFooter();
+      return true;
+    case Step::kSummary:
+      if (!PrintBand(First(BandType::kSummary))) return false;
+      step_ = Step::kEnd;
+      return true;
+    case Step::kEnd:
+      break;
+  }
+  return true;
+}
+
+void PageBuilder::EnterDetail() {
+  for (TQRExpr* expression : expressions_) expression->Accumulate(*report_.DataSet());
+  context_.detail_number = ++report_.record_number_;
+  step_ = Step::kDetail;
+}
+
+void PageBuilder::AfterDetail() {
+  TDataSet* data = report_.DataSet();
+  if (data == nullptr) {
+    step_ = Step::kSummary;
+    return;
+  }
+  data->Next();
+  if (data->Eof()) {
+    // The last footers print with the last record current.
+    if (groups_.empty()) {
+      step_ = Step::kSummary;
+    } else {
+      step_ = Step::kGroupFooter;
+      level_ = groups_.size() - 1;
+      footers_to_ = 0;
+      after_last_ = true;
+    }
+    return;
+  }
+  std::vector<std::string> next = GroupValues();
+  size_t changed = 0;
+  while (changed < next.size() && next[changed] == values_[changed]) ++changed;
+  if (changed == next.size()) {
+    EnterDetail();
+    return;
+  }
+  // The footers print with the group's last record current.
+  data->Prior();
+  step_ = Step::kGroupFooter;
+  level_ = groups_.size() - 1;
+  footers_to_ = changed;
+  after_last_ = false;
+}
+
+void PageBuilder::AfterFooter() {
+  if (level_ > footers_to_) {
+    --level_;
+    return;
+  }
+  if (after_last_) {
+    step_ = Step::kSummary;
+    return;
+  }
+  report_.DataSet()->Next();
+  values_ = GroupValues();
+  step_ = Step::kGroupHeader;
+  level_ = footers_to_;
 }
 
 std::vector<std::string> PageBuilder::GroupValues() const {
@@ -81,18 +198,8 @@ std::vector<std::string> PageBuilder::GroupValues() const {
   return values;
 }
 
-void PageBuilder::PrintFooters(size_t from_level) {
-  for (size_t level = groups_.size(); level-- > from_level;)
-    PrintBand(groups_[level]->FooterBand());
-}
-
-void PageBuilder::PrintHeaders(size_t from_level) {
-  for (size_t level = from_level; level < groups_.size(); ++level) PrintBand(groups_[level]);
-}
-
 void PageBuilder::StartPage() {
-  model_.pages.emplace_back();
-  context_.page_number = ++report_.page_number_;
+  context_.page_number = report_.page_number_;
   y_ = Tenths(report_.Page().TopMargin());
   page_has_body_ = false;
   if (report_.page_number_ > 1 || report_.FirstPageHeader()) {
@@ -108,33 +215,36 @@ void PageBuilder::EndPage(bool last) {
   bool print = footer->Enabled();
   if (print && footer->BeforePrint) footer->BeforePrint(*footer, print);
   if (!print) return;
-  PlaceBand(*footer,
-            model_.height - Tenths(report_.Page().BottomMargin()) - Tenths(footer->Height()));
+  PlaceBand(*footer, height_ - Tenths(report_.Page().BottomMargin()) - Tenths(footer->Height()));
 }
 
-void PageBuilder::PrintBand(TQRBand* band, bool at_fixed_place) {
-  if (band == nullptr || !band->Enabled()) return;
+bool PageBuilder::PrintBand(TQRBand* band, bool at_fixed_place) {
+  if (band == nullptr || !band->Enabled()) return true;
   bool print = true;
-  if (band->BeforePrint) band->BeforePrint(*band, print);
-  if (!print) return;
+  if (!at_fixed_place && opening_band_fired_) {
+    opening_band_fired_ = false;
+  } else if (band->BeforePrint) {
+    band->BeforePrint(*band, print);
+  }
+  if (!print) return true;
   if (!at_fixed_place && page_has_body_ && y_ + Tenths(band->Height()) > BodyLimit()) {
     EndPage(false);
-    StartPage();
+    return false;
   }
   PlaceBand(*band, y_);
   y_ += Tenths(band->Height());
   if (!at_fixed_place) page_has_body_ = true;
+  return true;
 }
 
 void PageBuilder::PlaceBand(TQRBand& band, int top) {
-  std::vector<PlacedItem>& items = model_.pages.back().items;
+  std::vector<PlacedItem>& items = page_ != nullptr ? page_->items : scratch_;
   QPoint origin(Tenths(report_.Page().LeftMargin()), top);
   if (band.Color().isValid()) {
     PlacedItem fill;
     fill.kind = PlacedItem::Kind::kFill;
-    fill.box =
-        QRect(origin.x(), top, model_.width - origin.x() - Tenths(report_.Page().RightMargin()),
-              Tenths(band.Height()));
+    fill.box = QRect(origin.x(), top, width_ - origin.x() - Tenths(report_.Page().RightMargin()),
+                     Tenths(band.Height()));
     fill.color = band.Color();
     fill.name = band.Name();
     items.push_back(std::move(fill));
@@ -142,10 +252,11 @@ void PageBuilder::PlaceBand(TQRBand& band, int top) {
   for (const auto& element : band.Elements()) {
     if (element->Enabled()) element->Place(context_, origin, items);
   }
+  scratch_.clear();
 }
 
 int PageBuilder::BodyLimit() const {
-  int limit = model_.height - Tenths(report_.Page().BottomMargin());
+  int limit = height_ - Tenths(report_.Page().BottomMargin());
   TQRBand* footer = First(BandType::kPageFooter);
   if (footer != nullptr && footer->Enabled()) limit -= Tenths(footer->Height());
   return limit;

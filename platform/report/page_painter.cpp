@@ -91,8 +91,12 @@ void PaintPage(QPainter& painter, const Page& page, const PrinterFacts& facts) {
 }
 
 QImage RenderPage(const PageModel& model, int page_index, double dpi) {
-  QSize size(static_cast<int>(std::ceil(model.width * dpi / 254.0)),
-             static_cast<int>(std::ceil(model.height * dpi / 254.0)));
+  return RenderPage(model.pages.at(page_index), model.width, model.height, dpi);
+}
+
+QImage RenderPage(const Page& page, int width, int height, double dpi) {
+  QSize size(static_cast<int>(std::ceil(width * dpi / 254.0)),
+             static_cast<int>(std::ceil(height * dpi / 254.0)));
   QImage image(size, QImage::Format_RGB32);
   int dots_per_metre = static_cast<int>(std::lround(dpi / 0.0254));
   image.setDotsPerMeterX(dots_per_metre);
@@ -100,10 +104,10 @@ QImage RenderPage(const PageModel& model, int page_index, double dpi) {
   image.fill(Qt::white);
   PrinterFacts facts;
   facts.dpi_x = facts.dpi_y = static_cast<int>(std::lround(dpi));
-  facts.printable_width_mm = model.width / 10.0;
-  facts.printable_height_mm = model.height / 10.0;
+  facts.printable_width_mm = width / 10.0;
+  facts.printable_height_mm = height / 10.0;
   QPainter painter(&image);
-  PaintPage(painter, model.pages.at(page_index), facts);
+  PaintPage(painter, page, facts);
   return image;
 }
 

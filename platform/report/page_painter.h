@@ -17,5 +17,7 @@ void PaintPage(QPainter& painter, const Page& page, const PrinterFacts& facts);
 
 // The page drawn on a white image of `dpi` dots per inch.
 QImage RenderPage(const PageModel& model, int page_index, double dpi);
+// The page on paper of `width` by `height` tenths of a millimetre.
+QImage RenderPage(const Page& page, int width, int height, double dpi);
 
 }  // namespace plat::report

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,12 +19,21 @@ namespace {
 
 constexpr double kScreenDpi = 96;
 constexpr double kMinZoom = 0.25, kMaxZoom = 4.0, kZoomStep = 1.25;
+// Pages are counted before the window first shows for at most this long (a
+// short report is then whole at once), later in steps of this long, each
+// followed by the clerk's events.
+constexpr int kFirstCountMs = 200, kCountStepMs = 40;
 
 }  // namespace
 
 TQRPreview::TQRPreview(PageModel model, std::function<void(QWidget*)> print,
                        std::function<void()> closed)
-    : model_(std::move(model)), print_(std::move(print)), closed_(std::move(closed)) {
+    : TQRPreview(std::make_unique<ModelPages>(std::move(model)), std::move(print),
+                 std::move(closed)) {}
+
+TQRPreview::TQRPreview(std::unique_ptr<PageSource> pages, std::function<void(QWidget*)> print,
+                       std::function<void()> closed)
+    : pages_(std::move(pages)), print_(std::move(print)), closed_(std::move(closed)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("ตัวอย่างก่อนพิมพ์"));
   auto* layout = new QVBoxLayout(this);
@@ -52,6 +62,11 @@ TQRPreview::TQRPreview(PageModel model, std::function<void(QWidget*)> print,
     if (print_) print_(this);
   });
   connect(AddButton("close", "ปิด", "ปิด"), &QToolButton::clicked, this, &QWidget::close);
+  progress_label_ = new QLabel(toolbar_);
+  progress_label_->setObjectName("progress");
+  tools->addWidget(progress_label_);
+  stop_button_ = AddButton("stop", "หยุด", "หยุดสร้างหน้า");
+  connect(stop_button_, &QToolButton::clicked, this, &TQRPreview::StopCounting);
   tools->addStretch();
   layout->addWidget(toolbar_);
   scroll_ = new QScrollArea(this);
@@ -62,6 +77,10 @@ TQRPreview::TQRPreview(PageModel model, std::function<void(QWidget*)> print,
   scroll_->setWidget(page_view_);
   layout->addWidget(scroll_);
   resize(900, 700);
+  count_timer_ = new QTimer(this);
+  count_timer_->setSingleShot(true);
+  connect(count_timer_, &QTimer::timeout, this, [this] { CountOn(kCountStepMs); });
+  CountOn(kFirstCountMs);
   Render();
 }
 
@@ -87,11 +106,38 @@ void TQRPreview::SetZoom(double zoom) {
 void TQRPreview::Detach() {
   print_ = nullptr;
   closed_ = nullptr;
+  count_timer_->stop();
+  pages_.reset();
+  Render();
+}
+
+void TQRPreview::CountOn(int milliseconds) {
+  if (!Counting()) return;
+  // A dataset that fails mid-way is told in a box; the pages counted by
+  // then stay.
+  if (!plat::ui::RunUserAction([&] { pages_->CountUntil(QDeadlineTimer(milliseconds)); })) {
+    if (pages_ != nullptr) pages_->StopCounting();
+  }
+  ShowProgress();
+  if (Counting()) count_timer_->start(0);
+}
+
+void TQRPreview::StopCounting() {
+  count_timer_->stop();
+  if (pages_ != nullptr) pages_->StopCounting();
+  ShowProgress();
+}
+
+void TQRPreview::ShowProgress() {
+  page_label_->setText(
+      QStringLiteral("หน้า %1 / %2").arg(PageCount() == 0 ? 0 : page_index_ + 1).arg(PageCount()));
+  progress_label_->setText(QStringLiteral("กำลังสร้างหน้า… %1").arg(PageCount()));
+  progress_label_->setVisible(Counting());
+  stop_button_->setVisible(Counting());
 }
 
 void TQRPreview::Render() {
-  page_label_->setText(
-      QStringLiteral("หน้า %1 / %2").arg(PageCount() == 0 ? 0 : page_index_ + 1).arg(PageCount()));
+  ShowProgress();
   zoom_label_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
   if (PageCount() == 0) {
     page_view_->setPixmap(QPixmap());
@@ -99,7 +145,11 @@ void TQRPreview::Render() {
     return;
   }
   double dpi = kScreenDpi * zoom_ * devicePixelRatioF();
-  QImage image = RenderPage(model_, page_index_, dpi);
+  QImage image;
+  // A page whose records cannot be read is told in a box.
+  plat::ui::RunUserAction([&] {
+    image = RenderPage(pages_->PageAt(page_index_), pages_->Width(), pages_->Height(), dpi);
+  });
   image.setDevicePixelRatio(devicePixelRatioF());
   page_view_->setPixmap(QPixmap::fromImage(image));
   page_view_->adjustSize();
@@ -107,6 +157,9 @@ void TQRPreview::Render() {
 
 void TQRPreview::closeEvent(QCloseEvent* event) {
   event->accept();
+  // The window is deleted later; its pages go now, while their report lives.
+  count_timer_->stop();
+  pages_.reset();
   std::function<void()> closed = std::move(closed_);
   closed_ = nullptr;
   print_ = nullptr;

@@ -2,33 +2,44 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "platform/report/page_model.h"
+#include "platform/report/page_source.h"
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace plat::report {
 
 // The preview of a report run: one page at a time, with page navigation,
-// zoom, a print button and a close button. The window deletes itself when
-// closed, after calling `closed`.
+// zoom, a print button and a close button. Pages are made as they are shown;
+// while the run still counts its pages the window counts on in short steps
+// between the clerk's actions, shows how far it has come and offers a stop
+// button (the pages counted by then are the run's pages). The window deletes
+// itself when closed, after calling `closed`.
 class TQRPreview : public QWidget {
   Q_OBJECT
 
  public:
   // `print` runs the report again to a printer; `closed` runs once when the
   // window closes.
+  TQRPreview(std::unique_ptr<PageSource> pages, std::function<void(QWidget* window)> print,
+             std::function<void()> closed);
   TQRPreview(PageModel model, std::function<void(QWidget* window)> print,
              std::function<void()> closed);
 
   int PageIndex() const { return page_index_; }
-  int PageCount() const { return static_cast<int>(model_.pages.size()); }
+  // The pages known so far; all of them once Counting is false.
+  int PageCount() const { return pages_ != nullptr ? pages_->PageCount() : 0; }
+  bool Counting() const { return pages_ != nullptr && !pages_->Counted(); }
   double Zoom() const { return zoom_; }
   void ShowPage(int index);
   void SetZoom(double zoom);
-  // Forgets the report: printing and the close callback do nothing more.
+  // Forgets the report and its pages: printing and the close callback do
+  // nothing more.
   void Detach();
 
  protected:
@@ -37,18 +48,25 @@ class TQRPreview : public QWidget {
 
  private:
   QToolButton* AddButton(const QString& name, const QString& text, const QString& tip);
+  // Counts pages for a moment, then lets the clerk act before the next step.
+  void CountOn(int milliseconds);
+  void StopCounting();
   void Render();
+  void ShowProgress();
 
-  PageModel model_;
+  std::unique_ptr<PageSource> pages_;
   std::function<void(QWidget*)> print_;
   std::function<void()> closed_;
   int page_index_ = 0;
   double zoom_ = 1.0;
   QLabel* page_label_ = nullptr;
   QLabel* zoom_label_ = nullptr;
+  QLabel* progress_label_ = nullptr;
+  QToolButton* stop_button_ = nullptr;
   QLabel* page_view_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* toolbar_ = nullptr;
+  QTimer* count_timer_ = nullptr;
 };
 
 }  // namespace plat::report

@@ -1,13 +1,14 @@
 #include "platform/report/report.h"
 
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/report/layout_reader.h"
-#include "platform/report/page_builder.h"
 #include "platform/report/page_output.h"
 #include "platform/report/preview_window.h"
+#include "platform/report/report_run.h"
 #include "platform/report/run_date.h"
 #include "platform/report/text_elements.h"
 #include "platform/rtl/exception.h"
@@ -66,28 +67,45 @@ void TQuickRep::MissingElement(const QString& name) {
   throw Exception("Report has no element \"" + name.toStdString() + "\" of that kind");
 }
 
-PageModel TQuickRep::Prepare() {
+std::unique_ptr<ReportRun> TQuickRep::Start() {
   QDateTime started = RunStarted();
   bool print = true;
   if (BeforePrint) BeforePrint(*this, print);
-  if (!print) return {};
-  page_count_ = 0;
-  page_count_ = static_cast<int>(PageBuilder(*this, false, started).Run().pages.size());
-  return PageBuilder(*this, true, started).Run();
+  if (!print) return nullptr;
+  return std::make_unique<ReportRun>(*this, started);
+}
+
+PageModel TQuickRep::Prepare() {
+  std::unique_ptr<ReportRun> run = Start();
+  return run != nullptr ? run->AllPages() : PageModel{};
 }
 
 void TQuickRep::Preview() {
-  PageModel model = Prepare();
+  std::unique_ptr<ReportRun> run = Start();
   if (preview_ != nullptr) {
     preview_->Detach();
     preview_->close();
   }
+  ReportRun* pages = run.get();
+  std::unique_ptr<PageSource> source(std::move(run));
+  if (source == nullptr) source = std::make_unique<ModelPages>(PageModel{});
+  // The window owns its pages and asks for printing only while it has them.
+  PageSource* shown = source.get();
   preview_ = new TQRPreview(
-      std::move(model), [this](QWidget* window) { PrintWithDialog(window); },
+      std::move(source), [this, shown](QWidget* window) { PrintWithDialog(window, *shown); },
       [this] {
         preview_ = nullptr;
         if (AfterPreview) AfterPreview();
       });
+  // Pages of a closed dataset can no longer be made: the preview closes
+  // once the closing's caller is done.
+  if (pages != nullptr) {
+    pages->OnDataLost = [window = preview_] {
+      if (window != nullptr) {
+        QMetaObject::invokeMethod(window.data(), &QWidget::close, Qt::QueuedConnection);
+      }
+    };
+  }
   preview_->show();
 }
 
@@ -96,20 +114,34 @@ void TQuickRep::Print() {
     throw Exception("There is no default printer currently selected");
   }
   QPrinter printer(QPrinter::HighResolution);
-  PageModel model = Prepare();
-  if (!model.pages.empty()) PrintPages(model, printer);
+  std::unique_ptr<ReportRun> run = Start();
+  if (run != nullptr && run->PageCount() > 0) PrintPages(*run, printer);
   if (AfterPrint) AfterPrint();
 }
 
-bool TQuickRep::PrintWithDialog(QWidget* parent) {
+bool TQuickRep::PrintWithDialog(QWidget* parent, PageSource& pages) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
-  PageModel model = Prepare();
-  if (!model.pages.empty()) PrintPages(model, printer);
+  if (pages.PageCount() == 0) return true;
+  QProgressDialog progress(QStringLiteral("กำลังพิมพ์"), QStringLiteral("หยุด"), 0, 0, parent);
+  progress.setObjectName("printProgress");
+  progress.setWindowModality(Qt::ApplicationModal);
+  PrintPages(pages, printer, [&progress](int drawn, int known) {
+    progress.setLabelText(QStringLiteral("กำลังพิมพ์หน้า %1 / %2").arg(drawn).arg(known));
+    progress.setValue(0);
+    return !progress.wasCanceled();
+  });
   return true;
 }
 
-void TQuickRep::ExportToPdf(const QString& path) { WritePdf(Prepare(), path); }
+void TQuickRep::ExportToPdf(const QString& path) {
+  std::unique_ptr<ReportRun> run = Start();
+  if (run != nullptr) {
+    WritePdf(*run, path);
+  } else {
+    WritePdf(PageModel{}, path);
+  }
+}
 
 }  // namespace plat::report

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,10 +24,15 @@ class TDataSet;
 // A run (Prepare, and so every preview, print and PDF) is:
 //   1. the report's BeforePrint, which may stop the run;
 //   2. a counting pass over the data that places every band exactly as the
-//      final pass will, firing the same band events, so that PageCount is
-//      known to the final pass;
-//   3. the final pass, whose pages make up the page model; only this pass
-//      asks custom elements to print.
+//      final pass will, firing the same band events, and keeps where each
+//      page starts (see ReportRun);
+//   3. the final pass, which makes the pages that are shown, printed or
+//      returned, each from where it starts; only this pass asks custom
+//      elements to print. Prepare makes every page after the counting pass;
+//      the preview, the printer and PDF make each page when they come to it,
+//      while the counting pass goes on, so that only a few pages are in
+//      memory at once. Band events so see the record of the band they print
+//      and must take what they set from it, not from the bands before.
 // Each pass walks the report's dataset from its first record: group headers
 // when a group field's value changes, one detail band per record, the group
 // footers after a group's last record (with that record still current), then
@@ -35,6 +41,9 @@ class TDataSet;
 // run prints the pages' bands and the summary only when PrintIfEmpty is on,
 // and nothing at all otherwise.
 namespace plat::report {
+
+class PageSource;
+class ReportRun;
 
 class TQuickRep {
  public:
@@ -87,7 +96,7 @@ class TQuickRep {
   // State of the run, for events.
   bool FinalPass() const { return final_pass_; }
   int PageNumber() const { return page_number_; }
-  // Pages of the counting pass: known in the final pass, 0 before it.
+  // Pages of the counting pass: known once it has ended, 0 before.
   int PageCount() const { return page_count_; }
   int RecordNumber() const { return record_number_; }
 
@@ -100,26 +109,31 @@ class TQuickRep {
   // Runs the report and returns its pages (none when BeforePrint stopped the
   // run). Errors of events and datasets pass to the caller.
   PageModel Prepare();
-  // Runs the report and shows the pages in a preview window (not modal).
-  // AfterPreview fires when the window closes; its print button runs the
-  // report again to a printer chosen in the system's print dialog, without
-  // AfterPrint.
+  // Runs the report and shows the pages in a preview window (not modal),
+  // its first page at once while the window counts the rest. AfterPreview
+  // fires when the window closes; its print button prints the pages it
+  // shows (PrintWithDialog), without AfterPrint. The window closes when the
+  // report's dataset closes, whose records its pages are made from.
   void Preview();
   TQRPreview* PreviewWindow() const { return preview_; }
   // Runs the report and prints it at once on the system's default printer,
   // then fires AfterPrint (also when BeforePrint stopped the run and nothing
   // printed). Raises plat::Exception when there is no printer.
   void Print();
-  // Runs the report and prints it on the printer the user picks in the
-  // system's print dialog; false when the user cancels.
-  bool PrintWithDialog(QWidget* parent);
+  // Prints `pages` (a preview's) on the printer the user picks in the
+  // system's print dialog, with a progress box whose button stops the
+  // printing; false when the user cancels the dialog.
+  bool PrintWithDialog(QWidget* parent, PageSource& pages);
   // Runs the report into a PDF file. Raises plat::Exception when the file
   // cannot be written.
   void ExportToPdf(const QString& path);
 
  private:
   friend class PageBuilder;
+  friend class ReportRun;
   [[noreturn]] static void MissingElement(const QString& name);
+  // BeforePrint, then a run over the data; none when BeforePrint stopped it.
+  std::unique_ptr<ReportRun> Start();
 
   TQRPage page_;
   ReportUnit units_ = ReportUnit::kMillimetres;
@@ -133,6 +147,7 @@ class TQuickRep {
   int page_number_ = 0;
   int page_count_ = 0;
   int record_number_ = 0;
+  int64_t walks_ = 0;  // pages walked by any pass, so a pass knows it was the last
   QPointer<TQRPreview> preview_;
 };
 
