@@ -28,6 +28,8 @@
 #include <QRadioButton>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,7 @@
 #include "bench/shop_bench_data.h"
 #include "bench/shop_bench_sides.h"
 #include "bench/window_bench.h"
+#include "engine/sql/query.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/main_frame.h"
 #include "platform/ui/radio_group.h"
@@ -69,6 +72,8 @@ struct Lookup {
   std::function<void(PeerSide&, const std::string& typed)> peer;
 };
 
+class Statements;
+
 // A register as the bench measures it.
 struct Register {
   const char* name;
@@ -82,8 +87,8 @@ struct Register {
   // The edit in which the window shows the code of its current row.
   const char* code_edit;
   std::function<ChildWindow*()> make;
-  // The window's statements for opening, on SQLite.
-  std::function<void(PeerSide&)> peer_open;
+  // The window's statements for opening, on either side.
+  std::function<void(Statements&)> open_statements;
   std::vector<Lookup> lookups;
   // The edit of the name an add types beside the code.
   const char* name_edit = nullptr;
@@ -125,6 +130,77 @@ inline void ReadAll(PeerSide& peer, const std::string& sql, const shop::Params& 
   peer.Read(sql, params, false);
 }
 
+// The statements a window runs, read as the window reads them, on either
+// side: the opening of a register is timed as a window and, apart, as these
+// statements beside the same on SQLite.
+class Statements {
+ public:
+  virtual ~Statements() = default;
+  // Reads the first row; its first column, empty when there is none.
+  virtual std::string First(const std::string& sql, const shop::Params& params = {}) = 0;
+  // Reads every row.
+  virtual void All(const std::string& sql, const shop::Params& params = {}) = 0;
+};
+
+class PeerStatements : public Statements {
+ public:
+  explicit PeerStatements(PeerSide& peer) : peer_(peer) {}
+  std::string First(const std::string& sql, const shop::Params& params) override {
+    return ReadFirst(peer_, sql, params);
+  }
+  void All(const std::string& sql, const shop::Params& params) override {
+    ReadAll(peer_, sql, params);
+  }
+
+ private:
+  PeerSide& peer_;
+};
+
+// The engine's query component on the database `database_name`, one kept
+// per text as a window keeps its own, every value fetched as text.
+class EngineStatements : public Statements {
+ public:
+  explicit EngineStatements(std::string database_name) : database_name_(std::move(database_name)) {}
+  std::string First(const std::string& sql, const shop::Params& params) override {
+    rz::TRZQuery& query = Opened(sql, params);
+    std::string first;
+    if (!query.Eof()) {
+      first = query.Fields()[0]->AsString();
+      FetchRow(query);
+    }
+    query.Close();
+    return first;
+  }
+  void All(const std::string& sql, const shop::Params& params) override {
+    rz::TRZQuery& query = Opened(sql, params);
+    for (; !query.Eof(); query.Next()) FetchRow(query);
+    query.Close();
+  }
+
+ private:
+  static void FetchRow(rz::TRZQuery& query) {
+    for (int32_t i = 0; i < query.Fields().Count(); ++i) {
+      benchmark::DoNotOptimize(query.Fields()[i]->AsString());
+    }
+  }
+  rz::TRZQuery& Opened(const std::string& sql, const shop::Params& params) {
+    std::unique_ptr<rz::TRZQuery>& kept = queries_[sql];
+    if (kept == nullptr) {
+      kept = std::make_unique<rz::TRZQuery>();
+      kept->SetDatabaseName(database_name_);
+      kept->SetSQL(sql);
+    }
+    for (const auto& [name, cell] : params) {
+      kept->ParamByName(name).SetAsString(std::get<std::string>(cell));
+    }
+    kept->Open();
+    return *kept;
+  }
+
+  std::string database_name_;
+  std::map<std::string, std::unique_ptr<rz::TRZQuery>> queries_;
+};
+
 // An added row's save: its code tested against the other rows, the row
 // inserted, the register's rows read again to the saved code.
 inline void SaveRow(PeerSide& peer, const std::string& table, const std::string& code_column,
@@ -144,21 +220,19 @@ inline void SaveRow(PeerSide& peer, const std::string& table, const std::string&
 inline std::string TypeCode(int n) { return shop::Padded("", 2, n % 4); }
 
 // What the item register reads to show an item: its row, type name and stock.
-inline void ShowItem(PeerSide& peer, const std::string& code) {
+inline void ShowItem(Statements& side, const std::string& code) {
   const shop::Params item = {{"code", code}};
-  ReadAll(peer, "select * from product where pro_no = :code", item);
-  ReadAll(peer, "select type_no, type_name from type where type_no = :type",
-          {{"type", ReadFirst(peer, "select pro_type from product where pro_no = :code", item)}});
-  ReadAll(peer, "select Pro_Total from product where pro_No = :code", item);
-  ReadAll(peer,
-          "select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
-          item);
-  ReadAll(peer,
-          "select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
-          item);
-  ReadAll(peer,
-          "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
-          item);
+  side.All("select * from product where pro_no = :code", item);
+  side.All("select type_no, type_name from type where type_no = :type",
+           {{"type", side.First("select pro_type from product where pro_no = :code", item)}});
+  side.All("select Pro_Total from product where pro_No = :code", item);
+  side.All("select Pro_No, Pro_Qty, Stk_Post from order1 where pro_No = :code and stk_post = 2",
+           item);
+  side.All("select Pro_No, Pro_Qty, Stk_Post from invoice1 where pro_No = :code and stk_post = 1",
+           item);
+  side.All(
+      "select V_Code, Qty, Stk_Post, Stk_Ret from v_rent where V_Code = :code and stk_post = 1",
+      item);
 }
 
 inline Lookup ItemLookup(const char* operation, app::ItemSearchBy by, const char* column,
@@ -173,7 +247,8 @@ inline Lookup ItemLookup(const char* operation, app::ItemSearchBy by, const char
             static_cast<app::TRef_Part_Rent&>(window).Search().Find();
           },
           [column](PeerSide& peer, const std::string& text) {
-            ShowItem(peer, ReadFirst(peer,
+            PeerStatements side(peer);
+            ShowItem(side, ReadFirst(peer,
                                      std::string("select pro_no from product where ") + column +
                                          " = :typed",
                                      {{"typed", text}}));
@@ -205,18 +280,19 @@ inline Register Items() {
             app::part_mode = "0";
             return new app::TRef_Part_Rent;
           },
-          [](PeerSide& peer) {
+          [](Statements& side) {
             // The window's grid-less browse shows its first row only.
-            const std::string first = ReadFirst(peer, "select * from product");
-            ReadAll(peer, "select type_name from type order by type_name");
-            ShowItem(peer, first);
+            const std::string first = side.First("select * from product");
+            side.All("select type_name from type order by type_name");
+            ShowItem(side, first);
           },
           {ItemLookup("find by code", app::ItemSearchBy::kCode, "pro_no", shop::ItemCode),
            ItemLookup("find by name", app::ItemSearchBy::kName, "pro_name", shop::ItemName)},
           "EditProName",
           [](PeerSide& peer, const std::string& code, const std::string& name) {
             SaveRow(peer, "product", "pro_no", "pro_name", "select * from product", code, name);
-            ShowItem(peer, code);
+            PeerStatements side(peer);
+            ShowItem(side, code);
           }};
 }
 
@@ -305,10 +381,10 @@ inline Register Members() {
           MemberCode,
           "EditCustNo",
           [] { return new app::TRef_Cust; },
-          [](PeerSide& peer) {
-            ReadAll(peer, "select grade from grade order by grade");
+          [](Statements& side) {
+            side.All("select grade from grade order by grade");
             // The register stands on its last member, read to the end.
-            ReadAll(peer, kMemberBrowse);
+            side.All(kMemberBrowse);
           },
           {MemberLookup("find by code", true, MemberCode),
            MemberLookup("find by name", false, shop::MemberName)},
@@ -334,7 +410,7 @@ inline Register Parties(const char* name, const char* size_caption, int rows, co
           code,
           "EditCode",
           [kind] { return new app::PartyRegister(kind); },
-          [browse](PeerSide& peer) { ReadFirst(peer, browse); },
+          [browse](Statements& side) { side.First(browse); },
           {{"find by code", code, [](ChildWindow&) {},
             [](ChildWindow& window, const std::string& text) {
               plat::ui::driver::Click(Find<QWidget>(window, "SearchButton"));
@@ -383,8 +459,11 @@ inline void Add(const std::string& name, int runs, std::function<void(benchmark:
 }
 
 // The register's opening and lookups on both sides; the runs are kept under
-// the register's name and operation, then the side.
-inline void Measure(const Register& reg, plat::ui::MainFrame& frame, PeerSide& peer) {
+// the register's name and operation, then the side. With `engine`, the
+// opening's statements run on it too, beside SQLite's under "open
+// statements", and the window's opening stands alone: SQLite has no window.
+inline void Measure(const Register& reg, plat::ui::MainFrame& frame, PeerSide& peer,
+                    Statements* engine = nullptr) {
   const std::string open = std::string(reg.name) + " open";
   Add("engine/" + open, kOpenings, [&, open](benchmark::State& state) {
     Time(state, open + " engine", [&](int) {
@@ -392,8 +471,15 @@ inline void Measure(const Register& reg, plat::ui::MainFrame& frame, PeerSide& p
       Settle();
     });
   });
-  Add("sqlite/" + open, kOpenings, [&, open](benchmark::State& state) {
-    Time(state, open + " sqlite", [&](int) { reg.peer_open(peer); });
+  const std::string statements = engine != nullptr ? open + " statements" : open;
+  if (engine != nullptr) {
+    Add("engine/" + statements, kOpenings, [&, engine, statements](benchmark::State& state) {
+      Time(state, statements + " engine", [&](int) { reg.open_statements(*engine); });
+    });
+  }
+  Add("sqlite/" + statements, kOpenings, [&, statements](benchmark::State& state) {
+    PeerStatements side(peer);
+    Time(state, statements + " sqlite", [&](int) { reg.open_statements(side); });
   });
   for (const Lookup& lookup : reg.lookups) {
     const std::string key = std::string(reg.name) + " " + lookup.operation;

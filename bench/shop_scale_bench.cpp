@@ -57,6 +57,7 @@
 #include "bench/sale_driver.h"
 #include "bench/shop_scale_data.h"
 #include "bench/window_bench.h"
+#include "engine/components/database.h"
 #include "engine/components/session_list.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/report/preview_window.h"
@@ -601,12 +602,12 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
     rows.push_back({row.key, std::string("counter: ") + row.caption, kAction});
   }
   for (const register_cases::Register& reg : registers) {
-    std::vector<std::string> operations = {"open"};
+    std::vector<std::string> operations = {"open", "open statements"};
     for (const register_cases::Lookup& lookup : reg.lookups) operations.push_back(lookup.operation);
     operations.insert(operations.end(), {"add", "save"});
     for (const std::string& operation : operations) {
       const std::string key = std::string(reg.name) + " " + operation;
-      rows.push_back({key, key, operation == "open" ? kWindow : kAction});
+      rows.push_back({key, key, operation.starts_with("open") ? kWindow : kAction});
     }
   }
   rows.push_back({"sale window open", "sale window: open again", kWindow});
@@ -727,8 +728,16 @@ int main(int argc, char** argv) {
     counter_driver::PeerCounter peer_counter(peer, shop_scale::Today());
     counter_driver::RegisterVisits(kVisits, CounterVisits(sizes), counter, peer_counter);
 
+    // The registers' opening statements on a connection of their own, as
+    // the windows' own are: multi-user, on the copy.
+    rz::TRZDatabase statements_database;
+    statements_database.SetDatabaseName("ScaleStatements");
+    statements_database.SetDatabaseFileName(app::db_file);
+    statements_database.SetMultiUser(true);
+    statements_database.Open();
+    register_cases::EngineStatements statements("ScaleStatements");
     for (const register_cases::Register& reg : registers) {
-      register_cases::Measure(reg, frame, peer);
+      register_cases::Measure(reg, frame, peer, &statements);
       register_cases::MeasureAdds(reg, frame, peer, kAdds,
                                   [&reg, sizes](int run) { return NewCode(reg, sizes, run); });
     }

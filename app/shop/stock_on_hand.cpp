@@ -1,6 +1,7 @@
 #include "app/shop/stock_on_hand.h"
 
 #include <cctype>
+#include <memory>
 
 #include "engine/sql/query.h"
 
@@ -8,13 +9,14 @@ namespace app {
 namespace {
 
 constexpr char kProTotal[] = " select Pro_Total from product where pro_No = :mPro_No ";
-constexpr char kIntake[] =
-    " select Pro_No , Pro_Qty, Stk_Post from order1 where pro_No = :mPro_No and stk_post = 2.00 ";
-constexpr char kSold[] =
-    " select Pro_No , Pro_Qty, Stk_Post from invoice1 where pro_No = :mPro_No and stk_post = 1.00 ";
-constexpr char kOut[] =
-    " select V_Code , Qty , Stk_Post , Stk_Ret from v_rent where V_Code = :mPro_No and stk_post = "
-    "1.00 ";
+// The three sums of one item in one statement, one row each, in the order
+// of the Sums fields; a sum over no rows is NULL, read as 0. Each adds the
+// same rows in the same order as the window adding up the statements'
+// rows would.
+constexpr char kSumsOfItem[] =
+    " select 1 as part, sum(Pro_Qty) as s_qty from order1 where pro_No = :mPro_No and stk_post = "
+    "2.00 union all select 2, sum(Pro_Qty) from invoice1 where pro_No = :mPro_No and stk_post = "
+    "1.00 union all select 3, sum(Qty) from v_rent where V_Code = :mPro_No and stk_post = 1.00 ";
 
 constexpr char kIntakeByItem[] =
     " select Pro_No , sum(Pro_Qty) as s_qty  from Order1 where stk_post = 2.00 group by pro_no ";
@@ -32,40 +34,65 @@ std::string FoldedCode(std::string code) {
   return code;
 }
 
-// The sum of the statement's column over its rows for the item.
-double SumOfRows(const std::string& alias, const char* statement, const std::string& pro_no,
-                 int32_t column) {
-  rz::TRZQuery query;
+rz::TRZQuery& PreparedOn(rz::TRZQuery& query, const std::string& alias, const char* statement) {
   query.SetDatabaseName(alias);
   query.SetSQL(statement);
-  // Read in place through the code's index: a copy would first build a
-  // result table for the item's few lines.
-  query.SetRequestLive(true);
   query.Prepare();
+  return query;
+}
+
+// Opens the prepared query for the item and calls `row` with each row;
+// the query is closed afterwards, also after an error.
+template <typename Row>
+void ForEachRow(rz::TRZQuery& query, const std::string& pro_no, Row row) {
   query.ParamByName("mPro_No").SetAsString(pro_no);
   query.Open();
-  double sum = 0;
-  for (query.First(); !query.Eof(); query.Next()) sum += query.Fields()[column]->AsFloat();
+  try {
+    for (query.First(); !query.Eof(); query.Next()) row(query);
+  } catch (...) {
+    query.Close();
+    throw;
+  }
   query.Close();
-  return sum;
+}
+
+// The item's intake, sold and out sums through a query prepared with
+// kSumsOfItem.
+void ReadSums(rz::TRZQuery& query, const std::string& pro_no, double& intake, double& sold,
+              double& out) {
+  double* const parts[] = {&intake, &sold, &out};
+  for (double* part : parts) *part = 0;
+  ForEachRow(query, pro_no, [&](rz::TRZQuery& row) {
+    const int32_t part = row.Fields()[0]->AsInteger();
+    if (part >= 1 && part <= 3) *parts[part - 1] = row.Fields()[1]->AsFloat();
+  });
 }
 
 }  // namespace
 
 ItemStock StockOfItem(const std::string& alias, const std::string& pro_no) {
   ItemStock stock;
-  stock.pro_total = SumOfRows(alias, kProTotal, pro_no, 0);
-  stock.intake = SumOfRows(alias, kIntake, pro_no, 1);
-  stock.sold = SumOfRows(alias, kSold, pro_no, 1);
-  stock.out = SumOfRows(alias, kOut, pro_no, 1);
+  rz::TRZQuery query;
+  // The item's own row is read in place through the code's index.
+  query.SetRequestLive(true);
+  ForEachRow(PreparedOn(query, alias, kProTotal), pro_no,
+             [&](rz::TRZQuery& row) { stock.pro_total += row.Fields()[0]->AsFloat(); });
+  query.SetRequestLive(false);
+  ReadSums(PreparedOn(query, alias, kSumsOfItem), pro_no, stock.intake, stock.sold, stock.out);
   return stock;
 }
 
 void StockSums::ReadItem(const std::string& alias, const std::string& pro_no) {
   const std::string code = FoldedCode(pro_no);
   if (every_item_ || by_code_.contains(code)) return;
-  const Sums sums{SumOfRows(alias, kIntake, pro_no, 1), SumOfRows(alias, kSold, pro_no, 1),
-                  SumOfRows(alias, kOut, pro_no, 1)};
+  // A list reads item after item: the statement stays prepared and only
+  // its parameter changes.
+  if (!item_query_ || item_query_->DatabaseName() != alias) {
+    item_query_ = std::make_unique<rz::TRZQuery>();
+    PreparedOn(*item_query_, alias, kSumsOfItem);
+  }
+  Sums sums;
+  ReadSums(*item_query_, pro_no, sums.intake, sums.sold, sums.out);
   by_code_[code] = sums;
 }
 

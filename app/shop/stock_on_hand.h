@@ -9,10 +9,12 @@
 // window that shows or tests stock, the rental counter's test included,
 // takes the figure from here.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "app/shop/database/table_write_lock.h"
+#include "engine/sql/query.h"
 
 namespace app {
 
@@ -58,8 +60,8 @@ class StockSums {
   // Reads every item's sums through the database component of `alias`;
   // engine errors pass to the caller and leave the sums as they were.
   void Read(const std::string& alias);
-  // Reads the item's sums with the statements of StockOfItem unless they
-  // are known; engine errors pass to the caller and add nothing.
+  // Reads the item's sums, the same as StockOfItem's, unless they are
+  // known; engine errors pass to the caller and add nothing.
   void ReadItem(const std::string& alias, const std::string& pro_no);
   // The figures of the item whose PRO_TOTAL is `pro_total`; sums an item
   // has no lines for are 0.
@@ -74,6 +76,8 @@ class StockSums {
   std::unordered_map<std::string, Sums> by_code_;
   // After Read: an item without sums has none to read.
   bool every_item_ = false;
+  // ReadItem's statement, kept prepared from item to item.
+  std::unique_ptr<rz::TRZQuery> item_query_;
 };
 
 }  // namespace app

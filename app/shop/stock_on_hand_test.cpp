@@ -46,8 +46,15 @@ TEST(StockOnHandTest, CountsEnteredIntakeSoldAndOutLinesOnly) {
   };
   StockSums sums;
   sums.Read("stock");
+  // One item at a time, the list's way: one statement reopened per item.
+  StockSums item_by_item;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pro_no);
+    item_by_item.ReadItem("stock", c.pro_no);
+    const ItemStock read_item = item_by_item.Of(c.pro_no, c.pro_total);
+    EXPECT_EQ(read_item.intake, c.intake);
+    EXPECT_EQ(read_item.sold, c.sold);
+    EXPECT_EQ(read_item.out, c.out);
     // The sums of all items at once give the same figures.
     const ItemStock all_at_once = sums.Of(c.pro_no, c.pro_total);
     EXPECT_EQ(all_at_once.BeforeRental(), c.before_rental);

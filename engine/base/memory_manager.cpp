@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 
@@ -40,24 +41,43 @@ int32_t StoredSize(const void* data) {
   return static_cast<int32_t>(LoadValue<uint32_t>(BlockStart(data) + kSizeOffset));
 }
 
-}  // namespace
+// The bytes the system gives for a block of size data bytes; size_t
+// arithmetic, as an int32 size plus the overhead cannot overflow it.
+size_t BlockBytes(int32_t size) { return kDataOffset + static_cast<size_t>(size) + kTrailerSize; }
 
-void* TRZMemoryManager::GetMem(int32_t size) {
+void CheckBlockSize(int32_t size) {
   if (size == 0) throw ERZException(30286, "Cannot allocate 0 bytes");
   if (size < 0) {
     throw ERZException::CreateFmt(30015, "GetMem error: %s",
                                   plat::Format("Invalid block size %d", {size}));
   }
-  // size_t arithmetic: an int32 size plus the overhead cannot overflow.
-  uint8_t* block =
-      static_cast<uint8_t*>(std::malloc(kDataOffset + static_cast<size_t>(size) + kTrailerSize));
+}
+
+// Whether the system's block can stay as it is for size data bytes: it
+// holds them and, after a shrink, still at least half of it is in use.
+bool FitsInBlock(uint8_t* block, int32_t old_size, int32_t size) {
+  const size_t usable = malloc_usable_size(block);
+  const size_t needed = BlockBytes(size);
+  return needed <= usable && (size >= old_size || needed >= usable / 2);
+}
+
+// Records the data size and writes the trailer right after the data.
+void SetBlockSize(uint8_t* block, int32_t size) {
+  StoreValue<uint32_t>(static_cast<uint32_t>(size), block + kSizeOffset);
+  StoreValue<uint32_t>(kTrailerSignature, block + kDataOffset + size);
+}
+
+}  // namespace
+
+void* TRZMemoryManager::GetMem(int32_t size) {
+  CheckBlockSize(size);
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(BlockBytes(size)));
   if (block == nullptr) {
     throw ERZException::CreateFmt(30015, "GetMem error: %s", "Out of memory");
   }
-  StoreValue<uint32_t>(static_cast<uint32_t>(size), block + kSizeOffset);
   block[kKindOffset] = kGlobalHeapBlock;
   StoreValue<uint32_t>(kHeadSignature, block + kHeadOffset);
-  StoreValue<uint32_t>(kTrailerSignature, block + kDataOffset + size);
+  SetBlockSize(block, size);
   {
     std::lock_guard guard(lock_);
     allocated_bytes_ += size;
@@ -87,21 +107,34 @@ void TRZMemoryManager::FreeAndNillMem(void*& pointer) {
 void TRZMemoryManager::ReallocMem(void*& pointer, int32_t new_size, bool clear) {
   try {
     if (!HasHeadSignature(pointer)) throw ERZException(30002, "Invalid pointer");
-    int32_t old_size = StoredSize(pointer);
-    void* fresh = GetMem(new_size);
-    std::memcpy(fresh, pointer, static_cast<size_t>(std::min(old_size, new_size)));
+    CheckBlockSize(new_size);
+    // An overrun found in the old block releases it (30137), as its
+    // replacement by a new block would.
+    if (!TrailerIntact(pointer)) FreeAndNillMem(pointer);
+    const int32_t old_size = StoredSize(pointer);
+    uint8_t* block = const_cast<uint8_t*>(BlockStart(pointer));
+    if (!FitsInBlock(block, old_size, new_size)) {
+      // A block that grows is likely to grow again (a result filling up, a
+      // stream written to): taking half as much again makes the copies of
+      // a growing block amortised instead of one per growth.
+      const size_t wanted = new_size > old_size
+                                ? std::max(BlockBytes(new_size), BlockBytes(old_size) * 3 / 2)
+                                : BlockBytes(new_size);
+      auto* moved = static_cast<uint8_t*>(std::realloc(block, wanted));
+      if (moved == nullptr) {
+        throw ERZException::CreateFmt(30015, "GetMem error: %s", "Out of memory");
+      }
+      block = moved;
+    }
+    SetBlockSize(block, new_size);
     if (clear && new_size > old_size) {
-      std::memset(static_cast<uint8_t*>(fresh) + old_size, 0,
-                  static_cast<size_t>(new_size - old_size));
+      std::memset(block + kDataOffset + old_size, 0, static_cast<size_t>(new_size - old_size));
     }
-    try {
-      FreeAndNillMem(pointer);
-    } catch (...) {
-      // The old block is gone (an overrun was found in it); the new one would leak.
-      FreeAndNillMem(fresh);
-      throw;
+    {
+      std::lock_guard guard(lock_);
+      allocated_bytes_ += new_size - old_size;
     }
-    pointer = fresh;
+    pointer = block + kDataOffset;
   } catch (const plat::Exception& e) {
     throw ERZException::CreateFmt(30014, "ReallocMem error: %s", e.Message());
   } catch (const std::bad_alloc&) {

@@ -32,8 +32,12 @@ class TRZMemoryManager {
     }
     pointer = static_cast<T*>(p);
   }
-  // Replaces the block by one of new_size keeping the leading bytes; with
-  // clear, bytes beyond the old size are zeroed. Failures raise 30014.
+  // Resizes the block to new_size keeping the leading bytes; with clear,
+  // bytes beyond the old size are zeroed. The block grows in place while
+  // the system's block has room and, when it must move, takes half as much
+  // room again, so that a block grown step by step is seldom copied; the
+  // pointer may change. Failures raise 30014 and leave the block as it was,
+  // except that an overrun found in it releases it and nulls the pointer.
   void ReallocMem(void*& pointer, int32_t new_size, bool clear);
   template <typename T>
   void ReallocMem(T*& pointer, int32_t new_size, bool clear) {

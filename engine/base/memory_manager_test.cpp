@@ -84,6 +84,37 @@ TEST(MemoryManagerTest, ReallocOfOverrunBlockReleasesIt) {
   EXPECT_EQ(mm.AllocatedBytes(), before);
 }
 
+// A result filled row by row grows its block thousands of times: each
+// growth must not copy the whole block again.
+TEST(MemoryManagerTest, BlockGrownStepByStepIsSeldomMoved) {
+  TRZMemoryManager& mm = EngineMemoryManager();
+  const int64_t before = mm.AllocatedBytes();
+  auto* p = static_cast<uint8_t*>(mm.GetMem(1));
+  p[0] = 7;
+  int moves = 0;
+  for (int32_t size = 2; size <= 60000; ++size) {
+    uint8_t* old = p;
+    mm.ReallocMem(p, size, false);
+    p[size - 1] = static_cast<uint8_t>(size);
+    moves += p != old;
+    ASSERT_EQ(mm.GetMemSize(p), size);
+    ASSERT_EQ(mm.AllocatedBytes(), before + size);
+  }
+  EXPECT_LT(moves, 100);
+  EXPECT_EQ(p[0], 7);
+  EXPECT_EQ(p[29999], static_cast<uint8_t>(30000));
+  EXPECT_TRUE(mm.TrailerIntact(p));
+
+  // Shrunk in place, the trailer follows the new end.
+  mm.ReallocMem(p, 40000, false);
+  EXPECT_EQ(mm.GetMemSize(p), 40000);
+  EXPECT_TRUE(mm.TrailerIntact(p));
+  p[40000] = 0;
+  EXPECT_FALSE(mm.TrailerIntact(p));
+  EXPECT_EQ(NativeErrorOf([&] { mm.FreeAndNillMem(p); }), 30137);
+  EXPECT_EQ(mm.AllocatedBytes(), before);
+}
+
 TEST(MemoryManagerTest, FreeMemoryIsClampedToInt32) {
   int32_t free = EngineMemoryManager().GetFreeMemSize();
   EXPECT_GT(free, 0);
