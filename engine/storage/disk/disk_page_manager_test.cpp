@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/test_helpers.h"
+#include "engine/compression/crc32.h"
 #include "engine/storage/disk/disk_test_support.h"
 #include "engine/storage/disk/table_lock_turns.h"
 #include "platform/os/child_process.h"
@@ -683,10 +684,15 @@ TEST_F(DiskPageManagerTest, CachedPagesAreReadAgainOnlyOnceAnotherProcessCommits
   }
   // No process changes a page without a commit; done behind the store's
   // back, it shows that a standing counter spares the version's read.
-  const int32_t changed = 9;
-  const int32_t new_version = 77;
-  Patch(name_, store->GetPageOffset(page) + kDiskPageHeaderSize, &changed, sizeof changed);
-  Patch(name_, store->GetPageOffset(page) + kPageVersionOffset, &new_version, sizeof new_version);
+  std::vector<uint8_t> bytes(4096);
+  int fd = ::open(name_.c_str(), O_RDONLY);
+  ASSERT_EQ(::pread(fd, bytes.data(), bytes.size(), store->GetPageOffset(page)), 4096);
+  ::close(fd);
+  StoreValue<int32_t>(9, bytes.data() + kDiskPageHeaderSize);
+  StoreValue<int32_t>(77, bytes.data() + kPageVersionOffset);
+  StoreValue<uint32_t>(CalcCRC32(0, bytes.data() + kDiskPageHeaderSize, 4096 - kDiskPageHeaderSize),
+                       bytes.data() + kPageChecksumOffset);
+  Patch(name_, store->GetPageOffset(page), bytes.data(), bytes.size());
   {
     TRZStableReads scope(*store);
     EXPECT_EQ(ValueOf(*store, page), 4);
