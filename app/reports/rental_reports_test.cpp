@@ -16,6 +16,7 @@
 #include "app/reports/rental_income.h"
 #include "app/reports/rental_line_report.h"
 #include "app/shop/database/sql_statement.h"
+#include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "app/shop/text/thai_date.h"
 #include "platform/report/pdf_text_test_support.h"
@@ -282,6 +283,49 @@ TEST_F(RentalReportTest, PopularItemsSumEveryLineWithTheNameOfTheirLines) {
                 {"รายชื่อสินค้าทีได้รับความนิยม", "จำนวนที่เช่า", "B001", "Alpha", "4.5", "B002", "Beta",
                  "5.5", "B003", "B004", "Delta", "1"});
   Picture("TRproduct2");
+}
+
+// One damaged page of rental lines, in its header or in its records: the
+// popular items would count fewer rentals or wrong quantities, so none is
+// shown and the clerk is told in Thai.
+TEST_F(RentalReportTest, PopularItemsOverADamagedPageShowNoFigures) {
+  {
+    rz::TRZQuery insert;
+    insert.SetDatabaseName(shop_.Database().DatabaseName());
+    shop_.Database().StartTransaction();
+    for (int line = 0; line < 200; ++line) {
+      ExecStatement(insert,
+                    {"insert into v_rent (v_bill, v_code, v_name, qty, stk_post) values (:b, "
+                     ":c, 'Many', 1, 1)"},
+                    {SqlParam::Text("b", "DMG" + std::to_string(1000 + line)),
+                     SqlParam::Text("c", "C" + std::to_string(line % 5))});
+    }
+    shop_.Database().Commit(true);
+  }
+  shop_.Database().Close();
+  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "DMG");
+  ASSERT_GE(pages.size(), 5u);
+  const std::vector<uint8_t> intact = testing::FileBytes(shop_.FileName());
+  for (const testing::PageDamage& damage : testing::PageDamages()) {
+    SCOPED_TRACE(damage.what);
+    testing::FlipFileBits(shop_.FileName(), pages[pages.size() / 2] + damage.offset, damage.mask);
+    TRproduct2& popular = Open<TRproduct2>();
+    Click("ProcessButton");
+    const std::vector<std::string> boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
+    EXPECT_NE(boxes[0].find("v_rent"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(popular.Query1().Active());
+    EXPECT_THROW(popular.Printout(), plat::Exception);
+    popular.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testing::WriteFileBytes(shop_.FileName(), intact);
+  }
+  TRproduct2& popular = Open<TRproduct2>();
+  Click("ProcessButton");
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  EXPECT_THAT(Listed(popular, {"v_code", "mycount"}),
+              ::testing::IsSupersetOf({"C0|40", "C1|40", "C2|40", "C3|40", "C4|40"}));
 }
 
 TEST_F(RentalReportTest, MemberListOfAllGradesKeepsMembersWithoutAGrade) {

@@ -30,6 +30,10 @@ struct RecordRequest {
   bool bof = false;  // before the first record: next yields the first
   bool eof = false;  // after the last record: prior yields the last
   uint8_t result = kNoSuchRecord;
+  // The address of a current request comes from one of the table's own
+  // indexes, not from a cursor that may have stood there since: a record
+  // missing there is damage, which a store that can tell raises.
+  bool listed = false;
 };
 
 // Given each record a scan keeps: its address and its record (memory layout).

@@ -228,8 +228,10 @@ void TRZBTreeRecordIndex::LocateRecord(int32_t session_id, RecordRequest& reques
   request.address = AddressAt(session_id, path);
   const uint8_t mode = request.mode;
   request.mode = kRequestCurrent;
+  request.listed = true;
   Table().RecordManager()->GetRecord(session_id, request);
   request.mode = mode;
+  request.listed = false;
   if (cache != nullptr) {
     cache->index_id = IndexDef().ObjectId();
     cache->stamp = change_counter;

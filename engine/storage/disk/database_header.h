@@ -20,6 +20,7 @@ class TRZDatabaseHeader {
   static constexpr double kFormatVersion = 4.81;
   static constexpr int kCommitCounterOffset = 38;
   static constexpr int kFileIdOffset = 44;
+  static constexpr int kPageChecksumsOffset = 52;
 
   // Signature, size 76, format version 4.81, page size 4096, 8 pages per
   // extent, no page, last used page -1, commit counter 0, state 2.
@@ -48,6 +49,11 @@ class TRZDatabaseHeader {
   // it tells a journal which file it belongs to (commit_journal.h).
   uint64_t FileId() const { return Get<uint64_t>(kFileIdOffset); }
   void SetFileId(uint64_t v) { Set(v, kFileIdOffset); }
+  // Set in a file made by an engine that checksums every page it writes,
+  // in a byte older files keep at 0: only then does a plain page's
+  // checksum of 0 mean damage rather than a page written before.
+  bool PageChecksums() const { return bytes_[kPageChecksumsOffset] != 0; }
+  void SetPageChecksums(bool v) { bytes_[kPageChecksumsOffset] = v ? 1 : 0; }
 
  private:
   template <typename T>

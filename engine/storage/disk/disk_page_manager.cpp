@@ -8,6 +8,8 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
 #include "engine/compression/crc32.h"
+#include "engine/storage/disk/active_sessions_file.h"
+#include "engine/storage/disk/table_locks_file.h"
 #include "engine/storage/page.h"
 
 namespace rz {
@@ -92,6 +94,7 @@ void TRZDiskPageManager::CreateDatabaseFile(const std::string& file_name,
     header_.SetPageSize(PageSize());
     header_.SetPagesPerExtent(std::max<uint16_t>(1, pages_per_extent));
     header_.SetEncrypted(!password.password.empty());
+    header_.SetPageChecksums(true);
     check_block_.fill(0);
     StoreValue<int16_t>(kCheckBlockSize, check_block_.data());
     if (header_.Encrypted()) {
@@ -449,18 +452,46 @@ void TRZDiskPageManager::FinishRead(TRZPage& page) {
   // The version just read is the stored one: within stable reads it need
   // not be read again by the next look at the cached page.
   if (stable_reads_ > 0) known_versions_.Set(page_number, page.Version(), header_.PageCount());
-  if (!header_.Encrypted() || free_space_->IsMapPage(page_number) || restoring_) return;
-  uint8_t code = buffer[kPageCryptoOffset];
-  uint8_t* data = page.GetData();
-  if (cipher_ != nullptr && code == password_.crypto_code) {
-    cipher_->DecryptPage(data, DataSize());
-  } else {
-    DecryptPageBuffer(code, data, DataSize(), password_.password);
+  if (restoring_) return;
+  const bool encrypted = header_.Encrypted() && !free_space_->IsMapPage(page_number);
+  if (encrypted) {
+    uint8_t code = buffer[kPageCryptoOffset];
+    uint8_t* data = page.GetData();
+    if (cipher_ != nullptr && code == password_.crypto_code) {
+      cipher_->DecryptPage(data, DataSize());
+    } else {
+      DecryptPageBuffer(code, data, DataSize(), password_.password);
+    }
   }
-  if (CalcCRC32(0, data, DataSize()) != LoadValue<uint32_t>(buffer + kPageChecksumOffset)) {
+  if (encrypted || ChecksumExpected(buffer)) CheckChecksum(page_number, buffer, encrypted);
+}
+
+bool TRZDiskPageManager::ChecksumExpected(const uint8_t* buffer) const {
+  // Pages of direct internal files are changed in place, part by part and
+  // by several processes at once: they carry no checksum. What a freed
+  // page still holds counts no more.
+  const uint16_t type = LoadValue<uint16_t>(buffer + kPageTypeOffset);
+  return header_.PageChecksums() &&
+         LoadValue<int32_t>(buffer + kPageVersionOffset) != kFreedPageVersion &&
+         type != kActiveSessionsPageType && type != kTableLocksPageType;
+}
+
+void TRZDiskPageManager::CheckChecksum(int32_t page_number, const uint8_t* buffer,
+                                       bool encrypted) const {
+  if (CalcCRC32(0, buffer + kDiskPageHeaderSize, DataSize()) ==
+      LoadValue<uint32_t>(buffer + kPageChecksumOffset)) {
+    return;
+  }
+  if (encrypted) {
     throw ERZException::CreateFmt(30446, "Decrypt page error. Check CRC failed. PageNo: %d",
                                   page_number);
   }
+  throw ERZException::CreateFmt(30446, "Page error. Check CRC failed. PageNo: %d", page_number);
+}
+
+void TRZDiskPageManager::StampChecksum(uint8_t* buffer) const {
+  StoreValue<uint32_t>(CalcCRC32(0, buffer + kDiskPageHeaderSize, DataSize()),
+                       buffer + kPageChecksumOffset);
 }
 
 void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t count,
@@ -508,9 +539,12 @@ void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
         page_number,
         encrypt ? std::vector<uint8_t>(buffer, buffer + PageSize()) : std::vector<uint8_t>());
   }
+  // Every page is written with its checksum, also into a file of older
+  // pages that is not marked for it; pages of direct internal files stay
+  // without (ChecksumExpected).
+  if (page.EncryptOnWrite()) StampChecksum(buffer);
   if (encrypt) {
     buffer[kPageCryptoOffset] = password_.crypto_code;
-    StoreValue<uint32_t>(CalcCRC32(0, page.GetData(), DataSize()), buffer + kPageChecksumOffset);
     cipher_->EncryptPage(page.GetData(), DataSize());
   }
   try {
@@ -588,10 +622,13 @@ void TRZDiskPageManager::WritePagePart(const void* buffer, int32_t page_number, 
 
 void TRZDiskPageManager::ReadPageDirect(int32_t page_number, uint8_t* buffer) {
   ReadRegion(buffer, 10474, GetPageOffset(page_number), PageSize());
+  if (ChecksumExpected(buffer)) CheckChecksum(page_number, buffer, false);
 }
 
 void TRZDiskPageManager::WritePageDirect(int32_t page_number, const uint8_t* buffer) {
-  WriteRegion(buffer, 10469, GetPageOffset(page_number), PageSize());
+  std::vector<uint8_t> stamped(buffer, buffer + PageSize());
+  StampChecksum(stamped.data());
+  WriteRegion(stamped.data(), 10469, GetPageOffset(page_number), PageSize());
 }
 
 // --- Commit -------------------------------------------------------------------

@@ -204,7 +204,8 @@ class TRZDiskPageManager : public TRZPageManager {
   void CutPages(int32_t pages);
   void TruncateFile();
 
-  // Whole pages of the free-space map, without cache or cipher.
+  // Whole pages of the free-space map, without cache or cipher, written
+  // with their checksum and checked by it (30446) as every page is.
   void ReadPageDirect(int32_t page_number, uint8_t* buffer);
   void WritePageDirect(int32_t page_number, const uint8_t* buffer);
   // The default page header into the first kDiskPageHeaderSize bytes of
@@ -252,6 +253,13 @@ class TRZDiskPageManager : public TRZPageManager {
   // What follows the reading of a page's bytes: its version noted, its
   // data decrypted and checked. Raises 30446 when the check fails.
   void FinishRead(TRZPage& page);
+  // Whether the stored page, plain, must match the checksum in its header:
+  // in a file marked for page checksums, every live page but those of
+  // direct internal files.
+  bool ChecksumExpected(const uint8_t* buffer) const;
+  // Raises 30446 when the plain data area does not match the checksum.
+  void CheckChecksum(int32_t page_number, const uint8_t* buffer, bool encrypted) const;
+  void StampChecksum(uint8_t* buffer) const;
   // Reads up to count bytes at offset as the last commit left the file;
   // false on a system error, done short at its end. A store shared with
   // other writers that holds no header lock reads under it while the

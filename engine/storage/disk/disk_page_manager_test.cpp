@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/test_helpers.h"
+#include "engine/compression/crc32.h"
 #include "engine/storage/disk/disk_test_support.h"
 #include "engine/storage/disk/table_lock_turns.h"
 #include "platform/os/child_process.h"
@@ -325,6 +326,82 @@ TEST_F(DiskPageManagerTest, DamagedEncryptedPageFailsItsChecksum) {
   EXPECT_FALSE(store->IsCached(page));
 }
 
+// Every page of a new file carries the checksum of its data, the map's
+// pages too, and the header says so: damage the page's own header does not
+// show (bytes of its data) is found when the page is read from the file.
+TEST_F(DiskPageManagerTest, PagesOfANewFileCarryChecksumsThatFindDamage) {
+  int32_t page;
+  {
+    auto store = Create();
+    EXPECT_TRUE(store->GetDatabaseHeader().PageChecksums());
+    page = AddFilled(*store, 7);
+    store->ApplyChanges(0);
+  }
+  EXPECT_TRUE(Open()->GetDatabaseHeader().PageChecksums());
+  struct Case {
+    const char* what;
+    int32_t page;
+    int32_t offset;
+  };
+  for (const Case& c : {Case{"record bytes", page, 40 + 1000}, Case{"last data byte", page, 4095},
+                        Case{"map page", 0, 40 + 2}}) {
+    SCOPED_TRACE(c.what);
+    const int64_t at = 380 + int64_t{c.page} * 4096 + c.offset;
+    uint8_t byte = 0;
+    int fd = ::open(name_.c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+    ::close(fd);
+    const uint8_t flipped = byte ^ 0x10;
+    Patch(name_, at, &flipped, 1);
+    auto store = Open();
+    if (c.page == page) {
+      const ERZException error = CaughtERZ([&] { ValueOf(*store, page); });
+      EXPECT_EQ(error.NativeError(), 30446);
+      EXPECT_NE(std::string(error.what()).find("PageNo: " + std::to_string(page)),
+                std::string::npos);
+      EXPECT_FALSE(store->IsCached(page));
+    } else {
+      EXPECT_EQ(NativeErrorOf([&] { AddFilled(*store, 1); }), 30446);
+    }
+    store->RollbackSession(0);
+    store.reset();
+    Patch(name_, at, &byte, 1);
+    EXPECT_EQ(ValueOf(*Open(), page), 7);
+  }
+}
+
+// A file made before pages carried checksums has no mark and a checksum
+// of 0 on every plain page: it opens, reads and takes writes as before,
+// and its mark stays off, since its older pages would fail.
+TEST_F(DiskPageManagerTest, AFileOfPagesWithoutChecksumsStillWorks) {
+  int32_t first, second;
+  {
+    auto store = Create();
+    first = AddFilled(*store, 1);
+    second = AddFilled(*store, 2);
+    store->ApplyChanges(0);
+    store->CloseDatabaseFile();
+  }
+  const uint8_t off = 0;
+  Patch(name_, TRZDatabaseHeader::kPageChecksumsOffset, &off, 1);
+  const uint8_t zero_checksum[4] = {};
+  for (int32_t page = 0; page < 6; ++page) {
+    Patch(name_, 380 + int64_t{page} * 4096 + kPageChecksumOffset, zero_checksum, 4);
+  }
+  {
+    auto store = Open();
+    EXPECT_FALSE(store->GetDatabaseHeader().PageChecksums());
+    EXPECT_EQ(ValueOf(*store, first), 1);
+    SetValue(*store, second, 20);
+    AddFilled(*store, 3);
+    store->ApplyChanges(0);
+  }
+  auto store = Open();
+  EXPECT_FALSE(store->GetDatabaseHeader().PageChecksums());
+  EXPECT_EQ(ValueOf(*store, first), 1);
+  EXPECT_EQ(ValueOf(*store, second), 20);
+}
+
 TEST_F(DiskPageManagerTest, HeaderFoundAfterOtherDataLocksAtItsRealPlace) {
   int32_t page;
   {
@@ -607,10 +684,15 @@ TEST_F(DiskPageManagerTest, CachedPagesAreReadAgainOnlyOnceAnotherProcessCommits
   }
   // No process changes a page without a commit; done behind the store's
   // back, it shows that a standing counter spares the version's read.
-  const int32_t changed = 9;
-  const int32_t new_version = 77;
-  Patch(name_, store->GetPageOffset(page) + kDiskPageHeaderSize, &changed, sizeof changed);
-  Patch(name_, store->GetPageOffset(page) + kPageVersionOffset, &new_version, sizeof new_version);
+  std::vector<uint8_t> bytes(4096);
+  int fd = ::open(name_.c_str(), O_RDONLY);
+  ASSERT_EQ(::pread(fd, bytes.data(), bytes.size(), store->GetPageOffset(page)), 4096);
+  ::close(fd);
+  StoreValue<int32_t>(9, bytes.data() + kDiskPageHeaderSize);
+  StoreValue<int32_t>(77, bytes.data() + kPageVersionOffset);
+  StoreValue<uint32_t>(CalcCRC32(0, bytes.data() + kDiskPageHeaderSize, 4096 - kDiskPageHeaderSize),
+                       bytes.data() + kPageChecksumOffset);
+  Patch(name_, store->GetPageOffset(page), bytes.data(), bytes.size());
   {
     TRZStableReads scope(*store);
     EXPECT_EQ(ValueOf(*store, page), 4);

@@ -18,6 +18,8 @@ namespace {
 // The highest version stamp of a live page; the two above it mark freed
 // and unreadable pages.
 constexpr int32_t kLastLiveVersion = 2147483645;
+// A page whose data does not match its checksum (the page store's code).
+constexpr int32_t kChecksumError = 30446;
 
 // A walk onto a page this close after the one it leaves reads the pages
 // ahead in one go: a table filled in one stretch lies in file order, with
@@ -34,12 +36,13 @@ bool IsTablesRecordPage(const uint8_t* stored, int32_t table_id) {
 
 }  // namespace
 
-// The moves of the shared answer table over record pages. A page that is
-// not the table's ends the move with "no such record" (result 3).
+// The moves of the shared answer table over record pages. An address on a
+// page that is not the table's ends the move with "no such record" (result
+// 3); a page the tree lists must be the table's (LoadListedPage).
 class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigator {
  public:
-  PageNavigator(TRZDiskRecordManager& manager, int32_t session_id)
-      : manager_(manager), session_id_(session_id), page_(manager.store_) {}
+  PageNavigator(TRZDiskRecordManager& manager, int32_t session_id, bool listed = false)
+      : manager_(manager), session_id_(session_id), page_(manager.store_), listed_(listed) {}
 
   bool invalid() const { return invalid_; }
   // The next move gets its page again.
@@ -48,8 +51,14 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   TRZRecordAddress First() override { return Edge(true); }
   TRZRecordAddress Last() override { return Edge(false); }
   bool Exists(const TRZRecordAddress& address) override {
-    if (!LoadValid(address.page_no)) return false;
-    return View().Occupied(address.slot);
+    if (!listed_) return LoadValid(address.page_no) && View().Occupied(address.slot);
+    LoadListed(address.page_no, -1);
+    if (!View().Occupied(address.slot)) {
+      throw ERZException::CreateFmt(20253,
+                                    "Cannot retreive record for index. Table %s, page %d, slot %d",
+                                    manager_.TableName(), address.page_no, int32_t{address.slot});
+    }
+    return true;
   }
   bool Next(TRZRecordAddress& address) override { return Step(address, true); }
   bool Prior(TRZRecordAddress& address) override { return Step(address, false); }
@@ -78,20 +87,25 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     loaded_valid_ = manager_.IsValidPage(*page_);
     return loaded_valid_;
   }
+  // A page the tree lists: anything but a sound page of the table raises.
+  void LoadListed(int32_t page_no, int32_t listed) {
+    manager_.LoadListedPage(page_, session_id_, page_no, listed);
+    loaded_valid_ = true;
+  }
   TRZRecordAddress Edge(bool first) {
-    int32_t page_no = 0;
     TRZBTreeRecordPageIndex& pages = manager_.pages_;
-    if (!(first ? pages.FirstPage(session_id_, page_no) : pages.LastPage(session_id_, page_no))) {
+    if (!(first ? pages.GoFirst(session_id_, path_) : pages.GoLast(session_id_, path_))) {
+      path_.Clear();
       throw ERZException(first ? 20143 : 20144, "Record not found");
     }
+    path_changes_ = manager_.change_counter_;
     read_error_ = first ? 20146 : 20148;
-    if (!LoadValid(page_no)) {
-      invalid_ = true;
-      return {page_no, 0};
-    }
+    LoadListed(pages.GetPageAtPath(session_id_, path_), pages.GetValue(session_id_, path_));
     return first ? View().FirstRecord() : View().LastRecord();
   }
   bool Step(TRZRecordAddress& address, bool forward) {
+    // The walk's own page was sound when it stepped onto it; an address
+    // given from outside may be stale, and names no record then.
     if (!LoadValid(address.page_no)) {
       invalid_ = true;
       return false;
@@ -105,17 +119,13 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     int32_t neighbour = 0;
     // The page index's path is kept from page to page while the table
     // stays as it was: one step along a leaf instead of a search per page.
+    TRZBTreeRecordPageIndex& pages = manager_.pages_;
     if (path_changes_ != manager_.change_counter_) path_.Clear();
     path_changes_ = manager_.change_counter_;
-    if (!manager_.pages_.StepPage(session_id_, address.page_no, forward, path_, neighbour)) {
-      return false;
-    }
+    if (!pages.StepPage(session_id_, address.page_no, forward, path_, neighbour)) return false;
     read_error_ = forward ? 20146 : 20148;
     if (forward) ReadAheadFrom(address.page_no, neighbour);
-    if (!LoadValid(neighbour)) {
-      invalid_ = true;
-      return false;
-    }
+    LoadListed(neighbour, pages.GetValue(session_id_, path_));
     address = forward ? View().FirstRecord() : View().LastRecord();
     return true;
   }
@@ -123,7 +133,7 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   void ReadAheadFrom(int32_t left, int32_t next) {
     TRZPageManager& store = manager_.store_;
     if (next <= left || next - left > kReadAheadGap || store.IsCached(next) ||
-        (manager_.page_check_skipped_ && manager_.page_check_skipped_())) {
+        manager_.PageCheckSkipped()) {
       return;
     }
     const int32_t table_id = manager_.table_id_;
@@ -139,6 +149,7 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
   TRZKeyPath path_;
   int32_t path_changes_ = 0;
   bool loaded_valid_ = false;
+  bool listed_;
   bool invalid_ = false;
   int32_t read_error_ = 20145;
 };
@@ -169,8 +180,40 @@ void TRZDiskRecordManager::SetRecordLayout(int32_t stored_record_size) {
 }
 
 bool TRZDiskRecordManager::IsValidPage(const TRZPage& page) const {
-  if (page_check_skipped_ && page_check_skipped_()) return true;
-  return IsTablesRecordPage(page.GetBuffer(), table_id_);
+  return PageCheckSkipped() || IsTablesRecordPage(page.GetBuffer(), table_id_);
+}
+
+TRZPage& TRZDiskRecordManager::LoadListedPage(TRZLoadedPage& loaded, int32_t session_id,
+                                              int32_t page_no, int32_t listed) const {
+  TRZPage* page = nullptr;
+  try {
+    page = &loaded.Load(session_id, page_no);
+  } catch (const ERZException& error) {
+    if (error.NativeError() != kChecksumError) throw;
+    throw ERZException::CreateFmt(kChecksumError, "Check CRC failed. Table: %s, PageNo: %d",
+                                  TableName(), page_no);
+  }
+  if (PageCheckSkipped()) return *page;
+  const uint8_t* stored = page->GetBuffer();
+  if (std::memcmp(stored + kPageSignatureOffset, "ABSP", 4) != 0 ||
+      !IsTablesRecordPage(stored, table_id_)) {
+    throw ERZException::CreateFmt(
+        20153,
+        "Invalid page %d in table %s. Possibly data is corrupted. Expected type %d and owner %d, "
+        "but found type %d, owner %d and version %d",
+        page_no, TableName(), int32_t{kRecordPageType}, table_id_,
+        int32_t{LoadValue<uint16_t>(stored + kPageTypeOffset)},
+        static_cast<int32_t>(LoadLE32(stored + kPageOwnerOffset)),
+        LoadValue<int32_t>(stored + kPageVersionOffset));
+  }
+  const TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
+  const int32_t count = view.CountRecords();
+  if ((listed >= 0 && count != listed) || view.MarksPastLastSlot()) {
+    throw ERZException::CreateFmt(
+        20140, "Invalid number of records on page %d in table %s: %d, but %d listed", page_no,
+        TableName(), count, listed);
+  }
+  return *page;
 }
 
 void TRZDiskRecordManager::DropStorage(int32_t session_id) {
@@ -283,7 +326,7 @@ bool TRZDiskRecordManager::DeleteRecord(int32_t session_id, TRZRecordAddress& ad
 }
 
 void TRZDiskRecordManager::GetRecord(int32_t session_id, RecordRequest& request) {
-  PageNavigator navigator(*this, session_id);
+  PageNavigator navigator(*this, session_id, request.listed);
   Navigate(request, navigator);
   if (navigator.invalid()) request.result = kNoSuchRecord;
 }
@@ -320,9 +363,7 @@ TRZRecordAddress TRZDiskRecordManager::RecordAtRecNo(int32_t session_id, int64_t
   int32_t index = 0;
   pages_.PageOfRecNo(session_id, rec_no - 1, page_no, index);
   TRZLoadedPage page(store_);
-  if (!IsValidPage(page.Load(session_id, page_no))) {
-    throw ERZException(20146, "Record not found");
-  }
+  LoadListedPage(page, session_id, page_no, -1);
   return TRZSmallRecordPage(*page, records_per_page_, stored_record_size_).RecordByIndex(index);
 }
 

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/storage/disk_table/loaded_page.h"
 #include "engine/storage/disk_table/page_index.h"
 #include "engine/storage/page_manager.h"
 #include "engine/storage/record_manager.h"
@@ -33,6 +35,8 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   // While it answers true every page is taken as the table's (tables being
   // copied, files of old formats).
   void SetPageCheckSkipped(std::function<bool()> skipped) { page_check_skipped_ = skipped; }
+  // The table's name, for the errors that report a damaged page.
+  void SetTableName(std::function<std::string()> name) { table_name_ = std::move(name); }
 
   void CreateStorage() { pages_.CreateStorage(kSystemSessionId); }
   void DropStorage(int32_t session_id);
@@ -69,11 +73,21 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   TRZBTreeRecordPageIndex& Pages() { return pages_; }
   // Whether the loaded page holds records of this table.
   bool IsValidPage(const TRZPage& page) const;
+  // Loads a page the record-page tree lists with `listed` records (-1 when
+  // not known) and raises unless it is a sound record page of the table:
+  // 20153 when its header is not a live record page of the table, 20140
+  // when its bitmap marks another number of records or a slot past the
+  // last, 30446 when it fails its checksum; each message names the table.
+  // While the page check is skipped only the checksum counts.
+  TRZPage& LoadListedPage(TRZLoadedPage& page, int32_t session_id, int32_t page_no,
+                          int32_t listed) const;
 
  private:
   class PageNavigator;
 
   void SetRecordLayout(int32_t stored_record_size);
+  bool PageCheckSkipped() const { return page_check_skipped_ && page_check_skipped_(); }
+  std::string TableName() const { return table_name_ ? table_name_() : std::string(); }
 
   TRZBTreeRecordPageIndex pages_;
   TRZPageManager& store_;
@@ -83,6 +97,7 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   EngineBlock stored_record_;
   int32_t table_id_;
   std::function<bool()> page_check_skipped_;
+  std::function<std::string()> table_name_;
 };
 
 }  // namespace rz

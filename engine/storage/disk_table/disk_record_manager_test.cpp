@@ -8,6 +8,7 @@
 
 #include "engine/base/test_helpers.h"
 #include "engine/schema/record_layout.h"
+#include "engine/storage/disk/database_header.h"
 #include "engine/storage/disk/disk_test_support.h"
 #include "engine/storage/disk_table/loaded_page.h"
 #include "engine/storage/disk_table/record_page.h"
@@ -275,6 +276,96 @@ TEST_F(DiskRecordManagerTest, AWalkReadsItsTablesPagesAheadAndNoOtherTables) {
       walk();
       EXPECT_EQ(request.result, kNoRecordAfter);
       EXPECT_EQ(next_id, 8 * n);
+    }
+  }
+}
+
+// One damaged page of a table, first, in the middle or last, never reads
+// as fewer rows: a walk delivers the pages before it and then raises,
+// naming the table, whether it reads ahead (forward over a cold cache) or
+// not (backward, or forward over pages it has already). Damage the
+// checksum cannot see (the page header, or any page of a file made before
+// pages carried one) is found by the tests of the page itself.
+TEST_F(DiskRecordManagerTest, ADamagedPageRaisesWhereverAWalkMeetsIt) {
+  struct Damage {
+    const char* what;
+    int32_t offset;  // in the page
+    std::vector<uint8_t> bytes;
+    bool checksummed_file;
+    int32_t code;
+  };
+  const int32_t n = records_->RecordsPerPage();
+  const int32_t past_last = kDiskPageHeaderSize + n / 8;
+  const std::vector<Damage> damages = {
+      {"page type", kPageTypeOffset, {11, 0}, true, 20153},
+      {"owner", kPageOwnerOffset, {1 ^ 4, 0, 0, 0}, true, 20153},
+      {"freed version", kPageVersionOffset, {0xFF, 0xFF, 0xFF, 0x7F}, true, 20153},
+      {"signature", kPageSignatureOffset, {'X'}, true, 20153},
+      {"record count", kDiskPageHeaderSize, {0xFE}, false, 20140},
+      {"slot past the last", past_last, {static_cast<uint8_t>(0xFF)}, false, 20140},
+      {"record bytes", kDiskPageHeaderSize + 200, {0x5A, 0xA5}, true, 30446},
+  };
+  enum class Walk { kForwardReadingAhead, kForwardOverCachedPages, kBackward };
+  for (const Damage& damage : damages) {
+    for (const int32_t bad : {0, 3, 7}) {
+      for (const Walk walk : {Walk::kForwardReadingAhead, Walk::kForwardOverCachedPages,
+                              Walk::kBackward}) {
+        SCOPED_TRACE(::testing::Message() << damage.what << ", bad page " << bad << ", walk "
+                                          << static_cast<int>(walk));
+        records_.reset();
+        store_->RollbackSession(kSession);
+        store_.reset();
+        plat::FileDelete(name_);
+        store_ = Create();
+        records_ = NewManager(1);
+        records_->SetTableName([] { return std::string("v_rent"); });
+        std::vector<int32_t> pages;
+        for (int32_t id = 0; id < 8 * n; ++id) {
+          const int32_t page = Insert(*records_, id).page_no;
+          if (pages.empty() || pages.back() != page) pages.push_back(page);
+        }
+        ASSERT_EQ(pages.size(), 8u);
+        store_->ApplyChanges(kSession);
+        store_->Close();
+        {
+          std::fstream file(name_, std::ios::in | std::ios::out | std::ios::binary);
+          file.seekp(store_->GetPageOffset(pages[bad]) + damage.offset);
+          file.write(reinterpret_cast<const char*>(damage.bytes.data()),
+                     static_cast<std::streamsize>(damage.bytes.size()));
+          // A file of the pages before checksums: its mark is off.
+          file.seekp(TRZDatabaseHeader::kPageChecksumsOffset);
+          file.put(damage.checksummed_file ? 1 : 0);
+        }
+        store_->ReadHeader();
+        if (n % 8 == 0 && damage.offset == past_last) continue;  // no spare bit
+        if (walk == Walk::kForwardOverCachedPages) {
+          for (int32_t page : pages) {
+            if (page != pages[bad]) ValueOf(*store_, page);
+          }
+        }
+
+        const bool forward = walk != Walk::kBackward;
+        std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+        RecordRequest request{forward ? kRequestNext : kRequestPrior, -1, {}, record.data()};
+        request.bof = forward;
+        request.eof = !forward;
+        int32_t delivered = 0;
+        const ERZException error = CaughtERZ([&] {
+          records_->WalkRecords(kSession, request, [&](const RecordRequest&) {
+            EXPECT_EQ(IdOf(record), forward ? delivered : 8 * n - 1 - delivered);
+            ++delivered;
+            return true;
+          });
+        });
+        EXPECT_EQ(error.NativeError(), damage.code) << error.what();
+        EXPECT_NE(std::string(error.what()).find("v_rent"), std::string::npos) << error.what();
+        EXPECT_EQ(delivered, (forward ? bad : 7 - bad) * n);
+        // Nor does a record number on the page pretend it holds fewer.
+        if (damage.code != 20140) {
+          EXPECT_EQ(NativeErrorOf([&] { records_->RecordAtRecNo(kSession, bad * n + 1); }),
+                    damage.code);
+        }
+      }
     }
   }
 }

@@ -60,6 +60,7 @@ void TRZDiskTableData::CreateRecordManager() {
   records->SetPageCheckSkipped([this] {
     return disk_database_.GetSkipPageCheck() || Store().GetDatabaseHeader().FormatVersion() < 2.99;
   });
+  records->SetTableName([this] { return TableName(); });
   SetRecordManager(std::move(records));
   blobs_ = std::make_unique<TRZDiskBlobManager>(Store(), *RecordManager(), FieldManager());
 }

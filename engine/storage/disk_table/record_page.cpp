@@ -96,6 +96,13 @@ TRZRecordAddress TRZSmallRecordPage::RecordByIndex(int32_t k) const {
 
 int32_t TRZSmallRecordPage::CountRecords() const { return CountBefore(records_per_page_); }
 
+bool TRZSmallRecordPage::MarksPastLastSlot() const {
+  for (int32_t i = records_per_page_; i < bitmap_size_ * 8; ++i) {
+    if (TestBufferBit(i, page_.GetData())) return true;
+  }
+  return false;
+}
+
 int32_t TRZSmallRecordPage::CountBefore(int32_t slot) const {
   int32_t count = 0;
   for (int32_t i = 0; i < slot && i < records_per_page_; ++i) count += Occupied(i) ? 1 : 0;

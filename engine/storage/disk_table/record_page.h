@@ -41,6 +41,9 @@ class TRZSmallRecordPage {
   // The k-th occupied slot from 0; 20146 when there are fewer.
   TRZRecordAddress RecordByIndex(int32_t k) const;
   int32_t CountRecords() const;
+  // Whether the bitmap marks a slot past the last one, which would lie
+  // outside the page's slots: only damage sets such a bit.
+  bool MarksPastLastSlot() const;
   // Occupied slots below slot.
   int32_t CountBefore(int32_t slot) const;
   bool Occupied(int32_t slot) const;

@@ -261,8 +261,9 @@ void ScanRun::Choose() {
   second_ = best_second;
 }
 
-bool ScanRun::ReadInto(const TRZRecordAddress& address, uint8_t* buffer) {
+bool ScanRun::ReadInto(const TRZRecordAddress& address, uint8_t* buffer, bool listed) {
   RecordRequest request{kRequestCurrent, -1, address, buffer};
+  request.listed = listed;
   table_.RecordManager()->GetRecord(session_id_, request);
   return request.result == kRecordDelivered;
 }
@@ -367,7 +368,7 @@ bool ScanRun::ScanActiveIndex(TRZRecordAddress* found) {
                                                   current.data(), end, start, forward_);
        from_start = false) {
     if (test || visit_ != nullptr) {
-      if (!ReadInto(address, scratch_.data())) continue;
+      if (!ReadInto(address, scratch_.data(), true)) continue;
       if (test && !MatchesConditions(scratch_.data())) continue;
     }
     Include(address, &state.current_path, scratch_.data());
@@ -414,7 +415,9 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
   for (bool from_start = true;
        chosen.ScanNext(session_id_, from_start, &state, address, nullptr, end, start, true);
        from_start = false) {
-    if (!ReadInto(address, scratch_.data()) || !MatchesConditions(scratch_.data())) continue;
+    if (!ReadInto(address, scratch_.data(), true) || !MatchesConditions(scratch_.data())) {
+      continue;
+    }
     TRZKeyPath path;
     if (active != nullptr &&
         !active->FindRecordKeyPath(session_id_, address, path, scratch_.data())) {

@@ -54,7 +54,9 @@ class ScanRun {
                        int32_t size);
   bool NeedsRecordTest() const;
   bool MatchesConditions(const uint8_t* record);
-  bool ReadInto(const TRZRecordAddress& address, uint8_t* buffer);
+  // False when no record is there; listed: the address is an index
+  // entry's (RecordRequest::listed).
+  bool ReadInto(const TRZRecordAddress& address, uint8_t* buffer, bool listed = false);
   double EstimateCost(int32_t first, int32_t second);
   double EstimateFullScanCost();
   bool ScanRecords(TRZRecordAddress* found);

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/components/rz_table.h"
+#include "engine/storage/disk/database_header.h"
+#include "engine/storage/page.h"
+
+namespace rz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kFirstPage = 380;
+constexpr int64_t kPageSize = 4096;
+
+// A file with one table, LINES(ID, QTY), of 3 000 rows in some 30 pages.
+class DamagedPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("rz_damaged_pages_" + std::to_string(::getpid()) + "_" + std::to_string(++count_));
+    fs::create_directories(folder_);
+    file_ = (folder_ / "dat_rent.abs").string();
+    database_.SetDatabaseName("ShopFile");
+    database_.SetDatabaseFileName(file_);
+    database_.SetSilentMode(true);
+    database_.CreateDatabase();
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName("LINES");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("QTY", plat::TFieldType::ftFloat);
+    table.FieldDefs().Add("NOTE", plat::TFieldType::ftString, 20);
+    table.CreateTable();
+    table.Open();
+    database_.StartTransaction();
+    for (int32_t id = 0; id < kRows; ++id) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(id);
+      table.FieldByName("QTY")->SetAsFloat(1);
+      table.Post();
+    }
+    database_.Commit(true);
+    table.Close();
+    database_.Close();
+  }
+  void TearDown() override {
+    database_.Close();
+    fs::remove_all(folder_);
+  }
+
+  std::vector<uint8_t> ReadFile() const {
+    std::ifstream in(file_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Flips the bits of mask in the bytes at offset.
+  void FlipAt(int64_t offset, const std::vector<uint8_t>& mask) const {
+    std::vector<uint8_t> bytes = ReadFile();
+    std::vector<uint8_t> flipped(bytes.begin() + offset, bytes.begin() + offset + mask.size());
+    for (size_t i = 0; i < mask.size(); ++i) flipped[i] ^= mask[i];
+    WriteAt(offset, flipped);
+  }
+  void WriteAt(int64_t offset, const std::vector<uint8_t>& bytes) const {
+    std::fstream file(file_, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  // The record pages of the file in page order: all LINES'.
+  std::vector<int32_t> RecordPages() const {
+    const std::vector<uint8_t> bytes = ReadFile();
+    std::vector<int32_t> pages;
+    for (int64_t at = kFirstPage; at + kPageSize <= static_cast<int64_t>(bytes.size());
+         at += kPageSize) {
+      if (bytes[at + kPageTypeOffset] == 10 && bytes[at + kPageTypeOffset + 1] == 0) {
+        pages.push_back(static_cast<int32_t>((at - kFirstPage) / kPageSize));
+      }
+    }
+    return pages;
+  }
+  static int64_t PageAt(int32_t page) { return kFirstPage + page * kPageSize; }
+  // The rows the table shows and their sum of QTY; what the walk raised,
+  // empty when nothing did. The database is closed again, so that the next
+  // walk reads the file afresh.
+  std::string Walk(bool forward, int32_t& rows, double& sum) {
+    std::string error = WalkOpen(forward, rows, sum);
+    database_.Close();
+    return error;
+  }
+  std::string WalkOpen(bool forward, int32_t& rows, double& sum) {
+    rows = 0;
+    sum = 0;
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName("LINES");
+    try {
+      table.Open();
+      for (forward ? table.First() : table.Last(); !(forward ? table.Eof() : table.Bof());
+           forward ? table.Next() : table.Prior()) {
+        ++rows;
+        sum += table.FieldByName("QTY")->AsFloat();
+      }
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return {};
+  }
+
+  static constexpr int32_t kRows = 3000;
+  static inline int count_ = 0;
+  fs::path folder_;
+  std::string file_;
+  TRZDatabase database_;
+};
+
+// The table's rows are never shown fewer or changed: a damaged page at its
+// start, in its middle or at its end raises, naming the table, in a walk
+// either way (forward it reads ahead; backward it does not).
+TEST_F(DamagedPagesTest, AWalkOverADamagedPageRaisesNamingTheTable) {
+  const std::vector<int32_t> pages = RecordPages();
+  ASSERT_GE(pages.size(), 10u);
+  const std::vector<uint8_t> original = ReadFile();
+  struct Damage {
+    const char* what;
+    int32_t offset;
+    std::vector<uint8_t> mask;
+    const char* code;
+  };
+  const std::vector<Damage> damages = {
+      {"page type", kPageTypeOffset, {0x01, 0x01}, "20153"},
+      {"owner bit", kPageOwnerOffset, {0x40}, "20153"},
+      {"values", 40 + 1024, std::vector<uint8_t>(64, 0x3F), "30446"},
+  };
+  for (const Damage& damage : damages) {
+    for (const size_t bad : {size_t{0}, pages.size() / 2, pages.size() - 1}) {
+      for (const bool forward : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << damage.what << ", page " << bad << " of "
+                                          << pages.size() << (forward ? ", forward" : ", back"));
+        WriteAt(0, original);
+        FlipAt(PageAt(pages[bad]) + damage.offset, damage.mask);
+        int32_t rows = 0;
+        double sum = 0;
+        const std::string error = Walk(forward, rows, sum);
+        EXPECT_NE(error.find("LINES"), std::string::npos) << error;
+        EXPECT_NE(error.find(damage.code), std::string::npos) << error;
+        EXPECT_LT(rows, kRows);
+        EXPECT_EQ(sum, rows);
+      }
+    }
+  }
+  WriteAt(0, original);
+  int32_t rows = 0;
+  double sum = 0;
+  EXPECT_EQ(Walk(true, rows, sum), "");
+  EXPECT_EQ(rows, kRows);
+}
+
+// A file whose pages carry no checksums (made before they did) opens,
+// reads and takes writes; compaction makes it a file whose pages do.
+TEST_F(DamagedPagesTest, CompactionGivesAnOlderFilePageChecksums) {
+  WriteAt(TRZDatabaseHeader::kPageChecksumsOffset, {0});
+  const auto size = static_cast<int64_t>(fs::file_size(file_));
+  for (int64_t at = kFirstPage; at + kPageSize <= size; at += kPageSize) {
+    WriteAt(at + kPageChecksumOffset, {0, 0, 0, 0});
+  }
+  {
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName("LINES");
+    table.Open();
+    table.First();
+    table.Edit();
+    table.FieldByName("QTY")->SetAsFloat(2);
+    table.Post();
+    table.Close();
+    database_.Close();
+  }
+  const auto mark = [this] { return ReadFile()[TRZDatabaseHeader::kPageChecksumsOffset]; };
+  EXPECT_EQ(mark(), 0);
+  int32_t rows = 0;
+  double sum = 0;
+  EXPECT_EQ(Walk(true, rows, sum), "");
+  EXPECT_EQ(rows, kRows);
+  EXPECT_EQ(sum, kRows + 1);
+
+  ASSERT_TRUE(database_.CompactDatabase());
+  database_.Close();
+  EXPECT_EQ(mark(), 1);
+  EXPECT_EQ(Walk(false, rows, sum), "");
+  EXPECT_EQ(rows, kRows);
+  EXPECT_EQ(sum, kRows + 1);
+  const std::vector<int32_t> pages = RecordPages();
+  ASSERT_FALSE(pages.empty());
+  FlipAt(PageAt(pages[pages.size() / 2]) + 40 + 7, {0x01});
+  EXPECT_NE(Walk(true, rows, sum).find("30446"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rz
