@@ -62,6 +62,15 @@ class SaleDocumentPrintoutTest : public plat::ui::testing::WithApplication {
     prn_variant = 1;
   }
 
+  // A new document of `kind` (1 or 2) stored with its first line; its number.
+  std::string StoreDocument(int32_t kind, const TradeLine& first_line, double discount) {
+    TradeDocumentStore store(shop_.Database(), kind);
+    TradeHeader header = NewHeader(kind, "1", "C0001", "15/03/2567", "30 \xc7.");
+    store.InsertDocument(header, "SALE" + std::to_string(kind), first_line, "1", discount,
+                         "000001");
+    return header.Text("INV_NO");
+  }
+
   // The texts of the first page with their element names.
   static std::map<QString, const PlacedItem*> Items(const PageModel& pages) {
     std::map<QString, const PlacedItem*> items;
@@ -191,23 +200,20 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
 // showed and stored, 219.15 / 15.34 / 234.49, not the figures of one VAT
 // mode for all lines.
 TEST_F(SaleDocumentPrintoutTest, AMixedVatDocumentPrintsWhatTheWindowStored) {
-  TradeDocumentStore sale(shop_.Database(), 2);
-  TradeHeader header = NewHeader(2, "1", "C0001", "15/03/2567", "30 \xc7.");
   TradeLine added;
   added.pro_name = kComicName;
   added.pro_qty = 2;
   added.unit_price = 53.5;
   added.v_status = "0";
   added.tax_rate = 7;
-  sale.InsertDocument(header, "SALE2", added, "1", 0, std::nullopt);
-  prn_inv_no = header.Text("INV_NO");
+  prn_inv_no = StoreDocument(2, added, 0);
   TradeLine inside = added;
   inside.inv_no = prn_inv_no;
   inside.pro_name = kPenName;
   inside.pro_qty = 1;
   inside.unit_price = 120;
   inside.v_status = "1";
-  sale.SaveLine(inside, "1", 0);
+  TradeDocumentStore(shop_.Database(), 2).SaveLine(inside, "1", 0);
   const std::vector<std::string> stored = shop_.Column(
       "select TOTAL from invoice where INV_NO = '" + prn_inv_no + "'");
   ASSERT_EQ(stored.size(), 1u);
@@ -283,13 +289,11 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
 // A document of kind 1 whose discount found no goods to come off (its one
 // line deleted) prints the discount its totals applied: none.
 TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied) {
-  TradeDocumentStore sale(shop_.Database(), 1);
-  TradeHeader header = NewHeader(1, "1", "C0001", "15/03/2567", "30 \xc7.");
   TradeLine line;
   line.pro_name = kPenName;
   line.pro_qty = 1;
-  sale.InsertDocument(header, "SALE1", line, "1", 15, "000001");
-  prn_inv_no = header.Text("INV_NO");
+  prn_inv_no = StoreDocument(1, line, 15);
+  TradeDocumentStore sale(shop_.Database(), 1);
   sale.DeleteLine(prn_inv_no, sale.ReadLines(prn_inv_no).at(0).auto_id, 15);
   prn_kind = 1;
   prn_variant = 2;
