@@ -12,6 +12,7 @@
 #include "barcode/qt/pdf_pages.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/report/preview_window.h"
+#include "platform/report/text_measure.h"
 
 namespace app {
 namespace {
@@ -103,6 +104,26 @@ TEST_F(MemberPrintoutTest, CardsWithoutBarcodeShowTheShopAddressOrTheIdCard) {
     for (const plat::report::PlacedItem& item : model.pages.at(0).items) {
       EXPECT_NE(item.name, "MemberCode");
     }
+  }
+}
+
+// Every caption and value of every card keeps within its box: none is cut
+// at the box's edge ("บัตรหมดอายุ" was).
+TEST_F(MemberPrintoutTest, EveryCardPrintsItsTextsWhole) {
+  for (const char* setting : {"0", "1", "2", "3", "4"}) {
+    SCOPED_TRACE(setting);
+    Exec(QString("update rent_sys set line8 = '%1'").arg(setting));
+    Click("CardButton");
+    ASSERT_NE(members_->Printout(), nullptr);
+    const plat::report::PageModel model = members_->Printout()->QuickRep().Prepare();
+    std::vector<std::string> cut;
+    for (const plat::report::PlacedItem& item : model.pages.at(0).items) {
+      if (item.kind == plat::report::PlacedItem::Kind::kText && !item.word_wrap &&
+          plat::report::TextWidth(item.font, item.text) > item.box.width()) {
+        cut.push_back(item.name.toStdString());
+      }
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
   }
 }
 

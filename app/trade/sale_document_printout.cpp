@@ -1,7 +1,6 @@
 #include "app/trade/sale_document_printout.h"
 
 #include <QImage>
-#include <vector>
 
 #include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
@@ -116,8 +115,10 @@ std::string SaleDocumentPrintout::Shop(const char* column) {
   return queryOf.IsEmpty() ? std::string() : queryOf.FieldByName(column)->AsString();
 }
 
-std::string SaleDocumentPrintout::Header(const char* column) {
-  return Query1.IsEmpty() ? std::string() : Query1.FieldByName(column)->AsString();
+double SaleDocumentPrintout::HeaderNumber(const char* column) {
+  if (Query1.IsEmpty()) return 0;
+  plat::TField* field = Query1.FieldByName(column);
+  return field->IsNull() ? 0 : field->AsFloat();
 }
 
 std::string SaleDocumentPrintout::Customer(const char* column) {
@@ -169,11 +170,8 @@ void SaleDocumentPrintout::PrnDOBeforePrint() {
   // bottom margin.
   const double shared = design_ == Design::kShort ? 22 : 12.5;
   page.SetBottomMargin(Length::Mm(std::max(0.0, shared - top)));
-  const auto header_number = [&](const char* column) {
-    return Query1.IsEmpty() ? 0.0 : Query1.FieldByName(column)->AsFloat();
-  };
   vat_flag_ = kind == 2;
-  discount_flag_ = header_number("CUST_DISC") > 0 || header_number("DISCOUNT") > 0;
+  discount_flag_ = HeaderNumber("CUST_DISC") > 0 || HeaderNumber("DISCOUNT") > 0;
   SetTotals(kind);
   if (design_ != Design::kBilingual) SetCaption("QRLabel57", ToQString(PrintedNumber(prn_inv_no)));
   const std::string line1 = Shop("LINE1");
@@ -195,28 +193,15 @@ void SaleDocumentPrintout::PrnDOBeforePrint() {
 }
 
 void SaleDocumentPrintout::SetTotals(int32_t kind) {
-  std::vector<TotalsLine> lines;
-  for (Query2.First(); !Query2.Eof(); Query2.Next()) {
-    const auto number = [&](const char* column) {
-      plat::TField* field = Query2.FieldByName(column);
-      return field->IsNull() ? 0.0 : field->AsFloat();
-    };
-    lines.push_back(
-        {number("PRO_QTY"), number("UNIT_PRICE"), number("DISCOUNT"), number("TAX_RATE")});
-  }
-  Query2.First();
-  // The document's own VAT mode; one stored without it follows the shop's.
-  std::string vat_mode = Header("FP");
-  if (vat_mode.empty()) vat_mode = Shop("TYPE_VAT");
-  const double header_discount = Query1.IsEmpty() ? 0 : Query1.FieldByName("DISCOUNT")->AsFloat();
-  const DocumentTotals totals = RecalcTotals(kind, vat_mode, lines, header_discount);
+  // The totals the document stored: each line's VAT by its own item, as the
+  // window computed and showed them, so the paper says what the window said.
+  const DocumentTotals totals{HeaderNumber("TOTAL"), HeaderNumber("DISCOUNT"),
+                              HeaderNumber("TAX"), HeaderNumber("SUM_TOTAL")};
   const auto money = [](double value) { return ToQString(plat::FormatFloat(kMoney, value)); };
   const QString sum = money(totals.total);
   const QString vat = kind == 2 ? money(totals.tax) : QString();
   const QString grand = money(totals.sum_total);
-  // What the totals took off, so the page agrees with itself: a document
-  // without goods has nothing to take a discount off.
-  const double applied_discount = kind == 2 ? totals.discount : totals.total - totals.sum_total;
+  const double applied_discount = AppliedDiscount(kind, totals);
   const QString discount = money(applied_discount);
   SetCaption("QRLabel56", sum);
   SetCaption("QRLabel54", vat);

@@ -4,9 +4,9 @@
 // TPrnDO2, TPrnDO1 (full page, Thai and English captions) and TPrnDO9s
 // (half a letter sheet). Each design is one layout file; TPrnDO9 and
 // TPrnDO1 are their design with a running line number in the first column.
-// The printout reads the document prn_inv_no itself and computes its totals
-// again from the lines, under the VAT mode the document was created with,
-// so it prints what the window stored.
+// The printout reads the document prn_inv_no itself and prints the totals
+// the document stored and each line's stored amount, so that it says what
+// the window showed, also for a document mixing items with and without VAT.
 
 #include <QString>
 #include <memory>
@@ -48,7 +48,7 @@ class SaleDocumentPrintout {
   void ShowAll(std::initializer_list<const char*> names, bool visible);
   void SetCaption(const char* name, const QString& caption);
   std::string Shop(const char* column);
-  std::string Header(const char* column);
+  double HeaderNumber(const char* column);
   std::string Customer(const char* column);
 
   SaleLayout layout_;

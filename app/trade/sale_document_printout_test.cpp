@@ -11,11 +11,14 @@
 #include <QTemporaryDir>
 
 #include "app/shop/app_values.h"
+#include "app/shop/text/baht_text.h"
 #include "app/trade/testing/trade_document_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/report/ink_test_support.h"
 #include "platform/report/page_model.h"
 #include "platform/report/pdf_text_test_support.h"
+#include "platform/report/text_elements.h"
+#include "platform/report/text_measure.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/testing_application.h"
 
@@ -57,6 +60,15 @@ class SaleDocumentPrintoutTest : public plat::ui::testing::WithApplication {
     sale.SaveLine(line, "1", 0);
     prn_kind = 2;
     prn_variant = 1;
+  }
+
+  // A new document of `kind` (1 or 2) stored with its first line; its number.
+  std::string StoreDocument(int32_t kind, const TradeLine& first_line, double discount) {
+    TradeDocumentStore store(shop_.Database(), kind);
+    TradeHeader header = NewHeader(kind, "1", "C0001", "15/03/2567", "30 \xc7.");
+    store.InsertDocument(header, "SALE" + std::to_string(kind), first_line, "1", discount,
+                         "000001");
+    return header.Text("INV_NO");
   }
 
   // The texts of the first page with their element names.
@@ -183,6 +195,58 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
   }
 }
 
+// A document mixing an item with VAT added (2 x 53.50) and one with VAT
+// inside (120.00): every layout and variant prints the totals the window
+// showed and stored, 219.15 / 15.34 / 234.49, not the figures of one VAT
+// mode for all lines.
+TEST_F(SaleDocumentPrintoutTest, AMixedVatDocumentPrintsWhatTheWindowStored) {
+  TradeLine added;
+  added.pro_name = kComicName;
+  added.pro_qty = 2;
+  added.unit_price = 53.5;
+  added.v_status = "0";
+  added.tax_rate = 7;
+  prn_inv_no = StoreDocument(2, added, 0);
+  TradeLine inside = added;
+  inside.inv_no = prn_inv_no;
+  inside.pro_name = kPenName;
+  inside.pro_qty = 1;
+  inside.unit_price = 120;
+  inside.v_status = "1";
+  TradeDocumentStore(shop_.Database(), 2).SaveLine(inside, "1", 0);
+  const std::vector<std::string> stored = shop_.Column(
+      "select TOTAL from invoice where INV_NO = '" + prn_inv_no + "'");
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_NEAR(std::stod(stored[0]), 219.15, 0.005);
+  const QString words = "<" + plat::ui::ToQString(ThaiBahtText("234.49")) + ">";
+  // Every design as a tax invoice; the full page also as receipt and set.
+  const std::pair<SaleLayout, int32_t> cases[] = {
+      {SaleLayout::kPrnDO8, 1}, {SaleLayout::kPrnDO8, 2},  {SaleLayout::kPrnDO8, 0},
+      {SaleLayout::kPrnDO9, 1}, {SaleLayout::kPrnDO2, 1},  {SaleLayout::kPrnDO1, 1},
+      {SaleLayout::kPrnDO9s, 1}};
+  for (const auto& [layout, variant] : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "layout " << static_cast<int>(layout) << " variant " << variant);
+    prn_variant = variant;
+    SaleDocumentPrintout printout(layout);
+    const QString pdf = plat::ui::testing::PictureDir() +
+                        QString("/sale_layout%1_variant%2_mixed_vat.pdf")
+                            .arg(static_cast<int>(layout))
+                            .arg(variant);
+    printout.Report().ExportToPdf(pdf);
+    const QString text = plat::report::testing::PdfText(pdf);
+    for (const char* amount : {"219.15", "15.34", "234.49"}) {
+      EXPECT_TRUE(text.contains(amount)) << amount << "\n" << text.toStdString();
+    }
+    for (const char* amount : {"212.15", "14.85", "227.00"}) {
+      EXPECT_FALSE(text.contains(amount)) << amount;
+    }
+    if (layout != SaleLayout::kPrnDO9s) {
+      EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    }
+  }
+}
+
 // The logo comes from the data folder, else from the folder the program runs
 // in; a shop that prints no logo is never told of a missing one.
 TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
@@ -225,13 +289,11 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutFindsTheLogoWhereTheShopKeepsIt) {
 // A document of kind 1 whose discount found no goods to come off (its one
 // line deleted) prints the discount its totals applied: none.
 TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied) {
-  TradeDocumentStore sale(shop_.Database(), 1);
-  TradeHeader header = NewHeader(1, "1", "C0001", "15/03/2567", "30 \xc7.");
   TradeLine line;
   line.pro_name = kPenName;
   line.pro_qty = 1;
-  sale.InsertDocument(header, "SALE1", line, "1", 15, "000001");
-  prn_inv_no = header.Text("INV_NO");
+  prn_inv_no = StoreDocument(1, line, 15);
+  TradeDocumentStore sale(shop_.Database(), 1);
   sale.DeleteLine(prn_inv_no, sale.ReadLines(prn_inv_no).at(0).auto_id, 15);
   prn_kind = 1;
   prn_variant = 2;
@@ -283,6 +345,33 @@ TEST_F(SaleDocumentPrintoutTest, LongDataLeavesEveryElementItsOwnPlace) {
                                                   "-l", "1", picture + ".pdf", picture});
     }
   }
+}
+
+// A description too long for its column even at the smallest legible size
+// (46 wide characters and the serial number on TPrnDO1): it prints at that
+// size on the row's baseline, cut with a visible mark.
+TEST_F(SaleDocumentPrintoutTest, ATooLongDescriptionIsCutWithAMarkAtALegibleSize) {
+  shop_.Exec("UPDATE invoice1 SET PRO_NAME = '" + std::string(46, 'W') + "' WHERE PRO_NO = 'P001'");
+  SaleDocumentPrintout printout(SaleLayout::kPrnDO1);
+  const PageModel pages = printout.Report().Prepare();
+  const PlacedItem* description = nullptr;
+  const PlacedItem* quantity = nullptr;
+  for (const PlacedItem& item : pages.pages.at(0).items) {
+    if (item.name == "QRLabel65" && description == nullptr) description = &item;
+    if (item.name == "PRO_QTY" && quantity == nullptr) quantity = &item;
+  }
+  ASSERT_NE(description, nullptr);
+  ASSERT_NE(quantity, nullptr);
+  EXPECT_GE(plat::report::DeviceFont(description->font).pointSizeF(), 6.5 - 1e-9);
+  EXPECT_TRUE(description->text.endsWith(QChar(0x2026))) << description->text.toStdString();
+  const auto& element = printout.Report().Element<plat::report::TQRLabel>("QRLabel65");
+  EXPECT_NEAR(description->box.top() + plat::report::TextAscent(description->font),
+              quantity->box.top() + plat::report::TextAscent(element.Font()), 1);
+  const QString picture = plat::ui::testing::PictureDir() + "/sale_layout_TPrnDO1_cut";
+  printout.Report().ExportToPdf(picture + ".pdf");
+  EXPECT_TRUE(plat::report::testing::PdfText(picture + ".pdf").contains(QChar(0x2026)));
+  plat::report::testing::RunTool("pdftoppm", {"-png", "-r", "100", "-singlefile", "-f", "1", "-l",
+                                              "1", picture + ".pdf", picture});
 }
 
 TEST(SaleLayoutTest, Line5ChoosesTheLayout) {

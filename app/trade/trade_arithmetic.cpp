@@ -5,11 +5,6 @@
 namespace app {
 namespace {
 
-double Net(double quantity, double unit_price, double discount_percent) {
-  const double gross = quantity * unit_price;
-  return gross - (discount_percent > 0 ? gross * discount_percent / 100 : 0);
-}
-
 // The VAT contained in a VAT-inclusive amount.
 double VatInside(double amount, double rate) { return amount - amount / ((rate + 100) / 100); }
 
@@ -59,29 +54,8 @@ DocumentTotals SumOfLines(int32_t kind, const std::vector<LineAmounts>& lines,
   return totals;
 }
 
-DocumentTotals RecalcTotals(int32_t kind, const std::string& vat_mode,
-                            const std::vector<TotalsLine>& lines, double document_discount) {
-  double nets = 0;
-  double vat = 0;
-  for (const TotalsLine& line : lines) {
-    const double net = Net(line.quantity, line.unit_price, line.discount_percent);
-    nets += net;
-    if (!IsVatKind(kind) || line.tax_rate <= 0) continue;
-    if (vat_mode == "0") vat += net * line.tax_rate / 100;
-    if (vat_mode == "1") vat += VatInside(net, line.tax_rate);
-  }
-  DocumentTotals totals;
-  if (IsVatKind(kind)) {
-    totals.total = vat_mode == "1" ? nets - vat : nets;
-    totals.tax = vat;
-    totals.sum_total = totals.total + totals.tax;
-  } else {
-    totals.total = nets;
-    totals.discount = document_discount;
-    // A discount is taken off goods; without any there is nothing to owe.
-    totals.sum_total = lines.empty() ? 0 : nets - document_discount;
-  }
-  return totals;
+double AppliedDiscount(int32_t kind, const DocumentTotals& totals) {
+  return IsVatKind(kind) ? 0 : totals.total - totals.sum_total;
 }
 
 double HeaderTaxRate(const std::string& vat_mode) { return vat_mode == "0" ? 0 : kLineTaxRate; }

@@ -43,14 +43,6 @@ struct LineAmounts {
 LineAmounts LineAmountsFor(int32_t kind, const std::string& v_status, double quantity,
                            double unit_price, double discount_percent);
 
-// The figures of a line that the totals are computed from.
-struct TotalsLine {
-  double quantity = 0;
-  double unit_price = 0;
-  double discount_percent = 0;
-  double tax_rate = 0;
-};
-
 // A document's TOTAL, DISCOUNT, TAX and SUM_TOTAL.
 struct DocumentTotals {
   double total = 0;
@@ -66,12 +58,11 @@ struct DocumentTotals {
 DocumentTotals SumOfLines(int32_t kind, const std::vector<LineAmounts>& lines,
                           double document_discount);
 
-// The totals of a document of `kind` under the document's VAT mode ("0" VAT
-// added on top, "1" VAT taken out of the prices, anything else no VAT) and
-// the document discount in baht (kinds 1 and 3). A document without lines
-// sums to 0 whatever its discount.
-DocumentTotals RecalcTotals(int32_t kind, const std::string& vat_mode,
-                            const std::vector<TotalsLine>& lines, double document_discount);
+// What a document's totals took off as its discount, as the window and
+// every printout show it: on kinds 1 and 3 TOTAL less SUM_TOTAL (none on a
+// document without lines, whose discount found no goods), none on the VAT
+// kinds.
+double AppliedDiscount(int32_t kind, const DocumentTotals& totals);
 
 // The header's TAX_RATE: 7 unless the VAT mode is "0".
 double HeaderTaxRate(const std::string& vat_mode);

@@ -30,35 +30,11 @@ TEST(PriceForQuantityTest, EmptyScaleTableMeansNoBreaks) {
   EXPECT_EQ(PriceForQuantity(PriceBreaks{{1, 5, 5, 0, 0}}, {60, 55, 50, 0, 0}, 5), 50);
 }
 
-// The worked example: one line of 2 x 53.50 at rate 7.
-TEST(RecalcTotalsTest, WorkedExampleAndScenario) {
-  const std::vector<TotalsLine> two_at_53_50{{2, 53.5, 0, 7}};
-  const struct {
-    int32_t kind;
-    const char* vat_mode;
-    std::vector<TotalsLine> lines;
-    double discount;
-    DocumentTotals expected;
-  } cases[] = {
-      {2, "1", two_at_53_50, 0, {100, 0, 7, 107}},
-      {2, "0", two_at_53_50, 0, {107, 0, 7.49, 114.49}},
-      {1, "0", two_at_53_50, 10, {107, 10, 0, 97}},
-      {2, "x", two_at_53_50, 0, {107, 0, 0, 107}},      // no VAT computed
-      {2, "1", {{1, 107, 0, 0}}, 0, {107, 0, 0, 107}},  // a line at rate 0
-      {4, "1", {{10, 40, 0, 7}}, 0, {373.83, 0, 26.17, 400}},
-      {2, "1", {{3, 53.5, 0, 7}, {2, 53.5, 10, 7}}, 0, {240, 0, 16.8, 256.8}},
-      {3, "0", {{3, 10, 10, 7}}, 0, {27, 0, 0, 27}},  // line discount in percent
-      {1, "0", {}, 10, {0, 10, 0, 0}},                // no lines owe nothing
-      {1, "0", {{1, 5, 0, 0}}, 20, {5, 20, 0, -15}},
-  };
-  for (const auto& c : cases) {
-    const DocumentTotals totals = RecalcTotals(c.kind, c.vat_mode, c.lines, c.discount);
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mode " << c.vat_mode);
-    EXPECT_NEAR(totals.total, c.expected.total, 0.005);
-    EXPECT_NEAR(totals.discount, c.expected.discount, 0.005);
-    EXPECT_NEAR(totals.tax, c.expected.tax, 0.005);
-    EXPECT_NEAR(totals.sum_total, c.expected.sum_total, 0.005);
-  }
+// The discount shown and printed is what the totals took off.
+TEST(AppliedDiscountTest, WhatTheTotalsTookOff) {
+  EXPECT_NEAR(AppliedDiscount(1, SumOfLines(1, {{107, 0, 107}}, 10)), 10, 1e-9);
+  EXPECT_EQ(AppliedDiscount(3, SumOfLines(3, {}, 10)), 0);  // no goods to come off
+  EXPECT_EQ(AppliedDiscount(2, SumOfLines(2, {{107, 7, 107}}, 0)), 0);
 }
 
 // The header's figures are the sums of the lines' stored ones, whatever

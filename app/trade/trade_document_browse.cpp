@@ -28,6 +28,11 @@ constexpr char kTotalsFormat[] = "##,###,##0.00";
 
 std::string Money(double value) { return plat::FormatFloat(kTotalsFormat, value); }
 
+DocumentTotals StoredTotals(const TradeHeader& header) {
+  return {header.Number("TOTAL"), header.Number("DISCOUNT"), header.Number("TAX"),
+          header.Number("SUM_TOTAL")};
+}
+
 }  // namespace
 
 void Tmobile::LoadShop() {
@@ -114,8 +119,8 @@ void Tmobile::DataMasterDataChange() {
   held_number_ = header ? shown_number_ : std::string();
   OpenDocumentLines();
   if (edit_state_ == "normal") {
-    ShowTotals({header_.Number("TOTAL"), header_.Number("DISCOUNT"), header_.Number("TAX"),
-                header_.Number("SUM_TOTAL")});
+    ShowTotals(StoredTotals(header_));
+    SetPrintButtons();
   }
   prn_inv_no = header_.Text("INV_NO");
   ui_->SpeedButton4->setEnabled(ui_->SpeedButton4->isEnabled() && header.has_value());
@@ -153,9 +158,16 @@ void Tmobile::OpenDocumentLines() {
                       {Param::Text("m_inv_no", held_number_)}, true);
 }
 
+void Tmobile::ShowStoredLines() {
+  OpenDocumentLines();
+  if (const std::optional<TradeHeader> stored = store_.ReadHeader(held_number_)) {
+    ShowTotals(StoredTotals(*stored));
+  }
+}
+
 void Tmobile::ShowTotals(const DocumentTotals& totals) {
   ui_->Label55->setText(ToQString(Money(totals.total)));
-  ui_->Label19->setText(ToQString(Money(totals.discount)));
+  ui_->Label19->setText(ToQString(Money(AppliedDiscount(doc_kind_, totals))));
   ui_->Label16->setText(ToQString(Money(totals.tax)));
   ui_->Panel3->setText(ToQString(Money(totals.sum_total)));
 }

@@ -240,12 +240,7 @@ bool Tmobile::PrepareNumbering() {
 }
 
 void Tmobile::ShowAwaitingDocument(double discount) {
-  SetButtonState(5);
-  // Nothing of it is stored to print yet.
-  for (QWidget* print :
-       std::initializer_list<QWidget*>{ui_->SpeedButton9, ui_->SpeedButton10, ui_->SpeedButton7}) {
-    print->setEnabled(false);
-  }
+  SetButtonState(5);  // nothing of it is stored to print yet
   SetHeaderEditable(false);
   Data_Lines.SetEnabled(true);
   SetEditState("normal");

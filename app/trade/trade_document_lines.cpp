@@ -5,8 +5,8 @@
 #include <QComboBox>
 
 #include "app/shop/app_values.h"
+#include "app/shop/number_box.h"
 #include "app/shop/stock_on_hand.h"
-#include "app/shop/text/number_text.h"
 #include "app/shop/text/payment_term.h"
 #include "app/shop/text/thai_date.h"
 #include "app/trade/trade_document_window.h"
@@ -174,7 +174,7 @@ void Tmobile::CodeKeyPress() {
     FillLineFromProduct();
     return;
   }
-  if (!FindItem(text, ui_->RadioGroup1->ItemIndex() == 0)) return;
+  if (!FindItem(text, ui_->RadioGroup1->ItemIndex() == 0)) return SayItemNotFound();
   ui_->Edit5->setText("1");
   FillLineFromProduct();
 }
@@ -246,16 +246,43 @@ void Tmobile::FillLineFromProduct() {
 void Tmobile::QuantityChanged() {
   if (!IsSaleKind(doc_kind_) || !item_ || Box(ui_->MaskEdit1).empty()) return;
   if (line_state_ == "edit" && !ui_->Edit5->isModified()) return;  // the stored price stays
-  const std::optional<double> price =
-      PriceForQuantity(breaks_, item_->prices, plat::StrToFloat(Box(ui_->Edit5)));
+  double quantity = 0;
+  // No number: the clerk is told at Enter and at "ตกลง".
+  if (!plat::TryStrToFloat(Box(ui_->Edit5), quantity)) return;
+  const std::optional<double> price = PriceForQuantity(breaks_, item_->prices, quantity);
   ui_->Edit10->setText(price ? Number(*price) : QString());
 }
 
-bool Tmobile::LineBoxesAreNumbers() const {
-  for (const QLineEdit* box : {ui_->Edit5, ui_->Edit1, ui_->Edit6, ui_->Edit10}) {
-    if (!IsValidNumber(Box(box))) return false;
+bool Tmobile::LineBoxesAreNumbers() {
+  for (QLineEdit* box : {ui_->Edit5, ui_->Edit1, ui_->Edit6, ui_->Edit10}) {
+    if (!CheckNumberBox(*box)) return false;
   }
   return true;
+}
+
+bool Tmobile::ItemBoxFound() {
+  if (line_state_ != "add") return true;  // an edited line keeps its code
+  const std::string text(plat::Trim(Box(ui_->MaskEdit1)));
+  const bool by_code = ui_->RadioGroup1->ItemIndex() == 0;
+  const bool taken =
+      item_ && (by_code ? item_->pro_no == text
+                        : ToQString(item_->pro_name).startsWith(ToQString(text), Qt::CaseInsensitive));
+  if (text.empty() || taken) return true;
+  // Typed without Enter: taken now, shown for the clerk to confirm.
+  if (FindItem(text, by_code)) {
+    ui_->Edit5->setText("1");
+    FillLineFromProduct();
+  } else {
+    SayItemNotFound();
+  }
+  return false;
+}
+
+void Tmobile::SayItemNotFound() {
+  plat::ShowInformation(
+      ToCp874(QString::fromUtf8("ไม่พบ%1นี้... ").arg(ui_->Label9->text().trimmed())));
+  ui_->MaskEdit1->setFocus();
+  ui_->MaskEdit1->selectAll();
 }
 
 TradeLine Tmobile::HeldLineFromPanel() {
@@ -286,19 +313,20 @@ TradeLine Tmobile::HeldLineFromPanel() {
 }
 
 void Tmobile::LineOkClick() {
-  const double wanted = plat::StrToFloat(Box(ui_->Edit5));  // the panel stays open on a bad number
-  const bool allowed =
-      !stock_item_ || RemainingStock(doc_kind_, stock_shown_, previous_qty_, wanted) >= 0;
-  if (!allowed) {
+  // A refused line leaves the panel open on the box to correct.
+  if (!LineBoxesAreNumbers() || !ItemBoxFound()) return;
+  const bool stock_line = stock_item_ && item_;
+  const double wanted = plat::StrToFloat(Box(ui_->Edit5));
+  if (stock_line && RemainingStock(doc_kind_, stock_shown_, previous_qty_, wanted) < 0) {
     Say(kStockShort);
-  } else if (LineBoxesAreNumbers()) {
+  } else {
     const double discount = DocumentDiscount();
     const bool first_line = awaiting_first_line_;
     try {
       if (first_line) {
         StoreNewDocument(HeldLineFromPanel(), discount);
       } else {
-        ShowTotals(store_.SaveLine(HeldLineFromPanel(), DocumentVatModeNow(), discount));
+        store_.SaveLine(HeldLineFromPanel(), DocumentVatModeNow(), discount);
       }
     } catch (const EStockShort&) {
       Say(kStockShort);  // another counter took the pieces meanwhile
@@ -307,7 +335,7 @@ void Tmobile::LineOkClick() {
     }
     // A new document stored is shown from the list already; one still
     // waiting has no lines to show.
-    if (!first_line) OpenDocumentLines();
+    if (!first_line) ShowStoredLines();
     ui_->DBGrid2->SetSelectedIndex(4);
   }
   CloseLinePanel();
@@ -319,11 +347,11 @@ void Tmobile::DeleteLineClick() {
   const double discount = DocumentDiscount();
   const int32_t auto_id = static_cast<int32_t>(Table4.FieldByName("AUTO")->AsFloat());
   try {
-    ShowTotals(store_.DeleteLine(held_number_, auto_id, discount));
+    store_.DeleteLine(held_number_, auto_id, discount);
   } catch (const std::exception&) {
     Say(kLockMessage);  // rolled back: the line and the totals stay
   }
-  OpenDocumentLines();
+  ShowStoredLines();
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
+#include "app/shop/number_box.h"
 #include "app/shop/text/payment_term.h"
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_window_support.h"
@@ -196,7 +197,7 @@ bool Tmobile::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == ui_->MaskEdit1) {
       RunUserAction([this] { CodeKeyPress(); });
     } else if (watched == ui_->Edit5) {
-      if (RunUserAction([this] { QuantityChanged(); })) {
+      if (CheckNumberBox(*ui_->Edit5) && RunUserAction([this] { QuantityChanged(); })) {
         QLineEdit* next = stock_item_ ? ui_->Edit10 : ui_->Edit7;
         next->setFocus();
         next->selectAll();  // what is typed replaces the proposed price
@@ -254,9 +255,11 @@ void Tmobile::SetKindCaptions() {
 }
 
 void Tmobile::SetPrintButtons() {
-  ui_->SpeedButton9->setEnabled(IsSaleKind(doc_kind_));
-  ui_->SpeedButton10->setEnabled(IsSaleKind(doc_kind_));
-  ui_->SpeedButton7->setEnabled(doc_kind_ == 2);
+  // A header waiting for its first line is not stored yet.
+  const bool shown = !held_number_.empty() && !awaiting_first_line_;
+  ui_->SpeedButton9->setEnabled(shown && IsSaleKind(doc_kind_));
+  ui_->SpeedButton10->setEnabled(shown && IsSaleKind(doc_kind_));
+  ui_->SpeedButton7->setEnabled(shown && doc_kind_ == 2);
 }
 
 void Tmobile::SetEditState(const std::string& state) {

@@ -73,10 +73,15 @@ class Tmobile : public plat::ui::ChildWindow {
   // Opening and browsing.
   void LoadShop();
   void SetKindCaptions();
+  // The print buttons, on only while a stored sale document is shown.
   void SetPrintButtons();
   void OpenDocumentList();
   void DataMasterDataChange();
   void OpenDocumentLines();
+  // The held document's lines and totals as stored now: after a save that
+  // was refused another copy may have changed both.
+  void ShowStoredLines();
+  // The totals bar; the discount as the printouts show it (AppliedDiscount).
   void ShowTotals(const DocumentTotals& totals);
   void SetEditState(const std::string& state);
   void SetButtonState(int state);
@@ -129,7 +134,14 @@ class Tmobile : public plat::ui::ChildWindow {
   void FillLineFromProduct();
   void QuantityChanged();
   void LineOkClick();
-  bool LineBoxesAreNumbers() const;
+  // Whether the quantity, stock, discount and price boxes hold numbers; the
+  // first that does not is named to the clerk (CheckNumberBox).
+  bool LineBoxesAreNumbers();
+  // Whether a line being added names an item the panel has taken, or none
+  // (free text). An item typed without Enter is taken now for the clerk to
+  // confirm; an unknown one is refused (SayItemNotFound).
+  bool ItemBoxFound();
+  void SayItemNotFound();
   TradeLine HeldLineFromPanel();
 
   // Hands the shown document to the layout the shop chose (prn_kind,

@@ -227,7 +227,7 @@ TEST_F(TradeDocumentWindowTest, KindCaptionsAndLevels) {
   Tmobile& sale = Open(1);
   EXPECT_EQ(sale.DocKind(), 1);
   EXPECT_EQ(Shown(sale, "SpeedButton9"), QString::fromUtf8("ใบส่งของ"));
-  EXPECT_TRUE(Get(sale, "SpeedButton9").isEnabled());
+  EXPECT_FALSE(Get(sale, "SpeedButton9").isEnabled());  // no document to print yet
   EXPECT_FALSE(Get(sale, "SpeedButton7").isEnabled());
   driver::Click(Get(sale, "SpeedButton1"));
   EXPECT_FALSE(Get(sale, "SpeedButton9").isEnabled());

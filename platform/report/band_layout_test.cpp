@@ -319,25 +319,38 @@ TEST(BandLayoutTest, AutoSizeKeepsTheEdgeItsAlignmentNames) {
   }
 }
 
+// A text too wide shrinks, but no further than a size legible on paper,
+// stays on the baseline it would have had, and what still does not fit is
+// cut with a visible mark.
 TEST(BandLayoutTest, ShrinkToFitPrintsALongTextSmallerAndAShortOneAsItIs) {
   EnsureApplication();
   TQuickRep report(kGrouped);
   TQRLabel& header = report.Element<TQRLabel>("HeaderText");  // 100 mm wide
   header.SetShrinkToFit(true);
+  const QString thai_line = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒");
   struct ShrinkCase {
-    const char* caption;
+    QString caption;
     bool smaller;
+    bool cut;
   };
-  for (ShrinkCase c :
-       {ShrinkCase{"บริษัท ตัวอย่าง จำกัด", false},
-        ShrinkCase{"สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒ / สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๓",
-                   true}}) {
-    SCOPED_TRACE(c.caption);
-    header.SetCaption(QString::fromUtf8(c.caption));
+  double row_baseline = 0;
+  for (const ShrinkCase& c :
+       {ShrinkCase{QString::fromUtf8("บริษัท ตัวอย่าง จำกัด"), false, false},
+        ShrinkCase{thai_line + " / " + thai_line.left(20), true, false},
+        ShrinkCase{thai_line + " / " + thai_line + " / " + thai_line, true, true}}) {
+    SCOPED_TRACE(c.caption.toStdString());
+    header.SetCaption(c.caption);
     const PageModel model = report.Prepare();
     const PlacedItem& item = *ItemsNamed(model.pages[0], "HeaderText")[0];
     EXPECT_EQ(item.font.point_size < header.Font().point_size, c.smaller);
     EXPECT_LE(TextWidth(item.font, item.text), item.box.width());
+    EXPECT_GE(DeviceFont(item.font).pointSizeF(), 6.5 - 1e-9);
+    EXPECT_EQ(item.text.endsWith(QChar(0x2026)), c.cut);
+    EXPECT_EQ(item.text.size() < c.caption.size(), c.cut);
+    // The baseline of the row: where the text that fits has it.
+    const double baseline = item.box.top() + TextAscent(item.font);
+    if (!c.smaller) row_baseline = baseline;
+    EXPECT_NEAR(baseline, row_baseline, 1);
   }
 }
 

@@ -11,19 +11,32 @@
 #include "platform/ui/qt_text.h"
 
 namespace plat::report {
+namespace {
+
+// The smallest size, in printed points, that a text shrinks to: smaller is
+// hard to read on paper.
+constexpr double kLegiblePoints = 6.5;
+
+}  // namespace
+
+void TQRTextElement::Fit(FontStyle& font, QRect& box, QString& text) const {
+  const double width = TextWidth(font_, text);
+  if (width <= box.width()) return;
+  const double printed = DeviceFont(font_).pointSizeF();
+  const double smallest = std::min(1.0, kLegiblePoints / printed);
+  font.point_size = font_.point_size * std::max(smallest, 0.98 * box.width() / width);
+  // The smaller text keeps the row's baseline: the painters lay a line out
+  // from its box's top.
+  box.setTop(box.top() + static_cast<int>(std::lround(TextAscent(font_) - TextAscent(font))));
+  text = ElidedText(font, text, box.width());
+}
 
 void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
                            std::vector<PlacedItem>& out) {
   QRect box = BoxAt(band_origin);
   QString text = PrintText(context);
   FontStyle font = font_;
-  if (shrink_to_fit_ && !auto_size_ && !word_wrap_) {
-    const double width = TextWidth(font_, text);
-    if (width > box.width()) {
-      constexpr double kSmallest = 0.6;
-      font.point_size *= std::max(kSmallest, 0.98 * box.width() / width);
-    }
-  }
+  if (shrink_to_fit_ && !auto_size_ && !word_wrap_) Fit(font, box, text);
   if (auto_size_ && !word_wrap_) {
     int width = static_cast<int>(std::ceil(TextWidth(font_, text)));
     if (alignment_ & Qt::AlignRight) {

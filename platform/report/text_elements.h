@@ -16,7 +16,8 @@ namespace plat::report {
 // alignment. With AutoSize (and no word wrap) the box takes the text's width,
 // keeping its left edge, its right edge or its centre as the alignment says.
 // With ShrinkToFit a single line wider than its box prints in a smaller size
-// that fits it (down to three fifths of the size; past that it is cut).
+// that fits it, on the baseline it would have had, down to a size still
+// legible on paper; what does not fit even then is cut with "…".
 // Thai text is shaped by the painters and cut at the box's sides.
 class TQRTextElement : public TQRPrintable {
  public:
@@ -43,6 +44,9 @@ class TQRTextElement : public TQRPrintable {
              std::vector<PlacedItem>& out) override;
 
  private:
+  // ShrinkToFit: the font, box and text that print `text` in `box`.
+  void Fit(FontStyle& font, QRect& box, QString& text) const;
+
   FontStyle font_;
   QColor font_color_ = Qt::black;
   QColor color_;

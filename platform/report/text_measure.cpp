@@ -13,12 +13,27 @@ QFont DeviceFont(const FontStyle& style) {
   return font;
 }
 
-double TextWidth(const FontStyle& style, const QString& text) {
-  // At 254 dots per inch one dot is a tenth of a millimetre.
+namespace {
+
+// The font's metrics in tenths of a millimetre: at 254 dots per inch one dot
+// is a tenth of a millimetre.
+QFontMetricsF Metrics(const FontStyle& style) {
   QImage device(1, 1, QImage::Format_Mono);
   device.setDotsPerMeterX(10000);
   device.setDotsPerMeterY(10000);
-  return QFontMetricsF(DeviceFont(style), &device).horizontalAdvance(text);
+  return QFontMetricsF(DeviceFont(style), &device);
+}
+
+}  // namespace
+
+double TextWidth(const FontStyle& style, const QString& text) {
+  return Metrics(style).horizontalAdvance(text);
+}
+
+double TextAscent(const FontStyle& style) { return Metrics(style).ascent(); }
+
+QString ElidedText(const FontStyle& style, const QString& text, double width) {
+  return Metrics(style).elidedText(text, Qt::ElideRight, width);
 }
 
 }  // namespace plat::report

@@ -16,4 +16,11 @@ QFont DeviceFont(const FontStyle& style);
 // The width of `text` in `style`, in tenths of a millimetre.
 double TextWidth(const FontStyle& style, const QString& text);
 
+// The height of `style` above its baseline, in tenths of a millimetre.
+double TextAscent(const FontStyle& style);
+
+// `text` cut at the end to `width` tenths of a millimetre, with "…" where it
+// was cut; the text itself when it fits.
+QString ElidedText(const FontStyle& style, const QString& text, double width);
+
 }  // namespace plat::report
