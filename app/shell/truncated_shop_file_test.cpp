@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,46 @@ TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened)
     }
     main_.reset();
   }
+}
+
+// No file where app_path.txt points: the start says so in Thai with the
+// file's path and the clerk's ways back, and so does the data folder
+// window's test of a folder without one; the start's box is pictured.
+TEST_F(UnopenableShopFileTest, MissingFileIsToldInThaiWithItsPathAndWhatToDo) {
+  const fs::path folder = shop_.Folder() / "moved";
+  fs::create_directories(folder);
+  WriteAppPath(folder.string());
+  const std::string file = (folder / "dat_rent.abs").string();
+  const auto expect_told = [&file](const std::string& text) {
+    const QString told = plat::ui::ToQString(text);
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("ไม่พบแฟ้มข้อมูลของร้าน"))) << told.toStdString();
+    for (const char* part : {"เลือกฐานข้อมูล", "app_path.txt", "ข้อมูลสำรอง"}) {
+      EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part;
+    }
+    EXPECT_TRUE(told.contains(QString::fromStdString(file))) << told.toStdString();
+  };
+  {
+    plat::ui::QtDialogs desktop;
+    QString shown;
+    plat::ui::driver::WhenModal([&](QWidget& dialog) {
+      plat::ui::driver::SavePicture(dialog,
+                                    plat::ui::testing::PictureDir() + "/start_file_missing.png");
+      shown = static_cast<QMessageBox&>(dialog).text();
+      static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+    });
+    StartMain();
+    expect_told(plat::ui::ToCp874(shown));
+  }
+
+  TMAIN& main = *main_;
+  main.Choose("m_ChooseDatabase");
+  plat::ui::ChildWindow* window = plat::ui::Windows().Find("TRef_Database");
+  ASSERT_NE(window, nullptr);
+  Find<QPlainTextEdit>(*window, "Memo1").setPlainText(QString::fromStdString(folder.string() + "/"));
+  const size_t before = dialogs_.Texts().size();  // the window's own opening may say more
+  Click(Find<QPushButton>(*window, "Button3"));
+  ASSERT_EQ(dialogs_.Texts().size(), before + 1);
+  expect_told(dialogs_.Texts().back());
 }
 
 // The start's box as the desktop shows it, for its picture.

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "app/shop/app_values.h"
 #include "engine/base/rz_exception.h"
+#include "platform/data/database_error.h"
 #include "platform/ui/qt_text.h"
 
 namespace app {
@@ -38,6 +40,19 @@ int32_t NativeError(const std::exception& error) {
   return failure == std::errc() && end == digits.data() + digits.size() ? code : 0;
 }
 
+// The file the engine's "Database file '<file>' does not exist" names, or
+// nullopt for any other failure.
+std::optional<std::string_view> MissingDatabaseFile(const std::exception& error) {
+  if (dynamic_cast<const plat::EDatabaseError*>(&error) == nullptr) return std::nullopt;
+  const std::string_view text = error.what();
+  constexpr std::string_view kHead = "Database file '";
+  constexpr std::string_view kTail = "' does not exist";
+  const size_t head = text.find(kHead);
+  if (head == std::string_view::npos || !text.ends_with(kTail)) return std::nullopt;
+  const size_t start = head + kHead.size();
+  return text.substr(start, text.size() - kTail.size() - start);
+}
+
 }  // namespace
 
 std::string ShopErrorText(const std::exception& error) {
@@ -58,6 +73,19 @@ std::string ShopErrorText(const std::exception& error) {
             "ถ้าซ่อมไม่ได้ หรือซ่อมแล้วข้อมูลยังไม่ครบ ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
             "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README")
             .arg(QString::fromStdString(db_file)));
+  }
+  if (const std::optional<std::string_view> file = MissingDatabaseFile(error)) {
+    // Either the data folder is named wrongly (moved, another disk) or the
+    // file itself is gone.
+    return plat::ui::ToCp874(
+        QString::fromUtf8(
+            "ไม่พบแฟ้มข้อมูลของร้าน:\n%1\n\n"
+            "ถ้าโฟลเดอร์ข้อมูลย้ายไปที่อื่น ให้เลือกโฟลเดอร์ที่ถูกต้องที่เมนู \"รายการ\" - \"เลือกฐานข้อมูล\" "
+            "หรือเขียนที่อยู่ของโฟลเดอร์ลงในแฟ้ม app_path.txt ในโฟลเดอร์ที่เปิดโปรแกรม "
+            "(เมื่อยังเข้าใช้งานไม่ได้) แล้วเปิดโปรแกรมใหม่\n"
+            "ถ้าแฟ้มหายไป ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
+            "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README")
+            .arg(QString::fromLocal8Bit(file->data(), static_cast<qsizetype>(file->size()))));
   }
   return error.what();
 }
