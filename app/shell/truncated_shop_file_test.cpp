@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/shell/testing/shell_window_test_support.h"
@@ -39,6 +40,21 @@ std::string Cp874(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8
 // The rows the shop is filled with, per table.
 const std::map<std::string, int64_t> kFilled = {
     {"veltosys", 1}, {"market", 1}, {"product", 120}, {"customer_rent", 250}, {"v_rent", 2500}};
+
+// The text of the box the desktop shows while `start` runs, its picture
+// saved as <picture>.png and the box closed with OK.
+QString StartBoxAsShown(const std::function<void()>& start, const char* picture) {
+  plat::ui::QtDialogs desktop;
+  QString shown;
+  plat::ui::driver::WhenModal([&](QWidget& dialog) {
+    plat::ui::driver::SavePicture(
+        dialog, plat::ui::testing::PictureDir() + "/" + QLatin1String(picture) + ".png");
+    shown = static_cast<QMessageBox&>(dialog).text();
+    static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+  });
+  start();
+  return shown;
+}
 
 class TruncatedShopFileTest : public testing::ShellWindowTest {
  protected:
@@ -257,18 +273,7 @@ TEST_F(UnopenableShopFileTest, MissingFileIsToldInThaiWithItsPathAndWhatToDo) {
     }
     EXPECT_TRUE(told.contains(QString::fromStdString(file))) << told.toStdString();
   };
-  {
-    plat::ui::QtDialogs desktop;
-    QString shown;
-    plat::ui::driver::WhenModal([&](QWidget& dialog) {
-      plat::ui::driver::SavePicture(dialog,
-                                    plat::ui::testing::PictureDir() + "/start_file_missing.png");
-      shown = static_cast<QMessageBox&>(dialog).text();
-      static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
-    });
-    StartMain();
-    expect_told(plat::ui::ToCp874(shown));
-  }
+  expect_told(plat::ui::ToCp874(StartBoxAsShown([this] { StartMain(); }, "start_file_missing")));
 
   TMAIN& main = *main_;
   main.Choose("m_ChooseDatabase");
@@ -283,15 +288,7 @@ TEST_F(UnopenableShopFileTest, MissingFileIsToldInThaiWithItsPathAndWhatToDo) {
 
 // The start's box as the desktop shows it, for its picture.
 TEST_F(TruncatedShopFileTest, StartBoxRendersItsThaiText) {
-  plat::ui::QtDialogs desktop;
-  QString shown;
-  plat::ui::driver::WhenModal([&](QWidget& dialog) {
-    plat::ui::driver::SavePicture(dialog,
-                                  plat::ui::testing::PictureDir() + "/start_file_cannot_open.png");
-    shown = static_cast<QMessageBox&>(dialog).text();
-    static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
-  });
-  StartMain();
+  const QString shown = StartBoxAsShown([this] { StartMain(); }, "start_file_cannot_open");
   EXPECT_TRUE(shown.startsWith(QString::fromUtf8("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << shown.toStdString();
 }
 
