@@ -16,6 +16,18 @@ fi
 
 . scripts/stages.sh
 run_stage "installing the packages the build needs" "$stage_logs/packages.log" scripts/deps.sh
+
+# A DISPLAY that names no running X server (a virtual display that ended, a
+# session logged out) would end the program in the window system's English
+# crash text; asked once the packages (python3) are there, before the build.
+if [[ -n "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-xcb}" == xcb* ]] &&
+  ! python3 scripts/x_display_answers.py "$DISPLAY"; then
+  echo "The display \"$DISPLAY\" (DISPLAY) cannot be opened: no X server answers there," >&2
+  echo "so the program cannot show its window. Run it inside a running desktop session," >&2
+  echo "or under a virtual display:" >&2
+  echo "  sudo apt-get install xvfb && xvfb-run -a ./run.sh" >&2
+  exit 1
+fi
 run_stage "configuring the build" "$stage_logs/release-configure.log" \
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRZ_TESTS=OFF -DRZ_BENCH=OFF
 build_stage build/release "$stage_logs/release-build.log" shelfwise shelfwise_make_database

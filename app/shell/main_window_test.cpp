@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
+#include <QUrl>
 #include <filesystem>
 
 #include "app/shell/about_box.h"
@@ -32,6 +34,17 @@ bool MenuIsLoggedOut(const TMAIN& main) {
 }
 
 class MainWindowTest : public ShellWindowTest {};
+
+// Stands for a desktop that opens local pages: it keeps what it was given.
+class PageOpener : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+
+ public:
+  std::vector<QUrl> opened;
+};
 
 TEST_F(MainWindowTest, StartsLoggedOutAndChecksTheDatabase) {
   TMAIN& main = StartMain();
@@ -173,6 +186,26 @@ TEST_F(MainWindowTest, AboutBoxReadsItsTextFromTheCurrentFolder) {
   QDir::setCurrent(previous);
 }
 
+// The offscreen desktop opens no page, as one without a handler for HTML.
+TEST_F(MainWindowTest, HelpPageTheDesktopCannotOpenIsToldWithItsPathAndOneItOpensIsNot) {
+  TMAIN& main = StartMain();
+  main.Choose("N6");
+  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
+  const QString told = plat::ui::ToQString(dialogs_.Boxes()[0].text);
+  EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดหน้านี้ไม่ได้"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QDir::current().absoluteFilePath("HB_Shelfwise30.html")))
+      << told.toStdString();
+
+  PageOpener desktop;
+  QDesktopServices::setUrlHandler("file", &desktop, "Open");
+  main.Choose("N881");
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(dialogs_.Boxes().size(), 1u);
+  EXPECT_EQ(desktop.opened,
+            std::vector<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(
+                "FAQ_Shelfwise30.html"))});
+}
+
 TEST_F(MainWindowTest, MainWindowAndItsMenusRenderToPng) {
   TMAIN& main = StartMain();
   const QString dir = plat::ui::testing::PictureDir();
@@ -187,3 +220,5 @@ TEST_F(MainWindowTest, MainWindowAndItsMenusRenderToPng) {
 
 }  // namespace
 }  // namespace app
+
+#include "main_window_test.moc"

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "app/shop/data_folder.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/ui/qt_text.h"
 
 namespace app {
 
@@ -14,7 +16,13 @@ void OpenShellPage(const QString& name) {
   const QUrl url = web ? QUrl(name)
                        : QUrl::fromLocalFile(QDir::current().absoluteFilePath(
                              QString::fromStdString(LocalPath(name.toStdString()))));
-  QDesktopServices::openUrl(url);
+  if (QDesktopServices::openUrl(url)) return;
+  // A desktop without a handler for the page does nothing at all, which the
+  // clerk would take for a menu item that works.
+  plat::ShowInformation(plat::ui::ToCp874(
+      QString::fromUtf8("เปิดหน้านี้ไม่ได้ เครื่องนี้ไม่มีโปรแกรมที่เปิดหน้าเว็บ (HTML) ได้:\n%1\n\n"
+                        "ให้เปิดหน้านี้ด้วยเว็บเบราว์เซอร์เอง")
+          .arg(web ? name : url.toLocalFile())));
 }
 
 }  // namespace app

@@ -12,8 +12,8 @@ inline constexpr char kMakerWebPage[] = "https://www.corvi.example/";
 
 // Opens `name`: a web address ("https://..."), or a file name, which is read
 // with "/" for every backslash and against the current directory when
-// relative. The result is not checked: a page that cannot be opened
-// reports nothing.
+// relative. Where the desktop cannot open it, an information box says so
+// with the page's path or address.
 void OpenShellPage(const QString& name);
 
 }  // namespace app

@@ -122,7 +122,12 @@ void TRef_rent_sys::FormActivate() {
   plat::ui::RunUserAction([this] {
     const std::string logo = LocalPath(data_path + "logo.bmp");
     if (!ui_->Image1->LoadFromFile(logo)) {
-      throw plat::Exception("Cannot open file \"" + logo + "\".");
+      // Nothing else of the window loads until the logo is there.
+      throw plat::Exception(plat::ui::ToCp874(
+          QString::fromUtf8("เปิดรูปโลโก้ของร้านไม่ได้ (ไม่มีแฟ้ม หรือแฟ้มไม่ใช่รูป):\n%1\n\n"
+                            "ให้วางรูปโลโก้ชื่อ logo.bmp (แฟ้ม BMP) ไว้ในโฟลเดอร์ข้อมูล "
+                            "แล้วเปิดหน้าต่างนี้ใหม่")
+              .arg(QString::fromLocal8Bit(logo.c_str()))));
     }
     SetBrowseButtons(true);
     rent_sys_->Open();

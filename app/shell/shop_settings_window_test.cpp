@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "app/shop/document_number.h"
 #include "app/shop/testing/shop_window_test_support.h"
@@ -56,6 +57,21 @@ class ShopSettingsTest : public ShopWindowTest {
     return shop_.Column("select " + column + " from " + table).at(0);
   }
 };
+
+// A data folder without the logo: the window says in Thai which file it
+// needs and where, and shows no rows until it is there.
+TEST_F(ShopSettingsTest, WithoutTheLogoSaysInThaiWhichFileItNeeds) {
+  Settings().close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const std::string logo = data_path + "logo.bmp";
+  std::filesystem::remove(logo);
+  OpenShopSettings(frame_);
+  ASSERT_EQ(dialogs_.Texts().size(), 1u);
+  const QString told = plat::ui::ToQString(dialogs_.Texts()[0]);
+  EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดรูปโลโก้ของร้านไม่ได้"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QString::fromStdString(logo))) << told.toStdString();
+  EXPECT_TRUE(Edit("eOF_NAME").text().isEmpty());
+}
 
 TEST_F(ShopSettingsTest, ShowsBothRowsAndSavesThemKeepingTheEmail) {
   EXPECT_EQ(Edit("eOF_NAME").text(), QStringLiteral("ร้านหนังสือ ใบไม้"));

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/shell/login_window.h"
@@ -68,6 +70,21 @@ class RepairWindowTest : public testing::ShellWindowTest {
 // The rows the shop is filled with, per table.
 const std::map<std::string, int64_t> kFilled = {
     {"veltosys", 1}, {"market", 1}, {"product", 120}, {"customer_rent", 250}, {"v_rent", 2500}};
+
+// The text of the box the desktop shows while `start` runs, its picture
+// saved as <picture>.png and the box closed with OK.
+QString StartBoxAsShown(const std::function<void()>& start, const char* picture) {
+  plat::ui::QtDialogs desktop;
+  QString shown;
+  plat::ui::driver::WhenModal([&](QWidget& dialog) {
+    plat::ui::driver::SavePicture(
+        dialog, plat::ui::testing::PictureDir() + "/" + QLatin1String(picture) + ".png");
+    shown = static_cast<QMessageBox&>(dialog).text();
+    static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+  });
+  start();
+  return shown;
+}
 
 class TruncatedShopFileTest : public RepairWindowTest {
  protected:
@@ -373,17 +390,38 @@ TEST_F(TruncatedShopFileTest, RepairWindowPicturesOfAFailedAndAPartialRepair) {
   }
 }
 
+// No file where app_path.txt points: the start says so in Thai with the
+// file's path and the clerk's ways back, and so does the data folder
+// window's test of a folder without one; the start's box is pictured.
+TEST_F(UnopenableShopFileTest, MissingFileIsToldInThaiWithItsPathAndWhatToDo) {
+  const fs::path folder = shop_.Folder() / "moved";
+  fs::create_directories(folder);
+  WriteAppPath(folder.string());
+  const std::string file = (folder / "dat_rent.abs").string();
+  const auto expect_told = [&file](const std::string& text) {
+    const QString told = plat::ui::ToQString(text);
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("ไม่พบแฟ้มข้อมูลของร้าน"))) << told.toStdString();
+    for (const char* part : {"เลือกฐานข้อมูล", "app_path.txt", "ข้อมูลสำรอง"}) {
+      EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part;
+    }
+    EXPECT_TRUE(told.contains(QString::fromStdString(file))) << told.toStdString();
+  };
+  expect_told(plat::ui::ToCp874(StartBoxAsShown([this] { StartMain(); }, "start_file_missing")));
+
+  TMAIN& main = *main_;
+  main.Choose("m_ChooseDatabase");
+  plat::ui::ChildWindow* window = plat::ui::Windows().Find("TRef_Database");
+  ASSERT_NE(window, nullptr);
+  Find<QPlainTextEdit>(*window, "Memo1").setPlainText(QString::fromStdString(folder.string() + "/"));
+  const size_t before = dialogs_.Texts().size();  // the window's own opening may say more
+  Click(Find<QPushButton>(*window, "Button3"));
+  ASSERT_EQ(dialogs_.Texts().size(), before + 1);
+  expect_told(dialogs_.Texts().back());
+}
+
 // The start's box as the desktop shows it, for its picture.
 TEST_F(TruncatedShopFileTest, StartBoxRendersItsThaiText) {
-  plat::ui::QtDialogs desktop;
-  QString shown;
-  plat::ui::driver::WhenModal([&](QWidget& dialog) {
-    plat::ui::driver::SavePicture(dialog,
-                                  plat::ui::testing::PictureDir() + "/start_file_cannot_open.png");
-    shown = static_cast<QMessageBox&>(dialog).text();
-    static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
-  });
-  StartMain();
+  const QString shown = StartBoxAsShown([this] { StartMain(); }, "start_file_cannot_open");
   EXPECT_TRUE(shown.startsWith(QString::fromUtf8("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << shown.toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/report/run_date.h"
 #include "platform/report/text_elements.h"
 #include "platform/rtl/exception.h"
+#include "platform/ui/qt_text.h"
 
 namespace plat::report {
 
@@ -111,7 +112,13 @@ void TQuickRep::Preview() {
 
 void TQuickRep::Print() {
   if (QPrinterInfo::defaultPrinter().isNull()) {
-    throw Exception("There is no default printer currently selected");
+    // What the clerk can do differs: add a printer, or name one as the default.
+    const bool none = QPrinterInfo::availablePrinters().isEmpty();
+    throw Exception(plat::ui::ToCp874(QString::fromUtf8(
+        none ? "พิมพ์ไม่ได้ เครื่องนี้ยังไม่มีเครื่องพิมพ์\n"
+               "ให้เพิ่มเครื่องพิมพ์ที่การตั้งค่าเครื่องพิมพ์ของระบบ แล้วตั้งเป็นเครื่องพิมพ์หลัก"
+             : "พิมพ์ไม่ได้ ยังไม่ได้เลือกเครื่องพิมพ์หลัก\n"
+               "ให้ตั้งเครื่องพิมพ์หลักที่การตั้งค่าเครื่องพิมพ์ของระบบ")));
   }
   QPrinter printer(QPrinter::HighResolution);
   std::unique_ptr<ReportRun> run = Start();

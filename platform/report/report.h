@@ -118,7 +118,8 @@ class TQuickRep {
   TQRPreview* PreviewWindow() const { return preview_; }
   // Runs the report and prints it at once on the system's default printer,
   // then fires AfterPrint (also when BeforePrint stopped the run and nothing
-  // printed). Raises plat::Exception when there is no printer.
+  // printed). Raises plat::Exception, in Thai, when there is no printer or
+  // none is the default.
   void Print();
   // Prints `pages` (a preview's) on the printer the user picks in the
   // system's print dialog, with a progress box whose button stops the

@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <utility>
@@ -89,8 +90,33 @@ QString QtFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+// Lives while a box is open. Without a window manager nothing gives the
+// keyboard back when the box closes: the window under it is left inactive,
+// its key handlers no longer see the keys, and they reach its control as
+// plain text. So the window that was active is activated again and the
+// control that had the focus gets it back.
+class KeyboardReturn {
+ public:
+  KeyboardReturn() : window_(QApplication::activeWindow()), control_(QApplication::focusWidget()) {}
+  ~KeyboardReturn() {
+    if (window_ == nullptr || !window_->isVisible()) return;
+    window_->activateWindow();  // for the window system
+    QApplication::setActiveWindow(window_);  // at once, for the next key
+    if (control_ != nullptr && control_->window() == window_ && control_->isVisible()) {
+      control_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+  }
+  KeyboardReturn(const KeyboardReturn&) = delete;
+  KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> control_;
+};
+
 bool AskText(const std::string& caption, const std::string& prompt, std::string& value,
              QLineEdit::EchoMode echo) {
+  const KeyboardReturn keyboard;
   bool ok = false;
   const QString typed = QInputDialog::getText(QApplication::activeWindow(), ToQString(caption),
                                               ToQString(prompt), echo, ToQString(value), &ok);
@@ -107,6 +133,7 @@ TModalResult QtDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
 
 TModalResult QtDialogs::TitledMessageDlg(const std::string& text, const std::string& title,
                                          TMsgDlgType type, TMsgDlgButtons buttons) {
+  const KeyboardReturn keyboard;
   QMessageBox box(BoxIcon(type), ToQString(title), ToQString(text), QMessageBox::NoButton,
                   QApplication::activeWindow());
   for (const auto& [button, answer] : kButtons) {
@@ -132,6 +159,7 @@ bool QtDialogs::PasswordQuery(const std::string& caption, const std::string& pro
 }
 
 bool QtDialogs::SaveDialog(TSaveDialog& dialog) {
+  const KeyboardReturn keyboard;
   QFileDialog box(QApplication::activeWindow(), ToQString(dialog.title));
   box.setOption(QFileDialog::DontUseNativeDialog);
   box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwrite_prompt);
@@ -145,6 +173,7 @@ bool QtDialogs::SaveDialog(TSaveDialog& dialog) {
 }
 
 bool QtDialogs::FontDialog(TFontChoice& font) {
+  const KeyboardReturn keyboard;
   QFont initial(ToQString(font.name), font.size, font.bold ? QFont::Bold : QFont::Normal,
                 font.italic);
   initial.setUnderline(font.underline);
@@ -159,6 +188,7 @@ bool QtDialogs::FontDialog(TFontChoice& font) {
 }
 
 bool QtDialogs::ColorDialog(TColorRgb& color) {
+  const KeyboardReturn keyboard;
   const QColor chosen = QColorDialog::getColor(QColor::fromRgb(color), QApplication::activeWindow(),
                                                QString(), QColorDialog::DontUseNativeDialog);
   if (!chosen.isValid()) return false;

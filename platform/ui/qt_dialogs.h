@@ -4,7 +4,8 @@
 
 namespace plat::ui {
 
-// The dialog service on the desktop: modal Qt boxes over the active window.
+// The dialog service on the desktop: modal Qt boxes over the active window,
+// which gets the keyboard back, at the control that had it, when a box closes.
 // Installed while it lives, in place of the service installed before it.
 // Texts come and go as code page 874; file names as the file system spells
 // them.

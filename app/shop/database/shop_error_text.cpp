@@ -4,10 +4,12 @@
 #include <QRegularExpression>
 #include <QString>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "app/shop/app_values.h"
 #include "engine/base/rz_exception.h"
+#include "platform/data/database_error.h"
 #include "platform/ui/qt_text.h"
 
 namespace app {
@@ -48,6 +50,19 @@ QString Advice() {
       "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README");
 }
 
+// The file the engine's "Database file '<file>' does not exist" names, or
+// nullopt for any other failure.
+std::optional<std::string_view> MissingDatabaseFile(const std::exception& error) {
+  if (dynamic_cast<const plat::EDatabaseError*>(&error) == nullptr) return std::nullopt;
+  const std::string_view text = error.what();
+  constexpr std::string_view kHead = "Database file '";
+  constexpr std::string_view kTail = "' does not exist";
+  const size_t head = text.find(kHead);
+  if (head == std::string_view::npos || !text.ends_with(kTail)) return std::nullopt;
+  const size_t start = head + kHead.size();
+  return text.substr(start, text.size() - kTail.size() - start);
+}
+
 }  // namespace
 
 std::string RestoreBackupAdvice() { return plat::ui::ToCp874(Advice()); }
@@ -83,6 +98,19 @@ std::string ShopErrorText(const std::exception& error) {
            plat::ui::ToCp874(Thai("\nให้ปิดโปรแกรมนี้ที่เครื่องอื่นทุกเครื่อง แล้วซ่อมแฟ้มที่เมนู \"รายการ\" - "
                                   "\"ตรวจซ่อมฐานข้อมูล\" (ปุ่ม \"Repair\") โปรแกรมจะเก็บแฟ้มเดิมไว้ให้\n") +
                              Advice());
+  }
+  if (const std::optional<std::string_view> file = MissingDatabaseFile(error)) {
+    // Either the data folder is named wrongly (moved, another disk) or the
+    // file itself is gone.
+    return plat::ui::ToCp874(
+        QString::fromUtf8(
+            "ไม่พบแฟ้มข้อมูลของร้าน:\n%1\n\n"
+            "ถ้าโฟลเดอร์ข้อมูลย้ายไปที่อื่น ให้เลือกโฟลเดอร์ที่ถูกต้องที่เมนู \"รายการ\" - \"เลือกฐานข้อมูล\" "
+            "หรือเขียนที่อยู่ของโฟลเดอร์ลงในแฟ้ม app_path.txt ในโฟลเดอร์ที่เปิดโปรแกรม "
+            "(เมื่อยังเข้าใช้งานไม่ได้) แล้วเปิดโปรแกรมใหม่\n"
+            "ถ้าแฟ้มหายไป ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
+            "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README")
+            .arg(QString::fromLocal8Bit(file->data(), static_cast<qsizetype>(file->size()))));
   }
   return error.what();
 }
