@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/shop/database/sql_statement.h"
 #include "app/shop/stock_on_hand.h"
 #include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/register_test_support.h"
@@ -256,39 +255,20 @@ TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
 // its records: the stock the list would show leaves lines out or reads
 // wrong quantities, so no list is shown and the clerk is told in Thai.
 TEST_F(ItemListTest, ADamagedPageOfRentalLinesShowsNoStock) {
-  {
-    rz::TRZQuery insert;
-    insert.SetDatabaseName(shop_.Database().DatabaseName());
-    shop_.Database().StartTransaction();
-    for (int line = 0; line < 200; ++line) {
-      ExecStatement(insert,
-                    {"insert into v_rent (v_bill, v_code, qty, stk_post) values (:b, 'A2', 1, 1)"},
-                    {SqlParam::Text("b", "DMG" + std::to_string(1000 + line))});
-    }
-    shop_.Database().Commit(true);
-  }
   list_->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  shop_.Database().Close();
-  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "DMG");
+  const std::vector<int64_t> pages = testing::AddMarkedRentalLines(shop_);
   ASSERT_GE(pages.size(), 5u);
-  const std::vector<uint8_t> intact = testing::FileBytes(shop_.FileName());
-  for (const testing::PageDamage& damage : testing::PageDamages()) {
-    SCOPED_TRACE(damage.what);
-    testing::FlipFileBits(shop_.FileName(), pages[pages.size() / 2] + damage.offset, damage.mask);
+  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
     window_ = list_ = new Tfind_product_code;
     frame_.ShowChild(list_);
     Choose("RadioSearchBy", 5);
     QCoreApplication::processEvents();
-    const std::vector<std::string> boxes = NewBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
-    EXPECT_NE(boxes[0].find("v_rent"), std::string::npos) << boxes[0];
+    testing::ExpectToldUnreadFigures(NewBoxes(), "v_rent");
     EXPECT_FALSE(list_->Query1().Active());
     list_->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    testing::WriteFileBytes(shop_.FileName(), intact);
-  }
+  });
 }
 
 }  // namespace

@@ -289,38 +289,17 @@ TEST_F(RentalReportTest, PopularItemsSumEveryLineWithTheNameOfTheirLines) {
 // popular items would count fewer rentals or wrong quantities, so none is
 // shown and the clerk is told in Thai.
 TEST_F(RentalReportTest, PopularItemsOverADamagedPageShowNoFigures) {
-  {
-    rz::TRZQuery insert;
-    insert.SetDatabaseName(shop_.Database().DatabaseName());
-    shop_.Database().StartTransaction();
-    for (int line = 0; line < 200; ++line) {
-      ExecStatement(insert,
-                    {"insert into v_rent (v_bill, v_code, v_name, qty, stk_post) values (:b, "
-                     ":c, 'Many', 1, 1)"},
-                    {SqlParam::Text("b", "DMG" + std::to_string(1000 + line)),
-                     SqlParam::Text("c", "C" + std::to_string(line % 5))});
-    }
-    shop_.Database().Commit(true);
-  }
-  shop_.Database().Close();
-  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "DMG");
+  const std::vector<int64_t> pages = testing::AddMarkedRentalLines(shop_);
   ASSERT_GE(pages.size(), 5u);
-  const std::vector<uint8_t> intact = testing::FileBytes(shop_.FileName());
-  for (const testing::PageDamage& damage : testing::PageDamages()) {
-    SCOPED_TRACE(damage.what);
-    testing::FlipFileBits(shop_.FileName(), pages[pages.size() / 2] + damage.offset, damage.mask);
+  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
     TRproduct2& popular = Open<TRproduct2>();
     Click("ProcessButton");
-    const std::vector<std::string> boxes = NewBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
-    EXPECT_NE(boxes[0].find("v_rent"), std::string::npos) << boxes[0];
+    testing::ExpectToldUnreadFigures(NewBoxes(), "v_rent");
     EXPECT_FALSE(popular.Query1().Active());
     EXPECT_THROW(popular.Printout(), plat::Exception);
     popular.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    testing::WriteFileBytes(shop_.FileName(), intact);
-  }
+  });
   TRproduct2& popular = Open<TRproduct2>();
   Click("ProcessButton");
   EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());

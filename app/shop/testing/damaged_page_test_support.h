@@ -5,12 +5,18 @@
 // layout: 4096-byte pages from byte 380, each with a 40-byte header whose
 // bytes 8-9 hold the page type (10: records). Not part of the library.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "app/shop/database/sql_statement.h"
+#include "app/shop/testing/shop_database_test_support.h"
 
 namespace app::testing {
 
@@ -63,6 +69,48 @@ inline const std::vector<PageDamage>& PageDamages() {
       {"record bytes", 40 + 700, std::vector<uint8_t>(16, 0x40)},
   };
   return damages;
+}
+
+// Adds 200 rental lines of items C0 to C4 in turn, one rented each, with
+// slips numbered "DMG...", in one transaction; closes the shop's database
+// and gives the file offsets of the record pages that hold them.
+inline std::vector<int64_t> AddMarkedRentalLines(FreshShopDatabase& shop) {
+  rz::TRZQuery insert;
+  insert.SetDatabaseName(shop.Database().DatabaseName());
+  shop.Database().StartTransaction();
+  for (int line = 0; line < 200; ++line) {
+    ExecStatement(insert,
+                  {"insert into v_rent (v_bill, v_code, v_name, qty, stk_post) values (:b, :c, "
+                   "'Many', 1, 1)"},
+                  {SqlParam::Text("b", "DMG" + std::to_string(1000 + line)),
+                   SqlParam::Text("c", "C" + std::to_string(line % 5))});
+  }
+  shop.Database().Commit(true);
+  insert.Close();
+  shop.Database().Close();
+  return RecordPagesHolding(shop.FileName(), "DMG");
+}
+
+// Runs show once for each kind of damage done to the page at the offset,
+// with the file restored after each.
+inline void WithEachPageDamage(const std::string& file, int64_t page,
+                               const std::function<void()>& show) {
+  const std::vector<uint8_t> intact = FileBytes(file);
+  for (const PageDamage& damage : PageDamages()) {
+    SCOPED_TRACE(damage.what);
+    FlipFileBits(file, page + damage.offset, damage.mask);
+    show();
+    WriteFileBytes(file, intact);
+  }
+}
+
+// The boxes shown (UTF-8) are the one Thai message that the figures cannot
+// be read, naming the table.
+inline void ExpectToldUnreadFigures(const std::vector<std::string>& boxes,
+                                    const std::string& table) {
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].starts_with("อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข")) << boxes[0];
+  EXPECT_NE(boxes[0].find(table), std::string::npos) << boxes[0];
 }
 
 }  // namespace app::testing
