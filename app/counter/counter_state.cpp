@@ -12,6 +12,7 @@
 #include "app/counter/rental_line_fields.h"
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/text/thai_date.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
@@ -247,6 +248,10 @@ void CounterState::SetTopButtonsEnabled(bool enabled) {
 void CounterState::ShowMessage(const char* utf8) { plat::ShowInformation(counter_text::Cp(utf8)); }
 
 void CounterState::ShowLockMessage() { ShowMessage(kLockMessage); }
+
+void CounterState::ShowSaveFailure(const std::exception& error) {
+  plat::ShowInformation(SaveFailureText(error, kLockMessage));
+}
 
 const char* CounterState::MemberCondition() const {
   return mode == CounterMode::kRent     ? kRentCondition

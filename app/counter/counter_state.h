@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,11 @@ struct CounterTotals {
 
 // A quantity of none or less, typed after "*" or in a correction.
 inline constexpr char kQuantityBelowOne[] = "จำนวนต้องตั้งแต่ 1 ขึ้นไป...";
+// A quantity with a fraction: items are rented whole.
+inline constexpr char kQuantityNotWhole[] = "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป...";
+// A line, new or corrected, beyond the member's quota or the stock on hand.
+inline constexpr char kQuotaUsedUp[] = "หมด โควต้ายืมสินค้านี้แล้ว ";
+inline constexpr char kStockShort[] = "สินค้ามีจำนวนไม่พอ ...";
 
 class CounterState {
  public:
@@ -76,6 +82,9 @@ class CounterState {
   void SetTopButtonsEnabled(bool enabled);
   void ShowMessage(const char* utf8);
   void ShowLockMessage();
+  // A save that failed: the lock message for another copy's lock, what
+  // happened for any other failure.
+  void ShowSaveFailure(const std::exception& error);
 
   Ui::Rent& ui;
   rz::TRZDatabase* d_rent;

@@ -2,6 +2,7 @@
 // A scanned item becomes a line of the visit's rental slip (quota and stock
 // tested in rent_line.h), its quantity typed after "*".
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/counter/counter_panels.h"
@@ -26,6 +27,14 @@ using counter_text::Text874;
 }  // namespace
 
 void RentingPanel::AddLine() {
+  try {
+    AddScannedItem();
+  } catch (const std::exception& error) {
+    state_.ShowSaveFailure(error);
+  }
+}
+
+void RentingPanel::AddScannedItem() {
   const std::string code = Text874(*ui_.Edit2);
   OpenStatement(
       *state_.Query_Temp,
@@ -56,20 +65,24 @@ void RentingPanel::AddLine() {
         DocumentHead(DocumentKind::kRentalSlip, state_.settings.prefix1, state_.settings.type_vat);
     if (!head5) return;
     line.head5 = *head5;
+    // The clerk's answer is awaited before the line's locks are taken, so
+    // that no other counter waits on it.
+    line.first_serial =
+        AskFirstSerialWhenFirst(state_.d_rent->DatabaseName(), DocumentKind::kRentalSlip, *head5);
   }
   const RentResult result = AddRentalLine(*state_.d_rent, line);
   switch (result.outcome) {
     case RentOutcome::kAdded:
       break;
     case RentOutcome::kQuotaUsedUp:
-      state_.ShowMessage("หมด โควต้ายืมสินค้านี้แล้ว ");
+      state_.ShowMessage(kQuotaUsedUp);
       state_.quantity = 1;
       ui_.Edit8->setText("1");
       ui_.Edit8->hide();
       ui_.Edit2->clear();
       return;
     case RentOutcome::kStockShort:
-      state_.ShowMessage("สินค้ามีจำนวนไม่พอ ...");
+      state_.ShowMessage(kStockShort);
       ui_.Edit2->clear();
       ui_.Edit2->setFocus();
       return;
@@ -77,6 +90,9 @@ void RentingPanel::AddLine() {
       return;
     case RentOutcome::kRefused:
       state_.ShowLockMessage();
+      return;
+    case RentOutcome::kFailed:
+      state_.ShowSaveFailure(std::runtime_error(result.failure));
       return;
   }
   rent_bill = result.rent_bill;
@@ -106,7 +122,12 @@ void RentingPanel::QuantityKey() {
 
 void RentingPanel::QuantityEntered() {
   plat::ui::RunUserAction([this] {
-    const int32_t typed = plat::StrToInt(Text874(*ui_.Edit8));
+    int32_t typed = 0;
+    if (!plat::TryStrToInt(Text874(*ui_.Edit8), typed)) {
+      state_.ShowMessage(kQuantityNotWhole);
+      FocusAndSelect(*ui_.Edit8);
+      return;
+    }
     if (typed < 1) {
       state_.ShowMessage(kQuantityBelowOne);
       FocusAndSelect(*ui_.Edit8);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 
 #include "app/shop/app_values.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/stock_on_hand.h"
 #include "app/shop/text/number_text.h"
 #include "app/shop/text/payment_term.h"
@@ -302,8 +303,8 @@ void Tmobile::LineOkClick() {
       }
     } catch (const EStockShort&) {
       Say(kStockShort);  // another counter took the pieces meanwhile
-    } catch (const std::exception&) {
-      Say(kLockMessage);
+    } catch (const std::exception& error) {
+      plat::ShowInformation(SaveFailureText(error, kLockMessage));
     }
     // A new document stored is shown from the list already; one still
     // waiting has no lines to show.
@@ -320,8 +321,9 @@ void Tmobile::DeleteLineClick() {
   const int32_t auto_id = static_cast<int32_t>(Table4.FieldByName("AUTO")->AsFloat());
   try {
     ShowTotals(store_.DeleteLine(held_number_, auto_id, discount));
-  } catch (const std::exception&) {
-    Say(kLockMessage);  // rolled back: the line and the totals stay
+  } catch (const std::exception& error) {
+    // Rolled back: the line and the totals stay.
+    plat::ShowInformation(SaveFailureText(error, kLockMessage));
   }
   OpenDocumentLines();
 }

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include "app/shop/database/table_write_lock.h"
+
 namespace app {
 namespace {
 
@@ -39,6 +41,22 @@ LockWaitSign::~LockWaitSign() {
   if (QStatusBar* status = MainStatusBar(); status != nullptr && status->currentMessage() == Text()) {
     status->clearMessage();
   }
+}
+
+void LockWaitWatch::WaitBegan() { ++waiting_; }
+
+bool LockWaitWatch::KeepWaiting(std::chrono::milliseconds waited) {
+  if (!sign_ && waited.count() >= kShowWaitAfterMs) sign_.emplace();
+  return waited < patience_;
+}
+
+void LockWaitWatch::WaitEnded() {
+  if (--waiting_ == 0) sign_.reset();
+}
+
+void WatchLockWaits() {
+  static LockWaitWatch watch(kWindowLockPatience);
+  rz::SetLockWaitWatcher(&watch);
 }
 
 }  // namespace app

@@ -12,4 +12,14 @@ namespace app {
 
 std::string ShopErrorText(const std::exception& error);
 
+// Whether the failure is a lock another connection held past the wait
+// (a table, record or the file's lock): the clerk can try again, unlike
+// any other failure.
+bool IsLockFailure(const std::exception& error);
+
+// What a window says of a failed save: its own lock message (UTF-8) for a
+// lock failure, ShopErrorText for any other, so that no failure is shown as
+// a lock. Code page 874.
+std::string SaveFailureText(const std::exception& error, const char* lock_message_utf8);
+
 }  // namespace app
