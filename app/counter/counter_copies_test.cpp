@@ -98,12 +98,14 @@ TEST_F(CounterCopiesTest, SavesThatMeetAnotherCopysLockGiveUpWithTheLockMessage)
   const std::vector<std::string> before = lines();
   const auto expect_gives_up = [&](const char* what, const std::function<void()>& save) {
     SCOPED_TRACE(what);
-    const auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 6000);
     const int signs = LockWaitSign::TimesShown();
     const size_t boxes = dialogs_.Texts().size();
-    const auto start = std::chrono::steady_clock::now();
-    save();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    {
+      const auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 6000);
+      const auto start = std::chrono::steady_clock::now();
+      save();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    }
     EXPECT_GT(LockWaitSign::TimesShown(), signs);
     ASSERT_GT(dialogs_.Texts().size(), boxes);
     EXPECT_EQ(plat::ui::ToQString(dialogs_.Texts()[boxes]).toStdString(), kLockMessage);
