@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/shop/database/table_write_lock.h"
 
@@ -43,11 +44,15 @@ LockWaitSign::~LockWaitSign() {
   }
 }
 
-void LockWaitWatch::WaitBegan() { ++waiting_; }
+void LockWaitWatch::WaitBegan() {
+  if (waiting_++ == 0) began_ = std::chrono::steady_clock::now();
+}
 
 bool LockWaitWatch::KeepWaiting(std::chrono::milliseconds waited) {
-  if (!sign_ && waited.count() >= kShowWaitAfterMs) sign_.emplace();
-  return waited < patience_;
+  const auto so_far = std::max<std::chrono::steady_clock::duration>(
+      waited, std::chrono::steady_clock::now() - began_);
+  if (!sign_ && so_far >= std::chrono::milliseconds(kShowWaitAfterMs)) sign_.emplace();
+  return so_far < patience_;
 }
 
 void LockWaitWatch::WaitEnded() {

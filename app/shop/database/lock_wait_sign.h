@@ -34,8 +34,8 @@ class LockWaitSign {
 };
 
 // The program's watch over every table lock request of the engine, reads
-// and saves alike: once a request has waited kShowWaitAfterMs the sign goes
-// up (and stays while the request or one around it waits), and a request
+// and saves alike: once a request (or the one around it) has waited
+// kShowWaitAfterMs the sign goes up (and stays while it waits), and one
 // that has waited `patience` is refused, so that a window meets the
 // engine's lock failure (ShopErrorText says it in Thai) instead of
 // freezing for the engine's whole retry.
@@ -50,6 +50,9 @@ class LockWaitWatch : public rz::TRZLockWaitWatcher {
  private:
   std::chrono::milliseconds patience_;
   int waiting_ = 0;
+  // When the outermost waiting request began: a statement's passes wrap
+  // short table requests, each of which counts its wait from its own start.
+  std::chrono::steady_clock::time_point began_;
   std::optional<LockWaitSign> sign_;
 };
 
