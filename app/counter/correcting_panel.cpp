@@ -2,7 +2,6 @@
 // A line of the rental slip being written corrected or deleted.
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 #include "app/counter/counter_panels.h"
@@ -141,12 +140,10 @@ void CorrectingPanel::Save() {
       state_.ShowMessage(kStockShort);
       FocusAndSelect(*ui_.eQTY);
       return;
-    case RentOutcome::kNotNumbered:
+    case RentOutcome::kNotNumbered:  // never: the line is numbered
     case RentOutcome::kRefused:
-      state_.ShowLockMessage();
-      return;
     case RentOutcome::kFailed:
-      state_.ShowSaveFailure(std::runtime_error(result.failure));
+      state_.ShowLineFailure(result);
       return;
   }
   plat::ui::RunUserAction([this] {

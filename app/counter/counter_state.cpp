@@ -5,10 +5,12 @@
 
 #include <QLineEdit>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "app/counter/cash_drawer.h"
 #include "app/counter/counter_statement.h"
+#include "app/counter/rent_line.h"
 #include "app/counter/rental_line_fields.h"
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
@@ -248,6 +250,14 @@ void CounterState::SetTopButtonsEnabled(bool enabled) {
 void CounterState::ShowMessage(const char* utf8) { plat::ShowInformation(counter_text::Cp(utf8)); }
 
 void CounterState::ShowLockMessage() { ShowMessage(kLockMessage); }
+
+void CounterState::ShowLineFailure(const RentResult& result) {
+  if (result.outcome == RentOutcome::kFailed) {
+    ShowSaveFailure(std::runtime_error(result.failure));
+  } else {
+    ShowLockMessage();
+  }
+}
 
 void CounterState::ShowSaveFailure(const std::exception& error) {
   plat::ShowInformation(SaveFailureText(error, kLockMessage));

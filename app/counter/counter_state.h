@@ -33,6 +33,8 @@ class Rent;
 
 namespace app {
 
+struct RentResult;
+
 enum class CounterMode { kRent = 1, kReturn = 2, kReturned = 3 };
 
 // How a slip is shown: by default preview or print as VIEW1 says; set, the
@@ -85,6 +87,8 @@ class CounterState {
   // A save that failed: the lock message for another copy's lock, what
   // happened for any other failure.
   void ShowSaveFailure(const std::exception& error);
+  // A rental line refused for a lock or failed (rent_line.h), said so.
+  void ShowLineFailure(const RentResult& result);
 
   Ui::Rent& ui;
   rz::TRZDatabase* d_rent;

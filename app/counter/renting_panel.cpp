@@ -2,7 +2,6 @@
 // A scanned item becomes a line of the visit's rental slip (quota and stock
 // tested in rent_line.h), its quantity typed after "*".
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "app/counter/counter_panels.h"
@@ -89,10 +88,8 @@ void RentingPanel::AddScannedItem() {
     case RentOutcome::kNotNumbered:
       return;
     case RentOutcome::kRefused:
-      state_.ShowLockMessage();
-      return;
     case RentOutcome::kFailed:
-      state_.ShowSaveFailure(std::runtime_error(result.failure));
+      state_.ShowLineFailure(result);
       return;
   }
   rent_bill = result.rent_bill;
