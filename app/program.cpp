@@ -14,6 +14,7 @@
 #include "app/reports/buy_sale_report.h"
 #include "app/reports/rental_reports.h"
 #include "app/shop/app_values.h"
+#include "app/shop/database/lock_wait_sign.h"
 #include "app/shop/database/shop_error_text.h"
 #include "app/shop/shop_clock.h"
 #include "app/shop/text/thai_date.h"
@@ -35,6 +36,7 @@ void SetUpApplication() {
   // Printouts are dated by the program's clock, as its windows are.
   plat::report::SetRunDate(&ShopToday);
   plat::ui::SetErrorTextRule(&ShopErrorText);
+  WatchLockWaits();
 }
 
 WindowOpeners ProgramOpeners() {

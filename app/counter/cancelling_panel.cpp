@@ -75,8 +75,8 @@ void CancellingPanel::Save() {
          CounterParam::Text("pF_END", plat::FloatToStr(state)),
          CounterParam::Text("pSTK_POST", "1"),
          CounterParam::Integer("p_AUTO", state_.q_view_return->FieldByName("AUTO")->AsInteger())});
-  } catch (const std::exception&) {
-    state_.ShowLockMessage();
+  } catch (const std::exception& error) {
+    state_.ShowSaveFailure(error);
     return;
   }
   plat::ui::RunUserAction([this] {

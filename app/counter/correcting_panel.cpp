@@ -76,40 +76,75 @@ void CorrectingPanel::Save() {
     state_.ShowMessage(kPrintLockMessage);
     return;
   }
+  if (quantity != std::floor(quantity)) {
+    state_.ShowMessage(kQuantityNotWhole);
+    FocusAndSelect(*ui_.eQTY);
+    return;
+  }
   if (quantity < 1) {
     state_.ShowMessage(kQuantityBelowOne);
     FocusAndSelect(*ui_.eQTY);
     return;
   }
+  RentResult result;
   try {
     // The due date follows the corrected line's own item.
-    RentedItem item;
-    const std::string code = Text874(*ui_.eV_CODE);
-    const int32_t days = ReadRentedItem(state_.d_rent->DatabaseName(), code, item)
-                             ? item.rental_days
-                             : static_cast<int32_t>(std::floor(field("D_LIMIT")->AsDateTime()) -
-                                                    std::floor(field("D_BORROW")->AsDateTime()));
+    NewRentalLine line;
+    line.member = field("M_CODE")->AsString();
+    line.item.code = Text874(*ui_.eV_CODE);
+    line.quantity = static_cast<int32_t>(quantity);
+    line.rent_bill = rent_bill;
+    const int32_t days =
+        ReadRentedItem(state_.d_rent->DatabaseName(), line.item.code, line.item)
+            ? line.item.rental_days
+            : static_cast<int32_t>(std::floor(field("D_LIMIT")->AsDateTime()) -
+                                   std::floor(field("D_BORROW")->AsDateTime()));
     const double price = DiscountedPrice(list_price, field("M_DISPER")->AsFloat());
     const LineAmounts amounts = AmountsOf(price, quantity, 7, true, state_.settings.type_vat);
-    ExecStatement(
-        *state_.Query_Temp,
-        {" update v_rent ", " set ", " V_CODE=:pV_CODE,V_NAME=:pV_NAME, ",
-         " QTY=:pQTY,D_BORROW=:pD_BORROW, ", " D_LIMIT=:pD_LIMIT,P_PER_U=:pP_PER_U,PRICE=:pPRICE, ",
-         " EARN=:pEARN, ", " TOTAL=:pTOTAL,TAX=:pTAX,GRAND_TOTAL=:pGRAND_TOTAL, ",
-         " FINE_C=:pFINE_C,FINE_BATH=:pFINE_BATH,STK_RET=:pSTK_RET  ", " where AUTO =:p_AUTO "},
-        {CounterParam::Text("pV_CODE", code), CounterParam::Text("pV_NAME", Text874(*ui_.eV_NAME)),
-         CounterParam::Number("pQTY", quantity), CounterParam::Date("pD_BORROW", borrowed),
-         CounterParam::Date("pD_LIMIT", borrowed + days), CounterParam::Number("pP_PER_U", price),
-         CounterParam::Number("pPRICE", price), CounterParam::Number("pEARN", deposit),
-         CounterParam::Number("pTOTAL", amounts.total), CounterParam::Number("pTAX", amounts.tax),
-         CounterParam::Number("pGRAND_TOTAL", amounts.grand_total),
-         CounterParam::Number("pFINE_C", ReadNumber(*ui_.eFINE_C)),
-         CounterParam::Number("pFINE_BATH", ReadNumber(*ui_.eFINE_BATH)),
-         CounterParam::Number("pSTK_RET", ReadNumber(*ui_.eF_END)),
-         CounterParam::Integer("p_AUTO", field("AUTO")->AsInteger())});
-  } catch (const std::exception&) {
-    state_.ShowLockMessage();
+    const double fine_per_unit = ReadNumber(*ui_.eFINE_C);
+    const double fine = ReadNumber(*ui_.eFINE_BATH);
+    const double line_state = ReadNumber(*ui_.eF_END);
+    const int32_t line_id = field("AUTO")->AsInteger();
+    result = CorrectRentalLine(*state_.d_rent, line, line_id, [&] {
+      ExecStatement(
+          *state_.Query_Temp,
+          {" update v_rent ", " set ", " V_CODE=:pV_CODE,V_NAME=:pV_NAME, ",
+           " QTY=:pQTY,D_BORROW=:pD_BORROW, ",
+           " D_LIMIT=:pD_LIMIT,P_PER_U=:pP_PER_U,PRICE=:pPRICE, ", " EARN=:pEARN, ",
+           " TOTAL=:pTOTAL,TAX=:pTAX,GRAND_TOTAL=:pGRAND_TOTAL, ",
+           " FINE_C=:pFINE_C,FINE_BATH=:pFINE_BATH,STK_RET=:pSTK_RET  ", " where AUTO =:p_AUTO "},
+          {CounterParam::Text("pV_CODE", line.item.code),
+           CounterParam::Text("pV_NAME", Text874(*ui_.eV_NAME)),
+           CounterParam::Number("pQTY", quantity), CounterParam::Date("pD_BORROW", borrowed),
+           CounterParam::Date("pD_LIMIT", borrowed + days),
+           CounterParam::Number("pP_PER_U", price), CounterParam::Number("pPRICE", price),
+           CounterParam::Number("pEARN", deposit), CounterParam::Number("pTOTAL", amounts.total),
+           CounterParam::Number("pTAX", amounts.tax),
+           CounterParam::Number("pGRAND_TOTAL", amounts.grand_total),
+           CounterParam::Number("pFINE_C", fine_per_unit),
+           CounterParam::Number("pFINE_BATH", fine), CounterParam::Number("pSTK_RET", line_state),
+           CounterParam::Integer("p_AUTO", line_id)});
+    });
+  } catch (const std::exception& error) {
+    state_.ShowSaveFailure(error);
     return;
+  }
+  switch (result.outcome) {
+    case RentOutcome::kAdded:
+      break;
+    case RentOutcome::kQuotaUsedUp:
+      state_.ShowMessage(kQuotaUsedUp);
+      FocusAndSelect(*ui_.eQTY);
+      return;
+    case RentOutcome::kStockShort:
+      state_.ShowMessage(kStockShort);
+      FocusAndSelect(*ui_.eQTY);
+      return;
+    case RentOutcome::kNotNumbered:  // never: the line is numbered
+    case RentOutcome::kRefused:
+    case RentOutcome::kFailed:
+      state_.ShowLineFailure(result);
+      return;
   }
   plat::ui::RunUserAction([this] {
     ui_.Button11->setEnabled(true);

@@ -45,11 +45,16 @@ class MemberPanel : public CounterPanel {
 class RentingPanel : public CounterPanel {
  public:
   using CounterPanel::CounterPanel;
-  // The item scanned into Edit2 becomes a line of the visit's rental slip.
+  // The item scanned into Edit2 becomes a line of the visit's rental slip;
+  // a failure on the way is said as a save's (the lock message for another
+  // copy's lock).
   void AddLine();
   // "*": the next line's quantity is typed into Edit8.
   void QuantityKey();
   void QuantityEntered();
+
+ private:
+  void AddScannedItem();
 };
 
 class ReturningPanel : public CounterPanel {

@@ -5,13 +5,16 @@
 
 #include <QLineEdit>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "app/counter/cash_drawer.h"
 #include "app/counter/counter_statement.h"
+#include "app/counter/rent_line.h"
 #include "app/counter/rental_line_fields.h"
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/text/thai_date.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
@@ -247,6 +250,18 @@ void CounterState::SetTopButtonsEnabled(bool enabled) {
 void CounterState::ShowMessage(const char* utf8) { plat::ShowInformation(counter_text::Cp(utf8)); }
 
 void CounterState::ShowLockMessage() { ShowMessage(kLockMessage); }
+
+void CounterState::ShowLineFailure(const RentResult& result) {
+  if (result.outcome == RentOutcome::kFailed) {
+    ShowSaveFailure(std::runtime_error(result.failure));
+  } else {
+    ShowLockMessage();
+  }
+}
+
+void CounterState::ShowSaveFailure(const std::exception& error) {
+  plat::ShowInformation(SaveFailureText(error, kLockMessage));
+}
 
 const char* CounterState::MemberCondition() const {
   return mode == CounterMode::kRent     ? kRentCondition

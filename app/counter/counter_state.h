@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ class Rent;
 
 namespace app {
 
+struct RentResult;
+
 enum class CounterMode { kRent = 1, kReturn = 2, kReturned = 3 };
 
 // How a slip is shown: by default preview or print as VIEW1 says; set, the
@@ -50,6 +53,11 @@ struct CounterTotals {
 
 // A quantity of none or less, typed after "*" or in a correction.
 inline constexpr char kQuantityBelowOne[] = "จำนวนต้องตั้งแต่ 1 ขึ้นไป...";
+// A quantity with a fraction: items are rented whole.
+inline constexpr char kQuantityNotWhole[] = "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป...";
+// A line, new or corrected, beyond the member's quota or the stock on hand.
+inline constexpr char kQuotaUsedUp[] = "หมด โควต้ายืมสินค้านี้แล้ว ";
+inline constexpr char kStockShort[] = "สินค้ามีจำนวนไม่พอ ...";
 
 class CounterState {
  public:
@@ -76,6 +84,11 @@ class CounterState {
   void SetTopButtonsEnabled(bool enabled);
   void ShowMessage(const char* utf8);
   void ShowLockMessage();
+  // A save that failed: the lock message for another copy's lock, what
+  // happened for any other failure.
+  void ShowSaveFailure(const std::exception& error);
+  // A rental line refused for a lock or failed (rent_line.h), said so.
+  void ShowLineFailure(const RentResult& result);
 
   Ui::Rent& ui;
   rz::TRZDatabase* d_rent;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 
 #include "app/counter/counter_statement.h"
 #include "app/counter/rental_money.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/document_number.h"
 #include "app/shop/shop_codes.h"
 #include "app/shop/stock_on_hand.h"
@@ -33,26 +35,59 @@ double QuotaOf(rz::TRZQuery& query, const std::string& member) {
   return quota;
 }
 
-double UnitsOut(rz::TRZQuery& query, const std::string& member, const std::string& item) {
+// The units of the item out with the member, and of them those of line
+// `replaced` (0: none).
+struct UnitsOut {
+  double all = 0;
+  double replaced = 0;
+};
+
+UnitsOut UnitsOutWith(rz::TRZQuery& query, const std::string& member, const std::string& item,
+                      int32_t replaced) {
   OpenStatement(query,
-                {" select qty from v_rent where stk_post = 1 ", " and v_code =:qv_code ",
+                {" select qty, auto from v_rent where stk_post = 1 ", " and v_code =:qv_code ",
                  " and m_code =:qm_code "},
                 {CounterParam::Text("qv_code", item), CounterParam::Text("qm_code", member)});
-  const double out = SumOf(query, "qty");
+  UnitsOut out;
+  for (query.First(); !query.Eof(); query.Next()) {
+    const double quantity = query.FieldByName("qty")->AsFloat();
+    out.all += quantity;
+    if (replaced != 0 && query.FieldByName("auto")->AsInteger() == replaced) out.replaced += quantity;
+  }
   query.Close();
   return out;
 }
 
-// Quota and stock, read under the stock lock; raises LineRefused.
-void TestLine(rz::TRZQuery& query, const NewRentalLine& line) {
+// Quota and stock, read under the stock lock; raises LineRefused. The
+// units of line `replaced` count as back in stock and off the quota.
+void TestLine(rz::TRZQuery& query, const NewRentalLine& line, int32_t replaced = 0) {
   const std::string& alias = query.DatabaseName();
-  if (QuotaOf(query, line.member) - UnitsOut(query, line.member, line.item.code) - line.quantity <
-      0) {
+  const UnitsOut out = UnitsOutWith(query, line.member, line.item.code, replaced);
+  if (QuotaOf(query, line.member) - (out.all - out.replaced) - line.quantity < 0) {
     throw LineRefused{RentOutcome::kQuotaUsedUp};
   }
-  if (!StockOfItem(alias, line.item.code).Covers(line.quantity)) {
+  if (!StockOfItem(alias, line.item.code).Covers(line.quantity - out.replaced)) {
     throw LineRefused{RentOutcome::kStockShort};
   }
+}
+
+// Runs `step` while the stock lock is held; the outcome of its tests, or
+// of a failure.
+RentResult UnderStockLock(rz::TRZDatabase& database, const std::string& rent_bill,
+                          const LockPatience& patience, const std::function<RentResult()>& step) {
+  RentResult result;
+  try {
+    const StockLock lock(database, patience);
+    if (!lock.Held()) return {RentOutcome::kRefused, rent_bill, {}};
+    return step();
+  } catch (const LineRefused& refused) {
+    result.outcome = refused.outcome;
+  } catch (const std::exception& error) {
+    result.outcome = IsLockFailure(error) ? RentOutcome::kRefused : RentOutcome::kFailed;
+    if (result.outcome == RentOutcome::kFailed) result.failure = error.what();
+  }
+  result.rent_bill = rent_bill;
+  return result;
 }
 
 void InsertLine(rz::TRZQuery& query, const NewRentalLine& line, const std::string& rent_bill) {
@@ -119,29 +154,34 @@ RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
                          const LockPatience& patience) {
   rz::TRZQuery query;
   query.SetDatabaseName(database.DatabaseName());
-  RentResult result;
-  try {
-    const StockLock lock(database, patience);
-    if (!lock.Held()) return {RentOutcome::kRefused, line.rent_bill};
+  return UnderStockLock(database, line.rent_bill, patience, [&]() -> RentResult {
     if (line.rent_bill.empty()) {
       const std::optional<std::string> number = AssignDocumentNumber(
-          database, DocumentKind::kRentalSlip, line.head5, [&](const std::string& bill) {
+          database, DocumentKind::kRentalSlip, line.head5,
+          [&](const std::string& bill) {
             TestLine(query, line);
             InsertLine(query, line, bill);
-          });
-      if (!number) return {RentOutcome::kNotNumbered, {}};
-      return {RentOutcome::kAdded, *number};
+          },
+          line.first_serial);
+      if (!number) return {RentOutcome::kNotNumbered, {}, {}};
+      return {RentOutcome::kAdded, *number, {}};
     }
     TestLine(query, line);
     InsertLine(query, line, line.rent_bill);
-    return {RentOutcome::kAdded, line.rent_bill};
-  } catch (const LineRefused& refused) {
-    result.outcome = refused.outcome;
-  } catch (const std::exception&) {
-    result.outcome = RentOutcome::kRefused;
-  }
-  result.rent_bill = line.rent_bill;
-  return result;
+    return {RentOutcome::kAdded, line.rent_bill, {}};
+  });
+}
+
+RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
+                             int32_t replaced, const std::function<void()>& write,
+                             const LockPatience& patience) {
+  rz::TRZQuery query;
+  query.SetDatabaseName(database.DatabaseName());
+  return UnderStockLock(database, line.rent_bill, patience, [&]() -> RentResult {
+    TestLine(query, line, replaced);
+    write();
+    return {RentOutcome::kAdded, line.rent_bill, {}};
+  });
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 // v_rent's lock besides (document_number.h), so no two visits share a slip.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/shop/database/table_write_lock.h"
@@ -37,6 +39,9 @@ struct NewRentalLine {
   // the slip is numbered under `head5`.
   std::string rent_bill;
   std::string head5;
+  // The first serial of a head that numbers nothing yet, asked before the
+  // line's locks are taken (AskFirstSerialWhenFirst); none: not asked.
+  std::optional<std::string> first_serial;
 };
 
 enum class RentOutcome {
@@ -44,12 +49,14 @@ enum class RentOutcome {
   kQuotaUsedUp,  // quota - units out - quantity < 0
   kStockShort,   // stock on hand below the quantity
   kNotNumbered,  // no slip number (the reason has been shown)
-  kRefused,      // the table could not be locked or the insert failed
+  kRefused,      // another copy held a lock the line needed past the wait
+  kFailed,       // any other failure; `failure` says what happened
 };
 
 struct RentResult {
   RentOutcome outcome = RentOutcome::kRefused;
   std::string rent_bill;  // the slip the line went under
+  std::string failure;    // of kFailed, the failure's own message
 };
 
 // Reads the item (product row of `code`); false when there is none. Engine
@@ -58,8 +65,18 @@ bool ReadRentedItem(const std::string& alias, const std::string& code, RentedIte
 
 // Tests and inserts the line through `database` (its alias names the
 // statements' component). Nothing is written unless the outcome is kAdded;
-// kRefused when the stock lock could not be had within `patience`.
+// kRefused when the stock lock could not be had within `patience` or a
+// statement met another copy's lock past the wait.
 RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
                          const LockPatience& patience = kInteractiveSave);
+
+// A correction of the stored line `replaced` to `line` (its member, item
+// and quantity): tested as a new line is, with the stored line's units
+// back in stock and off the quota, and `write` (which rewrites the line)
+// run while the stock lock is held. kAdded when written; nothing is
+// written otherwise. Exceptions of `write` end as kRefused or kFailed.
+RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
+                             int32_t replaced, const std::function<void()>& write,
+                             const LockPatience& patience = kInteractiveSave);
 
 }  // namespace app

@@ -26,6 +26,14 @@ using counter_text::Text874;
 }  // namespace
 
 void RentingPanel::AddLine() {
+  try {
+    AddScannedItem();
+  } catch (const std::exception& error) {
+    state_.ShowSaveFailure(error);
+  }
+}
+
+void RentingPanel::AddScannedItem() {
   const std::string code = Text874(*ui_.Edit2);
   OpenStatement(
       *state_.Query_Temp,
@@ -56,27 +64,32 @@ void RentingPanel::AddLine() {
         DocumentHead(DocumentKind::kRentalSlip, state_.settings.prefix1, state_.settings.type_vat);
     if (!head5) return;
     line.head5 = *head5;
+    // The clerk's answer is awaited before the line's locks are taken, so
+    // that no other counter waits on it.
+    line.first_serial =
+        AskFirstSerialWhenFirst(state_.d_rent->DatabaseName(), DocumentKind::kRentalSlip, *head5);
   }
   const RentResult result = AddRentalLine(*state_.d_rent, line);
   switch (result.outcome) {
     case RentOutcome::kAdded:
       break;
     case RentOutcome::kQuotaUsedUp:
-      state_.ShowMessage("หมด โควต้ายืมสินค้านี้แล้ว ");
+      state_.ShowMessage(kQuotaUsedUp);
       state_.quantity = 1;
       ui_.Edit8->setText("1");
       ui_.Edit8->hide();
       ui_.Edit2->clear();
       return;
     case RentOutcome::kStockShort:
-      state_.ShowMessage("สินค้ามีจำนวนไม่พอ ...");
+      state_.ShowMessage(kStockShort);
       ui_.Edit2->clear();
       ui_.Edit2->setFocus();
       return;
     case RentOutcome::kNotNumbered:
       return;
     case RentOutcome::kRefused:
-      state_.ShowLockMessage();
+    case RentOutcome::kFailed:
+      state_.ShowLineFailure(result);
       return;
   }
   rent_bill = result.rent_bill;
@@ -106,7 +119,12 @@ void RentingPanel::QuantityKey() {
 
 void RentingPanel::QuantityEntered() {
   plat::ui::RunUserAction([this] {
-    const int32_t typed = plat::StrToInt(Text874(*ui_.Edit8));
+    int32_t typed = 0;
+    if (!plat::TryStrToInt(Text874(*ui_.Edit8), typed)) {
+      state_.ShowMessage(kQuantityNotWhole);
+      FocusAndSelect(*ui_.Edit8);
+      return;
+    }
     if (typed < 1) {
       state_.ShowMessage(kQuantityBelowOne);
       FocusAndSelect(*ui_.Edit8);

@@ -143,11 +143,11 @@ void ReturningPanel::Save() {
     } else {
       write(number);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     if (gone) {
       state_.ShowMessage(kReturnedElsewhere);
     } else {
-      state_.ShowLockMessage();
+      state_.ShowSaveFailure(error);
     }
     return;
   }

@@ -12,7 +12,7 @@ using ::testing::IsEmpty;
 
 constexpr char kDuplicate[] = "รหัสข้อมูลซ้ำ ...";
 constexpr char kNoCode[] = "ไม่มีข้อมูลรหัส ... ";
-constexpr char kSaveFailed[] = "ขณะนี้ ไม่สามารถบันทึกข้อมูลได้ ";
+constexpr char kDeletedElsewhere[] = "ข้อมูลนี้ถูกลบจากเครื่องอื่นแล้ว ไม่ได้บันทึก";
 
 class BookTypeTest : public testing::RegisterWindowTest {
  protected:
@@ -122,18 +122,17 @@ TEST_F(BookTypeTest, RegisterPatternStepByStep) {
        EditState::kNormal,
        changed,
        "04"},
-      {"a save that changes no row is a failure",
+      {"a save of a row deleted meanwhile is refused with why",
        [&] {
          Click("EditButton");
          Retype("EditTypeName", "หายไป");
          Exec("delete from type where type_no = '04'");
          Click("SaveButton");
-         Click("CancelButton");
          Exec("insert into type (type_no, type_name) values ('04', 'สารคดีโลก')");
          book_types_->Register().Browse().Refresh();
          book_types_->Register().Browse().Last();
        },
-       {kSaveFailed},
+       {kDeletedElsewhere},
        EditState::kNormal,
        changed,
        "04"},

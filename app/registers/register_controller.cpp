@@ -266,6 +266,14 @@ void RegisterController::Edit() {
   if (!browse_.Active() || browse_.IsEmpty()) return;
   edited_row_ = browse_.FieldByName(description_.row_column)->AsString();
   edited_code_ = browse_.FieldByName(description_.code_column)->AsString();
+  // What the window shows: a save over a row stored otherwise by then
+  // would undo another's change.
+  edited_values_.clear();
+  for (const RegisterField& field : description_.fields) {
+    if (!Written(field)) continue;
+    plat::TField* shown = browse_.FindField(field.column);
+    edited_values_.push_back(shown != nullptr ? shown->AsString() : std::string());
+  }
   SetState(EditState::kEdit);
   QWidget* focus = description_.edit_focus != nullptr ? description_.edit_focus : CodeControl();
   if (focus != nullptr) focus->setFocus();

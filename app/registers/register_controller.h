@@ -16,8 +16,13 @@
 // with every value bound as a parameter (sql_statement.h). A save without a
 // code, a save whose code another row has, a save the engine refuses and a
 // save that changes no row all leave the window in its state with the typed
-// values. After a save the browse query is read again and stands on the
-// saved code. While the register's usage query finds rows that use the
+// values. A save holds the table's write lock (waiting as a clerk's save
+// does, table_write_lock.h) from its code test to its write. An edit's save
+// of a row that another window or copy changed or deleted since the edit
+// read it is refused with why, and the stored row shown again: what the
+// other one wrote is never overwritten with what this window read before.
+// After a save the browse query is read again and stands on the saved
+// code. While the register's usage query finds rows that use the
 // current code, a delete and an edit that changes the code are refused with
 // why; a delete otherwise asks first. Closing the window while adding or
 // editing asks whether to drop what was typed.
@@ -204,6 +209,12 @@ class RegisterController : public QObject {
   void BeginAdd(const std::function<bool(const RegisterField&)>& cleared);
   // Whether another row than the one being edited has `code`.
   bool CodeTaken(const std::string& code);
+  // The stored values of the written columns of the row being edited, as
+  // text; empty when the row is gone.
+  std::vector<std::string> StoredValues();
+  // Says that another window or copy changed (or deleted) the row being
+  // edited, and shows the stored row again (the first row, when it is gone).
+  void ShowChangedElsewhere(bool gone);
   // Whether the usage query finds rows that use `code`.
   bool CodeInUse(const std::string& code);
   // Whether the save of the current state writes the field.
@@ -226,6 +237,8 @@ class RegisterController : public QObject {
   // The row column's value and the code of the row being edited.
   std::string edited_row_;
   std::string edited_code_;
+  // The written columns' values when the edit began (StoredValues' order).
+  std::vector<std::string> edited_values_;
   bool checking_code_ = false;
 };
 

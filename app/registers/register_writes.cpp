@@ -5,9 +5,11 @@
 #include <exception>
 
 #include "app/registers/register_controller.h"
+#include "app/shop/database/table_write_lock.h"
 #include "app/shop/number_box.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
+#include "platform/rtl/exception.h"
 #include "platform/rtl/trim.h"
 #include "platform/ui/data_aware/user_action.h"
 
@@ -66,6 +68,33 @@ bool RegisterController::CodeInUse(const std::string& code) {
          StatementHasRows(work_, {description_.usage_sql}, {SqlParam::Text("pcode", code)});
 }
 
+std::vector<std::string> RegisterController::StoredValues() {
+  std::string columns;
+  for (const RegisterField& field : description_.fields) {
+    if (Written(field)) columns += (columns.empty() ? "" : ",") + field.column;
+  }
+  const std::string& row_column = description_.row_column;
+  OpenStatement(work_,
+                {" select " + columns + " from " + description_.table,
+                 " where " + row_column + " =:" + OldValueParam(row_column)},
+                {ParamOf(OldValueParam(row_column), description_.row_kind, edited_row_)});
+  std::vector<std::string> values;
+  if (!work_.IsEmpty()) {
+    for (int32_t i = 0; i < work_.FieldCount(); ++i) values.push_back(work_.Fields()[i]->AsString());
+  }
+  work_.Close();
+  return values;
+}
+
+void RegisterController::ShowChangedElsewhere(bool gone) {
+  plat::ShowInformation(gone ? kDeletedElsewhereText : kChangedElsewhereText);
+  SetState(EditState::kNormal);
+  browse_.Close();
+  browse_.Open();
+  if (!gone) RefreshAndLocate(browse_, description_.code_column, edited_code_);
+  ShowRow();
+}
+
 bool RegisterController::Written(const RegisterField& field) const {
   return state_ == EditState::kAdd || !field.add_only;
 }
@@ -103,10 +132,16 @@ void RegisterController::Save() {
 
   bool duplicate = false;
   bool written = false;
+  bool changed = false;
+  std::vector<std::string> stored;
   try {
     std::vector<SqlParam> params = FieldParams();
-    duplicate = CodeTaken(code);
-    if (!duplicate) {
+    const TableWriteLock lock(database_, description_.table.c_str(), kInteractiveSave);
+    if (!lock.Held()) throw plat::Exception("Table is locked: " + description_.table);
+    if (state_ == EditState::kEdit) stored = StoredValues();
+    changed = state_ == EditState::kEdit && stored != edited_values_;
+    duplicate = !changed && CodeTaken(code);
+    if (!changed && !duplicate) {
       std::string columns;
       std::string values;
       std::string assignments;
@@ -132,6 +167,7 @@ void RegisterController::Save() {
   } catch (const std::exception&) {
     written = false;
   }
+  if (changed) return ShowChangedElsewhere(stored.empty());
   if (duplicate) {
     plat::ShowInformation(kDuplicateCodeText);
     if (QWidget* control = CodeControl()) control->setFocus();

@@ -146,6 +146,12 @@ std::string AskFirstSerial() {
   }
 }
 
+std::optional<std::string> AskFirstSerialWhenFirst(const std::string& alias, DocumentKind kind,
+                                                   const std::string& head5) {
+  if (FindLastDocumentNumber(alias, kind, head5)) return std::nullopt;
+  return AskFirstSerial();
+}
+
 std::optional<std::string> AssignDocumentNumber(
     rz::TRZDatabase& database, DocumentKind kind, const std::string& head5,
     const std::function<void(const std::string& number)>& write_first_row,

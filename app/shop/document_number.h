@@ -51,6 +51,13 @@ std::optional<std::string> FindLastDocumentNumber(const std::string& alias, Docu
 // that is not six digits is warned about and asked again.
 std::string AskFirstSerial();
 
+// The first-number prompt when no number is stored under `head5` yet
+// (read through the component of `alias`), none otherwise: a caller that
+// numbers under locks of its own asks it before it takes any. Engine
+// errors pass.
+std::optional<std::string> AskFirstSerialWhenFirst(const std::string& alias, DocumentKind kind,
+                                                   const std::string& head5);
+
 // The next number under `head5`, handed to `write_first_row`, which must
 // write the first row that carries it through `database`: a statement of
 // its own, or one of the caller's transaction, whose lock on the table

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "app/shop/app_values.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/document_number.h"
 #include "app/shop/text/payment_term.h"
 #include "app/shop/text/thai_date.h"
@@ -207,8 +208,8 @@ void Tmobile::SaveClick() {
   }
   try {
     store_.UpdateHeader(header_, discount);
-  } catch (const std::exception&) {
-    return Say(kLockMessage);
+  } catch (const std::exception& error) {
+    return plat::ShowInformation(SaveFailureText(error, kLockMessage));
   }
   const TradeHeader saved = header_;
   try {
@@ -232,8 +233,8 @@ bool Tmobile::PrepareNumbering() {
   }
   try {
     first_serial_ = store_.AskFirstSerialWhenFirst(Head5());
-  } catch (const std::exception&) {
-    Say(kLockMessage);
+  } catch (const std::exception& error) {
+    plat::ShowInformation(SaveFailureText(error, kLockMessage));
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "app/shop/app_values.h"
 #include "app/shop/number_box.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/stock_on_hand.h"
 #include "app/shop/text/payment_term.h"
 #include "app/shop/text/thai_date.h"
@@ -330,8 +331,8 @@ void Tmobile::LineOkClick() {
       }
     } catch (const EStockShort&) {
       Say(kStockShort);  // another counter took the pieces meanwhile
-    } catch (const std::exception&) {
-      Say(kLockMessage);
+    } catch (const std::exception& error) {
+      plat::ShowInformation(SaveFailureText(error, kLockMessage));
     }
     // A new document stored is shown from the list already; one still
     // waiting has no lines to show.
@@ -348,8 +349,9 @@ void Tmobile::DeleteLineClick() {
   const int32_t auto_id = static_cast<int32_t>(Table4.FieldByName("AUTO")->AsFloat());
   try {
     store_.DeleteLine(held_number_, auto_id, discount);
-  } catch (const std::exception&) {
-    Say(kLockMessage);  // rolled back: the line and the totals stay
+  } catch (const std::exception& error) {
+    // Rolled back: the line and the totals stay.
+    plat::ShowInformation(SaveFailureText(error, kLockMessage));
   }
   ShowStoredLines();
 }

@@ -349,8 +349,7 @@ DocumentKind TradeDocumentStore::NumberedKind() const {
 }
 
 std::optional<std::string> TradeDocumentStore::AskFirstSerialWhenFirst(const std::string& head5) {
-  if (FindLastDocumentNumber(database_->DatabaseName(), NumberedKind(), head5)) return std::nullopt;
-  return AskFirstSerial();
+  return app::AskFirstSerialWhenFirst(database_->DatabaseName(), NumberedKind(), head5);
 }
 
 std::optional<DocumentTotals> TradeDocumentStore::InsertDocument(

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <algorithm>
+
+#include "app/shop/database/table_write_lock.h"
 
 namespace app {
 namespace {
@@ -39,6 +42,26 @@ LockWaitSign::~LockWaitSign() {
   if (QStatusBar* status = MainStatusBar(); status != nullptr && status->currentMessage() == Text()) {
     status->clearMessage();
   }
+}
+
+void LockWaitWatch::WaitBegan() {
+  if (waiting_++ == 0) began_ = std::chrono::steady_clock::now();
+}
+
+bool LockWaitWatch::KeepWaiting(std::chrono::milliseconds waited) {
+  const auto so_far = std::max<std::chrono::steady_clock::duration>(
+      waited, std::chrono::steady_clock::now() - began_);
+  if (!sign_ && so_far >= std::chrono::milliseconds(kShowWaitAfterMs)) sign_.emplace();
+  return so_far < patience_;
+}
+
+void LockWaitWatch::WaitEnded() {
+  if (--waiting_ == 0) sign_.reset();
+}
+
+void WatchLockWaits() {
+  static LockWaitWatch watch(kWindowLockPatience);
+  rz::SetLockWaitWatcher(&watch);
 }
 
 }  // namespace app

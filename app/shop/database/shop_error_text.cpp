@@ -9,6 +9,7 @@
 
 #include "app/shop/app_values.h"
 #include "engine/base/rz_exception.h"
+#include "engine/components/engine_error.h"
 #include "platform/data/database_error.h"
 #include "platform/ui/qt_text.h"
 
@@ -24,6 +25,9 @@ constexpr int32_t kNoFreeSlot = 20094;
 constexpr int32_t kUnreadableHeader = 10464;
 constexpr int32_t kInvalidFormat = 20237;
 constexpr int32_t kInvalidSignature = 10470;
+// A cursor write's results for a record or table lock not had.
+constexpr int32_t kRecordLocked = -12;
+constexpr int32_t kTableLocked = -13;
 
 // The engine's code of the failure; 0 for a failure of another kind.
 int32_t NativeError(const std::exception& error) {
@@ -81,7 +85,22 @@ std::string ShortFileText(const std::string& engine_text) {
                                .arg(numbers.toString(match.captured(4).toLongLong())));
 }
 
+bool IsLockFailure(const std::exception& error) {
+  if (const auto* result = dynamic_cast<const rz::ERZEngineError*>(&error)) {
+    return result->ErrorCode() == kRecordLocked || result->ErrorCode() == kTableLocked;
+  }
+  // The engine says so in its message, whichever step waited.
+  const std::string_view text = error.what();
+  return text.find("Table is locked") != std::string_view::npos ||
+         text.find("Database is locked") != std::string_view::npos ||
+         text.find("Record is locked") != std::string_view::npos;
+}
+
 std::string ShopErrorText(const std::exception& error) {
+  if (IsLockFailure(error)) {
+    return plat::ui::ToCp874(QString::fromUtf8(
+        "เครื่องอื่นกำลังใช้ข้อมูลนี้อยู่ ยังทำรายการนี้ไม่ได้ตอนนี้ กรุณารอสักครู่ แล้วลองใหม่อีกครั้ง"));
+  }
   const int32_t code = NativeError(error);
   if (code == kNoFreeSlot) {
     return plat::ui::ToCp874(
@@ -113,6 +132,11 @@ std::string ShopErrorText(const std::exception& error) {
             .arg(QString::fromLocal8Bit(file->data(), static_cast<qsizetype>(file->size()))));
   }
   return error.what();
+}
+
+std::string SaveFailureText(const std::exception& error, const char* lock_message_utf8) {
+  return IsLockFailure(error) ? plat::ui::ToCp874(QString::fromUtf8(lock_message_utf8))
+                              : ShopErrorText(error);
 }
 
 }  // namespace app

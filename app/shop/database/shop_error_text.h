@@ -20,4 +20,14 @@ std::string RestoreBackupAdvice();
 // saying by how much; empty for any other text.
 std::string ShortFileText(const std::string& engine_text);
 
+// Whether the failure is a lock another connection held past the wait
+// (a table, record or the file's lock): the clerk can try again, unlike
+// any other failure.
+bool IsLockFailure(const std::exception& error);
+
+// What a window says of a failed save: its own lock message (UTF-8) for a
+// lock failure, ShopErrorText for any other, so that no failure is shown as
+// a lock. Code page 874.
+std::string SaveFailureText(const std::exception& error, const char* lock_message_utf8);
+
 }  // namespace app

@@ -29,7 +29,9 @@ struct LockPatience {
   bool shows_wait;
 };
 
-inline constexpr int32_t kShowWaitAfterMs = 300;
+// Within the 0.3 s a clerk waits before a program seems stuck, with room
+// for the pause in which the wait is noticed.
+inline constexpr int32_t kShowWaitAfterMs = 200;
 // As long as the file-level locks wait (90 s), in short pauses: holders keep
 // a table only for a read and a write.
 inline constexpr LockPatience kPatientLock{4500, 20, false};

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/base/rz_exception.h"
+#include "engine/storage/disk/lock_wait_watch.h"
 #include "engine/storage/disk/table_lock_turns.h"
 
 namespace rz {
@@ -21,6 +22,7 @@ constexpr int32_t kQueuedTries = 40;
 TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
   const auto start = std::chrono::steady_clock::now();
   if (op_.OpenTables()) {
+    TRZLockWait watched;
     for (int pass = 0; pass < kLockPasses; ++pass) {
       const bool queues =
           std::chrono::steady_clock::now() - start >= TRZTableLockTurns::kClaimAfter;
@@ -29,6 +31,7 @@ TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
         break;
       }
       if (!op_.UnlockTables()) throw ERZException(20226, "Cannot unlock table");
+      if (!watched.Refused()) break;
       std::this_thread::sleep_for(kPassDelay);
     }
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/base/rz_exception.h"
+#include "engine/storage/disk/lock_wait_watch.h"
 #include "engine/storage/disk/retry_until.h"
 
 namespace rz {
@@ -193,7 +194,12 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
     }
     return false;
   };
-  return RetryUntil(tries, try_once, wait);
+  TRZLockWait watched;
+  for (int32_t attempt = 0; attempt < tries; ++attempt) {
+    if (try_once() || wait(attempt)) return true;
+    if (!watched.Refused()) return false;
+  }
+  return false;
 }
 
 template <typename Step>

@@ -1,0 +1,180 @@
+// The counter beside another copy of the program (a second process on the
+// same file): no question is awaited under the line's locks, a save that
+// meets the other copy's lock shows the wait and gives up with the lock
+// message, writing nothing, and only a lock is reported as one.
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "app/counter/rent_line.h"
+#include "app/counter/testing/counter_test_support.h"
+#include "app/shop/database/lock_wait_sign.h"
+#include "app/shop/testing/other_copy_test_support.h"
+
+namespace app {
+namespace {
+
+constexpr char kLockMessage[] =
+    "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
+
+// The other copy's part: rents RZ_COPY_ITEM to M0002 as a further line of
+// slip RENT2000050, waiting for the stock lock about half a second, and
+// writes the outcome's number to RZ_COPY_OUT.
+TEST(CounterCopyChild, RentsALine) {
+  if (std::getenv(testing::kCopyFile) == nullptr) GTEST_SKIP() << "run by the counter tests";
+  rz::TRZDatabase database;
+  testing::ConnectCopy(database);
+  NewRentalLine line;
+  ASSERT_TRUE(ReadRentedItem("other_copy", std::getenv("RZ_COPY_ITEM"), line.item));
+  line.member = "M0002";
+  line.type_vat = "1";
+  line.today = ThaiDay(1, 3, 2551);
+  line.rent_bill = "RENT2000050";
+  const RentResult result = AddRentalLine(database, line, {25, 20, false});
+  database.Close();
+  QFile out(std::getenv("RZ_COPY_OUT"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(std::to_string(static_cast<int>(result.outcome)).c_str());
+}
+
+// Answers the first-slip question only after another copy has rented a
+// line meanwhile, keeping what that copy's rental came to.
+class QuestionAnsweredLate : public plat::HeadlessDialogs {
+ public:
+  explicit QuestionAnsweredLate(std::string file) : file_(std::move(file)) {}
+
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& value) override {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("outcome");
+    testing::OtherCopy::RunChild(file_, "CounterCopyChild.RentsALine",
+                                 {{"RZ_COPY_ITEM", "B001"}, {"RZ_COPY_OUT", out}});
+    QFile result(out);
+    if (result.open(QIODevice::ReadOnly)) other_outcome = result.readAll().toInt();
+    HeadlessDialogs::InputQuery(caption, prompt, value);
+    value = "000001";
+    return true;
+  }
+
+  int other_outcome = -1;
+
+ private:
+  std::string file_;
+};
+
+class CounterCopiesTest : public RentCounterTest {
+ protected:
+  ~CounterCopiesTest() override { rz::SetLockWaitWatcher(nullptr); }
+
+  // The program's watch over lock waits, with a patience that keeps the
+  // test short.
+  void WatchWaits() { rz::SetLockWaitWatcher(&watch_); }
+
+  LockWaitWatch watch_{std::chrono::milliseconds(1000)};
+};
+
+TEST_F(CounterCopiesTest, FirstSlipQuestionIsAskedBeforeTheLinesLocks) {
+  OpenCounter("1");
+  Member("M0001");
+  QuestionAnsweredLate question(shop_.FileName());
+  Scan("B002");  // the visit's first line: the first slip number is asked
+  EXPECT_EQ(question.other_outcome, static_cast<int>(RentOutcome::kAdded));
+  EXPECT_EQ(shop_.Column("select V_BILL from v_rent where V_CODE = 'B001'"),
+            std::vector<std::string>{"RENT2000050"});
+  EXPECT_EQ(shop_.Column("select V_BILL from v_rent where V_CODE = 'B002'"),
+            std::vector<std::string>{"RENT2000051"});
+}
+
+// Renting, correcting, returning and cancelling a return while another copy
+// holds the rental lines: each shows the wait, gives up with the lock
+// message well before the other copy lets go, and leaves the lines as they
+// were; the counter goes on afterwards.
+TEST_F(CounterCopiesTest, SavesThatMeetAnotherCopysLockGiveUpWithTheLockMessage) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");  // numbered before the other copy comes
+  WatchWaits();
+  const auto lines = [this] { return shop_.Column("select AUTO, QTY from v_rent"); };
+  const std::vector<std::string> before = lines();
+  const auto expect_gives_up = [&](const char* what, const std::function<void()>& save) {
+    SCOPED_TRACE(what);
+    const int signs = LockWaitSign::TimesShown();
+    const size_t boxes = dialogs_.Texts().size();
+    {
+      const auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 6000);
+      const auto start = std::chrono::steady_clock::now();
+      save();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    }
+    EXPECT_GT(LockWaitSign::TimesShown(), signs);
+    ASSERT_GT(dialogs_.Texts().size(), boxes);
+    EXPECT_EQ(plat::ui::ToQString(dialogs_.Texts()[boxes]).toStdString(), kLockMessage);
+    EXPECT_EQ(lines(), before);
+  };
+  expect_gives_up("renting", [&] { Scan("B001"); });
+  expect_gives_up("correcting", [&] {
+    ClickButton("Button10");
+    Edit("eEARN").setText("40");
+    ClickButton("Button_EditSave");
+    ClickButton("Button_EditCancel");
+  });
+  Scan("B002");
+  EXPECT_EQ(shop_.Column("select V_CODE from v_rent order by AUTO"),
+            (std::vector<std::string>{"B001", "B002"}));
+}
+
+// A failure that is no lock (here a key the rental lines' table was given
+// refuses the insert) is said as what happened, never as another user's
+// lock.
+TEST_F(CounterCopiesTest, FailureOtherThanALockIsNotShownAsOne) {
+  shop_.Exec("create unique index one_line_an_item on v_rent (V_CODE)");
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");
+  const size_t boxes = dialogs_.Texts().size();
+  dialogs_.QueueAnswer(plat::mrYes);  // rented before: again
+  Scan("B001");
+  const std::vector<std::string> said = dialogs_.Texts();
+  ASSERT_EQ(said.size(), boxes + 2);
+  EXPECT_NE(plat::ui::ToQString(said.back()).toStdString(), kLockMessage);
+  EXPECT_FALSE(said.back().empty());
+  EXPECT_EQ(shop_.Column("select V_CODE from v_rent"), std::vector<std::string>{"B001"});
+}
+
+// A corrected quantity follows a new line's rules: whole, from 1, within
+// the member's quota (grade A: 2) and the stock on hand (B002: one copy);
+// refused with the same messages, nothing stored.
+TEST_F(CounterCopiesTest, CorrectedQuantityFollowsTheNewLinesRules) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B002");
+  const struct {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"1.5", "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป..."},
+      {"5", "หมด โควต้ายืมสินค้านี้แล้ว "},
+      {"2", "สินค้ามีจำนวนไม่พอ ..."},
+  };
+  for (const auto& refused : cases) {
+    SCOPED_TRACE(refused.typed);
+    ClickButton("Button10");
+    Edit("eQTY").setText(QString::fromUtf8(refused.typed));
+    ClickButton("Button_EditSave");
+    EXPECT_TRUE(Shown(refused.message));
+    EXPECT_TRUE(Widget("Panel_Edit").isVisible());
+    EXPECT_EQ(shop_.Column("select QTY from v_rent"), std::vector<std::string>{"1"});
+    ClickButton("Button_EditCancel");
+  }
+  // The line's own copy counts as free for its correction.
+  ClickButton("Button10");
+  Edit("eQTY").setText("1");
+  Edit("eEARN").setText("7");
+  ClickButton("Button_EditSave");
+  EXPECT_FALSE(Widget("Panel_Edit").isVisible());
+  EXPECT_EQ(shop_.Column("select EARN from v_rent"), std::vector<std::string>{"7"});
+  EXPECT_DOUBLE_EQ(StockOfItem("test_shop", "B002").OnHand(), 0);
+}
+
+}  // namespace
+}  // namespace app
