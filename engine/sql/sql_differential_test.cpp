@@ -454,6 +454,53 @@ TestRows EngineRows(TRZSQLProcessor& processor, const std::string& sql) {
   return TableRows(static_cast<TRZOperatorTable&>(*processor.ResultTable()));
 }
 
+// Reports where the engine's rows part from the peer's, up to ten times:
+// a fault usually shows in many statements at once.
+class PeerComparison {
+ public:
+  bool Done() const { return failures_ >= 10; }
+
+  void Fail(bool indexed, const Sql& sql, const std::string& text) {
+    ++failures_;
+    ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\npeer: " << sql.peer << "\n"
+                  << text;
+  }
+
+  // Whether the rows agree, in order or as multisets.
+  bool Agree(bool indexed, const Sql& sql, TestRows actual, TestRows expected, bool ordered) {
+    if (!ordered) {
+      std::sort(expected.begin(), expected.end());
+      std::sort(actual.begin(), actual.end());
+    }
+    if (actual == expected) return true;
+    Fail(indexed, sql,
+         "engine: " + ::testing::PrintToString(actual) +
+             "\npeer:   " + ::testing::PrintToString(expected));
+    return false;
+  }
+
+  // Each query on both sides; rows in order where the query orders them.
+  void Queries(TRZSQLProcessor& processor, SqlitePeer& peer, const std::vector<Sql>& queries,
+               bool indexed) {
+    for (const Sql& sql : queries) {
+      if (Done()) return;
+      TestRows actual;
+      try {
+        actual = EngineRows(processor, sql.engine);
+      } catch (const std::exception& e) {
+        Fail(indexed, sql, e.what());
+        continue;
+      }
+      Agree(indexed, sql, std::move(actual), peer.Rows(sql.peer),
+            sql.engine.find("ORDER BY") != std::string::npos);
+    }
+  }
+
+ private:
+  int failures_ = 0;
+};
+
+
 // An index on each column the conditions filter on, ascending or
 // descending, and one on the first two together; the second pass of every
 // query reads through them where the planner picks them.
@@ -507,25 +554,8 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
   TRZQuerySettings settings;
   settings.database_name = GetParam();
   int run = 0;
-  int failures = 0;
-  auto fail = [&](bool indexed, const Sql& sql, const std::string& text) {
-    ++failures;
-    ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\npeer: " << sql.peer << "\n"
-                  << text;
-  };
-  // Whether the rows agree, in order or as multisets.
-  auto agree = [&](bool indexed, const Sql& sql, TestRows actual, TestRows expected, bool ordered) {
-    if (!ordered) {
-      std::sort(expected.begin(), expected.end());
-      std::sort(actual.begin(), actual.end());
-    }
-    if (actual == expected) return true;
-    fail(indexed, sql,
-         "engine: " + ::testing::PrintToString(actual) +
-             "\npeer:   " + ::testing::PrintToString(expected));
-    return false;
-  };
-  while (run < statements && failures < 10) {
+  PeerComparison compare;
+  while (run < statements && !compare.Done()) {
     MemoryTables tables(GetParam());
     SqlitePeer peer;
     const auto a_rows = generator.Rows();
@@ -556,22 +586,11 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
       // A processor per pass: its last result may hold a table open,
       // which adding an index would wait for.
       TRZLocalSQLProcessor processor(settings);
-      for (const Sql& sql : queries) {
-        if (failures >= 10) break;
-        TestRows actual;
-        try {
-          actual = EngineRows(processor, sql.engine);
-        } catch (const std::exception& e) {
-          fail(indexed, sql, e.what());
-          continue;
-        }
-        agree(indexed, sql, std::move(actual), peer.Rows(sql.peer),
-              sql.engine.find("ORDER BY") != std::string::npos);
-      }
+      compare.Queries(processor, peer, queries, indexed);
       if (!indexed) continue;
       const Sql whole = Same("SELECT K, X, S FROM " + a);
       for (const Sql& change : changes) {
-        if (failures >= 10) break;
+        if (compare.Done()) break;
         peer.Exec(change.peer);
         TestRows actual;
         try {
@@ -579,10 +598,10 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
           processor.Execute();
           actual = EngineRows(processor, whole.engine);
         } catch (const std::exception& e) {
-          fail(indexed, change, e.what());
+          compare.Fail(indexed, change, e.what());
           break;
         }
-        if (!agree(indexed, change, std::move(actual), peer.Rows(whole.peer), false)) break;
+        if (!compare.Agree(indexed, change, std::move(actual), peer.Rows(whole.peer), false)) break;
       }
     }
   }
@@ -659,7 +678,7 @@ TEST_P(SqlDifferentialTest, DistinctUnderConditionsOverALargeTableMatchesThePeer
   }
   TRZQuerySettings settings;
   settings.database_name = GetParam();
-  int failures = 0;
+  PeerComparison compare;
   for (const bool indexed : {false, true}) {
     if (indexed) {
       IndexFilteredColumns(GetParam(), t, {"G", "H", "S"}, generator);
@@ -669,27 +688,7 @@ TEST_P(SqlDifferentialTest, DistinctUnderConditionsOverALargeTableMatchesThePeer
       component.AddIndex("IX_H_G_S", "H;G;S", "", generator.Int(0, 1) == 1 ? "G" : "");
     }
     TRZLocalSQLProcessor processor(settings);
-    for (const Sql& sql : queries) {
-      if (failures >= 10) break;
-      TestRows actual;
-      try {
-        actual = EngineRows(processor, sql.engine);
-      } catch (const std::exception& e) {
-        ++failures;
-        ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\n" << e.what();
-        continue;
-      }
-      TestRows expected = peer.Rows(sql.peer);
-      if (sql.engine.find("ORDER BY") == std::string::npos) {
-        std::sort(actual.begin(), actual.end());
-        std::sort(expected.begin(), expected.end());
-      }
-      if (actual == expected) continue;
-      ++failures;
-      ADD_FAILURE() << (indexed ? "indexed: " : "") << sql.engine << "\npeer: " << sql.peer
-                    << "\nengine: " << ::testing::PrintToString(actual)
-                    << "\npeer:   " << ::testing::PrintToString(expected);
-    }
+    compare.Queries(processor, peer, queries, indexed);
   }
 }
 
