@@ -140,6 +140,11 @@ class Statements {
   virtual std::string First(const std::string& sql, const shop::Params& params = {}) = 0;
   // Reads every row.
   virtual void All(const std::string& sql, const shop::Params& params = {}) = 0;
+  // Reads a register's rows as its browse does, in place on the engine's
+  // side: the first row, or the last row when `to_end` (`sql` then ends in
+  // its order by). The first row's first column, empty when there is none
+  // or when read to the end.
+  virtual std::string Browse(const std::string& sql, bool to_end) = 0;
 };
 
 class PeerStatements : public Statements {
@@ -150,6 +155,13 @@ class PeerStatements : public Statements {
   }
   void All(const std::string& sql, const shop::Params& params) override {
     ReadAll(peer_, sql, params);
+  }
+  std::string Browse(const std::string& sql, bool to_end) override {
+    if (!to_end) return First(sql, {});
+    // SQLite's way to the last row of a browse that ends in its order:
+    // the order turned round, through the same index.
+    First(sql + " desc", {});
+    return {};
   }
 
  private:
@@ -162,7 +174,23 @@ class EngineStatements : public Statements {
  public:
   explicit EngineStatements(std::string database_name) : database_name_(std::move(database_name)) {}
   std::string First(const std::string& sql, const shop::Params& params) override {
-    rz::TRZQuery& query = Opened(sql, params);
+    return ReadFirst(Opened(sql, params, false));
+  }
+  void All(const std::string& sql, const shop::Params& params) override {
+    ReadAll(Opened(sql, params, false));
+  }
+  std::string Browse(const std::string& sql, bool to_end) override {
+    rz::TRZQuery& query = Opened(sql, {}, true);
+    if (!to_end) return ReadFirst(query);
+    // A cursor read in place goes to its last row through the order's index.
+    query.Last();
+    FetchRow(query);
+    query.Close();
+    return {};
+  }
+
+ private:
+  static std::string ReadFirst(rz::TRZQuery& query) {
     std::string first;
     if (!query.Eof()) {
       first = query.Fields()[0]->AsString();
@@ -171,24 +199,22 @@ class EngineStatements : public Statements {
     query.Close();
     return first;
   }
-  void All(const std::string& sql, const shop::Params& params) override {
-    rz::TRZQuery& query = Opened(sql, params);
+  static void ReadAll(rz::TRZQuery& query) {
     for (; !query.Eof(); query.Next()) FetchRow(query);
     query.Close();
   }
-
- private:
   static void FetchRow(rz::TRZQuery& query) {
     for (int32_t i = 0; i < query.Fields().Count(); ++i) {
       benchmark::DoNotOptimize(query.Fields()[i]->AsString());
     }
   }
-  rz::TRZQuery& Opened(const std::string& sql, const shop::Params& params) {
-    std::unique_ptr<rz::TRZQuery>& kept = queries_[sql];
+  rz::TRZQuery& Opened(const std::string& sql, const shop::Params& params, bool in_place) {
+    std::unique_ptr<rz::TRZQuery>& kept = queries_[{sql, in_place}];
     if (kept == nullptr) {
       kept = std::make_unique<rz::TRZQuery>();
       kept->SetDatabaseName(database_name_);
       kept->SetSQL(sql);
+      kept->SetRequestLive(in_place);
     }
     for (const auto& [name, cell] : params) {
       kept->ParamByName(name).SetAsString(std::get<std::string>(cell));
@@ -198,7 +224,7 @@ class EngineStatements : public Statements {
   }
 
   std::string database_name_;
-  std::map<std::string, std::unique_ptr<rz::TRZQuery>> queries_;
+  std::map<std::pair<std::string, bool>, std::unique_ptr<rz::TRZQuery>> queries_;
 };
 
 // An added row's save: its code tested against the other rows, the row
@@ -282,7 +308,7 @@ inline Register Items() {
           },
           [](Statements& side) {
             // The window's grid-less browse shows its first row only.
-            const std::string first = side.First("select * from product");
+            const std::string first = side.Browse("select * from product", false);
             side.All("select type_name from type order by type_name");
             ShowItem(side, first);
           },
@@ -384,7 +410,7 @@ inline Register Members() {
           [](Statements& side) {
             side.All("select grade from grade order by grade");
             // The register stands on its last member, read to the end.
-            side.All(kMemberBrowse);
+            side.Browse(kMemberBrowse, true);
           },
           {MemberLookup("find by code", true, MemberCode),
            MemberLookup("find by name", false, shop::MemberName)},
@@ -410,7 +436,7 @@ inline Register Parties(const char* name, const char* size_caption, int rows, co
           code,
           "EditCode",
           [kind] { return new app::PartyRegister(kind); },
-          [browse](Statements& side) { side.First(browse); },
+          [browse](Statements& side) { side.Browse(browse, false); },
           {{"find by code", code, [](ChildWindow&) {},
             [](ChildWindow& window, const std::string& text) {
               plat::ui::driver::Click(Find<QWidget>(window, "SearchButton"));
