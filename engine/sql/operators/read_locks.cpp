@@ -31,7 +31,7 @@ TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
         break;
       }
       if (!op_.UnlockTables()) throw ERZException(20226, "Cannot unlock table");
-      if (!watched.Refused()) break;
+      if (!watched.TryAgain()) break;
       std::this_thread::sleep_for(kPassDelay);
     }
   }

@@ -17,7 +17,7 @@ TRZLockWait::~TRZLockWait() {
   if (began_) watcher_->WaitEnded();
 }
 
-bool TRZLockWait::Refused() {
+bool TRZLockWait::TryAgain() {
   if (watcher_ == nullptr) return true;
   if (!began_) {
     began_ = true;

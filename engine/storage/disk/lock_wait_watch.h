@@ -31,7 +31,7 @@ class TRZLockWaitWatcher {
 // nullptr: none. The watcher is borrowed and must outlive its setting.
 void SetLockWaitWatcher(TRZLockWaitWatcher* watcher);
 
-// One request's wait as the watcher sees it: Refused() after every refused
+// One request's wait as the watcher sees it: TryAgain() after every refused
 // try tells whether to try again; the end is reported when it goes.
 class TRZLockWait {
  public:
@@ -40,7 +40,7 @@ class TRZLockWait {
   TRZLockWait(const TRZLockWait&) = delete;
   TRZLockWait& operator=(const TRZLockWait&) = delete;
 
-  bool Refused();
+  bool TryAgain();
 
  private:
   TRZLockWaitWatcher* watcher_;

@@ -197,7 +197,7 @@ bool TRZDatabaseTableLockManager::LockTable(int32_t slot, uint8_t type, bool hol
   TRZLockWait watched;
   for (int32_t attempt = 0; attempt < tries; ++attempt) {
     if (try_once() || wait(attempt)) return true;
-    if (!watched.Refused()) return false;
+    if (!watched.TryAgain()) return false;
   }
   return false;
 }
