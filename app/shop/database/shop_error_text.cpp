@@ -48,11 +48,14 @@ int32_t NativeError(const std::exception& error) {
 
 QString Thai(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString Advice() {
+// The way back to the last backup, as the README's section gives it.
+QString RestoreBackup() {
   return Thai(
-      "ถ้าซ่อมไม่ได้ หรือซ่อมแล้วข้อมูลยังไม่ครบ ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
+      "ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
       "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README");
 }
+
+QString Advice() { return Thai("ถ้าซ่อมไม่ได้ หรือซ่อมแล้วข้อมูลยังไม่ครบ ") + RestoreBackup(); }
 
 // The file the engine's "Database file '<file>' does not exist" names, or
 // nullopt for any other failure.
@@ -103,9 +106,9 @@ std::string ShopErrorText(const std::exception& error) {
   }
   const int32_t code = NativeError(error);
   if (code == kNoFreeSlot) {
-    return plat::ui::ToCp874(
-        QString::fromUtf8("ไม่สามารถติดต่อฐานข้อมูลได้ตอนนี้ มีหน้าต่างหรือโปรแกรมเปิดใช้ฐานข้อมูลนี้อยู่ครบจำนวนแล้ว "
-                          "กรุณาปิดหน้าต่างที่ไม่ใช้ แล้วลองใหม่อีกครั้ง"));
+    return plat::ui::ToCp874(QString::fromUtf8(
+        "ไม่สามารถติดต่อฐานข้อมูลได้ตอนนี้ มีหน้าต่างหรือโปรแกรมเปิดใช้ฐานข้อมูลนี้อยู่ครบจำนวนแล้ว "
+        "กรุณาปิดหน้าต่างที่ไม่ใช้ แล้วลองใหม่อีกครั้ง"));
   }
   if (code == kUnreadableHeader || code == kInvalidFormat || code == kInvalidSignature) {
     // The clerk's two ways back: the repair, which carries over what the
@@ -127,9 +130,9 @@ std::string ShopErrorText(const std::exception& error) {
             "ถ้าโฟลเดอร์ข้อมูลย้ายไปที่อื่น ให้เลือกโฟลเดอร์ที่ถูกต้องที่เมนู \"รายการ\" - \"เลือกฐานข้อมูล\" "
             "หรือเขียนที่อยู่ของโฟลเดอร์ลงในแฟ้ม app_path.txt ในโฟลเดอร์ที่เปิดโปรแกรม "
             "(เมื่อยังเข้าใช้งานไม่ได้) แล้วเปิดโปรแกรมใหม่\n"
-            "ถ้าแฟ้มหายไป ให้นำข้อมูลสำรองชุดล่าสุด (แฟ้ม shelfwise-วันที่.tar.gz) "
-            "กลับมาใช้ ตามหัวข้อ \"Back up and restore\" ในคู่มือ README")
-            .arg(QString::fromLocal8Bit(file->data(), static_cast<qsizetype>(file->size()))));
+            "ถ้าแฟ้มหายไป ")
+            .arg(QString::fromLocal8Bit(file->data(), static_cast<qsizetype>(file->size()))) +
+        RestoreBackup());
   }
   return error.what();
 }
