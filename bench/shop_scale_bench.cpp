@@ -40,7 +40,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -458,6 +460,21 @@ long StatusKib(const char* name) {
   return 0;
 }
 
+// Calls `then` at the first paint of the widget it filters.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(std::function<void()> then) : then_(std::move(then)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && then_) std::exchange(then_, nullptr)();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> then_;
+};
+
 // The item list with every item listed ("6. ทั้งหมด"), then "พิมพ์": prints the
 // milliseconds from the click to the preview's first page shown, to its
 // pages all counted and to its last page shown, the pages, and the resident
@@ -475,14 +492,16 @@ int PreviewEveryItem(const std::string& app_path_file) {
     const long long start = SteadyNanoseconds();
     const auto ms = [start] { return static_cast<double>(SteadyNanoseconds() - start) / 1e6; };
     driver::Click(driver::Find<QWidget>(*list, "PrintButton"));
-    QApplication::processEvents();
     plat::report::TQRPreview* preview = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* found = qobject_cast<plat::report::TQRPreview*>(top)) preview = found;
     }
     if (preview == nullptr) return;
-    const double first_ms = ms();
-    while (preview->Counting()) QApplication::processEvents();
+    // The first page counts as shown when the window is first painted.
+    double first_ms = 0;
+    FirstPaint painted([&] { first_ms = ms(); });
+    preview->installEventFilter(&painted);
+    while (first_ms == 0 || preview->Counting()) QApplication::processEvents();
     const double count_ms = ms();
     driver::Click(driver::Find<QWidget>(*preview, "last"));
     std::printf("preview %.1f %.1f %.1f %d %ld %ld\n", first_ms, count_ms, ms() - count_ms,

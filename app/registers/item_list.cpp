@@ -9,6 +9,7 @@
 #include "app/shop/database/database_setup.h"
 #include "app/shop/database/sql_statement.h"
 #include "app/shop/unread_figures.h"
+#include "platform/report/preview_window.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_text.h"
@@ -26,8 +27,9 @@ constexpr char kAlias[] = "d_find";
 // Where every activation puts the window in the frame.
 constexpr QPoint kPlace(15, 5);
 constexpr char kLayout[] = ":/forms/Tfind_product_code.report";
-// Up to this many rows a printout reads each item's stock by its code;
-// a longer list reads every item's at once from the grouped sums.
+// Up to this many rows a printout reads each item's stock by its code
+// before its preview opens; a longer list reads every item's at once from
+// the grouped sums, after its first page.
 constexpr int32_t kRowsReadOneByOne = 500;
 
 // One "ค้นหาโดย" choice: the label over the search text, the statement,
@@ -227,17 +229,6 @@ std::unique_ptr<plat::report::TQuickRep> Tfind_product_code::MakeQuickRep1() {
 void Tfind_product_code::ReadEveryRowsStock() {
   CheckStockRead();
   if (!query1_.Active()) return;
-  if (query1_.RecordCount() > kRowsReadOneByOne) {
-    try {
-      sums_.Read(kAlias);
-    } catch (const std::exception&) {
-      unread_ = std::current_exception();
-    }
-    // With every item's sums known no row's stock can fail, and the
-    // printout reads the rows as it comes to their pages.
-    CheckStockRead();
-    return;
-  }
   query1_.DisableControls();
   for (query1_.First(); !query1_.Eof() && unread_ == nullptr; query1_.Next()) {
   }
@@ -246,11 +237,32 @@ void Tfind_product_code::ReadEveryRowsStock() {
   CheckStockRead();
 }
 
+void Tfind_product_code::ReadEveryItemsStock() {
+  if (unread_ != nullptr || !query1_.Active()) return;
+  const plat::ui::WaitCursor wait;
+  try {
+    sums_.Read(kAlias);
+  } catch (const std::exception&) {
+    unread_ = std::current_exception();
+  }
+  // The preview closes with the list.
+  CheckStockRead();
+}
+
 void Tfind_product_code::Preview() {
-  ReadEveryRowsStock();
+  CheckStockRead();
+  const bool long_list = query1_.Active() && query1_.RecordCount() > kRowsReadOneByOne;
+  if (!long_list) ReadEveryRowsStock();
   quick_rep1_ = MakeQuickRep1();
   quick_rep1_->AfterPreview = [this] { quick_rep1_.reset(); };
   quick_rep1_->Preview();
+  // A long list's first page reads its own rows' stock; the pages after it
+  // are counted from every item's sums, read once that page is on the
+  // screen rather than before it.
+  if (plat::report::TQRPreview* preview = quick_rep1_->PreviewWindow(); long_list && preview) {
+    connect(preview, &plat::report::TQRPreview::FirstPageShown, this,
+            [this] { plat::ui::RunUserAction([this] { ReadEveryItemsStock(); }); });
+  }
 }
 
 void OpenItemList(plat::ui::MainFrame& frame) { frame.ShowChild(new Tfind_product_code); }

@@ -63,6 +63,9 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   void CheckStockRead();
   // Every row's stock read before a printout, which has no one to tell.
   void ReadEveryRowsStock();
+  // Every item's sums read at once for a long list's printout; a sum that
+  // cannot be read closes the list, and with it the preview.
+  void ReadEveryItemsStock();
   void Preview();
 
   std::unique_ptr<Ui::Tfind_product_code> form_;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app/shop/stock_on_hand.h"
 #include "app/shop/testing/damaged_page_test_support.h"
@@ -68,6 +69,45 @@ class ItemListTest : public testing::RegisterWindowTest {
                        rows.FieldByName("total_after_rent")->AsString());
     }
     return listed;
+  }
+
+  // 600 more items, more than a printout reads one by one before its preview.
+  void AddLongList() {
+    Exec("START TRANSACTION");
+    for (int i = 0; i < 600; ++i) {
+      Exec(QString::fromUtf8("insert into product (pro_no, pro_name, pro_total) values ('L%1', "
+                             "'เล่มที่ %1', 1)")
+               .arg(1000 + i));
+    }
+    Exec("COMMIT");
+  }
+
+  // The item list's preview on the screen; nullptr when none is.
+  static plat::report::TQRPreview* ShownPreview() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<plat::report::TQRPreview*>(top); found && found->isVisible()) {
+        return found;
+      }
+    }
+    return nullptr;
+  }
+
+  // For each damage of one page amid 200 rental lines of items C0 to C4: a
+  // new list window searched for every item, then `look`, then closed.
+  void WithEachDamagedPageOfRentalLines(const std::function<void()>& look) {
+    list_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<int64_t> pages = testing::AddMarkedRentalLines(shop_);
+    ASSERT_GE(pages.size(), 5u);
+    testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [&] {
+      window_ = list_ = new Tfind_product_code;
+      frame_.ShowChild(list_);
+      Choose("RadioSearchBy", 5);
+      QCoreApplication::processEvents();
+      look();
+      list_->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
   }
 
   Tfind_product_code* list_ = nullptr;
@@ -190,24 +230,14 @@ TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
 // A list of many pages: the preview opens on its first page, counts the
 // rest, goes to the last; a new search takes its rows away and closes it.
 TEST_F(ItemListTest, PreviewOfALongListPagesToItsLastPageAndANewSearchClosesIt) {
-  Exec("START TRANSACTION");
-  for (int i = 0; i < 600; ++i) {
-    Exec(QString::fromUtf8("insert into product (pro_no, pro_name, pro_total) values ('L%1', "
-                           "'เล่มที่ %1', 1)")
-             .arg(1000 + i));
-  }
-  Exec("COMMIT");
+  AddLongList();
   Choose("RadioSearchBy", 5);
   Click("PrintButton");
-  plat::report::TQRPreview* preview = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (auto* found = qobject_cast<plat::report::TQRPreview*>(top); found && found->isVisible()) {
-      preview = found;
-    }
-  }
+  plat::report::TQRPreview* preview = ShownPreview();
   ASSERT_NE(preview, nullptr);
   const auto& page_label = plat::ui::driver::Find<QLabel>(*preview, "pageLabel");
-  EXPECT_TRUE(page_label.text().startsWith(QString::fromUtf8("หน้า 1 / "))) << page_label.text().toStdString();
+  EXPECT_TRUE(page_label.text().startsWith(QString::fromUtf8("หน้า 1 / ")))
+      << page_label.text().toStdString();
   QDeadlineTimer limit(20000);
   while (preview->Counting() && !limit.hasExpired()) QCoreApplication::processEvents();
   EXPECT_FALSE(plat::ui::driver::Find<QLabel>(*preview, "progress").isVisibleTo(preview));
@@ -216,7 +246,8 @@ TEST_F(ItemListTest, PreviewOfALongListPagesToItsLastPageAndANewSearchClosesIt) 
   plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "last"));
   EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า %1 / %1").arg(pages));
   if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
-    plat::ui::driver::SavePicture(*preview, plat::ui::testing::PictureDir() + "/item_list_preview_last.png");
+    plat::ui::driver::SavePicture(*preview,
+                                  plat::ui::testing::PictureDir() + "/item_list_preview_last.png");
   }
   const QPointer<QWidget> shown = preview;
   Choose("RadioSearchBy", 2);
@@ -255,19 +286,30 @@ TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
 // its records: the stock the list would show leaves lines out or reads
 // wrong quantities, so no list is shown and the clerk is told in Thai.
 TEST_F(ItemListTest, ADamagedPageOfRentalLinesShowsNoStock) {
-  list_->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  const std::vector<int64_t> pages = testing::AddMarkedRentalLines(shop_);
-  ASSERT_GE(pages.size(), 5u);
-  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
-    window_ = list_ = new Tfind_product_code;
-    frame_.ShowChild(list_);
-    Choose("RadioSearchBy", 5);
-    QCoreApplication::processEvents();
+  WithEachDamagedPageOfRentalLines([this] {
     testing::ExpectToldUnreadFigures(NewBoxes(), "v_rent");
     EXPECT_FALSE(list_->Query1().Active());
-    list_->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+}
+
+// A long list's preview reads every item's stock only after its first page
+// is shown: a damaged page of rental lines that the first page's items did
+// not need is met then, and the clerk is told and the preview closes.
+TEST_F(ItemListTest, ALongListsPreviewMeetsADamagedPageAfterItsFirstPageAndCloses) {
+  Exec("delete from product where pro_no = 'C4'");  // no listed item has the marked lines
+  AddLongList();
+  WithEachDamagedPageOfRentalLines([this] {
+    EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+    Click("PrintButton");
+    const QPointer<plat::report::TQRPreview> preview = ShownPreview();
+    ASSERT_NE(preview, nullptr);
+    QDeadlineTimer limit(20000);
+    while (preview != nullptr && preview->isVisible() && !limit.hasExpired()) {
+      QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(preview == nullptr || !preview->isVisible());
+    testing::ExpectToldUnreadFigures(NewBoxes(), "v_rent");
+    EXPECT_FALSE(list_->Query1().Active());
   });
 }
 

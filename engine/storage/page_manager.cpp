@@ -45,8 +45,9 @@ int32_t CacheCapacityFor(int64_t free_memory) {
   return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, 1000));
 }
 
-int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages) {
-  const int64_t wanted = std::max<int64_t>(stored_pages, 1000);
+int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages, int32_t page_size) {
+  const int64_t wanted = std::min<int64_t>(std::max<int64_t>(stored_pages, 1000),
+                                           kMaxCacheBytes / std::max(page_size, 1));
   return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, wanted));
 }
 
@@ -160,8 +161,7 @@ int32_t TRZPageManager::UnheldRun(int32_t session_id, int32_t first, int32_t cou
   return run;
 }
 
-std::unique_ptr<TRZPage> TRZPageManager::NewReadAheadPage(int32_t session_id,
-                                                          int32_t page_number) {
+std::unique_ptr<TRZPage> TRZPageManager::NewReadAheadPage(int32_t session_id, int32_t page_number) {
   auto page = std::make_unique<TRZPage>(*this, page_number, session_id);
   RecycleOldestBuffer(*page);
   if (page->GetBuffer() == nullptr) page->AllocReadBuffer();

@@ -60,12 +60,14 @@ inline constexpr uint8_t kAnyPageType = 255;
 
 // The cache capacity for a free physical memory figure: min(1000, free / 64 KiB).
 int32_t CacheCapacityFor(int64_t free_memory);
-// The cache capacity for a store of stored_pages pages: enough for every
-// page of it, at least the figure above, but never more than one page per
-// 64 KiB of free memory, so a cache of the whole store takes at most a
-// sixteenth of the free memory (4 KiB pages). A table larger than that is
-// read through the cache's probation (sorted_page_list.h).
-int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages);
+// The cache capacity for a store of stored_pages pages of page_size bytes:
+// enough for every page of it, at least the figure above, but never more
+// than one page per 64 KiB of free memory nor more than kMaxCacheBytes of
+// pages, so that a program reading a large file whole stays small beside
+// the rest of the shop's machine. A table larger than that is read through
+// the cache's probation (sorted_page_list.h).
+inline constexpr int64_t kMaxCacheBytes = int64_t{64} << 20;
+int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages, int32_t page_size);
 
 // A seed for a page manager's first page versions, different for each
 // manager and each process, forked ones included; the system's random

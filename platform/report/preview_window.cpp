@@ -155,6 +155,14 @@ void TQRPreview::Render() {
   page_view_->adjustSize();
 }
 
+void TQRPreview::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  // After this paint has reached the screen.
+  QTimer::singleShot(0, this, &TQRPreview::FirstPageShown);
+}
+
 void TQRPreview::closeEvent(QCloseEvent* event) {
   event->accept();
   // The window is deleted later; its pages go now, while their report lives.

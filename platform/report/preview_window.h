@@ -42,8 +42,14 @@ class TQRPreview : public QWidget {
   // nothing more.
   void Detach();
 
+ signals:
+  // Once, after the window has first been painted with its first page on
+  // the screen: work that would hold the first page back may start here.
+  void FirstPageShown();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -67,6 +73,7 @@ class TQRPreview : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* toolbar_ = nullptr;
   QTimer* count_timer_ = nullptr;
+  bool painted_ = false;
 };
 
 }  // namespace plat::report

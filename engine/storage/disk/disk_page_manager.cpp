@@ -344,9 +344,11 @@ void TRZDiskPageManager::ReadHeader() {
 
 void TRZDiskPageManager::SetStoredPageCount(int32_t count) {
   SetPageCount(count);
-  // A cache as large as the file keeps a join's lookups from reading the
-  // same pages again; its pages stay valid under the same rules as before.
-  SetCacheCapacity(cache_pages_ > 0 ? cache_pages_ : CacheCapacityFor(FreeMemory(), count));
+  // A cache as large as the file, within its bound, keeps a join's lookups
+  // from reading the same pages again; its pages stay valid under the same
+  // rules as before.
+  SetCacheCapacity(cache_pages_ > 0 ? cache_pages_
+                                    : CacheCapacityFor(FreeMemory(), count, PageSize()));
 }
 
 void TRZDiskPageManager::SetCachePages(int32_t pages) {

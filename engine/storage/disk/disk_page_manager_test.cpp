@@ -62,23 +62,25 @@ TEST_F(DiskPageManagerTest, NewFileLayoutAndFirstAllocations) {
   EXPECT_EQ(store->GetDatabaseHeader().CommitCounter(), 1);
 }
 
-TEST(DiskPageCache, CapacityFollowsTheFileWithinFreeMemory) {
+TEST(DiskPageCache, CapacityFollowsTheFileWithinFreeMemoryAndItsBound) {
   constexpr int64_t kGiB = int64_t{1} << 30;
   const struct {
     int64_t free_memory;
     int32_t stored_pages;
+    int32_t page_size;
     int32_t capacity;
   } cases[] = {
-      {0, 5000, 0},                          // no memory, no cache
-      {3 * 65536, 5000, 3},                  // one page per 64 KiB free
-      {kGiB, 10, 1000},                      // a small file keeps the old figure
-      {kGiB, 5000, 5000},                    // the whole file
-      {kGiB, 100000, 16384},                 // bounded by free memory
-      {64 * kGiB, 400000, 400000},           // a large file whole, memory allowing
+      {0, 5000, 4096, 0},                // no memory, no cache
+      {3 * 65536, 5000, 4096, 3},        // one page per 64 KiB free
+      {kGiB, 10, 4096, 1000},            // a small file keeps the old figure
+      {kGiB, 5000, 4096, 5000},          // the whole file
+      {kGiB / 2, 100000, 4096, 8192},    // bounded by free memory
+      {64 * kGiB, 400000, 4096, 16384},  // a large file: 64 MiB of its pages
+      {64 * kGiB, 400000, 16384, 4096},  // the bound is in bytes
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CacheCapacityFor(c.free_memory, c.stored_pages), c.capacity)
-        << c.free_memory << " " << c.stored_pages;
+    EXPECT_EQ(CacheCapacityFor(c.free_memory, c.stored_pages, c.page_size), c.capacity)
+        << c.free_memory << " " << c.stored_pages << " " << c.page_size;
   }
 }
 
