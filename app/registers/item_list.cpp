@@ -27,10 +27,6 @@ constexpr char kAlias[] = "d_find";
 // Where every activation puts the window in the frame.
 constexpr QPoint kPlace(15, 5);
 constexpr char kLayout[] = ":/forms/Tfind_product_code.report";
-// Up to this many rows a printout reads each item's stock by its code
-// before its preview opens; a longer list reads every item's at once from
-// the grouped sums, after its first page.
-constexpr int32_t kRowsReadOneByOne = 500;
 
 // One "ค้นหาโดย" choice: the label over the search text, the statement,
 // how the search text becomes :mspr_no, and whether the list is read in
@@ -226,17 +222,6 @@ std::unique_ptr<plat::report::TQuickRep> Tfind_product_code::MakeQuickRep1() {
   return report;
 }
 
-void Tfind_product_code::ReadEveryRowsStock() {
-  CheckStockRead();
-  if (!query1_.Active()) return;
-  query1_.DisableControls();
-  for (query1_.First(); !query1_.Eof() && unread_ == nullptr; query1_.Next()) {
-  }
-  query1_.First();
-  query1_.EnableControls();
-  CheckStockRead();
-}
-
 void Tfind_product_code::ReadEveryItemsStock() {
   if (unread_ != nullptr || !query1_.Active()) return;
   const plat::ui::WaitCursor wait;
@@ -251,18 +236,17 @@ void Tfind_product_code::ReadEveryItemsStock() {
 
 void Tfind_product_code::Preview() {
   CheckStockRead();
-  const bool long_list = query1_.Active() && query1_.RecordCount() > kRowsReadOneByOne;
-  if (!long_list) ReadEveryRowsStock();
   quick_rep1_ = MakeQuickRep1();
   quick_rep1_->AfterPreview = [this] { quick_rep1_.reset(); };
   quick_rep1_->Preview();
-  // A long list's first page reads its own rows' stock; the pages after it
-  // are counted from every item's sums, read once that page is on the
-  // screen rather than before it.
-  if (plat::report::TQRPreview* preview = quick_rep1_->PreviewWindow(); long_list && preview) {
-    connect(preview, &plat::report::TQRPreview::FirstPageShown, this,
-            [this] { plat::ui::RunUserAction([this] { ReadEveryItemsStock(); }); });
-  }
+  // The first page shows its rows' stock as read one by one. A list still
+  // being counted once that page is on the screen is long: one read of
+  // every item's sums costs less than a read for each of its items.
+  plat::report::TQRPreview* preview = quick_rep1_->PreviewWindow();
+  if (preview == nullptr) return;
+  connect(preview, &plat::report::TQRPreview::FirstPageShown, this, [this, preview] {
+    if (preview->Counting()) plat::ui::RunUserAction([this] { ReadEveryItemsStock(); });
+  });
 }
 
 void OpenItemList(plat::ui::MainFrame& frame) { frame.ShowChild(new Tfind_product_code); }

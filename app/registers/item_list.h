@@ -61,8 +61,6 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   // Once a sum could not be read: the list closed and the error thrown
   // (unread_figures.h).
   void CheckStockRead();
-  // Every row's stock read before a printout, which has no one to tell.
-  void ReadEveryRowsStock();
   // Every item's sums read at once for a long list's printout; a sum that
   // cannot be read closes the list, and with it the preview.
   void ReadEveryItemsStock();

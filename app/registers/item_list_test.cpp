@@ -71,10 +71,11 @@ class ItemListTest : public testing::RegisterWindowTest {
     return listed;
   }
 
-  // 600 more items, more than a printout reads one by one before its preview.
+  // 1 200 more items: more than the preview counts before its first page is
+  // on the screen, each row with its own stock read.
   void AddLongList() {
     Exec("START TRANSACTION");
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
       Exec(QString::fromUtf8("insert into product (pro_no, pro_name, pro_total) values ('L%1', "
                              "'เล่มที่ %1', 1)")
                .arg(1000 + i));

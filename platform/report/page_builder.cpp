@@ -91,7 +91,11 @@ void PageBuilder::Restore(const PageStart& start) {
   }
   TDataSet* data = report_.DataSet();
   if (data == nullptr || start.record.empty()) return;
-  data->GotoBookmark(start.record);
+  // Counting goes on from where the page before left the dataset: moving
+  // there again would read the records around it once more.
+  if (data->Eof() || data->Bof() || data->GetBookmark() != start.record) {
+    data->GotoBookmark(start.record);
+  }
   values_ = GroupValues();
 }
 
