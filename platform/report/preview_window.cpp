@@ -45,6 +45,10 @@ TQRPreview::TQRPreview(std::unique_ptr<PageSource> pages, std::function<void(QWi
           [this] { ShowPage(page_index_ - 1); });
   page_label_ = new QLabel(toolbar_);
   page_label_->setObjectName("pageLabel");
+  // Wide enough for thousands of pages, so the buttons after it stay put
+  // while the pages are counted.
+  page_label_->setMinimumWidth(
+      page_label_->fontMetrics().horizontalAdvance(QStringLiteral("หน้า 00000 / 00000")));
   tools->addWidget(page_label_);
   connect(AddButton("next", ">", "หน้าถัดไป"), &QToolButton::clicked, this,
           [this] { ShowPage(page_index_ + 1); });
