@@ -1,5 +1,6 @@
 // Compress and decompress throughput of each algorithm and mode on one
-// block-sized buffer of text-like data, the unit the engine compresses.
+// block-sized buffer of text-like data, the unit the engine compresses; and
+// the checksum of a 4 KiB page by each of its routines.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/compression/buffer_compression.h"
+#include "engine/compression/crc32_routines.h"
 
 namespace {
 
@@ -77,5 +79,22 @@ void AlgorithmsAndModes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Compress)->Apply(AlgorithmsAndModes);
 BENCHMARK(BM_Decompress)->Apply(AlgorithmsAndModes);
+
+// Every page read from the file is checked against its checksum; the
+// bytes_per_second of the two rows compare the routines.
+void BM_PageChecksum(benchmark::State& state) {
+  const bool folded = state.range(0) != 0;
+  const rz::Crc32Routine routine = folded ? rz::FoldedCRC32Routine() : &rz::SlicedCRC32;
+  if (routine == nullptr) {
+    state.SkipWithError("this CPU has no carry-less multiplication");
+    return;
+  }
+  constexpr int32_t kPageSize = 4096;
+  const uint8_t* page = Block().data();
+  for (auto _ : state) benchmark::DoNotOptimize(routine(0, page, kPageSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageSize);
+}
+
+BENCHMARK(BM_PageChecksum)->ArgName("folded")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -3,21 +3,20 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/compression/crc32_routines.h"
+
 namespace rz {
 namespace {
 
-constexpr uint32_t kReflectedPolynomial = 0xEDB88320;
-
 // Table k gives the checksum step of a byte followed by k zero bytes, so
 // that eight bytes are taken per step ("slicing by eight"); the value is
-// the same as one byte at a time through table 0. Every page the engine
-// reads from its file or writes to it is checksummed.
+// the same as one byte at a time through table 0.
 constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
   std::array<std::array<uint32_t, 256>, 8> tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t value = i;
     for (int bit = 0; bit < 8; ++bit) {
-      value = (value & 1) ? (value >> 1) ^ kReflectedPolynomial : value >> 1;
+      value = (value & 1) ? (value >> 1) ^ kCrc32ReflectedPolynomial : value >> 1;
     }
     tables[0][i] = value;
   }
@@ -34,9 +33,7 @@ constexpr std::array<std::array<uint32_t, 256>, 8> kCrcTables = MakeCrcTables();
 
 }  // namespace
 
-uint32_t CalcCRC32(uint32_t crc, const void* buffer, int32_t size) {
-  if (buffer == nullptr || size <= 0) return crc;
-  const auto* bytes = static_cast<const uint8_t*>(buffer);
+uint32_t SlicedCRC32(uint32_t crc, const uint8_t* bytes, int32_t size) {
   const auto& t = kCrcTables;
   int32_t i = 0;
   for (; i + 8 <= size; i += 8) {
@@ -48,6 +45,17 @@ uint32_t CalcCRC32(uint32_t crc, const void* buffer, int32_t size) {
   }
   for (; i < size; ++i) crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
   return crc;
+}
+
+// Every page the engine reads from its file or writes to it is checksummed,
+// so the fastest routine the CPU offers is chosen once.
+uint32_t CalcCRC32(uint32_t crc, const void* buffer, int32_t size) {
+  if (buffer == nullptr || size <= 0) return crc;
+  static const Crc32Routine routine = [] {
+    const Crc32Routine folded = FoldedCRC32Routine();
+    return folded != nullptr ? folded : &SlicedCRC32;
+  }();
+  return routine(crc, static_cast<const uint8_t*>(buffer), size);
 }
 
 }  // namespace rz
