@@ -42,7 +42,11 @@ void TRZBaseRecordManager::Navigate(RecordRequest& request, Navigator& navigator
     if (!found) request.result = kNoRecordBefore;
   }
   if (!found) return;
-  navigator.Read(address, request.record_buffer);
+  request.record = request.in_place ? navigator.InPlace(address) : nullptr;
+  if (request.record == nullptr) {
+    navigator.Read(address, request.record_buffer);
+    request.record = request.record_buffer;
+  }
   request.result = kRecordDelivered;
 }
 

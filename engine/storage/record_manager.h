@@ -34,6 +34,13 @@ struct RecordRequest {
   // indexes, not from a cursor that may have stood there since: a record
   // missing there is damage, which a store that can tell raises.
   bool listed = false;
+  // Set by a walk: a delivered record may be left where the storage keeps
+  // it when its bytes there are the memory layout, and `record` then
+  // points there (valid until the walk moves on) instead of at the buffer.
+  bool in_place = false;
+  // Where the delivered record can be read: the buffer, or its bytes in
+  // the storage for an in-place walk.
+  const uint8_t* record = nullptr;
 };
 
 // Given each record a scan keeps: its address and its record (memory layout).
@@ -61,7 +68,8 @@ class TRZBaseRecordManager {
   virtual void GetRecord(int32_t session_id, RecordRequest& request) = 0;
   // GetRecord repeated with the request's mode while records come and
   // `visit` wants more: a scan's walk, which a storage may serve without
-  // looking up each record's page again.
+  // looking up each record's page again, and with the request's in_place
+  // without copying each record (RecordRequest::record).
   virtual void WalkRecords(int32_t session_id, RecordRequest& request,
                            const std::function<bool(const RecordRequest&)>& visit);
   // The sign of a - b in the storage's record order.
@@ -85,6 +93,10 @@ class TRZBaseRecordManager {
     virtual bool Next(TRZRecordAddress& address) = 0;
     virtual bool Prior(TRZRecordAddress& address) = 0;
     virtual void Read(const TRZRecordAddress& address, uint8_t* buffer) = 0;
+    // The record's bytes where the storage keeps them, when they are the
+    // memory layout and stay put until the next move; nullptr when the
+    // record must be read into a buffer.
+    virtual const uint8_t* InPlace(const TRZRecordAddress& /*address*/) { return nullptr; }
   };
   void Navigate(RecordRequest& request, Navigator& navigator) const;
 

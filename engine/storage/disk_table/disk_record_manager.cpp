@@ -26,6 +26,9 @@ constexpr int32_t kChecksumError = 30446;
 // at most an index page here and there between its record pages.
 constexpr int32_t kReadAheadGap = 4;
 constexpr int32_t kReadAheadBytes = 256 * 1024;
+// Slots after the one a walk reads in place that it asks the processor for.
+constexpr int32_t kPrefetchedSlots = 2;
+constexpr int64_t kCacheLine = 64;
 
 // Whether stored page bytes are a live record page of the table.
 bool IsTablesRecordPage(const uint8_t* stored, int32_t table_id) {
@@ -74,6 +77,15 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     } else {
       manager_.fields_.ConvertStoredToMemoryRecord(stored, buffer);
     }
+  }
+  // The page stays got until the next move, so a walk may read the record
+  // on it; a record the layouts part on, or one not there, is read.
+  const uint8_t* InPlace(const TRZRecordAddress& address) override {
+    if (invalid_ || manager_.stored_record_size_ != manager_.RecordSize()) return nullptr;
+    const uint8_t* stored =
+        LoadValid(address.page_no) ? View().StoredRecord(address.slot) : nullptr;
+    if (stored != nullptr) PrefetchAfter(stored, address.slot);
+    return stored;
   }
 
  private:
@@ -128,6 +140,17 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     LoadListed(neighbour, pages.GetValue(session_id_, path_));
     address = forward ? View().FirstRecord() : View().LastRecord();
     return true;
+  }
+
+  // A test of a record in place reads a few of its bytes at a time, each
+  // waiting for memory, where a copy would have streamed the record: the
+  // slots the walk meets next are asked for while this one is tested.
+  void PrefetchAfter(const uint8_t* stored, int32_t slot) const {
+    const int32_t size = manager_.stored_record_size_;
+    const int32_t slots = std::min(kPrefetchedSlots, manager_.records_per_page_ - 1 - slot);
+    for (int64_t at = size; at <= int64_t{slots} * size; at += kCacheLine) {
+      __builtin_prefetch(stored + at);
+    }
   }
 
   void ReadAheadFrom(int32_t left, int32_t next) {

@@ -63,11 +63,12 @@ class DiskRecordManagerTest : public DiskTest {
     SetFieldDataInRecord(0, fields_.FieldDefs(), &id, record.data());
     return record;
   }
-  int32_t IdOf(const std::vector<uint8_t>& record) {
+  int32_t IdOf(const uint8_t* record) {
     int32_t id = -1;
-    GetFieldDataFromRecord(0, fields_.FieldDefs(), &id, record.data());
+    GetFieldDataFromRecord(0, fields_.FieldDefs(), &id, record);
     return id;
   }
+  int32_t IdOf(const std::vector<uint8_t>& record) { return IdOf(record.data()); }
   TRZRecordAddress Insert(TRZDiskRecordManager& manager, int32_t id) {
     TRZRecordAddress address;
     EXPECT_TRUE(manager.InsertRecord(kSession, Record(id).data(), address));
@@ -148,37 +149,43 @@ TEST_F(DiskRecordManagerTest, WalksAndNumbersRecordsAcrossPages) {
 
 // A walk holds its page from record to record: deleting while visiting
 // (here every record of the second page, which frees it) must not make it
-// read a freed page or skip a record still there.
+// read a freed page or skip a record still there. A walk in place reads
+// each record on its page, never in the buffer.
 TEST_F(DiskRecordManagerTest, AWalkReadsWhatSingleReadsWouldAlsoWhenItsPageIsFreed) {
   const int32_t n = records_->RecordsPerPage();
-  std::vector<TRZRecordAddress> addresses;
-  for (int32_t id = 0; id < 3 * n; ++id) addresses.push_back(Insert(*records_, id));
-  ASSERT_NE(addresses[n].page_no, addresses[2 * n].page_no);
   std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
-  for (const bool forward : {true, false}) {
-    RecordRequest request{forward ? kRequestNext : kRequestPrior, -1, {}, record.data()};
-    request.bof = forward;
-    request.eof = !forward;
-    std::vector<int32_t> seen;
-    records_->WalkRecords(kSession, request, [&](const RecordRequest& read) {
-      seen.push_back(IdOf(record));
-      if (!forward && read.address == addresses[2 * n]) {
-        // Delete the whole page before the one being read: the walk meets it next.
-        for (int32_t id = n; id < 2 * n; ++id) {
-          TRZRecordAddress doomed = addresses[id];
-          EXPECT_TRUE(records_->DeleteRecord(kSession, doomed));
+  for (const bool in_place : {false, true}) {
+    records_->RemoveAllRecords(kSession);
+    std::vector<TRZRecordAddress> addresses;
+    for (int32_t id = 0; id < 3 * n; ++id) addresses.push_back(Insert(*records_, id));
+    ASSERT_NE(addresses[n].page_no, addresses[2 * n].page_no);
+    for (const bool forward : {true, false}) {
+      RecordRequest request{forward ? kRequestNext : kRequestPrior, -1, {}, record.data()};
+      request.bof = forward;
+      request.eof = !forward;
+      request.in_place = in_place;
+      std::vector<int32_t> seen;
+      records_->WalkRecords(kSession, request, [&](const RecordRequest& read) {
+        EXPECT_EQ(read.record == record.data(), !in_place);
+        seen.push_back(IdOf(read.record));
+        if (!forward && read.address == addresses[2 * n]) {
+          // Delete the whole page before the one being read: the walk meets it next.
+          for (int32_t id = n; id < 2 * n; ++id) {
+            TRZRecordAddress doomed = addresses[id];
+            EXPECT_TRUE(records_->DeleteRecord(kSession, doomed));
+          }
         }
+        return true;
+      });
+      EXPECT_EQ(request.result, forward ? kNoRecordAfter : kNoRecordBefore);
+      std::vector<int32_t> expected;
+      for (int32_t id = 0; id < 3 * n; ++id) expected.push_back(id);
+      if (!forward) {
+        std::reverse(expected.begin(), expected.end());
+        expected.erase(expected.begin() + n, expected.begin() + 2 * n);
       }
-      return true;
-    });
-    EXPECT_EQ(request.result, forward ? kNoRecordAfter : kNoRecordBefore);
-    std::vector<int32_t> expected;
-    for (int32_t id = 0; id < 3 * n; ++id) expected.push_back(id);
-    if (!forward) {
-      std::reverse(expected.begin(), expected.end());
-      expected.erase(expected.begin() + n, expected.begin() + 2 * n);
+      EXPECT_EQ(seen, expected) << in_place;
     }
-    EXPECT_EQ(seen, expected);
   }
 }
 

@@ -329,12 +329,18 @@ bool ScanRun::ScanRecords(TRZRecordAddress* found) {
                         cursor_.CurrentAddress(), scratch_.data()};
   request.bof = restart_ ? forward_ : cursor_.Bof();
   request.eof = restart_ ? !forward_ : cursor_.Eof();
+  // A walk in stored order tests each record where it lies: most records a
+  // condition meets fail it, and only a match is copied, by whoever keeps
+  // it. The dataset's own test reads the cursor's record buffer, which may
+  // be written, so it gets a copy.
+  request.in_place = request.index_id == -1 && cursor_.RecordTest() == nullptr;
   TRZIndexPositionCache cache;
   bool matched = false;
   // Answers whether the walk goes on.
   auto visit = [&](const RecordRequest& read) {
-    if (!MatchesConditions(scratch_.data())) return true;
-    Include(read.address, cursor_.HasIndex() ? &cache.path : nullptr, scratch_.data());
+    const uint8_t* record = read.in_place ? read.record : scratch_.data();
+    if (!MatchesConditions(record)) return true;
+    Include(read.address, cursor_.HasIndex() ? &cache.path : nullptr, record);
     if (fill_) return true;
     if (found != nullptr) *found = read.address;
     matched = true;
