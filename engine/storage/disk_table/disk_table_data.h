@@ -183,6 +183,14 @@ class TRZDiskTableData : public TRZTableData {
   // holding nothing, when the open has to read it again. Raises 20209 when
   // the lock is refused.
   bool OpenKeptCatalog(TRZCursor& cursor);
+  // Within a statement's reads (TRZDiskDatabaseData::BeginStatementReads),
+  // whether the statement holds the table's read lock, taking it first
+  // when it can at once; a refusal leaves the waiting to the statement's
+  // read locks. taken tells whether this call took it.
+  bool StatementReadHeld(int32_t session_id, bool& taken);
+  // The file's commit counter once the session holds the table: one
+  // reading for the whole hold.
+  int32_t CommitCounterWhileHeld();
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool HasTemporaryIndexes() const;
