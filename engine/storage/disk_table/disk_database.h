@@ -143,8 +143,8 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // The read lock of the table whose locks file starts there, kept for the
   // running statement; let go again before its end.
   bool HoldsStatementRead(int32_t session_id, int32_t locks_start) const;
-  void AddStatementRead(int32_t session_id, int32_t locks_start);
-  void EndStatementRead(int32_t session_id, int32_t locks_start);
+  void AddStatementRead(int32_t session_id, TRZDiskTableData& table, int32_t locks_start);
+  void EndStatementRead(int32_t session_id, TRZDiskTableData& table, int32_t locks_start);
 
  protected:
   void ApplyStoreChanges(int32_t session_id, bool flush) override;
@@ -172,11 +172,16 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // checking their type and owner; it ends with the open of the file.
   bool skip_page_check_ = false;
   std::vector<TRZDiskTableData*> unwritten_counters_;
-  void ReleaseStatementRead(int32_t session_id, int32_t locks_start) noexcept;
+  struct StatementRead {
+    // Null once the table's object is gone.
+    TRZDiskTableData* table;
+    // The start page of its locks file, the lock's key.
+    int32_t locks_start;
+  };
+  void ReleaseStatementRead(int32_t session_id, const StatementRead& read) noexcept;
   struct StatementReads {
     int32_t depth = 0;
-    // The start pages of the tables' locks files.
-    std::vector<int32_t> tables;
+    std::vector<StatementRead> tables;
   };
   // By session number.
   std::map<int32_t, StatementReads> statement_reads_;

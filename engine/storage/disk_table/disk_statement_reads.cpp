@@ -5,6 +5,7 @@
 
 #include "engine/storage/disk/table_locks_file.h"
 #include "engine/storage/disk_table/disk_database.h"
+#include "engine/storage/disk_table/disk_table_data.h"
 
 namespace rz {
 
@@ -19,17 +20,17 @@ void TRZDiskDatabaseData::EndStatementReads(int32_t session_id) noexcept {
   Guard guard(DatabaseLock());
   auto reads = statement_reads_.find(session_id);
   if (reads == statement_reads_.end() || --reads->second.depth > 0) return;
-  const std::vector<int32_t> tables = std::move(reads->second.tables);
+  const std::vector<StatementRead> tables = std::move(reads->second.tables);
   statement_reads_.erase(reads);
-  for (int32_t table : tables) ReleaseStatementRead(session_id, table);
+  for (const StatementRead& read : tables) ReleaseStatementRead(session_id, read);
 }
 
 void TRZDiskDatabaseData::YieldStatementReads(int32_t session_id) noexcept {
   Guard guard(DatabaseLock());
   auto reads = statement_reads_.find(session_id);
   if (reads == statement_reads_.end()) return;
-  for (int32_t table : std::exchange(reads->second.tables, {})) {
-    ReleaseStatementRead(session_id, table);
+  for (const StatementRead& read : std::exchange(reads->second.tables, {})) {
+    ReleaseStatementRead(session_id, read);
   }
 }
 
@@ -40,25 +41,33 @@ bool TRZDiskDatabaseData::InStatementReads(int32_t session_id) const {
 bool TRZDiskDatabaseData::HoldsStatementRead(int32_t session_id, int32_t locks_start) const {
   auto reads = statement_reads_.find(session_id);
   return reads != statement_reads_.end() &&
-         std::ranges::find(reads->second.tables, locks_start) != reads->second.tables.end();
+         std::ranges::any_of(reads->second.tables, [&](const StatementRead& read) {
+           return read.locks_start == locks_start;
+         });
 }
 
-void TRZDiskDatabaseData::AddStatementRead(int32_t session_id, int32_t locks_start) {
-  statement_reads_[session_id].tables.push_back(locks_start);
+void TRZDiskDatabaseData::AddStatementRead(int32_t session_id, TRZDiskTableData& table,
+                                           int32_t locks_start) {
+  statement_reads_[session_id].tables.push_back({&table, locks_start});
 }
 
-void TRZDiskDatabaseData::EndStatementRead(int32_t session_id, int32_t locks_start) {
-  std::erase(statement_reads_[session_id].tables, locks_start);
-  ReleaseStatementRead(session_id, locks_start);
+void TRZDiskDatabaseData::EndStatementRead(int32_t session_id, TRZDiskTableData& table,
+                                           int32_t locks_start) {
+  std::erase_if(statement_reads_[session_id].tables,
+                [&](const StatementRead& read) { return read.locks_start == locks_start; });
+  ReleaseStatementRead(session_id, {&table, locks_start});
 }
 
-void TRZDiskDatabaseData::ReleaseStatementRead(int32_t session_id, int32_t locks_start) noexcept {
-  // By the locks file, not the table: its catalog may be let go before
-  // the statement ends, and a rollback may have released the lock already.
+void TRZDiskDatabaseData::ReleaseStatementRead(int32_t session_id,
+                                               const StatementRead& read) noexcept {
+  // Through the table's own locks file while it is open; else its catalog
+  // was let go before the statement ended, and the file is opened by its
+  // key. A rollback may have released the lock already.
   try {
     if (lock_manager_ == nullptr) return;
+    if (read.table != nullptr && read.table->ReleaseReadBy(session_id, read.locks_start)) return;
     TRZTableLocksFile file(*disk_);
-    file.Open(locks_start);
+    file.Open(read.locks_start);
     lock_manager_->UnlockTable(session_id, kReadLock, true, false, file);
   } catch (...) {
     // A read lock that cannot be released stays until the session ends.

@@ -154,6 +154,10 @@ class TRZDiskTableData : public TRZTableData {
   TRZDiskRecordManager* DiskRecords() const;
   TRZDiskBlobManager* Blobs() const { return blobs_.get(); }
 
+  // Lets go of the session's read lock when the locks file that starts
+  // there is this table's open one; false, nothing done, when it is not.
+  bool ReleaseReadBy(int32_t session_id, int32_t locks_start);
+
  private:
   TRZDiskDatabaseData& DiskDatabase() const { return disk_database_; }
   TRZDiskPageManager& Store() const;

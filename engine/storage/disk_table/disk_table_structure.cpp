@@ -148,7 +148,9 @@ bool TRZDiskTableData::OpenKeptCatalog(TRZCursor& cursor) {
   bool kept = false;
   auto let_go = [&] {
     if (locked) UnlockTable(session_id, kTableOpenLock);
-    if (read_taken) disk_database_.EndStatementRead(session_id, locks_file_->GetStartPage());
+    if (read_taken) {
+      disk_database_.EndStatementRead(session_id, *this, locks_file_->GetStartPage());
+    }
   };
   try {
     kept = (read_held ? CommitCounterWhileHeld() : Store().CurrentCommitCounter()) ==
@@ -177,8 +179,14 @@ bool TRZDiskTableData::StatementReadHeld(int32_t session_id, bool& taken) {
   const int32_t locks_start = locks_file_->GetStartPage();
   if (disk_database_.HoldsStatementRead(session_id, locks_start)) return true;
   if (!LockTable(session_id, kTableReadLock, 1, 0)) return false;
-  disk_database_.AddStatementRead(session_id, locks_start);
+  disk_database_.AddStatementRead(session_id, *this, locks_start);
   taken = true;
+  return true;
+}
+
+bool TRZDiskTableData::ReleaseReadBy(int32_t session_id, int32_t locks_start) {
+  if (locks_file_ == nullptr || locks_file_->GetStartPage() != locks_start) return false;
+  disk_database_.LockManager()->UnlockTable(session_id, kReadLock, true, false, *locks_file_);
   return true;
 }
 
