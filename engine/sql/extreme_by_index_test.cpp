@@ -77,6 +77,17 @@ class ExtremeByIndexTest : public ::testing::Test {
     EXPECT_EQ(query.RecordCount(), 1) << sql;
     return row;
   }
+
+  // Each case {statement with %s for the table, its result} on both tables.
+  static void ExpectOnBothTables(const std::vector<std::pair<std::string, std::string>>& cases) {
+    for (const auto& [pattern, expected] : cases) {
+      for (const char* table : {kPlain, kIndexed}) {
+        std::string sql = pattern;
+        sql.replace(sql.find("%s"), 2, table);
+        EXPECT_EQ(Row(sql), expected) << sql;
+      }
+    }
+  }
 };
 
 TEST_F(ExtremeByIndexTest, IndexedTableAgreesWithUnindexedCopy) {
@@ -98,13 +109,27 @@ TEST_F(ExtremeByIndexTest, IndexedTableAgreesWithUnindexedCopy) {
       {"SELECT COUNT(*), MAX(T) FROM %s", "9|r20263"},
       {"SELECT MAX(T) AS M FROM %s HAVING MAX(T) > 'b'", "r20263"},
   };
-  for (const auto& [pattern, expected] : cases) {
-    for (const char* table : {kPlain, kIndexed}) {
-      std::string sql = pattern;
-      sql.replace(sql.find("%s"), 2, table);
-      EXPECT_EQ(Row(sql), expected) << sql;
+  ExpectOnBothTables(cases);
+}
+
+TEST_F(ExtremeByIndexTest, EqualNeighboursTheConditionRefusesLeaveTheAnswer) {
+  // A document's lines share its number: copies of the extremes that the
+  // condition refuses lie beside them in the index.
+  for (const char* table : {kPlain, kIndexed}) {
+    for (const char* row : {"'R20262', 6, NULL", "'R20262', NULL, NULL", "'R20261', 9, NULL"}) {
+      TRZQuery insert;
+      insert.SetDatabaseName("MEMORY");
+      insert.SetSQL("INSERT INTO " + std::string(table) + " VALUES (" + row + ")");
+      insert.ExecSQL();
     }
   }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SELECT MAX(T) FROM %s WHERE T LIKE 'R2026%' AND N > 7", "R20262"},
+      {"SELECT MIN(T) FROM %s WHERE T LIKE 'R2026%' AND N < 6", "R20261"},
+      {"SELECT MAX(N) FROM %s WHERE T = 'R20262'", "8"},
+      {"SELECT MAX(T) FROM %s WHERE N = 6 HAVING MAX(T) > 'R'", "R20262"},
+  };
+  ExpectOnBothTables(cases);
 }
 
 TEST_F(ExtremeByIndexTest, TheIndexAnswerFollowsChanges) {

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -142,6 +144,65 @@ TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
     EXPECT_EQ(sums.back(), before + int64_t{commits[0]} * kRows);
     before = sums.back();
   }
+}
+
+// A statement keeps its tables' read locks only to its end, yet what it
+// leaves open stays guarded: another process cannot drop the table under
+// a live result. Once it is closed the drop goes through, and the next
+// statement reads the table made anew, not the definition it kept.
+TEST_F(SharedFileReaderTest, ALiveResultOutlivesItsStatementGuarded) {
+  // The other process starts before this one opens the file (a fork
+  // would share its connection) and takes its turns by marker files.
+  const auto mark = [&](const std::string& name) { std::ofstream(folder_ + "/" + name).flush(); };
+  const auto await = [&](const std::string& name) {
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(folder_ + "/" + name)) {
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  };
+  plat::ChildProcess other([&](plat::ChildProcess& self) {
+    TRZDatabase writer;
+    Connect(writer, "Other", false);
+    writer.Open();
+    self.SignalReady();
+    if (!await("try drop")) return 2;
+    try {
+      Exec("Other", "DROP TABLE T");
+      mark("dropped");
+      return 3;
+    } catch (const std::exception&) {
+      mark("refused");
+    }
+    if (!await("drop")) return 2;
+    Exec("Other", "DROP TABLE T");
+    Exec("Other", "CREATE TABLE T (ID INTEGER, W INTEGER)");
+    Exec("Other", "INSERT INTO T (ID, W) VALUES (1, 7)");
+    return 0;
+  });
+  ASSERT_TRUE(other.WaitReady());
+  TRZDatabase database;
+  Connect(database, "Reader", false);
+  database.Open();
+  ASSERT_EQ(Sum("Reader"), 0);  // the catalog is kept from here on
+  TRZQuery live;
+  live.SetDatabaseName("Reader");
+  live.SetRequestLive(true);
+  live.SetSQL("SELECT * FROM T WHERE ID <= 3");
+  live.Open();
+  ASSERT_FALSE(live.ReadOnly());
+  mark("try drop");
+  ASSERT_TRUE(await("refused")) << "dropped under an open result";
+  EXPECT_EQ(live.RecordCount(), 3);
+  live.Close();
+  mark("drop");
+  ASSERT_EQ(other.Wait(), 0);
+  TRZQuery query;
+  query.SetDatabaseName("Reader");
+  query.SetSQL("SELECT SUM(W) FROM T");
+  query.Open();
+  EXPECT_EQ(query.Fields()[0]->AsLargeInt(), 7);
 }
 
 // A writer killed while its UPDATE overwrote pages in place, its journal

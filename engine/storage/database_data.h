@@ -49,6 +49,14 @@ class TRZDatabaseData {
   // reloads what it caches from its pages.
   virtual void RollbackSession(int32_t session_id);
   virtual void FlushBuffers() {}
+  // Around one statement of the session, which may let the tables it opens
+  // keep what they take for its reads until its end (TRZDiskDatabaseData);
+  // nested calls count, the outermost end releases. The end never raises.
+  virtual void BeginStatementReads(int32_t /*session_id*/) {}
+  virtual void EndStatementReads(int32_t /*session_id*/) noexcept {}
+  // Lets go of what was kept so far, for a statement about to wait for a
+  // lock: it keeps nothing another process may be waiting for meanwhile.
+  virtual void YieldStatementReads(int32_t /*session_id*/) noexcept {}
 
   void Lock() { lock_.lock(); }
   void Unlock() { lock_.unlock(); }

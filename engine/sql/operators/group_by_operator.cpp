@@ -196,6 +196,12 @@ bool TRZAOGroupBy::AccumulateExtremeFromIndex() {
   const bool forward =
       (extreme->Operator() == ExprOperator::kMin) != index->GetColumn(0).descending;
   cursor->SetIndexName(index->Name());
+  TRZExpression* const condition = cursor->QueryCondition();
+  // Leaves the cursor as it found it on every path.
+  const auto restore = [&] {
+    if (cursor->QueryCondition() != condition) cursor->SetQueryCondition(condition);
+    cursor->SetIndexName("");
+  };
   bool settled = true;
   std::optional<TRZRecordAddress> found_row;
   try {
@@ -208,10 +214,16 @@ bool TRZAOGroupBy::AccumulateExtremeFromIndex() {
       if (!found_row) {
         found_row = input.RowBookmark();
         first.Assign(value, true);
+        // The extreme's equals lie next to it in the index, whether the
+        // condition takes them or not: they are walked without it, one
+        // index step each instead of a search for the next match. An
+        // identical one changes nothing; one that differs sends to the
+        // full read, as it would with the condition.
+        if (condition != nullptr) cursor->SetQueryCondition(nullptr);
         continue;
       }
-      // The extreme's equals lie next to it; the full read keeps the first
-      // one met in stored order, which only matters when they differ.
+      // The full read keeps the first equal one met in stored order, which
+      // only matters when they differ.
       if (value.Compare(first, true, true, false) != CompareCode::kEqual) break;
       if (!Identical(value, first)) {
         settled = false;
@@ -219,10 +231,10 @@ bool TRZAOGroupBy::AccumulateExtremeFromIndex() {
       }
     }
   } catch (...) {
-    cursor->SetIndexName("");
+    restore();
     throw;
   }
-  cursor->SetIndexName("");
+  restore();
   if (!settled) return false;
   if (found_row) {
     input.RowGoto(*found_row);

@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "engine/base/rz_exception.h"
+#include "engine/components/database.h"
+#include "engine/storage/cursor/local_session.h"
+#include "engine/storage/database_data.h"
 #include "engine/storage/disk/lock_wait_watch.h"
 #include "engine/storage/disk/table_lock_turns.h"
 
@@ -19,7 +22,24 @@ constexpr int32_t kQueuedTries = 40;
 
 }  // namespace
 
-TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
+TRZStatementReads::TRZStatementReads(TRZDatabase* database) {
+  TRZLocalSession* session = database != nullptr ? database->SessionObject() : nullptr;
+  if (session == nullptr || session->DatabaseData() == nullptr) return;
+  data_ = session->DatabaseData();
+  session_id_ = session->SessionId();
+  data_->BeginStatementReads(session_id_);
+}
+
+void TRZStatementReads::End() noexcept {
+  if (data_ != nullptr) data_->EndStatementReads(session_id_);
+  data_ = nullptr;
+}
+
+void TRZStatementReads::Yield() noexcept {
+  if (data_ != nullptr) data_->YieldStatementReads(session_id_);
+}
+
+TRZReadLocks::TRZReadLocks(TRZAO& op, TRZStatementReads* reads) : op_(op) {
   const auto start = std::chrono::steady_clock::now();
   if (op_.OpenTables()) {
     TRZLockWait watched;
@@ -31,6 +51,7 @@ TRZReadLocks::TRZReadLocks(TRZAO& op) : op_(op) {
         break;
       }
       if (!op_.UnlockTables()) throw ERZException(20226, "Cannot unlock table");
+      if (reads != nullptr) reads->Yield();
       if (!watched.TryAgain()) break;
       std::this_thread::sleep_for(kPassDelay);
     }

@@ -15,11 +15,36 @@
 
 namespace rz {
 
+class TRZDatabase;
+class TRZDatabaseData;
+
+// One statement's span on its database (TRZDatabaseData::
+// BeginStatementReads): what its tables take for its reads as they open
+// is kept to End, so that they lock and check the file once.
+class TRZStatementReads {
+ public:
+  // Nothing for a query without a connected database.
+  explicit TRZStatementReads(TRZDatabase* database);
+  ~TRZStatementReads() { End(); }
+  TRZStatementReads(const TRZStatementReads&) = delete;
+  TRZStatementReads& operator=(const TRZStatementReads&) = delete;
+
+  void End() noexcept;
+  // See TRZDatabaseData::YieldStatementReads.
+  void Yield() noexcept;
+
+ private:
+  TRZDatabaseData* data_ = nullptr;
+  int32_t session_id_ = -1;
+};
+
 class TRZReadLocks {
  public:
   // Raises 20225 "Table is locked" when a table cannot be opened or stays
-  // locked, 20226 "Cannot unlock table" when a pass cannot release.
-  explicit TRZReadLocks(TRZAO& op);
+  // locked, 20226 "Cannot unlock table" when a pass cannot release. The
+  // statement's reads, when given, let go of what they keep before the
+  // first wait.
+  explicit TRZReadLocks(TRZAO& op, TRZStatementReads* reads = nullptr);
   // Releases what Release did not, without raising.
   ~TRZReadLocks();
   TRZReadLocks(const TRZReadLocks&) = delete;

@@ -120,13 +120,15 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
                                   ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
   rows_affected_ = 0;
   root_.reset();
+  TRZStatementReads reads(query_.database);
   root_ = BuildAO(request_live, outer_op, outer_cursor, false);
   if (!root_->IsBaseTable() && !into_table_.empty()) {
     root_->SetDestination(in_memory_ || query_.in_memory, immediate_, into_table_, IntoDatabase());
   }
-  TRZReadLocks locks(*root_);
+  TRZReadLocks locks(*root_, &reads);
   root_->Open(open_cursor, outer_op, outer_cursor);
   locks.Release();
+  reads.End();
   if (open_cursor) {
     read_only = !request_live || !root_->IsBaseTable() || !into_table_.empty();
     root_->ResultTable().SetReadOnly(read_only);

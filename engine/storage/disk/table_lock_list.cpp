@@ -40,4 +40,20 @@ bool TRZTableLockList::IsCovered(uint8_t type, int32_t table_key) const {
   });
 }
 
+const TRZTableLockList::Entry* TRZTableLockList::NextUncovered(int32_t table_key) {
+  for (Entry& entry : entries_) {
+    if (entry.table_key != table_key || entry.file_locked != 0 || entry.type == kRecordLock) {
+      continue;
+    }
+    const bool covered = std::ranges::any_of(entries_, [&](const Entry& other) {
+      return other.table_key == table_key && other.file_locked != 0 &&
+             LockCovers(other.type, entry.type);
+    });
+    if (covered) continue;
+    entry.file_locked = 1;
+    return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace rz

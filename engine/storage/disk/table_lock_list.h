@@ -28,6 +28,10 @@ class TRZTableLockList {
   bool Has(uint8_t type, int32_t table_key) const;
   // Whether another lock held on the table covers the type.
   bool IsCovered(uint8_t type, int32_t table_key) const;
+  // The table's next lock granted as covered that no lock with a byte of
+  // its own covers any more, marked as taking its byte now; null when none
+  // is left. Record locks are left out: theirs follow the edit lock.
+  const Entry* NextUncovered(int32_t table_key);
 
   const std::vector<Entry>& Entries() const { return entries_; }
 

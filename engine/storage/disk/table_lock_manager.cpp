@@ -237,6 +237,12 @@ bool TRZDatabaseTableLockManager::UnlockTable(int32_t slot, uint8_t type, bool i
   const int32_t file_locked = list.Remove(type, key, force);
   if (!list.Has(type, key)) NoteHoldChange(type);
   if (file_locked == 0) return true;
+  // Locks it covered take their own bytes before it goes, so that no other
+  // slot can come between. While it is held no other slot holds what they
+  // would keep out, so the bytes need no test.
+  while (const TRZTableLockList::Entry* uncovered = list.NextUncovered(key)) {
+    if (!file.SetLock(slot, uncovered->type)) throw ERZException(20203, "Cannot set table lock");
+  }
   if (type == kExclusiveLock) return file.UnlockFile();
   // The whole-file lock orders a test of the others' bytes with the setting
   // of one's own; letting one's own byte go needs no such order: a test

@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -154,6 +155,33 @@ TEST_F(TableLocksTest, HeldAndCoveredLocksAreCountedWithoutTheFile) {
   EXPECT_EQ(NativeErrorOf([&] { parent_.file->SetLock(kSlots, kOpenLock); }), 20200);
   TRZTableLocksFile closed(*parent_.store);
   EXPECT_EQ(NativeErrorOf([&] { closed.SetLock(0, kOpenLock); }), 10489);
+}
+
+// A lock granted as covered has no byte of its own: when the lock that
+// covered it goes first, it takes its byte then, so that another process
+// still meets it.
+TEST_F(TableLocksTest, ACoveredLockOutlivingItsCoverKeepsOthersOut) {
+  // {covering lock, covered lock, what another process asks for}
+  const std::vector<std::array<uint8_t, 3>> cases = {
+      {kTransactionLock, kOpenLock, kExclusiveLock},
+      {kReadLock, kOpenLock, kExclusiveLock},
+      {kWriteLock, kReadLock, kWriteLock},
+  };
+  for (const auto& [cover, covered, asked] : cases) {
+    SCOPED_TRACE(testing::Message() << "cover " << int{cover} << ", covered " << int{covered});
+    ASSERT_TRUE(Lock(0, cover));
+    ASSERT_TRUE(Lock(0, covered));
+    ASSERT_EQ(Entries(0)[1].file_locked, 0);
+    ASSERT_TRUE(parent_.locks->UnlockTable(0, cover, false, false, *parent_.file));
+    plat::ChildProcess other([this, asked = asked](plat::ChildProcess&) {
+      Attach(child_);
+      return child_.locks->LockTable(1, asked, false, 2, 2, *child_.file) ? 1 : 0;
+    });
+    EXPECT_EQ(other.Wait(), 0) << "granted beside a lock that lost its cover";
+    ASSERT_TRUE(parent_.locks->UnlockTable(0, covered, false, false, *parent_.file));
+    EXPECT_FALSE(parent_.locks->HasLocks(0));
+    EXPECT_FALSE(parent_.file->IsLockedByOthers(1, covered)) << "its byte goes with it";
+  }
 }
 
 TEST_F(TableLocksTest, ExclusiveHolderReleasesItsOtherLocksWithoutStalling) {

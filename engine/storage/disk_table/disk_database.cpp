@@ -280,6 +280,11 @@ void TRZDiskDatabaseData::NoteUnwrittenCounters(TRZDiskTableData& table) {
 
 void TRZDiskDatabaseData::ForgetTable(TRZDiskTableData& table) {
   std::erase(unwritten_counters_, &table);
+  for (auto& [session_id, reads] : statement_reads_) {
+    for (StatementRead& read : reads.tables) {
+      if (read.table == &table) read.table = nullptr;
+    }
+  }
 }
 
 void TRZDiskDatabaseData::RollbackSession(int32_t session_id) {

@@ -15,6 +15,7 @@
 // so nothing of it passes to the next user of its number.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,21 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // Before a dropped table's object goes.
   void ForgetTable(TRZDiskTableData& table);
 
+  // Multi-user, a statement's table whose catalog is kept takes its read
+  // lock as it opens, before the catalog's check, and keeps it to the
+  // statement's end: the open lock is then covered and the statement's own
+  // read lock only counted, and one reading of the commit counter serves
+  // the catalog, the counters and the pages (disk_statement_reads.cpp).
+  void BeginStatementReads(int32_t session_id) override;
+  void EndStatementReads(int32_t session_id) noexcept override;
+  void YieldStatementReads(int32_t session_id) noexcept override;
+  bool InStatementReads(int32_t session_id) const;
+  // The read lock of the table whose locks file starts there, kept for the
+  // running statement; let go again before its end.
+  bool HoldsStatementRead(int32_t session_id, int32_t locks_start) const;
+  void AddStatementRead(int32_t session_id, TRZDiskTableData& table, int32_t locks_start);
+  void EndStatementRead(int32_t session_id, TRZDiskTableData& table, int32_t locks_start);
+
  protected:
   void ApplyStoreChanges(int32_t session_id, bool flush) override;
 
@@ -156,6 +172,19 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // checking their type and owner; it ends with the open of the file.
   bool skip_page_check_ = false;
   std::vector<TRZDiskTableData*> unwritten_counters_;
+  struct StatementRead {
+    // Null once the table's object is gone.
+    TRZDiskTableData* table;
+    // The start page of its locks file, the lock's key.
+    int32_t locks_start;
+  };
+  void ReleaseStatementRead(int32_t session_id, const StatementRead& read) noexcept;
+  struct StatementReads {
+    int32_t depth = 0;
+    std::vector<StatementRead> tables;
+  };
+  // By session number.
+  std::map<int32_t, StatementReads> statement_reads_;
 };
 
 }  // namespace rz

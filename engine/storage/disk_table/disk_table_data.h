@@ -154,6 +154,10 @@ class TRZDiskTableData : public TRZTableData {
   TRZDiskRecordManager* DiskRecords() const;
   TRZDiskBlobManager* Blobs() const { return blobs_.get(); }
 
+  // Lets go of the session's read lock when the locks file that starts
+  // there is this table's open one; false, nothing done, when it is not.
+  bool ReleaseReadBy(int32_t session_id, int32_t locks_start);
+
  private:
   TRZDiskDatabaseData& DiskDatabase() const { return disk_database_; }
   TRZDiskPageManager& Store() const;
@@ -183,6 +187,14 @@ class TRZDiskTableData : public TRZTableData {
   // holding nothing, when the open has to read it again. Raises 20209 when
   // the lock is refused.
   bool OpenKeptCatalog(TRZCursor& cursor);
+  // Within a statement's reads (TRZDiskDatabaseData::BeginStatementReads),
+  // whether the statement holds the table's read lock, taking it first
+  // when it can at once; a refusal leaves the waiting to the statement's
+  // read locks. taken tells whether this call took it.
+  bool StatementReadHeld(int32_t session_id, bool& taken);
+  // The file's commit counter once the session holds the table: one
+  // reading for the whole hold.
+  int32_t CommitCounterWhileHeld();
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool HasTemporaryIndexes() const;

@@ -137,19 +137,33 @@ bool TRZDiskTableData::OpenKeptCatalog(TRZCursor& cursor) {
   // was taken on the table's own locks file. Once it moved, the lock may
   // lie on the bytes of a locks file dropped meanwhile: it goes again at
   // once, and the open reads the catalog under the tables lock.
+  // The same holds of a statement's read lock taken first: it keeps the
+  // drops out as well, and the writers, so the counter read under it
+  // serves the statement's reads too.
   const int32_t session_id = cursor.SessionId();
+  bool read_taken = false;
+  const bool read_held = StatementReadHeld(session_id, read_taken);
   const TRZTableLockRetries& retries = disk_database_.Options().table_open_retries;
   const bool locked = LockTable(session_id, kTableOpenLock, retries.tries, retries.delay_ms);
   bool kept = false;
+  auto let_go = [&] {
+    if (locked) UnlockTable(session_id, kTableOpenLock);
+    if (read_taken) {
+      disk_database_.EndStatementRead(session_id, *this, locks_file_->GetStartPage());
+    }
+  };
   try {
-    kept = Store().CurrentCommitCounter() == catalog_commit_;
+    kept = (read_held ? CommitCounterWhileHeld() : Store().CurrentCommitCounter()) ==
+           catalog_commit_;
     if (kept && locked && counters_session_ != session_id) ReadMostUpdated(session_id);
   } catch (...) {
-    if (locked) UnlockTable(session_id, kTableOpenLock);
+    let_go();
     throw;
   }
-  if (locked && !kept) UnlockTable(session_id, kTableOpenLock);
-  if (!kept) return false;
+  if (!kept) {
+    let_go();
+    return false;
+  }
   if (!locked) {
     throw ERZException::CreateFmt(20209, "Cannot open table '%s'. Table is locked", TableName());
   }
@@ -157,6 +171,29 @@ bool TRZDiskTableData::OpenKeptCatalog(TRZCursor& cursor) {
   cursor.SetHoldsOpenLock(true);
   exclusive_ = false;
   return true;
+}
+
+bool TRZDiskTableData::StatementReadHeld(int32_t session_id, bool& taken) {
+  taken = false;
+  if (!disk_database_.InStatementReads(session_id)) return false;
+  const int32_t locks_start = locks_file_->GetStartPage();
+  if (disk_database_.HoldsStatementRead(session_id, locks_start)) return true;
+  if (!LockTable(session_id, kTableReadLock, 1, 0)) return false;
+  disk_database_.AddStatementRead(session_id, *this, locks_start);
+  taken = true;
+  return true;
+}
+
+bool TRZDiskTableData::ReleaseReadBy(int32_t session_id, int32_t locks_start) {
+  if (locks_file_ == nullptr || locks_file_->GetStartPage() != locks_start) return false;
+  disk_database_.LockManager()->UnlockTable(session_id, kReadLock, true, false, *locks_file_);
+  return true;
+}
+
+int32_t TRZDiskTableData::CommitCounterWhileHeld() {
+  ForgetStaleVersions();
+  TRZStableReads stable(Store(), true);
+  return Store().StableCommitCounter();
 }
 
 void TRZDiskTableData::RemoveCursor(TRZCursor& cursor) {
