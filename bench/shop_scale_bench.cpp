@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,11 +74,11 @@ using shop_scale::Sizes;
 using window_bench::Timed;
 namespace driver = plat::ui::driver;
 
-constexpr int kVisits = 20;        // of each kind at the counter
-constexpr int kDocuments = 20;     // new sale documents
-constexpr int kFinds = 50;         // sale documents found
-constexpr int kOpenings = 10;      // sale window openings
-constexpr int kAdds = 20;          // rows added to each register
+constexpr int kVisits = 20;     // of each kind at the counter
+constexpr int kDocuments = 20;  // new sale documents
+constexpr int kFinds = 50;      // sale documents found
+constexpr int kOpenings = 10;   // sale window openings
+constexpr int kAdds = 20;       // rows added to each register
 constexpr int kReportRuns = 3;
 // An item list search is an action a clerk repeats all day: enough runs
 // that p95 is a percentile. The program's first search, which caches the
@@ -112,22 +113,22 @@ void AddTimed(const std::string& key, const char* side, int runs, std::function<
 counter_driver::Visits CounterVisits(const Sizes& sizes) {
   using shop_scale::ItemCode;
   using shop_scale::MemberCode;
-  return {[sizes](int run) {
-            counter_driver::RentVisit visit{
-                MemberCode(shop::CounterSpread(run, sizes.members())), {}};
-            const int fresh = sizes.items() - sizes.rented_items();
-            for (int k = 0; k < 3; ++k) {
-              visit.items.push_back(ItemCode(sizes.rented_items() + (run * 3 + k) % fresh));
-            }
-            return visit;
-          },
-          [sizes](int run) {
-            const int slip = sizes.slips() - 1 - run % (sizes.slips() - sizes.first_out_slip());
-            const int line = slip * shop_scale::kLinesPerSlip;
-            return counter_driver::ReturnVisit{
-                MemberCode(shop_scale::SlipMember(sizes, slip)),
-                ItemCode(shop_scale::LineItem(sizes, line)), int64_t{line} + 1};
-          }};
+  return {
+      [sizes](int run) {
+        counter_driver::RentVisit visit{MemberCode(shop::CounterSpread(run, sizes.members())), {}};
+        const int fresh = sizes.items() - sizes.rented_items();
+        for (int k = 0; k < 3; ++k) {
+          visit.items.push_back(ItemCode(sizes.rented_items() + (run * 3 + k) % fresh));
+        }
+        return visit;
+      },
+      [sizes](int run) {
+        const int slip = sizes.slips() - 1 - run % (sizes.slips() - sizes.first_out_slip());
+        const int line = slip * shop_scale::kLinesPerSlip;
+        return counter_driver::ReturnVisit{MemberCode(shop_scale::SlipMember(sizes, slip)),
+                                           ItemCode(shop_scale::LineItem(sizes, line)),
+                                           int64_t{line} + 1};
+      }};
 }
 
 // --- The registers -------------------------------------------------------------
@@ -154,7 +155,8 @@ std::string NewCode(const register_cases::Register& reg, const Sizes& sizes, int
 
 // --- The sale window --------------------------------------------------------------
 
-void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window, sale_driver::PeerSale& peer) {
+void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window,
+                        sale_driver::PeerSale& peer) {
   Add("engine/sale window open", kOpenings, [&window](benchmark::State& state) {
     for (auto _ : state) {
       window.Close();
@@ -163,9 +165,8 @@ void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window, sal
   });
   AddTimed("sale window open", "sqlite", kOpenings, [&peer](int) { peer.Open(); });
   const int listed = shop_scale::CashSales(sizes);
-  AddTimed("sale window find", "engine", kFinds, [&window, listed](int run) {
-    window.Find(shop::CounterSpread(run, listed));
-  });
+  AddTimed("sale window find", "engine", kFinds,
+           [&window, listed](int run) { window.Find(shop::CounterSpread(run, listed)); });
   AddTimed("sale window find", "sqlite", kFinds, [&peer, sizes, listed](int run) {
     const int row = shop::CounterSpread(run, listed);
     peer.Find(shop::Padded("SALE2", 6, row + 1), shop_scale::SaleCustomer(sizes, 2 * row));
@@ -174,8 +175,8 @@ void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window, sal
       kDocuments,
       [sizes](int run) {
         // Cash customers (the even ones), items of the year's lines.
-        sale_driver::NewDocument document{
-            shop_scale::CustomerCode(2 * run % sizes.customers()), {}};
+        sale_driver::NewDocument document{shop_scale::CustomerCode(2 * run % sizes.customers()),
+                                          {}};
         for (int k = 0; k < shop_scale::kLinesPerDocument; ++k) {
           document.items.push_back(
               shop_scale::ItemCode(shop_scale::LineItem(sizes, 3 * (1000 + run) + k)));
@@ -344,14 +345,14 @@ void RegisterReports(plat::ui::MainFrame& frame, PeerSide& peer) {
     const shop::Params range = {{"first", std::string("25670301")},
                                 {"last", std::string("25670331")}};
     std::string group;
-    rental_report_cases::Walk(peer,
-                              std::string("select p_bill, cust_name, sum_total from invoice where ") +
-                                  kDueKey +
-                                  " between :first and :last and substr(inv_no, 5, 1) = '1' and "
-                                  "fg_ok = 0 order by cust_no",
-                              range, [&](sqlite3_stmt* row) {
-                                if (group.empty()) group = register_cases::ColumnText(row, 0);
-                              });
+    rental_report_cases::Walk(
+        peer,
+        std::string("select p_bill, cust_name, sum_total from invoice where ") + kDueKey +
+            " between :first and :last and substr(inv_no, 5, 1) = '1' and "
+            "fg_ok = 0 order by cust_no",
+        range, [&](sqlite3_stmt* row) {
+          if (group.empty()) group = register_cases::ColumnText(row, 0);
+        });
     shop::Params params = range;
     params.emplace_back("group", group);
     rental_report_cases::Walk(peer,
@@ -455,7 +456,8 @@ long StatusKib(const char* name) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind(std::string(name) + ":", 0) == 0) return std::atol(line.c_str() + line.find(':') + 1);
+    if (line.rfind(std::string(name) + ":", 0) == 0)
+      return std::atol(line.c_str() + line.find(':') + 1);
   }
   return 0;
 }
@@ -515,7 +517,8 @@ std::vector<std::string> RunChild(const std::string& self, const std::string& ar
   FILE* child = popen(("timeout 120 '" + self + "' " + arguments).c_str(), "r");
   std::vector<std::string> lines;
   char line[128] = {};
-  while (child != nullptr && std::fgets(line, sizeof(line), child) != nullptr) lines.push_back(line);
+  while (child != nullptr && std::fgets(line, sizeof(line), child) != nullptr)
+    lines.push_back(line);
   if (child != nullptr) pclose(child);
   return lines;
 }
@@ -529,8 +532,8 @@ double MeasureStartUps(const std::string& self, const std::string& app_path_file
   for (int i = 0; i < kStartUps; ++i) {
     double ms = -1;
     long peak_kib = 0;
-    for (const std::string& line : RunChild(self, "--start-up '" + app_path_file + "' " +
-                                                      std::to_string(SteadyNanoseconds()))) {
+    for (const std::string& line : RunChild(
+             self, "--start-up '" + app_path_file + "' " + std::to_string(SteadyNanoseconds()))) {
       std::sscanf(line.c_str(), "ready %lf %ld", &ms, &peak_kib);
     }
     if (ms >= 0) window_bench::Runs()["start-up engine"].runs.push_back(ms / 1000);
@@ -539,11 +542,25 @@ double MeasureStartUps(const std::string& self, const std::string& app_path_file
   return peak_mib;
 }
 
+// Whether the system's page cache is dropped before each cold opening
+// (RZ_DROP_PAGE_CACHE=1, as root): the program then reads the file from the
+// disk, as on a machine just switched on.
+bool DropsPageCache() {
+  const char* drop = std::getenv("RZ_DROP_PAGE_CACHE");
+  return drop != nullptr && std::string(drop) == "1";
+}
+
+void DropPageCache() {
+  sync();
+  std::ofstream("/proc/sys/vm/drop_caches") << "3";
+}
+
 // Opens each window of kColdWindows `kColdOpenings` times, each in a newly
 // started program; keeps the milliseconds under its cold key + " engine".
 void MeasureColdOpenings(const std::string& self, const std::string& app_path_file) {
   for (const window_bench::Row& window : kColdWindows) {
     for (int i = 0; i < kColdOpenings; ++i) {
+      if (DropsPageCache()) DropPageCache();
       double ms = -1;
       for (const std::string& line :
            RunChild(self, std::string("--open '") + app_path_file + "' " + window.key)) {
@@ -576,8 +593,8 @@ std::string MeasurePreviews(const std::string& self, const std::string& app_path
     }
     for (size_t k = 0; k < std::size(kPreviewRows); ++k) {
       if (times[k] >= 0) {
-        window_bench::Runs()[std::string(kPreviewRows[k].key) + " engine"].runs.push_back(
-            times[k] / 1000);
+        window_bench::Runs()[std::string(kPreviewRows[k].key) + " engine"].runs.push_back(times[k] /
+                                                                                          1000);
       }
     }
     peak_mib = std::max(peak_mib, static_cast<double>(peak_kib) / 1024);
@@ -641,8 +658,8 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
   rows.push_back(
       {"item list, part of a name", "item list: part of a name, first screen", kBesideSqlite});
   rows.push_back({"stock sums by item", "report: stock sums by item", kReport});
-  for (const char* report : {"purchase report, a month",
-                             "sale report, a month", "billing list, a month"}) {
+  for (const char* report :
+       {"purchase report, a month", "sale report, a month", "billing list, a month"}) {
     rows.push_back({report, std::string("report: ") + report, kReport});
   }
   // Its first page within a second; the pages after it come while the clerk looks.
@@ -776,13 +793,16 @@ int main(int argc, char** argv) {
   const std::string preview_memory = MeasurePreviews(argv[0], app_path_file);
   std::string table = Table(sizes, TableRows(registers));
   char memory[400];
-  std::snprintf(memory, sizeof(memory),
-                "peak resident set: the program started on the folder %.0f MiB; this benchmark "
-                "process after every action %.0f MiB, of which SQLite's heap at its peak %.0f MiB\n",
-                start_up_peak_mib, bench_peak_mib,
-                static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
+  std::snprintf(
+      memory, sizeof(memory),
+      "peak resident set: the program started on the folder %.0f MiB; this benchmark "
+      "process after every action %.0f MiB, of which SQLite's heap at its peak %.0f MiB\n",
+      start_up_peak_mib, bench_peak_mib,
+      static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
   table += memory;
   table += preview_memory;
+  if (DropsPageCache())
+    table += "each window opened cold after the system's page cache was dropped\n";
   std::printf("\n%s", table.c_str());
   if (whole_run) std::ofstream(folder / "shop_scale_table.txt") << table;
   return 0;
