@@ -183,10 +183,7 @@ TEST_F(ItemListTest, PrintWaitsForAChoiceAndClicksCopyIntoTheSearchText) {
   EXPECT_TRUE(Enabled("PrintButton"));
   EXPECT_EQ(list_->Query1().RecordCount(), 1);
   Click("PrintButton");  // a preview, which frees the printout when it closes
-  QPointer<QWidget> preview;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (qobject_cast<plat::report::TQRPreview*>(top) != nullptr && top->isVisible()) preview = top;
-  }
+  QPointer<QWidget> preview = ShownPreview();
   ASSERT_NE(preview, nullptr);
   preview->close();
   auto& grid = plat::ui::driver::Find<QAbstractItemView>(*window_, "Grid");
@@ -278,9 +275,7 @@ TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
   }
   Click("PrintButton");
   told_unread();
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    EXPECT_FALSE(qobject_cast<plat::report::TQRPreview*>(top) != nullptr && top->isVisible());
-  }
+  EXPECT_EQ(ShownPreview(), nullptr);
 }
 
 // A shop file with one damaged page of rental lines, in its header or in

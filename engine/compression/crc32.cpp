@@ -16,7 +16,7 @@ constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t value = i;
     for (int bit = 0; bit < 8; ++bit) {
-      value = (value & 1) ? (value >> 1) ^ kCrc32ReflectedPolynomial : value >> 1;
+      value = TimesXModP(value);
     }
     tables[0][i] = value;
   }
@@ -39,9 +39,8 @@ uint32_t SlicedCRC32(uint32_t crc, const uint8_t* bytes, int32_t size) {
   for (; i + 8 <= size; i += 8) {
     const uint32_t low = crc ^ (uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 |
                                 uint32_t{bytes[i + 2]} << 16 | uint32_t{bytes[i + 3]} << 24);
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
-          t[4][low >> 24] ^ t[3][bytes[i + 4]] ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^
-          t[0][bytes[i + 7]];
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+          t[3][bytes[i + 4]] ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^ t[0][bytes[i + 7]];
   }
   for (; i < size; ++i) crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
   return crc;

@@ -49,7 +49,7 @@ namespace {
 constexpr uint32_t XPowerModP(int exponent) {
   uint32_t value = 0x80000000u;  // x^0
   for (int i = 0; i < exponent; ++i) {
-    value = (value & 1) ? (value >> 1) ^ kCrc32ReflectedPolynomial : value >> 1;
+    value = TimesXModP(value);
   }
   return value;
 }
@@ -81,15 +81,14 @@ __attribute__((target("pclmul"))) inline __m128i Constants(FoldConstants constan
 }
 
 // X moved the constants' distance on, plus `next`.
-__attribute__((target("pclmul"))) inline __m128i Fold(__m128i x, __m128i constants,
-                                                     __m128i next) {
+__attribute__((target("pclmul"))) inline __m128i Fold(__m128i x, __m128i constants, __m128i next) {
   const __m128i high = _mm_clmulepi64_si128(x, constants, 0x00);
   const __m128i low = _mm_clmulepi64_si128(x, constants, 0x11);
   return _mm_xor_si128(_mm_xor_si128(high, low), next);
 }
 
 __attribute__((target("pclmul"))) uint32_t FoldedCRC32(uint32_t crc, const uint8_t* bytes,
-                                                      int32_t size) {
+                                                       int32_t size) {
   if (size < kLanes * kBlock) return SlicedCRC32(crc, bytes, size);
   __m128i lanes[kLanes];
   for (int i = 0; i < kLanes; ++i) lanes[i] = Load(bytes + i * kBlock);

@@ -14,6 +14,12 @@ using Crc32Routine = uint32_t (*)(uint32_t crc, const uint8_t* bytes, int32_t si
 // itself is implied).
 constexpr uint32_t kCrc32ReflectedPolynomial = 0xEDB88320;
 
+// A reflected remainder times x, modulo the polynomial: the one step both
+// the lookup tables and the folding constants are made of.
+constexpr uint32_t TimesXModP(uint32_t value) {
+  return (value & 1) ? (value >> 1) ^ kCrc32ReflectedPolynomial : value >> 1;
+}
+
 // Eight bytes a step through lookup tables: any CPU, any length.
 uint32_t SlicedCRC32(uint32_t crc, const uint8_t* bytes, int32_t size);
 
