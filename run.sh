@@ -6,11 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The virtual display's install as this user can run it: root has no sudo on
+# a fresh Debian.
+install_xvfb="apt-get install xvfb"
+if [[ $(id -u) -ne 0 ]]; then install_xvfb="sudo $install_xvfb"; fi
+
 # Said before the build, so nobody waits for one that cannot be shown.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   echo "No display: DISPLAY and WAYLAND_DISPLAY are not set, so the program cannot show its window." >&2
   echo "Run it inside a desktop session, or under a virtual display:" >&2
-  echo "  sudo apt-get install xvfb && xvfb-run -a ./run.sh" >&2
+  echo "  $install_xvfb && xvfb-run -a ./run.sh" >&2
   exit 1
 fi
 
@@ -25,7 +30,7 @@ if [[ -n "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-xcb}
   echo "The display \"$DISPLAY\" (DISPLAY) cannot be opened: no X server answers there," >&2
   echo "so the program cannot show its window. Run it inside a running desktop session," >&2
   echo "or under a virtual display:" >&2
-  echo "  sudo apt-get install xvfb && xvfb-run -a ./run.sh" >&2
+  echo "  $install_xvfb && xvfb-run -a ./run.sh" >&2
   exit 1
 fi
 run_stage "configuring the build" "$stage_logs/release-configure.log" \

@@ -8,6 +8,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/ui/control_color.h"
 #include "platform/ui/data_aware/user_action.h"
+#include "platform/ui/qt_text.h"
 
 namespace app {
 namespace {
@@ -17,9 +18,12 @@ constexpr char16_t kLine[] = u"โปรแกรมบริหารห้อ�
 const QColor kPurple(0x80, 0x00, 0x80);
 
 QString ReadText(const QString& file_name) {
-  QFile file(file_name);
+  QFile file(ShippedFilePath(file_name));
   if (!file.open(QIODevice::ReadOnly)) {
-    throw plat::Exception("Cannot open file \"" + file_name.toStdString() + "\".");
+    throw plat::Exception(plat::ui::ToCp874(
+        QString::fromUtf8("เปิดไฟล์ \"%1\" ไม่ได้\n"
+                          "(ไม่พบในโฟลเดอร์ที่เปิดโปรแกรม โฟลเดอร์ของโปรแกรม และโฟลเดอร์ข้อมูล)")
+            .arg(file_name)));
   }
   return QString::fromUtf8(file.readAll());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The about box: form TAboutMe.
 // The about box: the product's name, its line and version, the text of
-// "Shelfwise30LC.txt" (current directory) and the maker's web page.
+// "Shelfwise30LC.txt" (found as ShippedFilePath finds it) and the maker's
+// web page.
 
 #include "platform/ui/child_window.h"
 #include "platform/ui/main_frame.h"

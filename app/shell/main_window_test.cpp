@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
@@ -167,6 +168,8 @@ TEST_F(MainWindowTest, AboutBoxReadsItsTextFromTheCurrentFolder) {
   ASSERT_NE(missing, nullptr);
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
   EXPECT_EQ(dialogs_.Boxes()[0].type, plat::TMsgDlgType::mtError);
+  EXPECT_TRUE(plat::ui::ToQString(dialogs_.Boxes()[0].text)
+                  .startsWith(QString::fromUtf8("เปิดไฟล์ \"Shelfwise30LC.txt\" ไม่ได้")));
   EXPECT_TRUE(missing->form.Memo1->toPlainText().isEmpty());
   EXPECT_TRUE(missing->form.Label3->text().isEmpty());
   plat::ui::driver::Click(*missing->form.Image1);  // the picture closes it
@@ -204,6 +207,28 @@ TEST_F(MainWindowTest, HelpPageTheDesktopCannotOpenIsToldWithItsPathAndOneItOpen
   EXPECT_EQ(desktop.opened,
             std::vector<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(
                 "FAQ_Shelfwise30.html"))});
+}
+
+// Started by a desktop shortcut in another folder: the about text in the data
+// folder and a help page beside the program are found there.
+TEST_F(MainWindowTest, ShippedFilesAreFoundInTheDataFolderAndBesideTheProgram) {
+  ASSERT_NE(QDir::current().absolutePath(), QDir(QString::fromStdString(shop_.Folder().string())).absolutePath());
+  TMAIN& main = StartMain();
+  std::ofstream(shop_.Folder() / "Shelfwise30LC.txt") << "Corvi Shelfwise 3.0\n";
+  main.Choose("GALLOWIND1");
+  auto* about = main.findChild<TAboutMe*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(dialogs_.Boxes().empty());
+  EXPECT_TRUE(about->form.Memo1->toPlainText().startsWith("Corvi Shelfwise 3.0"));
+
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("HB_Shelfwise30.html");
+  std::ofstream(beside.toStdString()) << "<html></html>";
+  PageOpener desktop;
+  QDesktopServices::setUrlHandler("file", &desktop, "Open");
+  main.Choose("N6");
+  QDesktopServices::unsetUrlHandler("file");
+  QFile::remove(beside);
+  EXPECT_EQ(desktop.opened, std::vector<QUrl>{QUrl::fromLocalFile(beside)});
 }
 
 TEST_F(MainWindowTest, MainWindowAndItsMenusRenderToPng) {

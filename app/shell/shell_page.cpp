@@ -1,21 +1,35 @@
 #include "app/shell/shell_page.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
+#include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/qt_text.h"
 
 namespace app {
 
+QString ShippedFilePath(const QString& name) {
+  const QString local = QString::fromStdString(LocalPath(name.toStdString()));
+  const QString in_current = QDir::current().absoluteFilePath(local);
+  for (const QString& folder :
+       {QDir::currentPath(), QCoreApplication::applicationDirPath(),
+        QString::fromStdString(LocalPath(data_path))}) {
+    if (folder.isEmpty()) continue;
+    const QString path = QDir(folder).absoluteFilePath(local);
+    if (QFileInfo(path).isFile()) return path;
+  }
+  return in_current;
+}
+
 void OpenShellPage(const QString& name) {
   const bool web =
       name.startsWith(QLatin1String("http://")) || name.startsWith(QLatin1String("https://"));
-  const QUrl url = web ? QUrl(name)
-                       : QUrl::fromLocalFile(QDir::current().absoluteFilePath(
-                             QString::fromStdString(LocalPath(name.toStdString()))));
+  const QUrl url = web ? QUrl(name) : QUrl::fromLocalFile(ShippedFilePath(name));
   if (QDesktopServices::openUrl(url)) return;
   // A desktop without a handler for the page does nothing at all, which the
   // clerk would take for a menu item that works.
