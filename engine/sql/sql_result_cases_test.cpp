@@ -13,6 +13,7 @@
 #include "engine/sql/query.h"
 #include "engine/sql/scratch_database_test_support.h"
 #include "engine/sql/sqlite_peer_test_support.h"
+#include "platform/rtl/exception.h"
 
 namespace rz {
 namespace {
@@ -483,7 +484,7 @@ TEST_P(SqlResultCasesTest, TextFunctionsOverLongNumbersAndMemos) {
                           "SELECT SUBSTRING(S FROM 4294967297) FROM T",
                           "SELECT SUBSTRING(S FROM -4294967295 FOR 2) FROM T",
                           "SELECT S FROM T WHERE SUBSTRING(M FROM 1 FOR 4294967297) = 'a'"}) {
-    EXPECT_EQ(runner_.ErrorOf(sql), -1) << sql;
+    EXPECT_THROW(runner_.Rows(sql), plat::EIntOverflow) << sql;
   }
   CheckWithPeer({
       "SELECT SUBSTRING(S, 2, 2147483647) FROM T",
