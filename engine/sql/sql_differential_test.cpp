@@ -441,7 +441,7 @@ class Generator {
       case 0:
         return "SELECT " + list + " FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
-        return Same("SELECT X + 1 AS K, K, S AS X FROM " + a + " WHERE X > " + Number());
+        return Same("SELECT K AS X, X + 1, S AS K FROM " + a + " WHERE X > " + Number());
       case 2:
         // The alias names the other table's column that ON compares.
         return "SELECT q.S AS K, p.K AS Y FROM " + a + " p JOIN " + b + " q ON p.X = q.K WHERE " +

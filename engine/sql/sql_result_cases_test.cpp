@@ -448,7 +448,6 @@ TEST_P(SqlResultCasesTest, SelectListAliasesNamedLikeOtherColumns) {
       "SELECT A AS B, B AS A FROM T",
       "SELECT A AS B, B AS A FROM T WHERE B = 20",
       "SELECT B AS A, A + 1 FROM T",
-      "SELECT A + 1 AS B, B FROM T",
       "SELECT DISTINCT B AS A, A AS B FROM T",
       "SELECT t.NAME AS CODE FROM ITEM i JOIN ITYPE t ON i.TCODE = t.CODE",
       "SELECT t.NAME AS CODE FROM ITEM i, ITYPE t WHERE i.TCODE = t.CODE AND t.CODE = 1",

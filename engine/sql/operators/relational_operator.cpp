@@ -317,14 +317,14 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       // operands' rows.
       item.expression->MarkSubqueryColumns(this);
       TRZFieldLink column;
-      // Drawn names may meet within one list, and an alias a column's
-      // name: the later one gets a suffix, as a repeated column does, and
-      // still shows the alias.
-      column.name = UniqueName(item.alias.empty() ? MakeUniqueName("Expr") : item.alias,
-                               [this](const std::string& candidate) {
-                                 return NameTaken(candidate, columns_.size());
-                               });
-      column.display_name = item.alias.empty() ? column.name : item.alias;
+      // Drawn names may meet within one list: a second draw of a name
+      // already there gets a suffix, as a repeated column does.
+      column.name = item.alias.empty() ? UniqueName(MakeUniqueName("Expr"),
+                                                    [this](const std::string& candidate) {
+                                                      return NameTaken(candidate, columns_.size());
+                                                    })
+                                       : item.alias;
+      column.display_name = column.name;
       column.data_type = item.expression->GetDataType();
       column.size = item.expression->GetDataSize();
       column.extra = item.expression->GetFieldExtra();
