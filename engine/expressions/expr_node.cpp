@@ -79,8 +79,9 @@ bool TRZExprNode::IsJoinCondition(ExprRelationalOperator*, ExprRelationalOperato
   return false;
 }
 
-void TRZExprNode::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
-  for (auto& child : children_) child->ResolveSelectListItems(items);
+void TRZExprNode::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
+                                         const std::vector<ExprRelationalOperator*>& from) {
+  for (auto& child : children_) child->ResolveSelectListItems(items, from);
 }
 
 std::string TRZExprNode::TreeLabel() const { return OperatorDebugName(operator_); }

@@ -79,8 +79,11 @@ class TRZExprNode {
   virtual void ExtendScanCondition(TRZScanSearchCondition& condition, const TRZIndexDef& index_def,
                                    TRZExpression* expression);
 
-  // Lets a column reference name a select-list alias of a column.
-  virtual void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items);
+  // Lets a column reference name a select-list alias of a column, where
+  // no column of the operators read (from) has the name: a column comes
+  // first.
+  virtual void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
+                                      const std::vector<ExprRelationalOperator*>& from);
 
   // The canonical text of the subtree: a leaf's label, or "(" label and
   // the children's texts ")" separated by blanks.

@@ -208,8 +208,9 @@ void TRZExpression::RestoreConjunct(std::unique_ptr<TRZExprNode> node) {
   }
 }
 
-void TRZExpression::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
-  if (root_) root_->ResolveSelectListItems(items);
+void TRZExpression::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
+                                           const std::vector<ExprRelationalOperator*>& from) {
+  if (root_) root_->ResolveSelectListItems(items, from);
 }
 
 std::vector<TRZExprNode*> TRZExpression::Conjuncts() const {

@@ -90,7 +90,9 @@ class TRZExpression {
   std::unique_ptr<TRZExprNode> TakeConjunct(TRZExprNode* node);
   // Appends the conjunct to the root's operands, or makes it the root.
   void RestoreConjunct(std::unique_ptr<TRZExprNode> node);
-  void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items);
+  // See TRZExprNode::ResolveSelectListItems.
+  void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
+                              const std::vector<ExprRelationalOperator*>& from);
   // Moves every conjunct that one operator of the tree can evaluate alone
   // into that operator's own condition, deepest operators first; nothing
   // sinks below an outer join. The expression keeps the rest.

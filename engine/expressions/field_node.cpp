@@ -120,7 +120,12 @@ bool TRZExprNodeField::IsBoundTo(ExprRelationalOperator* op, ExprRelationalOpera
   return false;
 }
 
-void TRZExprNodeField::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) {
+void TRZExprNodeField::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
+                                              const std::vector<ExprRelationalOperator*>& from) {
+  for (ExprRelationalOperator* op : from) {
+    int32_t column = -1;
+    if (op->FindFields(table_name_, field_name_, false, column) > 0) return;
+  }
   const std::string field = plat::UpperCase(field_name_);
   const std::string table = plat::UpperCase(table_name_);
   for (const TRZSelectListItem& item : items) {

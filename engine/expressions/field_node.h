@@ -45,9 +45,10 @@ class TRZExprNodeField : public TRZExprNode {
   bool IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,
                  ExprCursor* cursor) override;
   // A plain column item whose alias is this name (and whose qualifier is
-  // this one, when the node has one) renames the node to its column; the
-  // last such item wins.
-  void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items) override;
+  // this one, when the node has one) renames the node to its column, the
+  // last such item winning, unless from has a column of this name.
+  void ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
+                              const std::vector<ExprRelationalOperator*>& from) override;
 
  protected:
   std::string TreeLabel() const override;

@@ -76,8 +76,10 @@ TEST(JoinDistributionTest, EqualitiesBetweenTheTwoSidesBecomeJoinFields) {
       10404);
 }
 
+// An alias means its column where the tables read have no column of that
+// name; a column of the name comes first.
 TEST(JoinDistributionTest, SelectListAliasesNameTheirColumns) {
-  std::vector<TRZSelectListItem> items(3);
+  std::vector<TRZSelectListItem> items(4);
   items[0].column_name = "CUST_NO";
   items[0].alias = "code";
   items[1].is_expression = true;
@@ -85,11 +87,15 @@ TEST(JoinDistributionTest, SelectListAliasesNameTheirColumns) {
   items[2].table_name = "c";
   items[2].column_name = "CUST_NAME";
   items[2].alias = "name";
-  auto condition = Parse("code = 1 AND total = 2 AND c.name = 'x' AND d.name = 'y'");
-  condition->ResolveSelectListItems(items);
+  items[3].column_name = "CUST_NO";
+  items[3].alias = "kind";
+  FakeOperator from({{"c", "CUST_NO"}, {"c", "CUST_NAME"}, {"c", "kind"}});
+  auto condition =
+      Parse("code = 1 AND total = 2 AND c.name = 'x' AND d.name = 'y' AND kind = 3");
+  condition->ResolveSelectListItems(items, {&from});
   EXPECT_EQ(TreeText(condition->Root()),
             "(AND (= CUST_NO 1:INTEGER) (= total 2:INTEGER) (= c.CUST_NAME 'x':STRING) "
-            "(= d.name 'y':STRING))");
+            "(= d.name 'y':STRING) (= kind 3:INTEGER))");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/expressions/function_nodes.h"
 #include "engine/expressions/node_errors.h"
 #include "engine/values/value_buffer.h"
+#include "platform/rtl/exception.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -45,6 +46,14 @@ Text Cut(const Text& text, int32_t start, int32_t length) {
   if (start < 1) start = 1;
   if (length < 0 || static_cast<size_t>(start) > text.size()) return Text();
   return text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
+}
+
+// A start or length is a 32-bit integer: one beyond is refused as an
+// integer result beyond its type is, never wrapped into another position.
+int32_t PositionArgument(const TRZVariant& value) {
+  const int64_t wide = value.GetAsLargeint();
+  if (wide < INT32_MIN || wide > INT32_MAX) throw plat::EIntOverflow();
+  return static_cast<int32_t>(wide);
 }
 
 // The types of the functions that give their operand's text back.
@@ -141,10 +150,10 @@ TRZVariant& TRZExprNodeStringFunction::GetValue() {
   return value_;
 }
 
-int32_t TRZExprNodeStringFunction::SubstringStart() { return Child(1).GetValue().GetAsInteger(); }
+int32_t TRZExprNodeStringFunction::SubstringStart() { return PositionArgument(Child(1).GetValue()); }
 
 int32_t TRZExprNodeStringFunction::SubstringLength() {
-  return GetChildren().size() > 2 ? Child(2).GetValue().GetAsInteger() : INT32_MAX;
+  return GetChildren().size() > 2 ? PositionArgument(Child(2).GetValue()) : INT32_MAX;
 }
 
 AdvancedFieldType TRZExprNodeStringFunction::GetDataType() {
@@ -175,13 +184,14 @@ int32_t TRZExprNodeStringFunction::GetDataSize() {
     case ExprOperator::kLength:
     case ExprOperator::kPos:
       return 0;
-    case ExprOperator::kSubstring: {
+    default: {
+      // A MEMO's text has no size of its own: its part or its changed text
+      // is shown as wide as the part asked for, else as a cast shows it.
       const int32_t size = Child(0).GetDataSize();
       if (size != 0 || !IsStringOrGuidAdvancedType(GetDataType())) return size;
-      return GetChildren().size() > 2 ? Child(2).GetValue().GetAsInteger() : kDefaultTextSize;
+      const bool part = Operator() == ExprOperator::kSubstring && GetChildren().size() > 2;
+      return part ? SubstringLength() : kDefaultTextSize;
     }
-    default:
-      return Child(0).GetDataSize();
   }
 }
 

@@ -33,7 +33,8 @@ class MemoryTables {
     }
   }
   // Creates the table under a fresh name and returns the name; with a
-  // primary key, a primary index on that column.
+  // primary key, a primary index on that column. Columns are "name:type":
+  // I an integer, M a MEMO, S a string of 20 characters, Sn of n.
   std::string Make(std::string_view base_name, const std::vector<std::string>& columns,
                    const std::vector<std::vector<std::string>>& rows,
                    const std::string& primary_key = "") {
@@ -45,11 +46,13 @@ class MemoryTables {
     for (const std::string& column : columns) {
       const size_t colon = column.find(':');
       const std::string type = column.substr(colon + 1);
-      table.FieldDefs().Add(column.substr(0, colon),
-                            type == "I" ? plat::TFieldType::ftInteger : plat::TFieldType::ftString,
-                            type == "I"       ? 0
-                            : type.size() > 1 ? std::stoi(type.substr(1))
-                                              : 20);
+      const plat::TFieldType field_type = type == "I"   ? plat::TFieldType::ftInteger
+                                          : type == "M" ? plat::TFieldType::ftMemo
+                                                        : plat::TFieldType::ftString;
+      table.FieldDefs().Add(column.substr(0, colon), field_type,
+                            type == "I" || type == "M" ? 0
+                            : type.size() > 1          ? std::stoi(type.substr(1))
+                                                       : 20);
     }
     if (!primary_key.empty()) table.IndexDefs().Add("PK_" + name, primary_key, plat::ixPrimary);
     table.CreateTable();

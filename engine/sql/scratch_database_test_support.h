@@ -2,7 +2,7 @@
 
 // The database a parameterised SQL test runs on: "MEMORY" as it is, or any
 // other name as a database file made in a temporary folder for the test
-// and removed with it.
+// and removed with it, connected single-user or multi-user.
 
 #include <stdlib.h>
 
@@ -16,12 +16,13 @@ namespace rz {
 
 class ScratchDatabase {
  public:
-  explicit ScratchDatabase(const std::string& name) {
+  explicit ScratchDatabase(const std::string& name, bool multi_user = false) {
     if (name == "MEMORY") return;
     folder_ = (std::filesystem::temp_directory_path() / "rz_sql_scratch_XXXXXX").string();
     if (::mkdtemp(folder_.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     database_.SetDatabaseName(name);
     database_.SetDatabaseFileName(folder_ + "/dat_rent.abs");
+    database_.SetMultiUser(multi_user);
     database_.CreateDatabase();
     database_.Open();
   }

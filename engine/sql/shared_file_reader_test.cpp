@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +269,87 @@ TEST_F(SharedFileReaderTest, AKilledWritersHalfWrittenValuesAreNeverRead) {
       EXPECT_GT(std::filesystem::file_size(journal), 0u) << "a reader wrote the file";
     }
   }
+}
+
+// Another process moves amounts between A and B in one transaction per
+// move, keeping C.S = A.V and A.V + B.V = 100 for every ID; it changes C
+// first, so that its commit holds C while it waits for this process's
+// reads of A and B. A statement that joins a set operation over A and B
+// with C reads one commit: none of its rows shows a pair that parts.
+// RZ_SET_READ_SECONDS makes the run longer.
+TEST_F(SharedFileReaderTest, ASetOperationJoinedWithAnotherTableReadsOneCommit) {
+  constexpr int32_t kIds = 20;
+  const char* requested = std::getenv("RZ_SET_READ_SECONDS");
+  const auto running = std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000
+                                                                      : 2500);
+  {
+    TRZDatabase database;
+    Connect(database, "SetUpABC", false);
+    database.Open();
+    Exec("SetUpABC", "CREATE TABLE A (ID INTEGER, V INTEGER)");
+    Exec("SetUpABC", "CREATE TABLE B (ID INTEGER, V INTEGER)");
+    Exec("SetUpABC", "CREATE TABLE C (ID INTEGER, S INTEGER)");
+    database.StartTransaction();
+    for (int32_t id = 1; id <= kIds; ++id) {
+      const std::string values = " VALUES (" + std::to_string(id) + ", ";
+      Exec("SetUpABC", "INSERT INTO A" + values + "40)");
+      Exec("SetUpABC", "INSERT INTO B" + values + "60)");
+      Exec("SetUpABC", "INSERT INTO C" + values + "40)");
+    }
+    database.Commit(true);
+  }
+  const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
+  plat::ChildProcess writer(
+      [&](plat::ChildProcess& self) {
+        TRZDatabase database;
+        Connect(database, "Writer", false);
+        database.Open();
+        std::minstd_rand random(71);
+        int32_t commits = 0;
+        const Clock::time_point end = Clock::now() + running;
+        while (Clock::now() < end) {
+          const std::string id = std::to_string(random() % kIds + 1);
+          const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
+          database.StartTransaction();
+          Exec("Writer", "UPDATE C SET S = S + " + amount + " WHERE ID = " + id);
+          Exec("Writer", "UPDATE A SET V = V + " + amount + " WHERE ID = " + id);
+          Exec("Writer", "UPDATE B SET V = V - " + amount + " WHERE ID = " + id);
+          database.Commit(true);
+          if (++commits == 1) self.SignalReady();
+        }
+        self.Send(commits);
+        return 0;
+      },
+      limit);
+  ASSERT_TRUE(writer.WaitReady());
+  TRZDatabase database;
+  Connect(database, "Reader", false);
+  database.Open();
+  int32_t reads = 0;
+  int32_t torn = 0;
+  std::string first_torn;
+  const Clock::time_point end = Clock::now() + running;
+  while (Clock::now() < end) {
+    TRZQuery query;
+    query.SetDatabaseName("Reader");
+    query.SetSQL(
+        "SELECT u.ID, u.V, C.S FROM (SELECT ID, V FROM A UNION ALL SELECT ID, 100 - V FROM B) u "
+        "JOIN C ON u.ID = C.ID WHERE u.V <> C.S");
+    query.Open();
+    ++reads;
+    if (query.RecordCount() == 0) continue;
+    ++torn;
+    if (first_torn.empty()) {
+      first_torn = query.Fields()[0]->AsString() + "|" + query.Fields()[1]->AsString() + "|" +
+                   query.Fields()[2]->AsString();
+    }
+  }
+  ASSERT_EQ(writer.Wait(), 0);
+  const std::vector<int32_t> commits = writer.Received();
+  ASSERT_EQ(commits.size(), 1u);
+  std::cout << "reads " << reads << ", torn " << torn << ", commits " << commits[0] << "\n";
+  EXPECT_EQ(torn, 0) << "first torn row (ID|V|S): " << first_torn;
+  EXPECT_GT(reads, 0);
 }
 
 }  // namespace

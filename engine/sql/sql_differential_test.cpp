@@ -11,8 +11,11 @@
 // and DELETE whose subqueries read the changed table itself, ORDER BY the
 // bare names a join shows where its tables share column names, DISTINCT
 // over a column named three times and more, set operations over joins of
-// three and four tables, and DISTINCT under equalities and ranges on any of
-// its columns over a table past 4 096 rows. The peer's
+// three and four tables, DISTINCT under equalities and ranges on any of
+// its columns over a table past 4 096 rows, conditions and text functions
+// on a MEMO column, on the files also inside a transaction that added a
+// row, select-list aliases named like other columns of the tables read,
+// and qualified names of a derived table over a join. The peer's
 // statements spell out the dialect's rules (see Sql and BeforeChange).
 // Left out because the dialects differ by design: AVG
 // (integer vs. float results), ROUND halving and the case-sensitivity of
@@ -116,10 +119,36 @@ class Generator {
     return text == "NULL" ? text : "'" + text + "'";
   }
 
-  std::vector<std::vector<std::string>> Rows() {
+  // Rows of K, X (or Y), S and, with memo, M.
+  std::vector<std::vector<std::string>> Rows(bool memo) {
     std::vector<std::vector<std::string>> rows(Int(0, 12));
-    for (auto& row : rows) row = {Cell(Number()), Cell(Number()), Cell(Text())};
+    for (auto& row : rows) {
+      row = {Cell(Number()), Cell(Number()), Cell(Text())};
+      if (memo) row.push_back(Cell(Text()));
+    }
     return rows;
+  }
+
+  // A condition on the MEMO column m.
+  Sql MemoCondition(const std::string& m) {
+    switch (Int(0, 3)) {
+      case 0:
+        return Same(m + Pick<std::string>({" IS NULL", " IS NOT NULL"}));
+      case 1:
+        return Same(m + Pick<std::string>({" LIKE ", " NOT LIKE "}) +
+                    Pick<std::string>({"'a%'", "'%b'", "'%a%'", "'abc'", "'%\xA2%'"}));
+      case 2:
+        return Comparison(m, Pick<std::string>({"=", "<>"}), "'" + Text() + "'");
+      default: {
+        // The pattern has the case of the text it meets (LIKE's case).
+        const int pattern = Int(0, 2);
+        if (Int(0, 2) == 0) {
+          return Same("UPPER(" + m + ") LIKE " + std::vector<std::string>{"'A%'", "'%B'", "'%C%'"}[pattern]);
+        }
+        return Same(Pick<std::string>({"LOWER(", "TRIM("}) + m + ") LIKE " +
+                    std::vector<std::string>{"'a%'", "'%b'", "'%c%'"}[pattern]);
+      }
+    }
   }
 
   // A condition over the integer columns c1, c2 and the text column s.
@@ -162,11 +191,11 @@ class Generator {
     }
   }
 
-  // One query over tables a (K, X, S) and b (K, Y, S).
+  // One query over tables a (K, X, S, M) and b (K, Y, S).
   Sql Query(const std::string& a, const std::string& b) {
     const std::string set_operation =
         " " + Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) + " ";
-    switch (Int(0, 22)) {
+    switch (Int(0, 25)) {
       case 0:
         return "SELECT K, X, S FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
@@ -238,6 +267,14 @@ class Generator {
         return Same(RepeatsUnderDistinct(a, b));
       case 22:
         return SetOperationOverAThreeTableJoin(a, b, set_operation);
+      case 23:
+        return "SELECT K, M, UPPER(M), LOWER(M), TRIM(M) FROM " + a + " WHERE " +
+               MemoCondition("M") + Pick<std::string>({" AND ", " OR "}) +
+               Condition("K", "X", "S");
+      case 24:
+        return AliasesNamedLikeColumns(a, b, set_operation);
+      case 25:
+        return QualifiedColumnsOfADerivedJoin(a, b);
       default:
         // A table of the query read again in its subquery, under an alias.
         return "SELECT K, X FROM " + a + " WHERE " +
@@ -386,11 +423,51 @@ class Generator {
     return Int(0, 1) == 1 ? left + set_operation + right : right + set_operation + left;
   }
 
-  // One UPDATE or DELETE of table a (K, X, S), b (K, Y, S) in its
+  // Shown columns under the names of other columns of the tables read, or
+  // of their own: WHERE, ON and the other items mean the columns. A name
+  // no table has means the aliased column (the dialect's rule and the
+  // peer's).
+  Sql AliasesNamedLikeColumns(const std::string& a, const std::string& b,
+                              const std::string& set_operation) {
+    std::vector<std::string> names = {"K", "X", "S"};
+    std::vector<std::string> aliases = names;
+    std::shuffle(aliases.begin(), aliases.end(), random_);
+    std::string list;
+    const int count = Int(1, 3);
+    for (int i = 0; i < count; ++i) {
+      list += (i == 0 ? "" : ", ") + names[i] + (Int(0, 3) == 0 ? "" : " AS " + aliases[i]);
+    }
+    switch (Int(0, 4)) {
+      case 0:
+        return "SELECT " + list + " FROM " + a + " WHERE " + Condition("K", "X", "S");
+      case 1:
+        return Same("SELECT K AS X, X + 1, S AS K FROM " + a + " WHERE X > " + Number());
+      case 2:
+        // The alias names the other table's column that ON compares.
+        return "SELECT q.S AS K, p.K AS Y FROM " + a + " p JOIN " + b + " q ON p.X = q.K WHERE " +
+               Condition("p.K", "q.Y", "p.S");
+      case 3:
+        return "SELECT " + names[0] + " AS " + aliases[0] + " FROM " + a + " WHERE " +
+               Condition("K", "X", "S") + set_operation + "SELECT K FROM " + b;
+      default:
+        return Same("SELECT X AS XX FROM " + a + " WHERE XX >= " + Number());
+    }
+  }
+
+  // Columns of a derived table over a join, by its qualified names, one of
+  // them a name both joined tables have.
+  Sql QualifiedColumnsOfADerivedJoin(const std::string& a, const std::string& b) {
+    const std::string list = Pick<std::string>({"q.S, p.K", "p.X, q.S, q.K", "q.K, p.S"});
+    const std::string shown = list.find("p.X") != std::string::npos ? "d.S, d.K, d.X" : "d.S, d.K";
+    return "SELECT " + shown + " FROM (SELECT " + list + " FROM " + a + " p JOIN " + b +
+           " q ON p.X = q.Y) d WHERE " + Condition("d.K", "d.K", "d.S");
+  }
+
+  // One UPDATE or DELETE of table a (K, X, S, M), b (K, Y, S) in its
   // subqueries; the changed text keys take every length.
   Sql Change(const std::string& a, const std::string& b) {
     const std::string text = TextLiteral();
-    switch (Int(0, 7)) {
+    switch (Int(0, 8)) {
       case 0:
         return "UPDATE " + a + " SET S = " + text + " WHERE " + Condition("K", "X", "S");
       case 1:
@@ -417,6 +494,9 @@ class Generator {
             "UPDATE " + a + " SET X = X + 1", a,
             Comparison(a + ".X", "<",
                        "(SELECT MAX(a1.X) FROM " + a + " a1 WHERE a1.K > " + a + ".K)"));
+      case 7:
+        return Pick<std::string>({"DELETE FROM " + a, "UPDATE " + a + " SET X = X + 1"}) +
+               " WHERE " + MemoCondition("M");
       default:
         return "UPDATE " + a + " SET S = " + text + " WHERE " + Pick<std::string>({"", "NOT "}) +
                "EXISTS (SELECT K FROM " + b + " WHERE " + Comparison(b + ".K", "=", a + ".K") +
@@ -558,18 +638,22 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
   while (run < statements && !compare.Done()) {
     MemoryTables tables(GetParam());
     SqlitePeer peer;
-    const auto a_rows = generator.Rows();
-    const auto b_rows = generator.Rows();
-    const std::string a = tables.Make("A", {"K:I", "X:I", "S:S40"}, a_rows);
+    const auto a_rows = generator.Rows(true);
+    const auto b_rows = generator.Rows(false);
+    const std::string a = tables.Make("A", {"K:I", "X:I", "S:S40", "M:M"}, a_rows);
     const std::string b = tables.Make("B", {"K:I", "Y:I", "S:S40"}, b_rows);
-    for (const auto& [name, rows, second] :
-         {std::tuple{a, a_rows, "X"}, std::tuple{b, b_rows, "Y"}}) {
-      peer.Exec("CREATE TABLE " + name + " (K INTEGER, " + second + " INTEGER, S TEXT)");
-      for (const auto& row : rows) {
-        const std::string text = row[2] == "NULL" ? row[2] : "'" + row[2] + "'";
-        peer.Exec("INSERT INTO " + name + " VALUES (" + row[0] + ", " + row[1] + ", " + text + ")");
+    peer.Exec("CREATE TABLE " + a + " (K INTEGER, X INTEGER, S TEXT, M TEXT)");
+    peer.Exec("CREATE TABLE " + b + " (K INTEGER, Y INTEGER, S TEXT)");
+    auto peer_insert = [&](const std::string& name, const std::vector<std::string>& row) {
+      std::string values;
+      for (size_t i = 0; i < row.size(); ++i) {
+        const bool text = i >= 2 && row[i] != "NULL";
+        values += (i == 0 ? "" : ", ") + (text ? "'" + row[i] + "'" : row[i]);
       }
-    }
+      peer.Exec("INSERT INTO " + name + " VALUES (" + values + ")");
+    };
+    for (const auto& row : a_rows) peer_insert(a, row);
+    for (const auto& row : b_rows) peer_insert(b, row);
     std::vector<Sql> queries;
     for (int i = 0; i < 40 && run < statements; ++i, ++run)
       queries.push_back(generator.Query(a, b));
@@ -583,12 +667,23 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
         IndexFilteredColumns(GetParam(), a, {"K", "X", "S"}, generator);
         IndexFilteredColumns(GetParam(), b, {"K", "Y", "S"}, generator);
       }
+      // On a file the indexed pass runs inside a transaction that added a
+      // row first, so that its values are the session's own uncommitted
+      // ones, a MEMO's among them; it commits after the changes.
+      const bool in_transaction = indexed && OnDisk();
+      if (in_transaction) {
+        const std::vector<std::string> added = {generator.Number(), generator.Number(),
+                                                generator.Text(), generator.Text()};
+        file_database_.StartTransaction();
+        tables.Append(a, {added});
+        peer_insert(a, added);
+      }
       // A processor per pass: its last result may hold a table open,
       // which adding an index would wait for.
       TRZLocalSQLProcessor processor(settings);
       compare.Queries(processor, peer, queries, indexed);
       if (!indexed) continue;
-      const Sql whole = Same("SELECT K, X, S FROM " + a);
+      const Sql whole = Same("SELECT K, X, S, M FROM " + a);
       for (const Sql& change : changes) {
         if (compare.Done()) break;
         peer.Exec(change.peer);
@@ -603,6 +698,7 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
         }
         if (!compare.Agree(indexed, change, std::move(actual), peer.Rows(whole.peer), false)) break;
       }
+      if (in_transaction) file_database_.Commit(false);
     }
   }
 }

@@ -1,14 +1,19 @@
 // Statements whose results were once wrong or refused, each on the MEMORY
-// database and on a database file: the rows they must give.
+// database and on a database file connected single-user and multi-user:
+// the rows they must give, written out or as SQLite gives them over the
+// same tables.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/sql/ddl_test_support.h"
 #include "engine/sql/query.h"
 #include "engine/sql/scratch_database_test_support.h"
+#include "engine/sql/sqlite_peer_test_support.h"
+#include "platform/rtl/exception.h"
 
 namespace rz {
 namespace {
@@ -27,12 +32,35 @@ class SqlResultCasesTest : public ::testing::TestWithParam<const char*> {
   }
 
   // Creates the table (the statement's text after CREATE TABLE name) and
-  // inserts the rows, each the text of a VALUES list.
-  void Make(const std::string& name, const std::string& columns, const Rows& rows) {
+  // inserts the rows, each the text of a VALUES list; the peer makes it
+  // too, with its own columns' text where given.
+  void Make(const std::string& name, const std::string& columns, const Rows& rows,
+            const std::string& peer_columns = "") {
     runner_.ErrorOf("DROP TABLE " + name);
     runner_.Exec("CREATE TABLE " + name + " " + columns);
     made_.push_back(name);
-    for (const std::string& row : rows) runner_.Exec("INSERT INTO " + name + " VALUES " + row);
+    peer_.Exec("DROP TABLE IF EXISTS " + name);
+    peer_.Exec("CREATE TABLE " + name + " " + (peer_columns.empty() ? columns : peer_columns));
+    for (const std::string& row : rows) Both("INSERT INTO " + name + " VALUES " + row);
+  }
+  // Runs the statement here and on the peer (its own text where given).
+  void Both(const std::string& sql, const std::string& peer_sql = "") {
+    runner_.Exec(sql);
+    peer_.Exec(peer_sql.empty() ? sql : peer_sql);
+  }
+  // Each query gives the peer's rows, in any order.
+  void CheckWithPeer(const std::vector<std::string>& queries) {
+    for (const std::string& sql : queries) {
+      try {
+        Rows rows = runner_.Rows(sql);
+        Rows expected = peer_.Rows(sql);
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rows, expected) << sql;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << sql << "\n" << e.what();
+      }
+    }
   }
   void Check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -57,12 +85,14 @@ class SqlResultCasesTest : public ::testing::TestWithParam<const char*> {
     return names;
   }
 
-  ScratchDatabase database_{GetParam()};
+  ScratchDatabase database_{GetParam(), std::string(GetParam()) == "CasesShared"};
   DdlRunner runner_{GetParam()};
+  SqlitePeer peer_;
   std::vector<std::string> made_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Databases, SqlResultCasesTest, ::testing::Values("MEMORY", "CasesDisk"),
+INSTANTIATE_TEST_SUITE_P(Databases, SqlResultCasesTest,
+                         ::testing::Values("MEMORY", "CasesDisk", "CasesShared"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The operands of a set operation are computed when it is built; a join
@@ -382,6 +412,85 @@ TEST_P(SqlResultCasesTest, TopNumbersBeyondTheirRange) {
   EXPECT_EQ(runner_.ErrorOf("SELECT TOP 2147483648 * FROM T"), 30158);
   EXPECT_EQ(runner_.ErrorOf("SELECT TOP 1, 99999999999 * FROM T"), 30159);
   Check({{"SELECT TOP 2147483647 * FROM T", {"1"}}});
+}
+
+// Conditions on a MEMO column, plain and compressed, read what the open
+// transaction wrote and what it found there, in SELECT, UPDATE and DELETE
+// alike, before and after the commit.
+TEST_P(SqlResultCasesTest, MemoConditionsInsideAnOpenTransaction) {
+  for (const char* stored : {"", " BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 5"}) {
+    SCOPED_TRACE(stored);
+    Make("TT", std::string("(ID INTEGER, M MEMO") + stored + ")", {"(0, 'zzz')", "(5, NULL)"},
+         "(ID INTEGER, M MEMO)");
+    Both("START TRANSACTION", "BEGIN");
+    Both("INSERT INTO TT VALUES (1, 'abc')");
+    CheckWithPeer({"SELECT ID FROM TT WHERE M IS NOT NULL", "SELECT ID FROM TT WHERE M LIKE 'a%'",
+                   "SELECT ID FROM TT WHERE M = 'zzz' OR M IS NULL", "SELECT ID, M FROM TT"});
+    Both("UPDATE TT SET ID = ID + 10 WHERE M = 'abc'");
+    Both("DELETE FROM TT WHERE M = 'zzz'");
+    CheckWithPeer({"SELECT ID, M FROM TT"});
+    Both("COMMIT");
+    CheckWithPeer({"SELECT ID FROM TT WHERE M LIKE '%b%'", "SELECT ID, M FROM TT"});
+  }
+}
+
+// An alias names a result column: WHERE, ON and the other items read the
+// table's column of that name; only a name no table has means the aliased
+// column (the dialect's rule, SQLite's too).
+TEST_P(SqlResultCasesTest, SelectListAliasesNamedLikeOtherColumns) {
+  Make("ITEM", "(CODE VARCHAR(5), NAME VARCHAR(10), TCODE INTEGER)",
+       {"('i1', 'x', 1)", "('i2', 'y', 2)"});
+  Make("ITYPE", "(CODE INTEGER, NAME VARCHAR(10))", {"(1, 'z-type')", "(2, 'a-type')"});
+  Make("T", "(A INTEGER, B INTEGER)", {"(1, 20)", "(2, 30)"});
+  CheckWithPeer({
+      "SELECT NAME AS CODE FROM ITYPE WHERE CODE = 1",
+      "SELECT B AS X, A AS B FROM T",
+      "SELECT A AS B, B AS A FROM T",
+      "SELECT A AS B, B AS A FROM T WHERE B = 20",
+      "SELECT B AS A, A + 1 FROM T",
+      "SELECT DISTINCT B AS A, A AS B FROM T",
+      "SELECT t.NAME AS CODE FROM ITEM i JOIN ITYPE t ON i.TCODE = t.CODE",
+      "SELECT t.NAME AS CODE FROM ITEM i, ITYPE t WHERE i.TCODE = t.CODE AND t.CODE = 1",
+      "SELECT NAME AS CODE FROM ITYPE WHERE CODE = 1 UNION SELECT NAME FROM ITEM WHERE CODE = 'i2'",
+      "SELECT A AS X FROM T WHERE X > 1",
+      "SELECT t.NAME AS TN FROM ITEM i JOIN ITYPE t ON i.TCODE = t.CODE WHERE TN = 'a-type'",
+  });
+}
+
+// A derived table over a join shows each of its columns under its name,
+// also to a qualified reference.
+TEST_P(SqlResultCasesTest, QualifiedColumnsOfADerivedJoin) {
+  Make("ITEM", "(CODE VARCHAR(5), NAME VARCHAR(10), TCODE INTEGER)",
+       {"('i1', 'x', 1)", "('i2', 'y', 2)"});
+  Make("ITYPE", "(CODE INTEGER, NAME VARCHAR(10))", {"(1, 'z-type')", "(2, 'a-type')"});
+  const std::string derived =
+      " FROM (SELECT t.NAME, i.CODE FROM ITEM i JOIN ITYPE t ON i.TCODE = t.CODE) x";
+  CheckWithPeer({
+      "SELECT x.NAME" + derived,
+      "SELECT NAME" + derived,
+      "SELECT x.CODE, x.NAME" + derived + " WHERE x.NAME = 'a-type'",
+      "SELECT x.NAME FROM (SELECT i.CODE, t.NAME FROM ITEM i, ITYPE t WHERE i.TCODE = t.CODE) x",
+  });
+}
+
+// SUBSTRING reads its start and length as 32-bit integers: one beyond is
+// refused as an integer result beyond its type is, never wrapped. The text
+// functions take a MEMO as they take its text; a concatenation leaves a
+// NULL out (the dialect's rule).
+TEST_P(SqlResultCasesTest, TextFunctionsOverLongNumbersAndMemos) {
+  Make("T", "(S VARCHAR(10), M MEMO)", {"('abcd', ' Memo Text ')", "('xy', NULL)"});
+  for (const char* sql : {"SELECT SUBSTRING(S FROM 1 FOR 4294967296) FROM T",
+                          "SELECT SUBSTRING(S FROM 4294967297) FROM T",
+                          "SELECT SUBSTRING(S FROM -4294967295 FOR 2) FROM T",
+                          "SELECT S FROM T WHERE SUBSTRING(M FROM 1 FOR 4294967297) = 'a'"}) {
+    EXPECT_THROW(runner_.Rows(sql), plat::EIntOverflow) << sql;
+  }
+  CheckWithPeer({
+      "SELECT SUBSTRING(S, 2, 2147483647) FROM T",
+      "SELECT UPPER(M), LOWER(M), TRIM(M) FROM T",
+      "SELECT S FROM T WHERE UPPER(M) LIKE '%MEMO%'",
+  });
+  Check({{"SELECT LOWER(M) || S FROM T ORDER BY S", {" memo text abcd", "xy"}}});
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ std::string TRZTableData::FindOrCreateIndexByFields(TRZCursor& cursor,
   return name;
 }
 
-std::unique_ptr<TRZLocalBLOBStream> TRZTableData::OpenBlobStream(const uint8_t* /*record*/,
+std::unique_ptr<TRZLocalBLOBStream> TRZTableData::OpenBlobStream(int32_t /*session_id*/,
+                                                                 const uint8_t* /*record*/,
                                                                  bool /*is_new*/, uint8_t /*mode*/,
                                                                  int32_t /*field_no*/) {
   throw ERZException(30040, "Not implemented yet");

@@ -80,9 +80,11 @@ class TRZTableData {
   virtual void FreeCachedBlob(uint8_t* /*record_buffer*/, int32_t /*field_no*/) {}
   // A stream over the BLOB field (table field number) of the record:
   // mode 0 write, 1 read, 2 read and write. A new value (is_new, mode 0 or
-  // a NULL field) starts empty, else with the stored value. Raises 30040
-  // where the table keeps no BLOBs.
-  virtual std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(const uint8_t* record, bool is_new,
+  // a NULL field) starts empty, else with the stored value as the session
+  // sees it, its own uncommitted changes included. Raises 30040 where the
+  // table keeps no BLOBs.
+  virtual std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(int32_t session_id,
+                                                             const uint8_t* record, bool is_new,
                                                              uint8_t mode, int32_t field_no);
   // Stores the stream's value into the record's field; an empty value
   // leaves the field NULL. Raises 30040 where the table keeps no BLOBs.

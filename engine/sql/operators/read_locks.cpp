@@ -1,7 +1,9 @@
 #include "engine/sql/operators/read_locks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
@@ -39,18 +41,22 @@ void TRZStatementReads::Yield() noexcept {
   if (data_ != nullptr) data_->YieldStatementReads(session_id_);
 }
 
-TRZReadLocks::TRZReadLocks(TRZAO& op, TRZStatementReads* reads) : op_(op) {
+TRZReadLocks::TRZReadLocks(TRZAO& op, TRZStatementReads* reads)
+    : TRZReadLocks(std::vector<TRZAO*>{&op}, reads) {}
+
+TRZReadLocks::TRZReadLocks(std::vector<TRZAO*> ops, TRZStatementReads* reads)
+    : ops_(std::move(ops)) {
   const auto start = std::chrono::steady_clock::now();
-  if (op_.OpenTables()) {
+  if (OpenTables()) {
     TRZLockWait watched;
     for (int pass = 0; pass < kLockPasses; ++pass) {
       const bool queues =
           std::chrono::steady_clock::now() - start >= TRZTableLockTurns::kClaimAfter;
-      if (op_.LockTables(queues ? kQueuedTries : kTries)) {
+      if (LockTables(queues ? kQueuedTries : kTries)) {
         held_ = true;
         break;
       }
-      if (!op_.UnlockTables()) throw ERZException(20226, "Cannot unlock table");
+      if (!UnlockTables()) throw ERZException(20226, "Cannot unlock table");
       if (reads != nullptr) reads->Yield();
       if (!watched.TryAgain()) break;
       std::this_thread::sleep_for(kPassDelay);
@@ -62,7 +68,7 @@ TRZReadLocks::TRZReadLocks(TRZAO& op, TRZStatementReads* reads) : op_(op) {
 TRZReadLocks::~TRZReadLocks() {
   if (!held_) return;
   try {
-    op_.UnlockTables();
+    UnlockTables();
   } catch (...) {
     // Only reached while another failure is on its way out.
   }
@@ -71,7 +77,22 @@ TRZReadLocks::~TRZReadLocks() {
 void TRZReadLocks::Release() {
   if (!held_) return;
   held_ = false;
-  if (!op_.UnlockTables()) throw ERZException(20227, "Cannot unlock table");
+  if (!UnlockTables()) throw ERZException(20227, "Cannot unlock table");
+}
+
+bool TRZReadLocks::OpenTables() {
+  return std::ranges::all_of(ops_, [](TRZAO* op) { return op->OpenTables(); });
+}
+
+bool TRZReadLocks::LockTables(int32_t tries) {
+  return std::ranges::all_of(ops_, [&](TRZAO* op) { return op->LockTables(tries); });
+}
+
+bool TRZReadLocks::UnlockTables() {
+  // Every operator lets go, also after one that could not.
+  bool released = true;
+  for (TRZAO* op : ops_) released = op->UnlockTables() && released;
+  return released;
 }
 
 }  // namespace rz

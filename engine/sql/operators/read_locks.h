@@ -9,7 +9,11 @@
 // table long enough to take a place in its queue, so that requests that
 // came later do not pass it again and again. Set operations compute their
 // operands while the tree is built, before the statement locks, so they
-// take these locks for their operands themselves.
+// take these locks for their operands themselves; the statement then
+// locks every table of its FROM lists first (see TRZSQLCursorCommand::
+// Execute), so that what the operands read is the commit the rest reads.
+
+#include <vector>
 
 #include "engine/sql/operators/relational_operator.h"
 
@@ -45,6 +49,8 @@ class TRZReadLocks {
   // statement's reads, when given, let go of what they keep before the
   // first wait.
   explicit TRZReadLocks(TRZAO& op, TRZStatementReads* reads = nullptr);
+  // The base tables under each of the operators, together.
+  TRZReadLocks(std::vector<TRZAO*> ops, TRZStatementReads* reads);
   // Releases what Release did not, without raising.
   ~TRZReadLocks();
   TRZReadLocks(const TRZReadLocks&) = delete;
@@ -54,7 +60,11 @@ class TRZReadLocks {
   void Release();
 
  private:
-  TRZAO& op_;
+  bool OpenTables();
+  bool LockTables(int32_t tries);
+  bool UnlockTables();
+
+  std::vector<TRZAO*> ops_;
   bool held_ = false;
 };
 

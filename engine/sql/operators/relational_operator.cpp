@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -220,8 +221,13 @@ int32_t TRZAO::FindFields(std::string_view name, std::string_view table, bool ma
     // Stored rows keep the qualified names of the columns their operands
     // read.
     const bool by_origin = !table.empty() && materialized_ && !base_table_;
+    // Named by its own alias, a derived table is its shown columns: a
+    // hidden one of an operand may have a shown one's name.
+    const bool shown_only =
+        field_list_set_ && !base_table_ && !alias_.empty() && QualifierNamesThis(table);
     for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
       const TRZFieldLink& column = columns_[i];
+      if (shown_only && !Contains(visible_, i)) continue;
       const bool named = (SameName(column.name, name) || SameName(column.display_name, name)) &&
                          (table.empty() || QualifierNamesThis(table));
       const bool from_origin = by_origin && !column.hidden && SameName(column.origin_name, name) &&
@@ -298,6 +304,10 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
   if (highest < 0) {
     FindFields("*", "", true, &visible_, false);
   }
+  // The items name columns as they are below this list, so the names it
+  // shows them under are given only once every item found its column: an
+  // alias never takes the place of a column of its name.
+  std::vector<std::pair<int32_t, std::string>> shown;
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
     TRZSelectListItem& item = items[i];
     if (item.is_expression) {
@@ -339,13 +349,13 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     if (found > 1) visible_.resize(visible_.size() - (found - 1));
     const bool repeated = std::count(visible_.begin(), visible_.end(), visible_.back()) > 1;
     if (repeated) visible_.back() = AddRepeatedColumn(visible_.back());
-    TRZFieldLink& column = columns_[visible_.back()];
     if (!item.alias.empty()) {
-      column.display_name = item.alias;
+      shown.emplace_back(visible_.back(), item.alias);
     } else if (name != "*") {
-      column.display_name = name;
+      shown.emplace_back(visible_.back(), name);
     }
   }
+  for (auto& [index, name] : shown) columns_[index].display_name = std::move(name);
   std::vector<std::string> names;
   for (size_t v = 0; v < visible_.size(); ++v) {
     TRZFieldLink& column = columns_[visible_[v]];

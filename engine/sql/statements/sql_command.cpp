@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 #include "engine/base/rz_exception.h"
 #include "engine/sql/operators/read_locks.h"
@@ -121,6 +123,19 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
   rows_affected_ = 0;
   root_.reset();
   TRZStatementReads reads(query_.database);
+  // Where building computes rows, the tables read later wait for their
+  // locks only after, and a wait lets go of every read of the statement:
+  // another user's commit could come between the rows computed and the
+  // rest. So every table of the statement is read-locked at once first,
+  // and stays locked while the tree is built and opened.
+  std::vector<std::unique_ptr<TRZAO>> tables;
+  std::optional<TRZReadLocks> table_locks;
+  if (query_.database != nullptr && query_.database->MultiUser() && ComputesWhileBuilt()) {
+    OpenFromTables(tables);
+    std::vector<TRZAO*> locked;
+    for (const auto& table : tables) locked.push_back(table.get());
+    table_locks.emplace(std::move(locked), &reads);
+  }
   root_ = BuildAO(request_live, outer_op, outer_cursor, false);
   if (!root_->IsBaseTable() && !into_table_.empty()) {
     root_->SetDestination(in_memory_ || query_.in_memory, immediate_, into_table_, IntoDatabase());
@@ -128,6 +143,7 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
   TRZReadLocks locks(*root_, &reads);
   root_->Open(open_cursor, outer_op, outer_cursor);
   locks.Release();
+  if (table_locks) table_locks->Release();
   reads.End();
   if (open_cursor) {
     read_only = !request_live || !root_->IsBaseTable() || !into_table_.empty();

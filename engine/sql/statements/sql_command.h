@@ -111,6 +111,12 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
   // can take are left in place instead of raising.
   virtual std::unique_ptr<TRZAO> BuildAO(bool request_live, ExprRelationalOperator* outer_op,
                                          ExprCursor* outer_cursor, bool allow_unplaced) = 0;
+  // Whether building the tree computes rows already: a set operation
+  // computes its operands then.
+  virtual bool ComputesWhileBuilt() const = 0;
+  // Appends a base-table operator, open, for every table the FROM lists
+  // name, those of derived tables and set operations' operands included.
+  virtual void OpenFromTables(std::vector<std::unique_ptr<TRZAO>>& tables) const = 0;
 
   const std::string& IntoTable() const { return into_table_; }
   TRZAO* Root() const { return root_.get(); }

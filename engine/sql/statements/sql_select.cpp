@@ -1,5 +1,6 @@
 #include "engine/sql/statements/sql_select.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/base/rz_exception.h"
@@ -51,7 +52,7 @@ void TRZSQLSelect::Parse() {
   ParseFrom();
   if (IsWord(rw::Index("WHERE"))) {
     NextToken();
-    where_ = ParseResolvedCondition();
+    where_ = ParseSearchCondition();
   }
   if (IsWord(rw::Index("GROUP"))) {
     NextToken();
@@ -61,7 +62,7 @@ void TRZSQLSelect::Parse() {
   }
   if (IsWord(rw::Index("HAVING"))) {
     NextToken();
-    having_ = ParseResolvedCondition();
+    having_ = ParseSearchCondition();
   }
   ParseOrderBy();
 }
@@ -250,7 +251,7 @@ void TRZSQLSelect::ParseJoins(std::unique_ptr<TRZTableReference>& reference) {
     if (!join->right) RaiseAtToken(30176, kTableNameExpected);
     if (IsWord(rw::Index("ON"))) {
       NextToken();
-      join->on_condition = ParseResolvedCondition();
+      join->on_condition = ParseSearchCondition();
     } else if (IsWord(rw::Index("USING"))) {
       NextToken();
       if (token_.type != TokenType::tktLeftParenthesis) RaiseAtToken(30167, kTokenExpected, "(");
@@ -263,14 +264,19 @@ void TRZSQLSelect::ParseJoins(std::unique_ptr<TRZTableReference>& reference) {
   }
 }
 
-std::unique_ptr<TRZExpression> TRZSQLSelect::ParseResolvedCondition() {
+std::unique_ptr<TRZExpression> TRZSQLSelect::ParseSearchCondition() {
   auto condition = std::make_unique<TRZExpression>();
   condition->SetInMemory(query_.in_memory);
   condition->ParseCondition(query_.expr_context, lexer_);
   GetCurrentToken();
-  // A condition may name a computed column by its alias, everywhere.
-  if (!select_star_) condition->ResolveSelectListItems(select_list_);
   return condition;
+}
+
+void TRZSQLSelect::ResolveAliases(TRZExpression* condition,
+                                  const std::vector<ExprRelationalOperator*>& from) const {
+  // Resolved once the tables are open, as only then is it known which
+  // names they have themselves.
+  if (condition != nullptr && !select_star_) condition->ResolveSelectListItems(select_list_, from);
 }
 
 bool TRZSQLSelect::IsSimpleQuery() {
@@ -316,6 +322,7 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
                                              ExprCursor* outer_cursor, bool allow_unplaced) {
   not_simple_ = false;
   std::unique_ptr<TRZAO> op = BuildFromOperator(outer_op, outer_cursor, allow_unplaced);
+  ResolveAliases(having_.get(), {op.get()});
   const bool grouping = NeedsGrouping();
   const int32_t highest = HighestItem();
   if (grouping || op->IsBaseTable()) {
@@ -366,8 +373,11 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
   Distribute(where_, *op, outer_op, outer_cursor, !allow_unplaced, 30144,
              "Search condition is not applicable");
   if (!request_live && op->IsBaseTable()) {
+    // The table's list is set: the copy shows its columns as they are,
+    // not found again by the items' names, which its aliases may hide.
     op = std::make_unique<TRZAOTableExpr>(std::move(op));
-    op->SetFieldList(select_list_, highest, false);
+    TRZFields all;
+    op->SetFieldList(all, -1, false);
   }
   return op;
 }
@@ -375,9 +385,15 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
 std::unique_ptr<TRZAO> TRZSQLSelect::BuildFromOperator(ExprRelationalOperator* outer_op,
                                                        ExprCursor* outer_cursor,
                                                        bool allow_unplaced) {
-  std::unique_ptr<TRZAO> op;
+  std::vector<std::unique_ptr<TRZAO>> operands;
   for (auto& reference : from_) {
-    auto next = BuildReferenceOperator(*reference, outer_op, outer_cursor, allow_unplaced);
+    operands.push_back(BuildReferenceOperator(*reference, outer_op, outer_cursor, allow_unplaced));
+  }
+  std::vector<ExprRelationalOperator*> from;
+  for (const auto& operand : operands) from.push_back(operand.get());
+  ResolveAliases(where_.get(), from);
+  std::unique_ptr<TRZAO> op;
+  for (auto& next : operands) {
     if (!op) {
       op = std::move(next);
       continue;
@@ -408,10 +424,52 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildReferenceOperator(TRZTableReference& r
     case TRZTableReference::Kind::kTable:
       break;
   }
+  return BuildTableOperator(reference);
+}
+
+std::unique_ptr<TRZAO> TRZSQLSelect::BuildTableOperator(const TRZTableReference& reference) const {
   return std::make_unique<TRZAOTable>(reference.table_name, reference.alias, query_.database_name,
                                       reference.database_name, query_.session_name,
                                       query_.disable_temp_files,
                                       reference.in_memory || query_.in_memory, reference.password);
+}
+
+bool TRZSQLSelect::ComputesWhileBuilt() const {
+  return std::ranges::any_of(from_, [](const auto& reference) {
+    return ComputesWhileBuilt(*reference);
+  });
+}
+
+bool TRZSQLSelect::ComputesWhileBuilt(const TRZTableReference& reference) {
+  switch (reference.kind) {
+    case TRZTableReference::Kind::kJoin:
+      return ComputesWhileBuilt(*reference.left) || ComputesWhileBuilt(*reference.right);
+    case TRZTableReference::Kind::kDerived:
+      return reference.derived->ComputesWhileBuilt();
+    case TRZTableReference::Kind::kTable:
+      break;
+  }
+  return false;
+}
+
+void TRZSQLSelect::OpenFromTables(std::vector<std::unique_ptr<TRZAO>>& tables) const {
+  for (const auto& reference : from_) OpenFromTables(*reference, tables);
+}
+
+void TRZSQLSelect::OpenFromTables(const TRZTableReference& reference,
+                                  std::vector<std::unique_ptr<TRZAO>>& tables) const {
+  switch (reference.kind) {
+    case TRZTableReference::Kind::kJoin:
+      OpenFromTables(*reference.left, tables);
+      OpenFromTables(*reference.right, tables);
+      return;
+    case TRZTableReference::Kind::kDerived:
+      reference.derived->OpenFromTables(tables);
+      return;
+    case TRZTableReference::Kind::kTable:
+      tables.push_back(BuildTableOperator(reference));
+      return;
+  }
 }
 
 std::unique_ptr<TRZAO> TRZSQLSelect::BuildJoinOperator(TRZTableReference& reference,
@@ -420,6 +478,7 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildJoinOperator(TRZTableReference& refere
                                                        bool allow_unplaced) {
   auto left = BuildReferenceOperator(*reference.left, outer_op, outer_cursor, allow_unplaced);
   auto right = BuildReferenceOperator(*reference.right, outer_op, outer_cursor, allow_unplaced);
+  ResolveAliases(reference.on_condition.get(), {left.get(), right.get()});
   const bool outer = reference.join_type == TRZJoinType::kLeft ||
                      reference.join_type == TRZJoinType::kRight ||
                      reference.join_type == TRZJoinType::kFull;
@@ -528,6 +587,24 @@ bool TRZSQLUnion::NodeIsSimple(TRZQueryExprNode& node) {
 }
 
 bool TRZSQLUnion::IsSimpleQuery() { return NodeIsSimple(*root_node_); }
+
+bool TRZSQLUnion::ComputesWhileBuilt() const {
+  return !root_node_->select || root_node_->select->ComputesWhileBuilt();
+}
+
+void TRZSQLUnion::OpenFromTables(std::vector<std::unique_ptr<TRZAO>>& tables) const {
+  std::vector<const TRZQueryExprNode*> nodes = {root_node_.get()};
+  while (!nodes.empty()) {
+    const TRZQueryExprNode* node = nodes.back();
+    nodes.pop_back();
+    if (node->select) {
+      node->select->OpenFromTables(tables);
+    } else {
+      nodes.push_back(node->right.get());
+      nodes.push_back(node->left.get());
+    }
+  }
+}
 
 std::unique_ptr<TRZAO> TRZSQLUnion::BuildAO(bool request_live, ExprRelationalOperator* outer_op,
                                             ExprCursor* outer_cursor, bool allow_unplaced) {

@@ -45,6 +45,8 @@ class TRZSQLSelect : public TRZSQLCursorCommand {
   bool IsSimpleQuery() override;
   std::unique_ptr<TRZAO> BuildAO(bool request_live, ExprRelationalOperator* outer_op,
                                  ExprCursor* outer_cursor, bool allow_unplaced) override;
+  bool ComputesWhileBuilt() const override;
+  void OpenFromTables(std::vector<std::unique_ptr<TRZAO>>& tables) const override;
 
  private:
   void Parse();
@@ -57,14 +59,23 @@ class TRZSQLSelect : public TRZSQLCursorCommand {
   void ParseFrom();
   std::unique_ptr<TRZTableReference> ParseTableReference();
   void ParseJoins(std::unique_ptr<TRZTableReference>& reference);
-  // WHERE, HAVING and ON, with select-list aliases resolved.
-  std::unique_ptr<TRZExpression> ParseResolvedCondition();
+  // WHERE, HAVING and ON.
+  std::unique_ptr<TRZExpression> ParseSearchCondition();
+  // Lets the condition name select-list aliases of columns where the
+  // operators read have no column of the name.
+  void ResolveAliases(TRZExpression* condition,
+                      const std::vector<ExprRelationalOperator*>& from) const;
 
   std::unique_ptr<TRZAO> BuildFromOperator(ExprRelationalOperator* outer_op,
                                            ExprCursor* outer_cursor, bool allow_unplaced);
   std::unique_ptr<TRZAO> BuildReferenceOperator(TRZTableReference& reference,
                                                 ExprRelationalOperator* outer_op,
                                                 ExprCursor* outer_cursor, bool allow_unplaced);
+  std::unique_ptr<TRZAO> BuildTableOperator(const TRZTableReference& reference) const;
+  // What ComputesWhileBuilt and OpenFromTables ask of one FROM item.
+  static bool ComputesWhileBuilt(const TRZTableReference& reference);
+  void OpenFromTables(const TRZTableReference& reference,
+                      std::vector<std::unique_ptr<TRZAO>>& tables) const;
   std::unique_ptr<TRZAO> BuildJoinOperator(TRZTableReference& reference,
                                            ExprRelationalOperator* outer_op,
                                            ExprCursor* outer_cursor, bool allow_unplaced);
@@ -112,6 +123,8 @@ class TRZSQLUnion : public TRZSQLCursorCommand {
   bool IsSimpleQuery() override;
   std::unique_ptr<TRZAO> BuildAO(bool request_live, ExprRelationalOperator* outer_op,
                                  ExprCursor* outer_cursor, bool allow_unplaced) override;
+  bool ComputesWhileBuilt() const override;
+  void OpenFromTables(std::vector<std::unique_ptr<TRZAO>>& tables) const override;
 
  private:
   std::unique_ptr<TRZQueryExprNode> ParseQueryExpression();

@@ -449,7 +449,7 @@ TEST_F(DiskTableTest, ARefusedUpdateLeavesNoPagesPending) {
   std::vector<uint8_t> record(static_cast<size_t>(table.GetMemoryRecordSize()) + 16);
   writer.SetRecordBuffer(record.data());
   writer.SetOldRecordBuffer(record.data());
-  auto stream = table.OpenBlobStream(record.data(), true, kBlobWrite, 1);
+  auto stream = table.OpenBlobStream(session->SessionId(), record.data(), true, kBlobWrite, 1);
   const std::string value(9000, 'v');
   stream->Write(value.data(), static_cast<int32_t>(value.size()));
   table.WriteBlob(record.data(), 1, *stream);

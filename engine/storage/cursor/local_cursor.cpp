@@ -702,7 +702,7 @@ void TRZLocalCursor::ReadMemo(const uint8_t* record, int32_t field_no, TRZVarian
     return;
   }
   std::unique_ptr<TRZLocalBLOBStream> stream =
-      table_->OpenBlobStream(record, false, kBlobRead, field_no);
+      table_->OpenBlobStream(SessionId(), record, false, kBlobRead, field_no);
   std::string text(static_cast<size_t>(stream->GetSize()), '\0');
   ReadStreamChecked(text.data(), static_cast<int32_t>(text.size()), *stream, 10117);
   value.SetAsString(text);
@@ -743,7 +743,7 @@ TRZLocalBLOBStream* TRZLocalCursor::OpenBlob(bool is_insert, bool is_edit, uint8
       }
     }
   }
-  blobs_.push_back(table_->OpenBlobStream(RecordBuffer(), is_insert, mode, table_no));
+  blobs_.push_back(table_->OpenBlobStream(SessionId(), RecordBuffer(), is_insert, mode, table_no));
   return blobs_.back().get();
 }
 

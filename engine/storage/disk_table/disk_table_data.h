@@ -106,8 +106,9 @@ class TRZDiskTableData : public TRZTableData {
   void ReleaseRecordBuffer(uint8_t* record_buffer) override { FreeCachedBlobs(record_buffer); }
   void FreeCachedBlob(uint8_t* record_buffer, int32_t field_no) override;
   // 20149 for a field of block size 0; 20248 for a negative size read.
-  std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(const uint8_t* record, bool is_new,
-                                                     uint8_t mode, int32_t field_no) override;
+  std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(int32_t session_id, const uint8_t* record,
+                                                     bool is_new, uint8_t mode,
+                                                     int32_t field_no) override;
   void WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream) override;
   bool InsertRecord(TRZCursor& cursor) override;
   bool DeleteRecord(TRZCursor& cursor) override;

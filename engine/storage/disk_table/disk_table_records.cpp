@@ -31,7 +31,8 @@ void TRZDiskTableData::FreeCachedBlob(uint8_t* record_buffer, int32_t field_no) 
   if (blobs_) blobs_->FreeCachedBlob(record_buffer, field_no, false);
 }
 
-std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(const uint8_t* record,
+std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(int32_t session_id,
+                                                                     const uint8_t* record,
                                                                      bool is_new, uint8_t mode,
                                                                      int32_t field_no) {
   Guard guard(Database().DatabaseLock());
@@ -39,14 +40,8 @@ std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(const uint8
   auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
   is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
   if (!is_new) {
-    // The cache handle in the buffer is the manager's to set. The value is
-    // read as the session of the cursor owning the buffer sees it, its
-    // own uncommitted pages included.
+    // The cache handle in the buffer is the manager's to set.
     auto* buffer = const_cast<uint8_t*>(record);
-    int32_t session_id = kSystemSessionId;
-    for (const TRZCursor* cursor : Cursors()) {
-      if (cursor->RecordBuffer() == record) session_id = cursor->SessionId();
-    }
     try {
       blobs_->ReadBlobToStream(session_id, buffer, *data, descriptor, field_no);
       if (descriptor.uncompressed_size < 0) {

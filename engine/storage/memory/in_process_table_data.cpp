@@ -119,9 +119,8 @@ void TRZInProcessTableData::FinishRecordChange(TRZCursor& cursor) {
   ApplyChanges(cursor.SessionId());
 }
 
-std::unique_ptr<TRZLocalBLOBStream> TRZInProcessTableData::OpenBlobStream(const uint8_t* record,
-                                                                          bool is_new, uint8_t mode,
-                                                                          int32_t field_no) {
+std::unique_ptr<TRZLocalBLOBStream> TRZInProcessTableData::OpenBlobStream(
+    int32_t /*session_id*/, const uint8_t* record, bool is_new, uint8_t mode, int32_t field_no) {
   Guard guard(Database().DatabaseLock());
   TRZBLOBDescriptor descriptor = NewBlobDescriptor(field_no, 10420);
   const TRZFieldDef& field = FieldManager().FieldDefs().GetFieldDef(field_no);

@@ -47,8 +47,9 @@ class TRZInProcessTableData : public TRZTableData {
   // Stores the cursor's record buffer as a new record at the cursor's
   // new current address and in every index; false when the store refused.
   bool InsertRecord(TRZCursor& cursor) override;
-  std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(const uint8_t* record, bool is_new,
-                                                     uint8_t mode, int32_t field_no) override;
+  std::unique_ptr<TRZLocalBLOBStream> OpenBlobStream(int32_t session_id, const uint8_t* record,
+                                                     bool is_new, uint8_t mode,
+                                                     int32_t field_no) override;
   void WriteBlob(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream) override;
 
  protected:
