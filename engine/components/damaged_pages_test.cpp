@@ -4,9 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/compression/crc32.h"
 #include "engine/components/rz_table.h"
 #include "engine/storage/disk/database_header.h"
 #include "engine/storage/page.h"
@@ -37,6 +40,7 @@ class DamagedPagesTest : public ::testing::Test {
     table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
     table.FieldDefs().Add("QTY", plat::TFieldType::ftFloat);
     table.FieldDefs().Add("NOTE", plat::TFieldType::ftString, 20);
+    table.IndexDefs().Add("PK_LINES", "ID", plat::ixPrimary);
     table.CreateTable();
     table.Open();
     database_.StartTransaction();
@@ -85,6 +89,32 @@ class DamagedPagesTest : public ::testing::Test {
     return pages;
   }
   static int64_t PageAt(int32_t page) { return kFirstPage + page * kPageSize; }
+  // Sets the page's checksum to what its data now holds, as a page written
+  // so would carry it.
+  void RestampChecksum(int32_t page) const {
+    const std::vector<uint8_t> bytes = ReadFile();
+    const uint8_t* data = bytes.data() + PageAt(page) + kDiskPageHeaderSize;
+    const uint32_t checksum = CalcCRC32(0, data, kPageSize - kDiskPageHeaderSize);
+    std::vector<uint8_t> stored(4);
+    std::memcpy(stored.data(), &checksum, 4);
+    WriteAt(PageAt(page) + kPageChecksumOffset, stored);
+  }
+  // The IDs of the table by the page that holds them.
+  std::map<int32_t, std::set<int32_t>> IdsByPage() {
+    std::map<int32_t, std::set<int32_t>> ids;
+    TRZTable table;
+    table.SetDatabaseName("ShopFile");
+    table.SetTableName("LINES");
+    table.Open();
+    for (table.First(); !table.Eof(); table.Next()) {
+      int32_t page = 0;
+      std::memcpy(&page, table.GetBookmark().data(), 4);
+      ids[page].insert(table.FieldByName("ID")->AsInteger());
+    }
+    table.Close();
+    database_.Close();
+    return ids;
+  }
   // The rows the table shows and their sum of QTY; what the walk raised,
   // empty when nothing did. The database is closed again, so that the next
   // walk reads the file afresh.
@@ -159,6 +189,78 @@ TEST_F(DamagedPagesTest, AWalkOverADamagedPageRaisesNamingTheTable) {
   double sum = 0;
   EXPECT_EQ(Walk(true, rows, sum), "");
   EXPECT_EQ(rows, kRows);
+}
+
+// A repair steps over a record page it cannot read to the next one the
+// table lists: what every other page holds is kept, with its values, and
+// the log names the page and the records lost with it. A page whose header
+// alone is wrong is read as the table's, as every copy reads its pages.
+TEST_F(DamagedPagesTest, ARepairKeepsTheRecordsOfEveryPageItCanRead) {
+  const std::vector<int32_t> pages = RecordPages();
+  ASSERT_GE(pages.size(), 10u);
+  const std::map<int32_t, std::set<int32_t>> ids = IdsByPage();
+  const std::vector<uint8_t> original = ReadFile();
+  struct Damage {
+    const char* what;
+    int32_t offset;
+    std::vector<uint8_t> mask;
+    bool restamp;
+    bool lost;
+  };
+  const std::vector<Damage> damages = {
+      {"page type", kPageTypeOffset, {0x01, 0x01}, false, false},
+      {"owner bit", kPageOwnerOffset, {0x40}, false, false},
+      {"record count", kDiskPageHeaderSize, {0x01}, true, true},
+      {"checksum", 40 + 1024, std::vector<uint8_t>(64, 0x3F), false, true},
+  };
+  const std::string repaired = (folder_ / "repaired.abs").string();
+  for (const Damage& damage : damages) {
+    for (const size_t bad : {size_t{0}, pages.size() / 2}) {
+      const int32_t page = pages[bad];
+      SCOPED_TRACE(::testing::Message() << damage.what << ", page " << bad << " of "
+                                        << pages.size() << " (" << page << ")");
+      WriteAt(0, original);
+      FlipAt(PageAt(page) + damage.offset, damage.mask);
+      if (damage.restamp) RestampChecksum(page);
+      fs::remove(repaired);
+      std::string log;
+      const bool clean = database_.RepairDatabaseTo(repaired, log);
+      EXPECT_EQ(clean, !damage.lost) << log;
+      const size_t on_page = ids.at(page).size();
+      const std::string lost_line = "Table 'LINES': page " + std::to_string(page) +
+                                    " could not be read";
+      const std::string lost_count =
+          "the " + std::to_string(on_page) + " records on it are lost.";
+      if (damage.lost) {
+        EXPECT_NE(log.find(lost_line), std::string::npos) << log;
+        EXPECT_NE(log.find(lost_count), std::string::npos) << log;
+      } else {
+        EXPECT_EQ(log, "");
+      }
+
+      TRZDatabase copy;
+      copy.SetDatabaseName("Repaired");
+      copy.SetDatabaseFileName(repaired);
+      copy.SetSilentMode(true);
+      TRZTable table;
+      table.SetDatabaseName("Repaired");
+      table.SetTableName("LINES");
+      table.SetIndexName("PK_LINES");
+      table.Open();
+      std::set<int32_t> kept;
+      for (table.First(); !table.Eof(); table.Next()) {
+        EXPECT_EQ(table.FieldByName("QTY")->AsFloat(), 1);
+        kept.insert(table.FieldByName("ID")->AsInteger());
+      }
+      table.Close();
+      copy.Close();
+      std::set<int32_t> expected;
+      for (const auto& [on, page_ids] : ids) {
+        if (on != page || !damage.lost) expected.insert(page_ids.begin(), page_ids.end());
+      }
+      EXPECT_EQ(kept, expected);
+    }
+  }
 }
 
 // A file whose pages carry no checksums (made before they did) opens,

@@ -136,13 +136,17 @@ class TRZDatabase : public plat::TComponent, public TRZSessionUser {
   // Compaction raises 30456 with the log when a table could not be copied.
   bool CompactDatabase();
   bool CompactDatabaseTo(const std::string& new_file_name);
-  // A repair copies what it can: a file cut short opens for it, and what
-  // its lost pages held is reported. The original file is always kept
-  // under its backup name, which the log's last line names. The result is
-  // false when the log reports anything else (a table or records that
-  // could not be copied, a value copied as NULL). When not one table could
-  // be copied from a file that has some, the original stays in its place,
-  // nothing is kept beside it, and the log says that nothing was salvaged.
+  // A repair copies what it can: a file cut short opens for it, a record
+  // page that cannot be read is stepped over, and the log names what is
+  // lost (each such page with the records it held). The original file is
+  // always kept under its backup name, which the log's last line names. The
+  // result is false when the log reports anything else (a table or records
+  // that could not be copied, a value copied as NULL). When not one table
+  // could be copied from a file that has some, the original stays in its
+  // place, nothing is kept beside it, and the log says that nothing was
+  // salvaged. RepairDatabaseTo answers as RepairDatabase, keeping what it
+  // salvaged in the new file; a copy it could not make is not left there.
+  // Neither copy may name the database's own file (30456).
   bool RepairDatabase(std::string& log);
   bool RepairDatabaseTo(const std::string& new_file_name, std::string& log);
   // Opens the database, cuts the unused pages off the end of its file and

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -28,6 +30,17 @@ bool FlushFile(const std::string& file_name) {
 void RemoveEmptyJournal(const std::string& file_name) {
   const std::string journal = CommitJournalName(file_name);
   if (plat::FileSizeOf(journal) == 0) plat::FileDelete(journal);
+}
+
+// The log lines of the record pages a repair stepped over.
+std::string UnreadPagesText(const std::vector<TRZUnreadPage>& pages) {
+  std::string text;
+  for (const TRZUnreadPage& page : pages) {
+    text += plat::Format(
+        "Table '%s': page %d could not be read (%s); the %d records on it are lost.\r\n",
+        page.table_name, page.page_no, page.reason, page.records);
+  }
+  return text;
 }
 
 std::vector<std::string> UpperCasedSorted(std::vector<std::string> names) {
@@ -64,13 +77,14 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
       const bool copied =
           table.CopyTable(name, log, (i + 1) * 100 / count - 1, i * 100 / count, true, false,
                           repair_mode, password_, new_file_name, &proceed);
+      log += UnreadPagesText(session_object_->TakeUnreadPages());
       if (!proceed) return false;
       (copied ? outcome.copied_tables : outcome.lost_tables)
           .push_back({name, records, log.size() == log_size});
     } catch (const std::exception& e) {
       const std::string line = plat::Format("Problem occured while copying table '%s': '%s'", name,
                                             std::string(e.what()));
-      log += line;
+      log += UnreadPagesText(session_object_->TakeUnreadPages()) + line;
       if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", line);
       outcome.lost_tables.push_back({name, records, false});
     }
@@ -121,6 +135,14 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
   CheckNameAndAttach();
   RequireDisconnected();
   RefuseSharedFile();
+  // Making the copy first deletes any file of its name: the database's own
+  // would be gone.
+  std::error_code unknown;
+  if (std::filesystem::equivalent(new_file_name, database_file_name_, unknown)) {
+    throw ERZException::CreateFmt(30456, "Operation %s failed: %s",
+                                  repair_mode ? "RepairDatabase" : "CompactDatabase",
+                                  plat::Format("'%s' is the database's own file", new_file_name));
+  }
   auto bound = [this](const TNotifyEvent& event) -> std::function<void()> {
     if (!event) return nullptr;
     return [this, event] { event(this); };
@@ -145,8 +167,10 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
   const bool silent = silent_mode_;
   const bool read_only = read_only_;
   TRZWholeCopy outcome;
+  bool created = false;
   auto body = [&]() -> bool {
     try {
+      created = true;
       target->CreateDatabase();
       target->Open();
       // The copy counts only once complete and checked: it is flushed once,
@@ -226,7 +250,15 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
     steps.after();
     Close();
   };
-  outcome.made = RunThenFinish<bool>(body, finish);
+  // A copy that was not made is not left behind; one made is the caller's,
+  // also when its swap failed.
+  try {
+    outcome.made = RunThenFinish<bool>(body, finish);
+  } catch (...) {
+    if (created) plat::FileDelete(new_file_name);
+    throw;
+  }
+  if (!outcome.made && created) plat::FileDelete(new_file_name);
   return outcome;
 }
 

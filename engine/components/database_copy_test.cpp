@@ -412,6 +412,25 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenAValueIsDropped) {
   EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
 }
 
+// A repair into a new file that is not made (stopped by the user) leaves
+// no file behind; one that names the database's own file is refused
+// before it touches it.
+TEST_F(WholeDatabaseCopyTest, ARepairToANewFileThatIsNotMadeLeavesNoFile) {
+  const std::string target = (folder_ / "repaired.abs").string();
+  database_.OnRepairProgress = [](plat::TComponent*, int32_t, bool& go_on) { go_on = false; };
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabaseTo(target, log));
+  EXPECT_NE(log.find("Terminated by User."), std::string::npos) << log;
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+
+  database_.OnRepairProgress = nullptr;
+  const std::string before = Contents(file_);
+  const ERZException refused = CaughtERZ([&] { database_.RepairDatabaseTo(file_, log); });
+  EXPECT_EQ(refused.NativeError(), 30456);
+  EXPECT_TRUE(Contents(file_) == before);
+  EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
+}
+
 int32_t CommitCounter(const std::string& file) {
   constexpr int64_t kCommitCounterOffset = 38;
   std::ifstream stream(file, std::ios::binary);

@@ -94,15 +94,8 @@ TRZDatabase::TRZWholeCopyDone TRZDatabase::SwapStep(const std::string& copy_file
 
 bool TRZDatabase::CompactInto(const std::string& new_file_name, const TRZWholeCopyDone& done) {
   std::string log;
-  TRZWholeCopy outcome;
-  try {
-    outcome = RunWholeDatabaseCopy(new_file_name, log, false, done);
-  } catch (...) {
-    RemoveFile(new_file_name);
-    throw;
-  }
+  const TRZWholeCopy outcome = RunWholeDatabaseCopy(new_file_name, log, false, done);
   if (!outcome.made) {
-    RemoveFile(new_file_name);
     throw ERZException::CreateFmt(30456, "Operation %s failed: %s", "CompactDatabase", log);
   }
   return true;
@@ -124,8 +117,7 @@ bool TRZDatabase::CompactDatabase() {
 }
 
 bool TRZDatabase::RepairDatabaseTo(const std::string& new_file_name, std::string& log) {
-  const TRZWholeCopy outcome = RunWholeDatabaseCopy(new_file_name, log, true, nullptr);
-  return outcome.made && outcome.Whole();
+  return RunWholeDatabaseCopy(new_file_name, log, true, nullptr).made && log.empty();
 }
 
 bool TRZDatabase::RepairDatabase(std::string& log) {
@@ -133,19 +125,12 @@ bool TRZDatabase::RepairDatabase(std::string& log) {
   const std::string new_file_name = database_file_name_ + ".tmp";
   std::string backup_file_name;
   std::exception_ptr swap_failure;
-  TRZWholeCopy outcome;
-  try {
-    outcome = RunWholeDatabaseCopy(
-        new_file_name, log, true,
-        SwapStep(new_file_name, "RepairDatabase", backup_file_name, swap_failure));
-  } catch (...) {
-    RemoveFile(new_file_name);
-    throw;
-  }
+  const TRZWholeCopy outcome = RunWholeDatabaseCopy(
+      new_file_name, log, true,
+      SwapStep(new_file_name, "RepairDatabase", backup_file_name, swap_failure));
   if (swap_failure) std::rethrow_exception(swap_failure);
   if (!outcome.made) {
     if (log.empty()) log = "Unknown error";
-    RemoveFile(new_file_name);
     return false;
   }
   // Whatever the log reports (a lost table, a value copied as NULL) still

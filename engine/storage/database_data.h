@@ -14,6 +14,15 @@ namespace rz {
 
 class TRZTableData;
 
+// A record page of a table that a salvage could not read and stepped over:
+// the records the table lists on it are lost.
+struct TRZUnreadPage {
+  std::string table_name;
+  int32_t page_no = 0;
+  int32_t records = 0;
+  std::string reason;
+};
+
 // One open database of the process, shared by all its sessions and cursors;
 // it owns its table objects, at most one per table name (SameTableName).
 // Every operation that reads or changes it or its tables runs under its
@@ -33,6 +42,8 @@ class TRZDatabaseData {
   virtual void GetTableNames(std::vector<std::string>& names);
   // Tables whose names a salvage could not read from the file: lost.
   virtual int32_t UnreadTableNames() { return 0; }
+  // The record pages a salvage stepped over since the last call.
+  virtual std::vector<TRZUnreadPage> TakeUnreadPages() { return {}; }
   virtual void CreateDatabase() {}
   // A new table object for the cursor's table, added to the open tables.
   virtual TRZTableData& CreateTableData(TRZCursor& cursor) = 0;

@@ -138,6 +138,12 @@ int32_t TRZLocalSession::UnreadTableNames() {
   return unread;
 }
 
+std::vector<TRZUnreadPage> TRZLocalSession::TakeUnreadPages() {
+  std::vector<TRZUnreadPage> pages;
+  WithDatabase([&](TRZDatabaseData& database) { pages = database.TakeUnreadPages(); });
+  return pages;
+}
+
 bool TRZLocalSession::TableExists(const std::string& table_name) {
   bool exists = false;
   WithDatabase([&](TRZDatabaseData& database) { exists = database.TableExists(table_name); });

@@ -74,6 +74,7 @@ class TRZLocalSession : public TRZBaseSession {
   void CreateDatabase();
   void GetTableNames(std::vector<std::string>& names);
   int32_t UnreadTableNames();
+  std::vector<TRZUnreadPage> TakeUnreadPages();
   bool TableExists(const std::string& table_name);
   // Transactions do not nest: a second start only sets the flag again.
   void StartTransaction() { SetInTransaction(true); }

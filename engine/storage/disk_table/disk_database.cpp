@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk/database_file.h"
@@ -71,6 +72,7 @@ void TRZDiskDatabaseData::OpenFile(TRZBaseSession& session, bool& needs_repair) 
   TRZOpenOptions open{session.MultiUser(), session.Exclusive(), ReadOnly(), session.Salvage()};
   store->OpenDatabaseFile(DatabaseName(), options_.password, open, needs_repair);
   disk_ = store.get();
+  salvage_ = open.salvage;
   disk_->SetBeforeCommit([this](int32_t session_id) {
     for (TRZDiskTableData* table : unwritten_counters_) table->WriteUnwrittenCounters(session_id);
   });
@@ -125,6 +127,8 @@ void TRZDiskDatabaseData::CloseFile() {
   if (disk_ == nullptr) return;
   disk_ = nullptr;
   skip_page_check_ = false;
+  salvage_ = false;
+  unread_pages_.clear();
   SetPageManager(nullptr);
 }
 
@@ -223,6 +227,22 @@ void TRZDiskDatabaseData::GetTableNames(std::vector<std::string>& names) {
 int32_t TRZDiskDatabaseData::UnreadTableNames() {
   Guard guard(DatabaseLock());
   return TableList(30389).UnreadEntries();
+}
+
+bool TRZDiskDatabaseData::StepOverUnreadPage(TRZUnreadPage page) {
+  Guard guard(DatabaseLock());
+  if (!salvage_) return false;
+  // A walk may come by the page again (the copy goes back to redo a batch).
+  const bool noted = std::ranges::any_of(unread_pages_, [&](const TRZUnreadPage& unread) {
+    return unread.page_no == page.page_no && unread.table_name == page.table_name;
+  });
+  if (!noted) unread_pages_.push_back(std::move(page));
+  return true;
+}
+
+std::vector<TRZUnreadPage> TRZDiskDatabaseData::TakeUnreadPages() {
+  Guard guard(DatabaseLock());
+  return std::exchange(unread_pages_, {});
 }
 
 void TRZDiskDatabaseData::CreateDatabase() {

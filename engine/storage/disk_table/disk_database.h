@@ -77,6 +77,10 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // Opened for a salvage, the entries of the table list past its first
   // page that cannot be read.
   int32_t UnreadTableNames() override;
+  // Opened for a salvage, a table's walk steps over a record page it cannot
+  // read (true), which is noted once for TakeUnreadPages; otherwise false.
+  bool StepOverUnreadPage(TRZUnreadPage page);
+  std::vector<TRZUnreadPage> TakeUnreadPages() override;
   // A new file with its catalog; the object stays closed.
   void CreateDatabase() override;
   TRZTableData& CreateTableData(TRZCursor& cursor) override;
@@ -171,6 +175,9 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // While set (a copy being made), tables take record pages without
   // checking their type and owner; it ends with the open of the file.
   bool skip_page_check_ = false;
+  // Opened for a salvage: unreadable record pages are stepped over.
+  bool salvage_ = false;
+  std::vector<TRZUnreadPage> unread_pages_;
   std::vector<TRZDiskTableData*> unwritten_counters_;
   struct StatementRead {
     // Null once the table's object is gone.

@@ -104,15 +104,34 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     manager_.LoadListedPage(page_, session_id_, page_no, listed);
     loaded_valid_ = true;
   }
+  // Loads the page the path stands on. A page that cannot be read is
+  // stepped over, when the manager allows it, to the next page listed in
+  // the direction; false when none is left.
+  bool LoadReadableListed(bool forward) {
+    TRZBTreeRecordPageIndex& pages = manager_.pages_;
+    for (;;) {
+      const int32_t page_no = pages.GetPageAtPath(session_id_, path_);
+      const int32_t listed = pages.GetValue(session_id_, path_);
+      try {
+        LoadListed(page_no, listed);
+        return true;
+      } catch (const ERZException& error) {
+        page_.Release();
+        if (!manager_.StepOverUnreadPage(page_no, listed, error.what())) throw;
+      }
+      int32_t neighbour = 0;
+      if (!pages.StepPage(session_id_, page_no, forward, path_, neighbour)) return false;
+    }
+  }
   TRZRecordAddress Edge(bool first) {
     TRZBTreeRecordPageIndex& pages = manager_.pages_;
-    if (!(first ? pages.GoFirst(session_id_, path_) : pages.GoLast(session_id_, path_))) {
+    if (!(first ? pages.GoFirst(session_id_, path_) : pages.GoLast(session_id_, path_)) ||
+        !LoadReadableListed(first)) {
       path_.Clear();
       throw ERZException(first ? 20143 : 20144, "Record not found");
     }
     path_changes_ = manager_.change_counter_;
     read_error_ = first ? 20146 : 20148;
-    LoadListed(pages.GetPageAtPath(session_id_, path_), pages.GetValue(session_id_, path_));
     return first ? View().FirstRecord() : View().LastRecord();
   }
   bool Step(TRZRecordAddress& address, bool forward) {
@@ -137,7 +156,7 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     if (!pages.StepPage(session_id_, address.page_no, forward, path_, neighbour)) return false;
     read_error_ = forward ? 20146 : 20148;
     if (forward) ReadAheadFrom(address.page_no, neighbour);
-    LoadListed(neighbour, pages.GetValue(session_id_, path_));
+    if (!LoadReadableListed(forward)) return false;
     address = forward ? View().FirstRecord() : View().LastRecord();
     return true;
   }
@@ -216,10 +235,12 @@ TRZPage& TRZDiskRecordManager::LoadListedPage(TRZLoadedPage& loaded, int32_t ses
     throw ERZException::CreateFmt(kChecksumError, "Check CRC failed. Table: %s, PageNo: %d",
                                   TableName(), page_no);
   }
-  if (PageCheckSkipped()) return *page;
   const uint8_t* stored = page->GetBuffer();
-  if (std::memcmp(stored + kPageSignatureOffset, "ABSP", 4) != 0 ||
-      !IsTablesRecordPage(stored, table_id_)) {
+  // A copy takes a page whatever its header says, yet not a page whose
+  // records are not the ones listed: a foreign or stale page would bring
+  // records that are not the table's.
+  if (!PageCheckSkipped() && (std::memcmp(stored + kPageSignatureOffset, "ABSP", 4) != 0 ||
+                              !IsTablesRecordPage(stored, table_id_))) {
     throw ERZException::CreateFmt(
         20153,
         "Invalid page %d in table %s. Possibly data is corrupted. Expected type %d and owner %d, "
@@ -237,6 +258,11 @@ TRZPage& TRZDiskRecordManager::LoadListedPage(TRZLoadedPage& loaded, int32_t ses
         TableName(), count, listed);
   }
   return *page;
+}
+
+bool TRZDiskRecordManager::StepOverUnreadPage(int32_t page_no, int32_t records,
+                                              const std::string& reason) const {
+  return unread_page_step_ && unread_page_step_(page_no, records, reason);
 }
 
 void TRZDiskRecordManager::DropStorage(int32_t session_id) {

@@ -37,6 +37,12 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   void SetPageCheckSkipped(std::function<bool()> skipped) { page_check_skipped_ = skipped; }
   // The table's name, for the errors that report a damaged page.
   void SetTableName(std::function<std::string()> name) { table_name_ = std::move(name); }
+  // Asked with a listed record page that cannot be read (its number, the
+  // records listed on it, why): true lets a walk step over it to the next
+  // page the table lists, as a salvage does.
+  using TRZUnreadPageStep =
+      std::function<bool(int32_t page_no, int32_t records, const std::string& reason)>;
+  void SetUnreadPageStep(TRZUnreadPageStep step) { unread_page_step_ = std::move(step); }
 
   void CreateStorage() { pages_.CreateStorage(kSystemSessionId); }
   void DropStorage(int32_t session_id);
@@ -78,7 +84,7 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   // 20153 when its header is not a live record page of the table, 20140
   // when its bitmap marks another number of records or a slot past the
   // last, 30446 when it fails its checksum; each message names the table.
-  // While the page check is skipped only the checksum counts.
+  // While the page check is skipped the header is not tested.
   TRZPage& LoadListedPage(TRZLoadedPage& page, int32_t session_id, int32_t page_no,
                           int32_t listed) const;
 
@@ -86,6 +92,7 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   class PageNavigator;
 
   void SetRecordLayout(int32_t stored_record_size);
+  bool StepOverUnreadPage(int32_t page_no, int32_t records, const std::string& reason) const;
   bool PageCheckSkipped() const { return page_check_skipped_ && page_check_skipped_(); }
   std::string TableName() const { return table_name_ ? table_name_() : std::string(); }
 
@@ -98,6 +105,7 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   int32_t table_id_;
   std::function<bool()> page_check_skipped_;
   std::function<std::string()> table_name_;
+  TRZUnreadPageStep unread_page_step_;
 };
 
 }  // namespace rz

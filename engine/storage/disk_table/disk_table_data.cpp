@@ -61,6 +61,9 @@ void TRZDiskTableData::CreateRecordManager() {
     return disk_database_.GetSkipPageCheck() || Store().GetDatabaseHeader().FormatVersion() < 2.99;
   });
   records->SetTableName([this] { return TableName(); });
+  records->SetUnreadPageStep([this](int32_t page_no, int32_t listed, const std::string& reason) {
+    return disk_database_.StepOverUnreadPage({TableName(), page_no, listed, reason});
+  });
   SetRecordManager(std::move(records));
   blobs_ = std::make_unique<TRZDiskBlobManager>(Store(), *RecordManager(), FieldManager());
 }
