@@ -128,10 +128,10 @@ class FrontAfterBox : public QObject {
 // its key handlers no longer see the keys, and they reach its control as
 // plain text. So the window that was active is activated again at once,
 // inside the program, and the control that had the focus gets it back. The
-// window system is asked only after the box's caller is done: a request
-// made now would reach a window manager after the window the caller shows
-// on the box's answer (the slip preview after "Yes") and put that window
-// behind, so the last window shown by then is the one brought to the front.
+// window system is asked only after the box's caller is done: asked now,
+// for the window under the box, a window manager keeps that window in
+// front of the one the caller shows on the box's answer (the slip preview
+// after "Yes"); so the last window shown by then is the one asked for.
 class KeyboardReturn {
  public:
   KeyboardReturn() : window_(QApplication::activeWindow()), control_(QApplication::focusWidget()) {}
