@@ -13,6 +13,7 @@ packages=(
   # test-only references
   libcrypto++-dev libzxing-dev libsqlite3-dev poppler-utils libqt6sql6-sqlite libwmf-bin
   gsfonts  # the metafile reader draws nothing without its fonts
+  xvfb openbox xdotool  # windows tested under a real X server with a window manager
 )
 
 missing=()

@@ -1,9 +1,11 @@
 // The rental counter's cancel page: form TRent.
 // The returns of the visit's return slip, any of which can be put back out.
+#include <QLineEdit>
 #include <exception>
 
 #include "app/counter/counter_panels.h"
 #include "app/counter/counter_statement.h"
+#include "app/shop/number_box.h"
 #include "app/shop/shop_codes.h"
 #include "engine/sql/query.h"
 #include "platform/rtl/convert.h"
@@ -61,11 +63,13 @@ void CancellingPanel::Open() {
 }
 
 void CancellingPanel::Save() {
-  double days_late = 0, fine = 0, state = 0;
+  for (QLineEdit* box : {ui_.cFINE_R, ui_.cFINE_BATH, ui_.cF_END}) {
+    if (!CheckNumberBox(*box)) return;
+  }
+  const double days_late = ReadNumber(*ui_.cFINE_R);
+  const double fine = ReadNumber(*ui_.cFINE_BATH);
+  const double state = ReadNumber(*ui_.cF_END);
   try {
-    days_late = ReadNumber(*ui_.cFINE_R);
-    fine = ReadNumber(*ui_.cFINE_BATH);
-    state = ReadNumber(*ui_.cF_END);
     ExecStatement(
         *state_.Query_Temp,
         {" update v_rent ", " set ", " R_BILL=:pR_BILL,FINE_R=:pFINE_R, ",

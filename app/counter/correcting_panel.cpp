@@ -1,14 +1,19 @@
 // The rental counter's correction panel: form TRent.
 // A line of the rental slip being written corrected or deleted.
-#include <cmath>
+#include <QLineEdit>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/counter/counter_panels.h"
 #include "app/counter/counter_statement.h"
 #include "app/counter/rent_line.h"
+#include "app/counter/rental_line_fields.h"
 #include "app/counter/rental_money.h"
 #include "app/shop/app_values.h"
+#include "app/shop/date_box.h"
+#include "app/shop/number_box.h"
+#include "app/shop/register_messages.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -27,7 +32,6 @@ using counter_text::DateText;
 using counter_text::FocusAndSelect;
 using counter_text::NumberText;
 using counter_text::Qt874;
-using counter_text::ReadDate;
 using counter_text::ReadNumber;
 using counter_text::Text874;
 
@@ -58,6 +62,7 @@ void CorrectingPanel::Open() {
   ui_.eFINE_C->setText(NumberText(field("FINE_C")->AsFloat()));
   ui_.eFINE_BATH->setText(NumberText(field("FINE_BATH")->AsFloat()));
   ui_.eF_END->setText(Qt874(field("F_END")->AsString()));
+  read_line_ = LineValues(*state_.Table1);
   ui_.Button_EditSave->setEnabled(true);
   ui_.Button_EditCancel->setEnabled(true);
   FocusAndSelect(*ui_.eEARN);
@@ -65,47 +70,30 @@ void CorrectingPanel::Open() {
 
 void CorrectingPanel::Save() {
   auto field = [this](const char* column) { return state_.Table1->FieldByName(column); };
-  plat::TDateTime borrowed = 0;
-  double quantity = 0, list_price = 0, deposit = 0;
-  try {
-    borrowed = ReadDate(*ui_.eD_BORROW);
-    quantity = ReadNumber(*ui_.eQTY);
-    list_price = ReadNumber(*ui_.ePRICE);
-    deposit = ReadNumber(*ui_.eEARN);
-  } catch (const std::exception&) {
-    state_.ShowMessage(kPrintLockMessage);
-    return;
-  }
-  if (quantity != std::floor(quantity)) {
-    state_.ShowMessage(kQuantityNotWhole);
-    FocusAndSelect(*ui_.eQTY);
-    return;
-  }
-  if (quantity < 1) {
-    state_.ShowMessage(kQuantityBelowOne);
-    FocusAndSelect(*ui_.eQTY);
-    return;
+  // In the boxes' Enter order; the item code is looked up last.
+  const std::optional<int32_t> quantity = state_.ReadQuantity(*ui_.eQTY);
+  if (!quantity) return;
+  const std::optional<plat::TDateTime> borrowed = ReadDateBox(*ui_.eD_BORROW);
+  if (!borrowed) return;
+  for (QLineEdit* box : {ui_.eEARN, ui_.ePRICE, ui_.eFINE_C, ui_.eFINE_BATH, ui_.eF_END}) {
+    if (!CheckNumberBox(*box)) return;
   }
   RentResult result;
   try {
     // The due date follows the corrected line's own item.
     NewRentalLine line;
     line.member = field("M_CODE")->AsString();
-    line.item.code = Text874(*ui_.eV_CODE);
-    line.quantity = static_cast<int32_t>(quantity);
+    line.quantity = *quantity;
     line.rent_bill = rent_bill;
-    const int32_t days =
-        ReadRentedItem(state_.d_rent->DatabaseName(), line.item.code, line.item)
-            ? line.item.rental_days
-            : static_cast<int32_t>(std::floor(field("D_LIMIT")->AsDateTime()) -
-                                   std::floor(field("D_BORROW")->AsDateTime()));
-    const double price = DiscountedPrice(list_price, field("M_DISPER")->AsFloat());
-    const LineAmounts amounts = AmountsOf(price, quantity, 7, true, state_.settings.type_vat);
-    const double fine_per_unit = ReadNumber(*ui_.eFINE_C);
-    const double fine = ReadNumber(*ui_.eFINE_BATH);
-    const double line_state = ReadNumber(*ui_.eF_END);
+    if (!ReadRentedItem(state_.d_rent->DatabaseName(), Text874(*ui_.eV_CODE), line.item)) {
+      state_.ShowMessage(kItemNotFound);
+      FocusAndSelect(*ui_.eV_CODE);
+      return;
+    }
+    const double price = DiscountedPrice(ReadNumber(*ui_.ePRICE), field("M_DISPER")->AsFloat());
+    const LineAmounts amounts = AmountsOf(price, *quantity, 7, true, state_.settings.type_vat);
     const int32_t line_id = field("AUTO")->AsInteger();
-    result = CorrectRentalLine(*state_.d_rent, line, line_id, [&] {
+    result = CorrectRentalLine(*state_.d_rent, line, line_id, read_line_, [&] {
       ExecStatement(
           *state_.Query_Temp,
           {" update v_rent ", " set ", " V_CODE=:pV_CODE,V_NAME=:pV_NAME, ",
@@ -115,14 +103,15 @@ void CorrectingPanel::Save() {
            " FINE_C=:pFINE_C,FINE_BATH=:pFINE_BATH,STK_RET=:pSTK_RET  ", " where AUTO =:p_AUTO "},
           {CounterParam::Text("pV_CODE", line.item.code),
            CounterParam::Text("pV_NAME", Text874(*ui_.eV_NAME)),
-           CounterParam::Number("pQTY", quantity), CounterParam::Date("pD_BORROW", borrowed),
-           CounterParam::Date("pD_LIMIT", borrowed + days),
+           CounterParam::Number("pQTY", *quantity), CounterParam::Date("pD_BORROW", *borrowed),
+           CounterParam::Date("pD_LIMIT", *borrowed + line.item.rental_days),
            CounterParam::Number("pP_PER_U", price), CounterParam::Number("pPRICE", price),
-           CounterParam::Number("pEARN", deposit), CounterParam::Number("pTOTAL", amounts.total),
-           CounterParam::Number("pTAX", amounts.tax),
+           CounterParam::Number("pEARN", ReadNumber(*ui_.eEARN)),
+           CounterParam::Number("pTOTAL", amounts.total), CounterParam::Number("pTAX", amounts.tax),
            CounterParam::Number("pGRAND_TOTAL", amounts.grand_total),
-           CounterParam::Number("pFINE_C", fine_per_unit),
-           CounterParam::Number("pFINE_BATH", fine), CounterParam::Number("pSTK_RET", line_state),
+           CounterParam::Number("pFINE_C", ReadNumber(*ui_.eFINE_C)),
+           CounterParam::Number("pFINE_BATH", ReadNumber(*ui_.eFINE_BATH)),
+           CounterParam::Number("pSTK_RET", ReadNumber(*ui_.eF_END)),
            CounterParam::Integer("p_AUTO", line_id)});
     });
   } catch (const std::exception& error) {
@@ -139,6 +128,18 @@ void CorrectingPanel::Save() {
     case RentOutcome::kStockShort:
       state_.ShowMessage(kStockShort);
       FocusAndSelect(*ui_.eQTY);
+      return;
+    case RentOutcome::kChangedElsewhere:
+    case RentOutcome::kDeletedElsewhere:
+      plat::ShowInformation(result.outcome == RentOutcome::kDeletedElsewhere
+                                ? kDeletedElsewhereText
+                                : kChangedElsewhereText);
+      // The lines as stored now, to be corrected again from them.
+      plat::ui::RunUserAction([this] {
+        Cancel();
+        state_.OpenLines(" Where v_bill =:p_post_inv_no ", "p_post_inv_no", rent_bill);
+        state_.SlipTotals();
+      });
       return;
     case RentOutcome::kNotNumbered:  // never: the line is numbered
     case RentOutcome::kRefused:

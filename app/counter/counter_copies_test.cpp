@@ -14,8 +14,9 @@
 namespace app {
 namespace {
 
-constexpr char kLockMessage[] =
-    "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
+constexpr char kChangedElsewhere[] =
+    "ข้อมูลนี้ถูกแก้ไขจากเครื่องอื่นแล้ว ไม่ได้บันทึก ที่แสดงอยู่คือข้อมูลล่าสุด กรุณาแก้ไขใหม่อีกครั้ง";
+constexpr char kLockMessage[] = "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
 
 // The other copy's part: rents RZ_COPY_ITEM to M0002 as a further line of
 // slip RENT2000050, waiting for the stock lock about half a second, and
@@ -174,6 +175,56 @@ TEST_F(CounterCopiesTest, CorrectedQuantityFollowsTheNewLinesRules) {
   EXPECT_FALSE(Widget("Panel_Edit").isVisible());
   EXPECT_EQ(shop_.Column("select EARN from v_rent"), std::vector<std::string>{"7"});
   EXPECT_DOUBLE_EQ(StockOfItem("test_shop", "B002").OnHand(), 0);
+}
+
+// The other copy takes the line back late with a fine of 15 after this
+// copy read it: before the correction panel was opened from the list read
+// earlier, or while it is open. The correction's save is refused and the
+// return stays whole; opened again from what is stored, it saves.
+TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotOverwritten) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");
+  const char kLateReturn[] =
+      "update v_rent set R_BILL = 'RETN2000077', FINE_R = 2, FINE_BATH = 15, STK_RET = 1, "
+      "F_END = '3', STK_POST = 0 where V_CODE = 'B001'";
+  for (const bool before_opening : {true, false}) {
+    SCOPED_TRACE(before_opening ? "returned before the panel opened" : "while open");
+    if (!before_opening) {
+      // B001 out again, and listed so by the scan of another item.
+      shop_.Exec(
+          "update v_rent set R_BILL = '', FINE_R = 0, FINE_BATH = 0, STK_RET = 0, F_END = '1', "
+          "STK_POST = 1");
+      Scan("B002");
+      driver::ClickCell(driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1"), 0, 0);
+      ASSERT_EQ(driver::CellText(driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1"), 0, 0),
+                "B001");
+    }
+    if (before_opening) testing::OtherCopy::RunStatement(shop_.FileName(), kLateReturn);
+    OpenCorrection();
+    if (!before_opening) testing::OtherCopy::RunStatement(shop_.FileName(), kLateReturn);
+    const std::string returned = StoredLine("B001");
+    ASSERT_EQ(Line("B001", "R_BILL"), "RETN2000077");
+    Retype("ePRICE", "25");
+    NewBoxes();
+    SaveCorrectionWithEnter();
+    EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kChangedElsewhere));
+    EXPECT_EQ(StoredLine("B001"), returned);
+    EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
+    // The lines as stored, the item code ready for the next scan.
+    EXPECT_FALSE(Widget("Panel_Edit").isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &Edit("Edit2"));
+    if (!before_opening) SavePicture(*counter_, "TRent_correction_changed_elsewhere");
+  }
+
+  OpenCorrection();
+  Retype("ePRICE", "25");
+  NewBoxes();
+  SaveCorrectionWithEnter();
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "PRICE"), 22.5);  // 10 % off
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
+  EXPECT_EQ(Line("B001", "R_BILL"), "RETN2000077");
 }
 
 }  // namespace

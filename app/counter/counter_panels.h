@@ -10,6 +10,7 @@
 // lead from one to another.
 
 #include <string>
+#include <vector>
 
 #include "app/counter/counter_state.h"
 
@@ -88,9 +89,15 @@ class CorrectingPanel : public CounterPanel {
  public:
   using CounterPanel::CounterPanel;
   void Open();
+  // Refuses a box that cannot be read, naming it, and an unknown item; a
+  // line another copy changed since the panel opened is left as stored.
   void Save();
   void Cancel();
   void DeleteLine();
+
+ private:
+  // The line as the panel was filled from it (LineValues).
+  std::vector<std::string> read_line_;
 };
 
 class FinishingPanel : public CounterPanel {

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -15,13 +16,11 @@
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
 #include "app/shop/database/shop_error_text.h"
-#include "app/shop/text/thai_date.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
-#include "platform/rtl/exception.h"
 #include "platform/rtl/format_float.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/qt_text.h"
@@ -68,12 +67,6 @@ std::string Cp(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(ut
 QString Qt874(const std::string& text) { return plat::ui::ToQString(text); }
 std::string Text874(const QLineEdit& edit) { return plat::ui::ToCp874(edit.text()); }
 
-plat::TDateTime ReadDate(const QLineEdit& edit) {
-  const std::string text = Text874(edit);
-  if (text.size() != 10 || !IsValidThaiDate(text)) throw plat::Exception("not a date: " + text);
-  const ThaiDateParts parts = ReadThaiDateParts(text);
-  return plat::EncodeDate(parts.year - kBuddhistEraOffset, parts.month, parts.day);
-}
 double ReadNumber(const QLineEdit& edit) { return plat::StrToFloat(Text874(edit)); }
 QString NumberText(double value) { return Qt874(plat::FloatToStr(value)); }
 QString DateText(plat::TField& field) { return Qt874(ThaiDateOfField(field)); }
@@ -248,6 +241,24 @@ void CounterState::SetTopButtonsEnabled(bool enabled) {
 }
 
 void CounterState::ShowMessage(const char* utf8) { plat::ShowInformation(counter_text::Cp(utf8)); }
+
+std::optional<int32_t> CounterState::ReadQuantity(QLineEdit& box) {
+  double typed = 0;
+  const char* wrong = nullptr;
+  // Tested as a number first: a whole number too large for a line is not
+  // cut to one that fits.
+  if (!plat::TryStrToFloat(counter_text::Text874(box), typed) || typed != std::floor(typed)) {
+    wrong = kQuantityNotWhole;
+  } else if (typed < 1) {
+    wrong = kQuantityBelowOne;
+  } else if (typed > std::numeric_limits<int32_t>::max()) {
+    wrong = kQuantityTooLarge;
+  }
+  if (wrong == nullptr) return static_cast<int32_t>(typed);
+  ShowMessage(wrong);
+  counter_text::FocusAndSelect(box);
+  return std::nullopt;
+}
 
 void CounterState::ShowLockMessage() { ShowMessage(kLockMessage); }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/data/component.h"
@@ -55,6 +56,10 @@ struct CounterTotals {
 inline constexpr char kQuantityBelowOne[] = "จำนวนต้องตั้งแต่ 1 ขึ้นไป...";
 // A quantity with a fraction: items are rented whole.
 inline constexpr char kQuantityNotWhole[] = "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป...";
+// A quantity beyond what a line can hold.
+inline constexpr char kQuantityTooLarge[] = "จำนวนต้องไม่เกิน 2,147,483,647...";
+// An item code that product does not hold, scanned or corrected.
+inline constexpr char kItemNotFound[] = "ไม่พบรหัสนี้... ";
 // A line, new or corrected, beyond the member's quota or the stock on hand.
 inline constexpr char kQuotaUsedUp[] = "หมด โควต้ายืมสินค้านี้แล้ว ";
 inline constexpr char kStockShort[] = "สินค้ามีจำนวนไม่พอ ...";
@@ -83,6 +88,10 @@ class CounterState {
   // The buttons above the lists, disabled while a panel is open.
   void SetTopButtonsEnabled(bool enabled);
   void ShowMessage(const char* utf8);
+  // The quantity typed into `box`, a whole number from 1 to the largest a
+  // line holds; none after the message that says what is wrong, with the
+  // box focused and its text selected.
+  std::optional<int32_t> ReadQuantity(QLineEdit& box);
   void ShowLockMessage();
   // A save that failed: the lock message for another copy's lock, what
   // happened for any other failure.
@@ -127,8 +136,6 @@ namespace counter_text {
 std::string Cp(const char* utf8);
 QString Qt874(const std::string& text);
 std::string Text874(const QLineEdit& edit);
-// A date typed dd/mm/yyyy (Buddhist era); raises for anything else.
-plat::TDateTime ReadDate(const QLineEdit& edit);
 double ReadNumber(const QLineEdit& edit);
 QString NumberText(double value);
 QString DateText(plat::TField& field);

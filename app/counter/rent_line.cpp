@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/counter/counter_statement.h"
+#include "app/counter/rental_line_fields.h"
 #include "app/counter/rental_money.h"
 #include "app/shop/database/shop_error_text.h"
 #include "app/shop/document_number.h"
@@ -52,7 +53,8 @@ UnitsOut UnitsOutWith(rz::TRZQuery& query, const std::string& member, const std:
   for (query.First(); !query.Eof(); query.Next()) {
     const double quantity = query.FieldByName("qty")->AsFloat();
     out.all += quantity;
-    if (replaced != 0 && query.FieldByName("auto")->AsInteger() == replaced) out.replaced += quantity;
+    if (replaced != 0 && query.FieldByName("auto")->AsInteger() == replaced)
+      out.replaced += quantity;
   }
   query.Close();
   return out;
@@ -69,6 +71,20 @@ void TestLine(rz::TRZQuery& query, const NewRentalLine& line, int32_t replaced =
   if (!StockOfItem(alias, line.item.code).Covers(line.quantity - out.replaced)) {
     throw LineRefused{RentOutcome::kStockShort};
   }
+}
+
+// LineValues of the stored line `id`; empty when there is none.
+std::vector<std::string> StoredLine(const std::string& alias, int32_t id) {
+  plat::TComponent owner;
+  auto* query = new rz::TRZQuery(&owner);
+  query->SetDatabaseName(alias);
+  AddRentalLineFields(owner, *query);
+  OpenStatement(*query, {" select * from v_rent ", " where AUTO =:p_AUTO "},
+                {CounterParam::Integer("p_AUTO", id)});
+  std::vector<std::string> values;
+  if (!query->IsEmpty()) values = LineValues(*query);
+  query->Close();
+  return values;
 }
 
 // Runs `step` while the stock lock is held; the outcome of its tests, or
@@ -172,12 +188,18 @@ RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
   });
 }
 
-RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
-                             int32_t replaced, const std::function<void()>& write,
-                             const LockPatience& patience) {
+RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& line, int32_t replaced,
+                             const std::vector<std::string>& as_read,
+                             const std::function<void()>& write, const LockPatience& patience) {
   rz::TRZQuery query;
   query.SetDatabaseName(database.DatabaseName());
   return UnderStockLock(database, line.rent_bill, patience, [&]() -> RentResult {
+    // No other copy writes the line between its comparison and its rewrite.
+    const TableWriteLock lines_lock(database, "v_rent", patience);
+    if (!lines_lock.Held()) return {RentOutcome::kRefused, line.rent_bill, {}};
+    const std::vector<std::string> stored = StoredLine(database.DatabaseName(), replaced);
+    if (stored.empty()) throw LineRefused{RentOutcome::kDeletedElsewhere};
+    if (stored != as_read) throw LineRefused{RentOutcome::kChangedElsewhere};
     TestLine(query, line, replaced);
     write();
     return {RentOutcome::kAdded, line.rent_bill, {}};

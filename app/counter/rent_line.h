@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/shop/database/table_write_lock.h"
 #include "engine/components/database.h"
@@ -46,11 +47,13 @@ struct NewRentalLine {
 
 enum class RentOutcome {
   kAdded,
-  kQuotaUsedUp,  // quota - units out - quantity < 0
-  kStockShort,   // stock on hand below the quantity
-  kNotNumbered,  // no slip number (the reason has been shown)
-  kRefused,      // another copy held a lock the line needed past the wait
-  kFailed,       // any other failure; `failure` says what happened
+  kQuotaUsedUp,       // quota - units out - quantity < 0
+  kStockShort,        // stock on hand below the quantity
+  kNotNumbered,       // no slip number (the reason has been shown)
+  kChangedElsewhere,  // a corrected line another copy changed since it was read
+  kDeletedElsewhere,  // a corrected line another copy deleted
+  kRefused,           // another copy held a lock the line needed past the wait
+  kFailed,            // any other failure; `failure` says what happened
 };
 
 struct RentResult {
@@ -71,12 +74,16 @@ RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
                          const LockPatience& patience = kInteractiveSave);
 
 // A correction of the stored line `replaced` to `line` (its member, item
-// and quantity): tested as a new line is, with the stored line's units
-// back in stock and off the quota, and `write` (which rewrites the line)
-// run while the stock lock is held. kAdded when written; nothing is
-// written otherwise. Exceptions of `write` end as kRefused or kFailed.
-RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
-                             int32_t replaced, const std::function<void()>& write,
+// and quantity), made from the line as it read `as_read` (LineValues of
+// rental_line_fields.h): while the stock lock and v_rent's write lock are
+// held, the stored line is compared with `as_read` (kChangedElsewhere,
+// kDeletedElsewhere), tested as a new line is, with the stored line's
+// units back in stock and off the quota, and `write` (which rewrites the
+// line) run. kAdded when written; nothing is written otherwise. Exceptions
+// of `write` end as kRefused or kFailed.
+RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& line, int32_t replaced,
+                             const std::vector<std::string>& as_read,
+                             const std::function<void()>& write,
                              const LockPatience& patience = kInteractiveSave);
 
 }  // namespace app

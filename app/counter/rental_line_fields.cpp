@@ -1,6 +1,7 @@
 #include "app/counter/rental_line_fields.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -74,6 +75,24 @@ const std::initializer_list<const char*> kAllLineColumns = {
     "D_BORROW", "D_LIMIT",  "D_RETURN", "QTY",     "P_PER_U",     "PRICE",  "M_DISPER", "M_DISBATH",
     "M_F_VAT",  "TAX_RATE", "TOTAL",    "TAX",     "GRAND_TOTAL", "FINE_C", "FINE_R",   "FINE_BATH",
     "EARN",     "STK_POST", "STK_RET",  "F_END",   "F_OK"};
+
+std::vector<std::string> LineValues(plat::TDataSet& lines) {
+  std::vector<std::string> values;
+  for (const Column& column : kColumns) {
+    plat::TField* field = lines.FindField(column.name);
+    if (field == nullptr) continue;
+    if (field->IsNull()) {
+      values.emplace_back("<null>");
+    } else if (column.kind == Kind::kText) {
+      values.push_back(field->AsString());
+    } else {
+      char exact[32];
+      std::snprintf(exact, sizeof exact, "%.17g", field->AsFloat());
+      values.emplace_back(exact);
+    }
+  }
+  return values;
+}
 
 std::string ThaiDateOfField(plat::TField& field) {
   if (field.IsNull() || field.AsFloat() == 0) return {};

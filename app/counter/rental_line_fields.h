@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/data/dataset.h"
 
@@ -23,6 +24,12 @@ extern const std::initializer_list<const char*> kAllLineColumns;
 // OnCalcFields. Raises std::invalid_argument for a name not of v_rent.
 void AddRentalLineFields(plat::TComponent& owner, plat::TDataSet& lines,
                          std::initializer_list<const char*> columns = kAllLineColumns);
+
+// The current row's value of every column of v_rent that `lines` lists, in
+// full (numbers and dates to their last digit), as texts: two readings of a
+// line through fields of AddRentalLineFields are equal exactly when nothing
+// of the line changed between them.
+std::vector<std::string> LineValues(plat::TDataSet& lines);
 
 // The Thai date text of a date field; empty for an empty date.
 std::string ThaiDateOfField(plat::TField& field);

@@ -12,7 +12,6 @@
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/rtl/convert.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "ui_TRent.h"
 
@@ -46,7 +45,7 @@ void RentingPanel::AddScannedItem() {
   }
   NewRentalLine line;
   if (!ReadRentedItem(state_.d_rent->DatabaseName(), code, line.item)) {
-    state_.ShowMessage("ไม่พบรหัสนี้... ");
+    state_.ShowMessage(kItemNotFound);
     ui_.Edit2->clear();
     ui_.Edit2->setFocus();
     return;
@@ -87,6 +86,8 @@ void RentingPanel::AddScannedItem() {
       return;
     case RentOutcome::kNotNumbered:
       return;
+    case RentOutcome::kChangedElsewhere:  // never: a new line is compared with nothing
+    case RentOutcome::kDeletedElsewhere:
     case RentOutcome::kRefused:
     case RentOutcome::kFailed:
       state_.ShowLineFailure(result);
@@ -119,18 +120,9 @@ void RentingPanel::QuantityKey() {
 
 void RentingPanel::QuantityEntered() {
   plat::ui::RunUserAction([this] {
-    int32_t typed = 0;
-    if (!plat::TryStrToInt(Text874(*ui_.Edit8), typed)) {
-      state_.ShowMessage(kQuantityNotWhole);
-      FocusAndSelect(*ui_.Edit8);
-      return;
-    }
-    if (typed < 1) {
-      state_.ShowMessage(kQuantityBelowOne);
-      FocusAndSelect(*ui_.Edit8);
-      return;
-    }
-    state_.quantity = typed;
+    const std::optional<int32_t> typed = state_.ReadQuantity(*ui_.Edit8);
+    if (!typed) return;
+    state_.quantity = *typed;
     ui_.Edit8->setReadOnly(true);
     ui_.Edit2->setFocus();
   });

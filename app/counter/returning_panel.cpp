@@ -1,6 +1,7 @@
 // The rental counter's return panel: form TRent.
 // A line out taken back with its return date, days late, fine and state; the
 // line changes only while it is still out.
+#include <QLineEdit>
 #include <exception>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 #include "app/counter/counter_panels.h"
 #include "app/counter/counter_statement.h"
 #include "app/counter/rental_money.h"
+#include "app/shop/date_box.h"
 #include "app/shop/document_number.h"
+#include "app/shop/number_box.h"
 #include "app/shop/shop_codes.h"
 #include "app/shop/text/thai_date.h"
 #include "engine/sql/query.h"
@@ -27,7 +30,6 @@ using counter_text::DateText;
 using counter_text::FocusAndSelect;
 using counter_text::NumberText;
 using counter_text::Qt874;
-using counter_text::ReadDate;
 using counter_text::ReadNumber;
 using counter_text::Text874;
 
@@ -80,14 +82,12 @@ void ReturningPanel::ProposeForDaysLate(double days_late) {
 }
 
 void ReturningPanel::ReturnDateEntered() {
-  try {
-    const double days =
-        DaysLate(ReadDate(*ui_.rD_RETURN), state_.Table1->FieldByName("D_LIMIT")->AsDateTime());
-    ui_.rFINE_R->setText(NumberText(days));
-    ProposeForDaysLate(days);
-  } catch (const std::exception&) {
-    // An unreadable date is refused when the return is saved.
-  }
+  // An unreadable date is refused when the return is saved.
+  const std::optional<plat::TDateTime> returned = TypedDate(Text874(*ui_.rD_RETURN));
+  if (!returned) return;
+  const double days = DaysLate(*returned, state_.Table1->FieldByName("D_LIMIT")->AsDateTime());
+  ui_.rFINE_R->setText(NumberText(days));
+  ProposeForDaysLate(days);
 }
 
 void ReturningPanel::DaysLateEntered(bool move_focus) {
@@ -97,18 +97,15 @@ void ReturningPanel::DaysLateEntered(bool move_focus) {
 }
 
 void ReturningPanel::Save() {
-  plat::TDateTime returned = 0;
-  double fine_per_unit = 0, days_late = 0, fine = 0, state = 0;
-  try {
-    returned = ReadDate(*ui_.rD_RETURN);
-    fine_per_unit = ReadNumber(*ui_.rFINE_C);
-    days_late = ReadNumber(*ui_.rFINE_R);
-    fine = ReadNumber(*ui_.rFINE_BATH);
-    state = ReadNumber(*ui_.rF_END);
-  } catch (const std::exception&) {
-    state_.ShowLockMessage();
-    return;
+  const std::optional<plat::TDateTime> returned = ReadDateBox(*ui_.rD_RETURN);
+  if (!returned) return;
+  for (QLineEdit* box : {ui_.rFINE_C, ui_.rFINE_R, ui_.rFINE_BATH, ui_.rF_END}) {
+    if (!CheckNumberBox(*box)) return;
   }
+  const double fine_per_unit = ReadNumber(*ui_.rFINE_C);
+  const double days_late = ReadNumber(*ui_.rFINE_R);
+  const double fine = ReadNumber(*ui_.rFINE_BATH);
+  const double state = ReadNumber(*ui_.rF_END);
   const int32_t line = state_.Table1->FieldByName("AUTO")->AsInteger();
   std::string number = state_.return_bill;
   bool gone = false;
@@ -122,7 +119,7 @@ void ReturningPanel::Save() {
            " D_RETURN=:pD_RETURN,FINE_C=:pFINE_C, ",
            " FINE_R=:pFINE_R,FINE_BATH=:pFINE_BATH,F_END=:pF_END,STK_POST=:pSTK_POST ",
            " where AUTO =:p_AUTO and STK_POST = 1 "},
-          {CounterParam::Text("pR_BILL", bill), CounterParam::Date("pD_RETURN", returned),
+          {CounterParam::Text("pR_BILL", bill), CounterParam::Date("pD_RETURN", *returned),
            CounterParam::Number("pFINE_C", fine_per_unit),
            CounterParam::Number("pFINE_R", days_late), CounterParam::Number("pFINE_BATH", fine),
            CounterParam::Text("pF_END", plat::FloatToStr(state)),

@@ -9,6 +9,13 @@
 
 namespace app {
 
+void SayBoxIsWrong(QLineEdit& box, const QString& why) {
+  plat::ShowInformation(plat::ui::ToCp874(
+      QString::fromUtf8("ข้อมูลช่อง \"%1\" ไม่ถูกต้อง: %2").arg(plat::ui::CaptionOf(box), why)));
+  box.setFocus();
+  box.selectAll();
+}
+
 bool CheckNumberBox(QLineEdit& box, bool empty_allowed) {
   const QString text = box.text().trimmed();
   double value = 0;
@@ -25,10 +32,7 @@ bool CheckNumberBox(QLineEdit& box, bool empty_allowed) {
                  .arg(QString(text).remove(QLatin1Char(',')));
     }
   }
-  plat::ShowInformation(plat::ui::ToCp874(
-      QString::fromUtf8("ข้อมูลช่อง \"%1\" ไม่ถูกต้อง: %2").arg(plat::ui::CaptionOf(box), why)));
-  box.setFocus();
-  box.selectAll();
+  SayBoxIsWrong(box, why);
   return false;
 }
 

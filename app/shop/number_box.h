@@ -5,8 +5,14 @@
 // save's general failure.
 
 class QLineEdit;
+class QString;
 
 namespace app {
+
+// An information box "ข้อมูลช่อง "<caption>" ไม่ถูกต้อง: <why>" naming `box` by its
+// caption (plat::ui::CaptionOf); then the box gets the focus with its text
+// selected, to be typed again.
+void SayBoxIsWrong(QLineEdit& box, const QString& why);
 
 // Whether `box` holds a number as plat::StrToFloat reads it (an empty box
 // too when `empty_allowed`). When not: an information box names the box by

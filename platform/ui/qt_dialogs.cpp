@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <utility>
 
@@ -90,21 +91,57 @@ QString QtFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+// Watches the windows shown after a box closed until the events queued by
+// then are handled, then asks the window system to bring the last of them
+// to the front and activate it; when none was shown, the window the box
+// stood over. Frees itself.
+class FrontAfterBox : public QObject {
+ public:
+  explicit FrontAfterBox(QWidget* under_box)
+      : QObject(QApplication::instance()), front_(under_box) {
+    QApplication::instance()->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+      if (front_ != nullptr && front_->isVisible()) {
+        front_->raise();
+        front_->activateWindow();
+      }
+      deleteLater();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* shown = static_cast<QWidget*>(watched);
+      const Qt::WindowType type = shown->windowType();
+      if (shown->isWindow() && type != Qt::Popup && type != Qt::ToolTip) front_ = shown;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> front_;
+};
+
 // Lives while a box is open. Without a window manager nothing gives the
 // keyboard back when the box closes: the window under it is left inactive,
 // its key handlers no longer see the keys, and they reach its control as
-// plain text. So the window that was active is activated again and the
-// control that had the focus gets it back.
+// plain text. So the window that was active is activated again at once,
+// inside the program, and the control that had the focus gets it back. The
+// window system is asked only after the box's caller is done: asked now,
+// for the window under the box, a window manager keeps that window in
+// front of the one the caller shows on the box's answer (the slip preview
+// after "Yes"); so the last window shown by then is the one asked for.
 class KeyboardReturn {
  public:
   KeyboardReturn() : window_(QApplication::activeWindow()), control_(QApplication::focusWidget()) {}
   ~KeyboardReturn() {
     if (window_ == nullptr || !window_->isVisible()) return;
-    window_->activateWindow();  // for the window system
-    QApplication::setActiveWindow(window_);  // at once, for the next key
+    QApplication::setActiveWindow(window_);  // for the next key
     if (control_ != nullptr && control_->window() == window_ && control_->isVisible()) {
       control_->setFocus(Qt::ActiveWindowFocusReason);
     }
+    new FrontAfterBox(window_);
   }
   KeyboardReturn(const KeyboardReturn&) = delete;
   KeyboardReturn& operator=(const KeyboardReturn&) = delete;

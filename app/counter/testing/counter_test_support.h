@@ -4,6 +4,7 @@
 // it, keys typed into its fields, the boxes answered by the headless
 // dialogs, the clock injected and COM2 on a pseudo-terminal.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -108,6 +109,45 @@ class RentCounterTest : public ShopWindowTest {
     }
     return plat::ui::ToQString(title).toStdString();
   }
+  // The correction panel opened with "-" typed into the item code, on the
+  // current line.
+  void OpenCorrection() {
+    driver::PressKey(Edit("Edit2"), Qt::Key_Minus);
+    ASSERT_TRUE(Widget("Panel_Edit").isVisible());
+  }
+  // What is in `box` rubbed out and `text` typed.
+  void Retype(const char* box, const QString& text) {
+    QLineEdit& edit = Edit(box);
+    driver::PressKey(edit, Qt::Key_End);
+    while (!edit.text().isEmpty()) driver::PressKey(edit, Qt::Key_Backspace);
+    driver::Type(edit, text);
+  }
+  // Enter in the price box moves to "บันทึก", where Enter presses it.
+  void SaveCorrectionWithEnter() {
+    driver::PressKey(Edit("ePRICE"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), &Widget("Button_EditSave"));
+    driver::PressKey(Widget("Button_EditSave"), Qt::Key_Return);
+  }
+  // The boxes shown since the last call, as UTF-8.
+  std::vector<std::string> NewBoxes() {
+    const std::vector<std::string> texts = dialogs_.Texts();
+    std::vector<std::string> added;
+    for (size_t i = boxes_seen_; i < texts.size(); ++i) {
+      added.push_back(plat::ui::ToQString(texts[i]).toStdString());
+    }
+    boxes_seen_ = texts.size();
+    return added;
+  }
+  // The columns of the item's line that a correction or a return writes.
+  std::string StoredLine(const std::string& code) {
+    std::string line;
+    for (const char* column : {"V_CODE", "QTY", "PRICE", "EARN", "D_BORROW", "D_LIMIT", "R_BILL",
+                               "FINE_BATH", "STK_RET", "F_END", "STK_POST"}) {
+      line += Line(code, column) + "|";
+    }
+    return line;
+  }
+
   // The bytes the counter sent to COM2.
   std::string DrawerBytes() { return drawer_.SentBytes(); }
 
@@ -115,6 +155,7 @@ class RentCounterTest : public ShopWindowTest {
   plat::TDateTime today_ = ThaiDay(1, 3, 2551);
   std::vector<std::pair<std::string, bool>> slips_;
   ser::testing::PseudoTerminal drawer_;
+  size_t boxes_seen_ = 0;
 };
 
 }  // namespace app

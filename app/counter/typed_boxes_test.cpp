@@ -1,0 +1,75 @@
+// The counter's panels as a clerk types into them: a box that cannot be
+// read is named with what is wrong, a quantity no line can hold is refused
+// before the quota and stock are tested, and an unknown item is not found.
+#include <QApplication>
+
+#include "app/counter/testing/counter_test_support.h"
+
+namespace app {
+namespace {
+
+struct TypingCase {
+  const char* box;
+  const char* typed;
+  const char* told;  // the only box shown
+};
+
+TEST_F(RentCounterTest, CorrectionNamesWhatCannotBeStoredAndWritesNothing) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");
+  const std::string stored = StoredLine("B001");
+  const TypingCase cases[] = {
+      {"eQTY", "abc", "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป..."},
+      {"eQTY", "inf", "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป..."},
+      {"eQTY", "1.5", "จำนวนต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ขึ้นไป..."},
+      // Beyond what a line holds: not cut to a number the tests then pass.
+      {"eQTY", "3000000000", "จำนวนต้องไม่เกิน 2,147,483,647..."},
+      {"eQTY", "4294967297", "จำนวนต้องไม่เกิน 2,147,483,647..."},
+      {"eQTY", "2147483647", "หมด โควต้ายืมสินค้านี้แล้ว "},
+      {"eD_BORROW", "32/13/2569",
+       "ข้อมูลช่อง \"วันที่เช่า / ยืม\" ไม่ถูกต้อง: \"32/13/2569\" ไม่ใช่วันที่ (พิมพ์ วัน/เดือน/ปี พ.ศ. "
+       "เช่น 01/03/2569)"},
+      {"eD_BORROW", "00/03/2551",
+       "ข้อมูลช่อง \"วันที่เช่า / ยืม\" ไม่ถูกต้อง: \"00/03/2551\" ไม่ใช่วันที่ (พิมพ์ วัน/เดือน/ปี พ.ศ. "
+       "เช่น 01/03/2569)"},
+      {"ePRICE", "abc", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: \"abc\" ไม่ใช่ตัวเลข"},
+      {"eEARN", "", "ข้อมูลช่อง \"มัดจำ\" ไม่ถูกต้อง: ยังว่างอยู่ ต้องใส่ตัวเลข"},
+      {"eV_CODE", "X999", "ไม่พบรหัสนี้... "},
+  };
+  for (const TypingCase& typing : cases) {
+    SCOPED_TRACE(std::string(typing.box) + " " + typing.typed);
+    OpenCorrection();
+    Retype(typing.box, QString::fromUtf8(typing.typed));
+    NewBoxes();
+    SaveCorrectionWithEnter();
+    EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(typing.told));
+    EXPECT_TRUE(Widget("Panel_Edit").isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &Widget(typing.box));  // to be typed again
+    EXPECT_EQ(StoredLine("B001"), stored);
+    if (std::string(typing.typed) == "3000000000") SavePicture(*counter_, "TRent_correction_qty");
+    driver::Click(Widget("Button_EditCancel"));
+  }
+  EXPECT_DOUBLE_EQ(StockOfItem("test_shop", "B001").OnHand(), 2);
+}
+
+TEST_F(RentCounterTest, ReturnNamesADateThatCannotBeRead) {
+  OpenCounter("1");
+  VisitFor(0, "B001");
+  ChooseMode(1);
+  Member("M0001");
+  Scan("B001");
+  ASSERT_TRUE(Widget("Panel_Return").isVisible());
+  const std::string out = StoredLine("B001");
+  Retype("rD_RETURN", "32/13/2569");
+  NewBoxes();
+  driver::PressKey(Widget("Button_ReturnSave"), Qt::Key_Return);
+  EXPECT_THAT(NewBoxes(),
+              ::testing::ElementsAre("ข้อมูลช่อง \"วันที่คืน\" ไม่ถูกต้อง: \"32/13/2569\" ไม่ใช่วันที่ "
+                                     "(พิมพ์ วัน/เดือน/ปี พ.ศ. เช่น 01/03/2569)"));
+  EXPECT_EQ(QApplication::focusWidget(), &Edit("rD_RETURN"));
+  EXPECT_EQ(StoredLine("B001"), out);
+}
+
+}  // namespace
+}  // namespace app
