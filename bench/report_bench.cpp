@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/data/variant_convert.h"
 #include "platform/report/report.h"
 #include "platform/report/text_measure.h"
+#include "platform/text/code_page_874.h"
 
 namespace {
 
@@ -117,5 +119,42 @@ void BM_PeerBareQPainterPdf(benchmark::State& state) {
   state.counters["pages_per_second"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PeerBareQPainterPdf)->Unit(benchmark::kMillisecond);
+
+// The item list's layout over 12 000 items with 50-character Thai names:
+// 353 pages written to PDF, as the shop prints its whole stock. The goals
+// are a page under 60 KB (bytes_per_page) and the list within 10 s.
+void BM_ItemListIntoPdf(benchmark::State& state) {
+  EnsureApplication();
+  const std::string name = plat::Utf16ToCp874(
+      QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ").toStdU16String());
+  const std::string unit = plat::Utf16ToCp874(QString::fromUtf8("เล่ม").toStdU16String());
+  auto data = std::make_unique<plat::testing::ArrayDataSet>();
+  for (const char* field : {"PRO_NO", "PRO_NAME", "PRO_UNIT", "PRO_GROUP"}) {
+    data->FieldDefs().Add(field, plat::TFieldType::ftString, 60);
+  }
+  data->FieldDefs().Add("m_pro_total", plat::TFieldType::ftFloat);
+  data->FieldDefs().Add("total_after_rent", plat::TFieldType::ftFloat);
+  data->Open();
+  for (int i = 0; i < 12000; ++i) {
+    data->AppendRecord({plat::VarFromString(Key("B", 100000 + i)),
+                        plat::VarFromString(name + std::to_string(i)), plat::VarFromString(unit),
+                        plat::VarFromString(Key("G", i % 40)), plat::VarFromFloat(i % 9),
+                        plat::VarFromFloat(i % 7)});
+  }
+  TQuickRep report(QStringLiteral(RZ_FORMS_DIR "/Tfind_product_code.report"));
+  report.BindDataSet("Query1", data.get());
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("items.pdf");
+  size_t pages = 0;
+  for (auto _ : state) {
+    report.ExportToPdf(pdf);
+    pages += report.PageCount();
+  }
+  state.counters["pages"] = static_cast<double>(pages) / state.iterations();
+  state.counters["bytes_per_page"] =
+      static_cast<double>(QFileInfo(pdf).size()) / report.PageCount();
+  state.counters["pages_per_second"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ItemListIntoPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

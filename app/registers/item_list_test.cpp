@@ -18,11 +18,13 @@
 #include "app/shop/testing/register_test_support.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/report/preview_window.h"
+#include "platform/report/text_measure.h"
 #include "platform/ui/radio_group.h"
 
 namespace app {
 namespace {
 
+using plat::report::PlacedItem;
 using plat::report::testing::PdfText;
 using plat::report::testing::RunTool;
 
@@ -222,6 +224,36 @@ TEST_F(ItemListTest, PrintoutOnLetterPaperReadsBackItsRowsAndTotal) {
   if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
     RunTool("pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
                          plat::ui::testing::PictureDir() + "/item_list_printout"});
+  }
+}
+
+// A name of the column's full 50 characters prints within its column,
+// smaller and, past the smallest legible size, cut with "…".
+TEST_F(ItemListTest, ALongNamePrintsWithinItsColumn) {
+  const QString name = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒ ๓๔");
+  ASSERT_EQ(name.size(), 50);
+  Exec(QString("insert into product (pro_no, pro_name, pro_total) values ('D5', '%1', 1)")
+           .arg(name));
+  Choose("RadioSearchBy", 5);
+  const auto report = list_->MakeQuickRep1();
+  const plat::report::PageModel model = report->Prepare();
+  const PlacedItem* printed = nullptr;
+  for (const PlacedItem& item : model.pages.at(0).items) {
+    if (item.name != "QRDBText2") continue;
+    EXPECT_LE(plat::report::TextWidth(item.font, item.text), item.box.width())
+        << item.text.toStdString();
+    if (item.text.startsWith(name.left(20))) printed = &item;
+  }
+  ASSERT_NE(printed, nullptr);
+  EXPECT_TRUE(printed->text == name || printed->text.endsWith(QChar(0x2026)));
+  EXPECT_GE(plat::report::DeviceFont(printed->font).pointSizeF(), 6.5 - 1e-6);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("items.pdf");
+  report->ExportToPdf(pdf);
+  EXPECT_TRUE(PdfText(pdf).contains(printed->text)) << PdfText(pdf).toStdString();
+  if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
+    RunTool("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf,
+                         plat::ui::testing::PictureDir() + "/item_list_long_name"});
   }
 }
 

@@ -20,6 +20,8 @@
 #include "app/shop/testing/register_test_support.h"
 #include "app/shop/text/thai_date.h"
 #include "platform/report/pdf_text_test_support.h"
+#include "platform/report/report.h"
+#include "platform/report/text_measure.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/date_picker.h"
 #include "platform/ui/radio_group.h"
@@ -340,6 +342,28 @@ TEST_F(RentalReportTest, MemberListOfAllGradesKeepsMembersWithoutAGrade) {
                 {"รายงานทะเบียนสมาชิก", "รหัสสมาชิก", "M3", "ไม่มีเกรด", "M1", "สมชาย ใจดี", "A",
                  "12 ซอยสุข แขวงบางนา", "กรุงเทพฯ 10260 Tel. 02-111 02-222", "M2", "กานดา", "B"});
   Picture("TRmember1");
+}
+
+// A member's name of the column's full 100 characters prints within its
+// column: smaller, and cut with "…" past the smallest legible size.
+TEST_F(RentalReportTest, MemberListPrintsALongNameWithinItsColumn) {
+  const QString name =
+      QString::fromUtf8("มหาวิทยาลัยเทคโนโลยีพระจอมเกล้าธนบุรี ").repeated(3).left(100);
+  Exec(QString("insert into customer_rent (cust_no, cust_name) values ('M9', '%1')").arg(name));
+  TRmember1& members = Open<TRmember1>();
+  Click("ProcessButton");
+  const auto printout = members.Printout();
+  const plat::report::PageModel model = printout->Prepare();
+  QString printed;
+  for (const plat::report::PlacedItem& item : model.pages.at(0).items) {
+    if (item.kind != plat::report::PlacedItem::Kind::kText || item.word_wrap) continue;
+    EXPECT_LE(plat::report::TextWidth(item.font, item.text), item.box.width())
+        << item.text.toStdString();
+    if (item.text.startsWith(name.left(20))) printed = item.text;
+  }
+  ASSERT_FALSE(printed.isEmpty());
+  EXPECT_TRUE(printed == name || printed.endsWith(QChar(0x2026))) << printed.toStdString();
+  EXPECT_TRUE(PrintedText(members, "TRmember1_long_name").contains(printed));
 }
 
 TEST_F(RentalReportTest, ReportBeforeAnyProcessingPrintsWhatTheChoicesSelect) {

@@ -1,6 +1,9 @@
 #include "app/trade/sale_document_printout.h"
 
 #include <QImage>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
@@ -11,6 +14,7 @@
 #include "app/trade/trade_window_support.h"
 #include "platform/report/graphic_elements.h"
 #include "platform/report/text_elements.h"
+#include "platform/rtl/convert.h"
 #include "platform/rtl/format_float.h"
 #include "platform/rtl/trim.h"
 #include "platform/ui/qt_text.h"
@@ -204,6 +208,7 @@ void SaleDocumentPrintout::SetTotals(int32_t kind) {
   const double applied_discount = AppliedDiscount(kind, totals);
   const QString discount = money(applied_discount);
   SetCaption("QRLabel56", sum);
+  SetCaption("QRDBText13", TaxRateText());
   SetCaption("QRLabel54", vat);
   SetCaption("QRLabel53", grand);
   const QString words =
@@ -224,6 +229,25 @@ void SaleDocumentPrintout::SetTotals(int32_t kind) {
       if (!vat_flag_) SetCaption("QRLabel54", QString());
       break;
   }
+}
+
+QString SaleDocumentPrintout::TaxRateText() {
+  // The header's TAX_RATE is 0 for VAT on top although its lines bore VAT:
+  // the rate printed is the one the document's VAT was worked at.
+  std::vector<double> rates;
+  for (Query2.First(); !Query2.Eof(); Query2.Next()) {
+    plat::TField* tax = Query2.FieldByName("TAX");
+    plat::TField* rate = Query2.FieldByName("TAX_RATE");
+    if (tax->IsNull() || tax->AsFloat() == 0 || rate->IsNull()) continue;
+    if (std::find(rates.begin(), rates.end(), rate->AsFloat()) == rates.end()) {
+      rates.push_back(rate->AsFloat());
+    }
+  }
+  Query2.First();
+  if (rates.empty()) rates.push_back(HeaderNumber("TAX_RATE"));
+  QStringList texts;
+  for (double rate : rates) texts << ToQString(plat::FloatToStr(rate));
+  return texts.join('/');
 }
 
 void SaleDocumentPrintout::SetShopLines(const std::string& line4) {

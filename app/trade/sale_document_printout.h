@@ -35,6 +35,9 @@ class SaleDocumentPrintout {
   void OpenQueries();
   void LoadLogo();
   void SetTotals(int32_t kind);
+  // The VAT rate of the lines that bore VAT, as stored (several joined by
+  // "/"); the header's when none did.
+  QString TaxRateText();
   void SetShopLines(const std::string& line4);
   void QRBand2BeforePrint();
   // The titles and switches of each design by kind, variant and LINE1

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/shop/app_values.h"
@@ -62,11 +63,25 @@ class SaleDocumentPrintoutTest : public plat::ui::testing::WithApplication {
     prn_variant = 1;
   }
 
-  // A new document of `kind` (1 or 2) stored with its first line; its number.
-  std::string StoreDocument(int32_t kind, const TradeLine& first_line, double discount) {
+  // A line of `quantity` at `unit_price`, VAT by `v_status` at 7 %.
+  static TradeLine VatLine(const std::string& name, double quantity, double unit_price,
+                           const char* v_status) {
+    TradeLine line;
+    line.pro_name = name;
+    line.pro_qty = quantity;
+    line.unit_price = unit_price;
+    line.v_status = v_status;
+    line.tax_rate = 7;
+    return line;
+  }
+
+  // A new document of `kind` (1 or 2) stored with its first line under
+  // `vat_mode`; its number.
+  std::string StoreDocument(int32_t kind, const TradeLine& first_line, double discount,
+                            const std::string& vat_mode = "1") {
     TradeDocumentStore store(shop_.Database(), kind);
-    TradeHeader header = NewHeader(kind, "1", "C0001", "15/03/2567", "30 \xc7.");
-    store.InsertDocument(header, "SALE" + std::to_string(kind), first_line, "1", discount,
+    TradeHeader header = NewHeader(kind, vat_mode, "C0001", "15/03/2567", "30 \xc7.");
+    store.InsertDocument(header, "SALE" + std::to_string(kind), first_line, vat_mode, discount,
                          "000001");
     return header.Text("INV_NO");
   }
@@ -200,19 +215,10 @@ TEST_F(SaleDocumentPrintoutTest, EveryLayoutPrintsTheDocument) {
 // showed and stored, 219.15 / 15.34 / 234.49, not the figures of one VAT
 // mode for all lines.
 TEST_F(SaleDocumentPrintoutTest, AMixedVatDocumentPrintsWhatTheWindowStored) {
-  TradeLine added;
-  added.pro_name = kComicName;
-  added.pro_qty = 2;
-  added.unit_price = 53.5;
-  added.v_status = "0";
-  added.tax_rate = 7;
+  const TradeLine added = VatLine(kComicName, 2, 53.5, "0");
   prn_inv_no = StoreDocument(2, added, 0);
-  TradeLine inside = added;
+  TradeLine inside = VatLine(kPenName, 1, 120, "1");
   inside.inv_no = prn_inv_no;
-  inside.pro_name = kPenName;
-  inside.pro_qty = 1;
-  inside.unit_price = 120;
-  inside.v_status = "1";
   TradeDocumentStore(shop_.Database(), 2).SaveLine(inside, "1", 0);
   const std::vector<std::string> stored = shop_.Column(
       "select TOTAL from invoice where INV_NO = '" + prn_inv_no + "'");
@@ -244,6 +250,56 @@ TEST_F(SaleDocumentPrintoutTest, AMixedVatDocumentPrintsWhatTheWindowStored) {
     if (layout != SaleLayout::kPrnDO9s) {
       EXPECT_TRUE(text.contains(words)) << text.toStdString();
     }
+  }
+}
+
+// A reference of the column's full 20 characters prints within its box on
+// the bilingual designs, whole or cut with "…", never a glyph cut in half.
+TEST_F(SaleDocumentPrintoutTest, AFullReferencePrintsWithinItsBox) {
+  const QString reference = "REF-1234567890-ABCDE";
+  shop_.Exec("update invoice set REF_ORDER = '" + reference.toStdString() +
+             "' where INV_NO = '" + prn_inv_no + "'");
+  for (SaleLayout layout : {SaleLayout::kPrnDO2, SaleLayout::kPrnDO1}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    SaleDocumentPrintout printout(layout);
+    const PageModel pages = printout.Report().Prepare();
+    const auto items = Items(pages);
+    ASSERT_TRUE(items.count("REF_ORDER"));
+    const PlacedItem& printed = *items.at("REF_ORDER");
+    EXPECT_LE(plat::report::TextWidth(printed.font, printed.text), printed.box.width());
+    EXPECT_TRUE(printed.text == reference ||
+                (printed.text.endsWith(QChar(0x2026)) && reference.startsWith(printed.text.chopped(1))))
+        << printed.text.toStdString();
+    const QString pdf = plat::ui::testing::PictureDir() +
+                        QString("/sale_layout%1_reference.pdf").arg(static_cast<int>(layout));
+    printout.Report().ExportToPdf(pdf);
+    EXPECT_TRUE(plat::report::testing::PdfText(pdf).contains(printed.text));
+  }
+}
+
+// VAT on top stores the header's rate as 0 while its lines bore 7 %: every
+// design prints the rate the VAT was worked at beside that VAT.
+TEST_F(SaleDocumentPrintoutTest, VatOnTopPrintsTheRateItsLinesWereTaxedAt) {
+  prn_inv_no = StoreDocument(2, VatLine(kComicName, 1, 352.71, "0"), 0, "0");
+  const auto stored = [&](const char* column) {
+    return std::stod(shop_.Column(std::string("select ") + column +
+                                  " from invoice where INV_NO = '" + prn_inv_no + "'")
+                         .at(0));
+  };
+  ASSERT_EQ(stored("TAX_RATE"), 0);
+  ASSERT_NEAR(stored("TAX"), 24.69, 0.005);
+  for (SaleLayout layout : {SaleLayout::kPrnDO8, SaleLayout::kPrnDO9, SaleLayout::kPrnDO2,
+                            SaleLayout::kPrnDO1, SaleLayout::kPrnDO9s}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    SaleDocumentPrintout printout(layout);
+    const PageModel pages = printout.Report().Prepare();
+    EXPECT_EQ(TextOf(pages, "QRDBText13"), "7");
+    const QString pdf = plat::ui::testing::PictureDir() +
+                        QString("/sale_layout%1_vat_on_top.pdf").arg(static_cast<int>(layout));
+    printout.Report().ExportToPdf(pdf);
+    const QString text = plat::report::testing::PdfText(pdf);
+    EXPECT_TRUE(text.contains("24.69")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression("\\b0 ?%"))) << text.toStdString();
   }
 }
 

@@ -322,11 +322,10 @@ TEST(BandLayoutTest, AutoSizeKeepsTheEdgeItsAlignmentNames) {
 // A text too wide shrinks, but no further than a size legible on paper,
 // stays on the baseline it would have had, and what still does not fit is
 // cut with a visible mark.
-TEST(BandLayoutTest, ShrinkToFitPrintsALongTextSmallerAndAShortOneAsItIs) {
+TEST(BandLayoutTest, ALongTextPrintsSmallerAndAShortOneAsItIs) {
   EnsureApplication();
   TQuickRep report(kGrouped);
   TQRLabel& header = report.Element<TQRLabel>("HeaderText");  // 100 mm wide
-  header.SetShrinkToFit(true);
   const QString thai_line = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒");
   struct ShrinkCase {
     QString caption;

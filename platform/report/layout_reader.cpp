@@ -196,7 +196,6 @@ class Reader {
         Qt::AlignLeft));
     text->SetAutoSize(object.value("autoSize").toBool(false));
     text->SetWordWrap(object.value("wordWrap").toBool(false));
-    text->SetShrinkToFit(object.value("shrinkToFit").toBool(false));
     return text;
   }
 

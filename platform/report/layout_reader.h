@@ -26,7 +26,7 @@ class TQuickRep;
 // Every element has "type", "name", "left", "top", "width", "height" and
 // "enabled". Texts ("label", "dbText", "sysData", "expr") have "font"
 // (overriding the report's), "fontColor", "color", "alignment" ("left",
-// "center", "right"), "autoSize", "wordWrap" and "shrinkToFit"; a label its
+// "center", "right"), "autoSize" and "wordWrap"; a label its
 // "caption"; a data text "dataset", "field" and "mask"; a system data element
 // "data" ("pageNumber", "date", "time", "dateTime", "detailNumber") and
 // "text"; an expression "expression", "mask" and "resetAfterPrint". A "shape" has

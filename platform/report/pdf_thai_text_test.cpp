@@ -12,10 +12,12 @@
 #include <set>
 
 #include "platform/report/expr_element.h"
+#include "platform/report/page_output.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/report/report.h"
 #include "platform/report/report_test_support.h"
 #include "platform/report/text_elements.h"
+#include "platform/report/text_measure.h"
 
 namespace plat::report {
 namespace {
@@ -85,9 +87,10 @@ class ThaiData {
   std::map<QString, std::unique_ptr<plat::testing::ArrayDataSet>> sets_;
 };
 
-// pdftotext brings back every Thai text of the first page character for
-// character, marks in their stored order.
-TEST(PdfThaiTextTest, EveryThaiTextReadsBackFromThePdfExactly) {
+// Every text of the first page lies within its box (shrunk, then cut with
+// "…"); pdftotext brings back every Thai text character for character,
+// marks in their stored order.
+TEST(PdfThaiTextTest, EveryTextFitsItsBoxAndThaiReadsBackFromThePdfExactly) {
   EnsureApplication();
   QTemporaryDir dir;
   int thai_layouts = 0;
@@ -99,6 +102,9 @@ TEST(PdfThaiTextTest, EveryThaiTextReadsBackFromThePdfExactly) {
     ASSERT_FALSE(model.pages.empty());
     std::vector<QString> thai;
     for (const PlacedItem& item : model.pages[0].items) {
+      if (item.kind == PlacedItem::Kind::kText && !item.word_wrap) {
+        EXPECT_LE(TextWidth(item.font, item.text), item.box.width() + 0.5) << item.name.toStdString();
+      }
       if (item.kind == PlacedItem::Kind::kText &&
           item.text.contains(QRegularExpression(QStringLiteral("[\\x{0E00}-\\x{0E7F}]")))) {
         thai.push_back(item.text.simplified());
@@ -114,6 +120,77 @@ TEST(PdfThaiTextTest, EveryThaiTextReadsBackFromThePdfExactly) {
     }
   }
   EXPECT_GT(thai_layouts, 15);
+}
+
+// Pages full of Thai rows stay small: the shaped glyphs are text of fonts
+// embedded once for the file, not outlines drawn anew for every glyph.
+TEST(PdfThaiTextTest, PagesOfThaiRowsAreSmallWithEachFontEmbeddedOnce) {
+  EnsureApplication();
+  PageModel model;
+  model.width = 2159;
+  model.height = 2794;
+  for (int page = 0; page < 3; ++page) {
+    model.pages.emplace_back();
+    for (int row = 0; row < 40; ++row) {
+      for (const char* family : {"CordiaUPC", "EucrosiaUPC"}) {
+        PlacedItem item;
+        item.text = kLongThai + QString::number(row);
+        item.box = QRect(family[0] == 'C' ? 100 : 1100, 100 + row * 65, 950, 65);
+        item.font.family = QString::fromLatin1(family);
+        item.font.point_size = 14;
+        model.pages.back().items.push_back(item);
+      }
+    }
+  }
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("rows.pdf");
+  WritePdf(model, pdf);
+  EXPECT_LT(QFileInfo(pdf).size() / 3, 60 * 1024);
+  const QStringList fonts =
+      testing::RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+  EXPECT_GE(fonts.size(), 2);
+  EXPECT_LE(fonts.size(), 4);  // each face shaped and each face read, once
+  EXPECT_EQ(testing::PdfText(pdf).count(kLongThai), 3 * 80);
+}
+
+// A word that ends in a mark above or below (a final sara i, a tone mark,
+// sara u) reads back as one word, in every face the layouts print with and
+// whatever follows it.
+TEST(PdfThaiTextTest, AWordEndingInAMarkReadsBackAsOneWord) {
+  EnsureApplication();
+  const QString kLines[] = {
+      QString::fromUtf8("ถ.เพชรบุรี แขวงมักกะสัน"), QString::fromUtf8("ที่อยู่ ปู่ น้ำ ครู"),
+      QString::fromUtf8("ญี่ปุ่น สั่ง ที่ 12"), QString::fromUtf8("ชื่อ: ถ.เพชรบุรี")};
+  PageModel model;
+  model.width = 2100;
+  model.height = 2970;
+  model.pages.emplace_back();
+  int top = 100;
+  for (const char* family : {"EucrosiaUPC", "CordiaUPC", "AngsanaUPC", "Tahoma", "Arial"}) {
+    for (const QString& line : kLines) {
+      PlacedItem item;
+      item.text = line;
+      item.box = QRect(100, top, 1800, 80);
+      item.font.family = QString::fromLatin1(family);
+      item.font.point_size = 14;
+      model.pages[0].items.push_back(item);
+      top += 90;
+    }
+  }
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("words.pdf");
+  WritePdf(model, pdf);
+  // In print order and as laid out on the page.
+  for (const QStringList& mode : {QStringList{"-raw"}, QStringList{}}) {
+    SCOPED_TRACE(mode.join(' ').toStdString());
+    const QStringList read =
+        testing::RunTool("pdftotext", mode + QStringList{pdf, "-"}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(read.size(), model.pages[0].items.size() + 1);  // and the page's form feed
+    for (size_t i = 0; i < model.pages[0].items.size(); ++i) {
+      EXPECT_EQ(read[static_cast<qsizetype>(i)], model.pages[0].items[i].text)
+          << model.pages[0].items[i].font.family.toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void TQRTextElement::Place(const PrintContext& context, QPoint band_origin,
   QRect box = BoxAt(band_origin);
   QString text = PrintText(context);
   FontStyle font = font_;
-  if (shrink_to_fit_ && !auto_size_ && !word_wrap_) Fit(font, box, text);
+  if (!auto_size_ && !word_wrap_) Fit(font, box, text);
   if (auto_size_ && !word_wrap_) {
     int width = static_cast<int>(std::ceil(TextWidth(font_, text)));
     if (alignment_ & Qt::AlignRight) {

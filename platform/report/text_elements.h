@@ -15,10 +15,10 @@ namespace plat::report {
 // An element that prints one text in its box with a font, a colour and an
 // alignment. With AutoSize (and no word wrap) the box takes the text's width,
 // keeping its left edge, its right edge or its centre as the alignment says.
-// With ShrinkToFit a single line wider than its box prints in a smaller size
-// that fits it, on the baseline it would have had, down to a size still
-// legible on paper; what does not fit even then is cut with "…".
-// Thai text is shaped by the painters and cut at the box's sides.
+// Otherwise a single line wider than its box prints in a smaller size that
+// fits it, on the baseline it would have had, down to a size still legible
+// on paper; what does not fit even then is cut with "…". Thai text is shaped
+// by the painters.
 class TQRTextElement : public TQRPrintable {
  public:
   using TQRPrintable::TQRPrintable;
@@ -35,8 +35,6 @@ class TQRTextElement : public TQRPrintable {
   void SetAutoSize(bool value) { auto_size_ = value; }
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool value) { word_wrap_ = value; }
-  bool ShrinkToFit() const { return shrink_to_fit_; }
-  void SetShrinkToFit(bool value) { shrink_to_fit_ = value; }
 
   // The text as it would print now.
   virtual QString PrintText(const PrintContext& context) = 0;
@@ -44,7 +42,7 @@ class TQRTextElement : public TQRPrintable {
              std::vector<PlacedItem>& out) override;
 
  private:
-  // ShrinkToFit: the font, box and text that print `text` in `box`.
+  // The font, box and text that print `text` in `box` as one line.
   void Fit(FontStyle& font, QRect& box, QString& text) const;
 
   FontStyle font_;
@@ -53,7 +51,6 @@ class TQRTextElement : public TQRPrintable {
   Qt::Alignment alignment_ = Qt::AlignLeft;
   bool auto_size_ = false;
   bool word_wrap_ = false;
-  bool shrink_to_fit_ = false;
 };
 
 // A fixed caption, which events may change.

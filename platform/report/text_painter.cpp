@@ -6,12 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <limits>
-#include <vector>
 
 #include "platform/report/text_measure.h"
+#include "platform/report/unmapped_font.h"
 
 namespace plat::report {
 namespace {
@@ -42,17 +41,25 @@ void LayOut(QTextLayout& layout, const PlacedItem& item, double width) {
   layout.endLayout();
 }
 
-void FillGlyphOutlines(QPainter& painter, const QTextLayout& layout, QPointF origin, QColor color) {
+// The shaped glyphs as they show, without characters of their own: in the
+// face that maps none where there is one, else as filled outlines.
+void DrawShapedGlyphs(QPainter& painter, const QTextLayout& layout, QPointF origin, QColor color) {
   QPainterPath outlines;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    const QRawFont font = run.rawFont();
+  painter.setPen(color);
+  for (QGlyphRun run : layout.glyphRuns()) {
+    const QRawFont unmapped = UnmappedFont(run.rawFont());
+    if (unmapped.isValid()) {
+      run.setRawFont(unmapped);
+      painter.drawGlyphRun(origin, run);
+      continue;
+    }
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      outlines.addPath(font.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
+      outlines.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(origin + positions[i]));
     }
   }
-  painter.fillPath(outlines, color);
+  if (!outlines.isEmpty()) painter.fillPath(outlines, color);
 }
 
 void DrawUnderlines(QPainter& painter, const QTextLayout& layout, QPointF origin,
@@ -65,11 +72,12 @@ void DrawUnderlines(QPainter& painter, const QTextLayout& layout, QPointF origin
   }
 }
 
-// The characters of one line, each with the unshaped glyph of the font that
-// draws it. Within a cluster the base starts at the cluster's left and the
-// characters after it are laid back from the cluster's right: a spacing vowel
-// (sara am) ends there and the marks sit without width where the next
-// character starts. Readers then keep the stored order and see no gaps.
+// The characters of one line in stored order, each with the unshaped glyph
+// of the font that draws it. A word (the characters between spaces) starts
+// where its shaped glyphs start, and its characters follow one another by
+// their own advances: readers join characters that touch into one word, and
+// a gap inside a word, where shaping made a cluster wider than its
+// characters, would read as a space (before a final sara i, say).
 void LayInvisibleText(QPainter& painter, const QTextLayout& layout, const QTextLine& line,
                       QPointF origin) {
   const QString text = layout.text();
@@ -82,37 +90,46 @@ void LayInvisibleText(QPainter& painter, const QTextLayout& layout, const QTextL
     return runs.front().rawFont();
   };
   const double baseline = origin.y() + line.y() + line.ascent();
-  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-  const int line_end = line.textStart() + line.textLength();
-  for (int start = line.textStart(); start < line_end;) {
-    clusters.setPosition(start);
-    int end = static_cast<int>(clusters.toNextBoundary());
-    if (end < 0 || end > line_end) end = line_end;
-    int left_cursor = start;
-    int right_cursor = end;
-    // cursorToX counts from the layout's left, the line's shift included.
-    double edge = origin.x() + line.cursorToX(&right_cursor);
-    std::vector<QGlyphRun> glyphs(end - start);
-    for (int i = end - 1; i >= start; --i) {
-      const QRawFont font = font_for(text[i]);
-      const QList<quint32> indexes = font.glyphIndexesForString(QString(text[i]));
-      if (indexes.isEmpty() || indexes.front() == 0) continue;
-      if (i == start) {
-        edge = origin.x() + line.cursorToX(&left_cursor);
-      } else if (text[i].category() != QChar::Mark_NonSpacing) {
-        edge -= font.advancesForGlyphIndexes(indexes).value(0).x();
-      }
-      QGlyphRun& glyph = glyphs[i - start];
-      glyph.setRawFont(font);
-      glyph.setGlyphIndexes(indexes);
-      glyph.setPositions({QPointF(edge, baseline)});
+  // Characters of one font in a row go out as one run.
+  QGlyphRun pending;
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  const auto flush = [&] {
+    if (glyphs.isEmpty()) return;
+    pending.setGlyphIndexes(glyphs);
+    pending.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), pending);
+    glyphs.clear();
+    positions.clear();
+  };
+  double x = 0;
+  bool word_start = true;
+  for (int i = line.textStart(); i < line.textStart() + line.textLength(); ++i) {
+    const QChar c = text[i];
+    if (word_start) x = origin.x() + line.cursorToX(i);
+    word_start = c.isSpace();
+    const QRawFont font = font_for(c);
+    const QList<quint32> indexes = font.glyphIndexesForString(QString(c));
+    if (indexes.isEmpty() || indexes.front() == 0) continue;
+    if (font != pending.rawFont()) {
+      flush();
+      pending.setRawFont(font);
     }
-    // In stored order: readers take the characters as they are drawn.
-    for (const QGlyphRun& glyph : glyphs) {
-      if (!glyph.isEmpty()) painter.drawGlyphRun(QPointF(0, 0), glyph);
-    }
-    start = end;
+    glyphs.append(indexes.front());
+    positions.append(QPointF(x, baseline));
+    x += font.advancesForGlyphIndexes(indexes).value(0).x();
   }
+  flush();
+}
+
+// Whether a line reaches past the left or right of a box `width` wide: only
+// then is the text cut, so that most texts need no clip of their own.
+bool RunsPastItsSides(const QTextLayout& layout, double width) {
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    if (line.x() < 0 || line.x() + line.naturalTextWidth() > width) return true;
+  }
+  return false;
 }
 
 bool IsPdf(const QPainter& painter) {
@@ -126,11 +143,13 @@ void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box) {
   QTextLayout layout(item.text, font, painter.device());
   LayOut(layout, item, box.width());
   painter.save();
-  // Cut left and right only; a line's marks may reach above and below its box.
-  const double reach = layout.boundingRect().height() + box.height();
-  painter.setClipRect(box.adjusted(0, -reach, 0, reach), Qt::IntersectClip);
+  if (RunsPastItsSides(layout, box.width())) {
+    // Cut left and right only; a line's marks may reach above and below its box.
+    const double reach = layout.boundingRect().height() + box.height();
+    painter.setClipRect(box.adjusted(0, -reach, 0, reach), Qt::IntersectClip);
+  }
   if (IsPdf(painter)) {
-    FillGlyphOutlines(painter, layout, box.topLeft(), item.color);
+    DrawShapedGlyphs(painter, layout, box.topLeft(), item.color);
     if (font.underline()) {
       DrawUnderlines(painter, layout, box.topLeft(), QFontMetricsF(font, painter.device()),
                      item.color);

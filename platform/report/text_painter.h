@@ -9,16 +9,17 @@ class QPainter;
 namespace plat::report {
 
 // Draws a placed text in `box` (device pixels): lines from the box's top,
-// aligned as the item says, cut at the box's left and right edges so that no
-// text runs into its neighbour (the marks above and below a Thai line stay
-// whole).
+// aligned as the item says, cut at the box's left and right edges when they
+// run past them so that no text runs into its neighbour (the marks above and
+// below a Thai line stay whole).
 //
-// On a PDF device the glyphs are drawn as outlines and the text itself lies
-// beneath them, invisible, one character at a time in stored order. Thai
-// fonts shape lowered and shifted marks into glyphs that a PDF can only name
-// by private-use code points, and they split sara am; text written this way
-// reads back from the file exactly as it was stored, while the page looks
-// as the shaped glyphs draw it.
+// On a PDF device the shaped glyphs are drawn in faces that map no
+// characters (see UnmappedFont) and the text itself lies beneath them,
+// invisible, in stored order. Thai fonts shape lowered and shifted marks into
+// glyphs that a PDF can only name by private-use code points, and they split
+// sara am; text written this way reads back from the file exactly as it was
+// stored, while the page looks as the shaped glyphs draw it, and each face's
+// used glyphs are embedded once.
 void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box);
 
 }  // namespace plat::report
