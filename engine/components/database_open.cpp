@@ -1,6 +1,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "engine/components/password_dialog.h"
+#include "engine/components/unfinished_restructures.h"
 #include "engine/storage/disk/disk_page_manager.h"
 #include "engine/storage/memory/memory_databases.h"
 #include "platform/data/database_error.h"
@@ -69,6 +70,8 @@ void TRZDatabase::ConnectOwnSession() {
   max_connections_ = connection->MaxConnections();
   own_session_object_ = std::move(connection);
   session_object_ = own_session_object_.get();
+  // A damaged file opened for its repair is only read.
+  if (!salvage_) DropUnfinishedRestructures(*this);
   session_->Notify(kDatabaseConnected, this);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -285,25 +284,6 @@ TEST_P(DiskTableComponentTest, EmptyRenameAndDeleteKeepTheCatalogRight) {
   EXPECT_EQ(other.RecordCount(), 0);
 }
 
-// A socket pair on which the parent tells a forked child to go on; a
-// parent that ends early closes its end and the child's read returns.
-class GoSignal {
- public:
-  GoSignal() { (void)!::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_); }
-  ~GoSignal() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  void Go() { (void)!::send(fds_[0], "g", 1, MSG_NOSIGNAL); }
-  bool WaitGo() {
-    char byte;
-    return ::recv(fds_[1], &byte, 1, 0) == 1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
 // The child connects on its own; the parent holds no connection while it
 // forks, so the child shares nothing of the parent's open file.
 class TwoProcessTest : public DiskTableComponentTest {
@@ -341,7 +321,7 @@ TEST_P(TwoProcessTest, RowOfAnotherProcessIsSeenAfterItsCommit) {
     SCOPED_TRACE(c.name);
     database_.Close();
     ++id;
-    GoSignal go;
+    plat::GoSignal go;
     plat::ChildProcess child([&](plat::ChildProcess& self) {
       TRZDatabase database;
       TRZTable theirs;
@@ -398,7 +378,7 @@ TEST_P(TwoProcessTest, CachedPagesNeverHideAnotherProcessCommit) {
   for (const bool read_only : {false, true}) {
     SCOPED_TRACE(read_only ? "read-only" : "read-write");
     database_.Close();
-    GoSignal go;
+    plat::GoSignal go;
     plat::ChildProcess child([&](plat::ChildProcess& self) {
       TRZDatabase database;
       TRZTable theirs;
@@ -456,7 +436,7 @@ TEST_P(TwoProcessTest, OpenLocksOfAnotherProcessAreRespected) {
   } cases[] = {{false, true, 20208}, {true, false, 20209}};
   for (const auto& c : cases) {
     database_.Close();
-    GoSignal go;
+    plat::GoSignal go;
     plat::ChildProcess child([&](plat::ChildProcess& self) {
       TRZDatabase database;
       TRZTable theirs;
@@ -495,7 +475,7 @@ TEST_P(TwoProcessTest, OpenThatWaitsForAnExclusiveChangeSeesTheNewCatalog) {
     return std::unique_ptr<TRZDatabaseData>(
         std::make_unique<TRZDiskDatabaseData>(session.DatabaseFileName(), std::move(options)));
   });
-  GoSignal go;
+  plat::GoSignal go;
   plat::ChildProcess child([&](plat::ChildProcess& self) {
     TRZDatabase database;
     Configure(database, "ChildShop", true);

@@ -201,6 +201,25 @@ class PowerLossTest : public ::testing::Test {
     database.Commit(true);
   }
 
+  // A new file with the table of titles, its primary key on ID.
+  void CreateTitles(TRZDatabase& database, TRZTable& table) const {
+    Connect(database, file_).CreateDatabase();
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("TITLES");
+    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    table.FieldDefs().Add("TITLE", plat::TFieldType::ftString, 500);
+    table.IndexDefs().Add("PK_TITLES", "ID", plat::ixPrimary);
+    table.CreateTable();
+  }
+  // The files of the folder as they are now, before the recording starts.
+  void LoadFolder(DiskModel& disk) const {
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.is_regular_file()) {
+        disk.Load(entry.path().filename().string(), entry.path().string());
+      }
+    }
+  }
+
   static TRZDatabase& Connect(TRZDatabase& database, const std::string& file) {
     static int32_t aliases = 0;
     database.SetDatabaseName("PowerLoss" + std::to_string(++aliases));
@@ -237,21 +256,11 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
   std::unique_ptr<ChangeRecorder> recorder;
   {
     TRZDatabase database;
-    Connect(database, file_).CreateDatabase();
     TRZTable table;
-    table.SetDatabaseName(database.DatabaseName());
-    table.SetTableName("TITLES");
-    table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
-    table.FieldDefs().Add("TITLE", plat::TFieldType::ftString, 500);
-    table.IndexDefs().Add("PK_TITLES", "ID", plat::ixPrimary);
-    table.CreateTable();
+    CreateTitles(database, table);
     table.SetIndexName("PK_TITLES");
     table.Open();
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      if (entry.is_regular_file()) {
-        disk.Load(entry.path().filename().string(), entry.path().string());
-      }
-    }
+    LoadFolder(disk);
     recorder = std::make_unique<ChangeRecorder>(folder_);
     int32_t next_id = 1;
     Rows rows;
@@ -319,6 +328,95 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
   RecordProperty("states_with_the_commit_in_flight", in_flight);
   std::printf("%d changes, %d crash states, %d with the commit in flight\n",
               static_cast<int>(changes.size()), states, in_flight);
+}
+
+// A restructure of a table of 2 500 rows (its records copied in several
+// batches) recorded as above: every crash state opens with the table whole,
+// with its old columns or its new one, and nothing else in the file.
+TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
+  const int32_t subsets = FromEnvironment("RZ_POWER_LOSS_SUBSETS", 2);
+  std::minstd_rand random(static_cast<uint32_t>(FromEnvironment("RZ_POWER_LOSS_SEED", 1)));
+  Rows rows;
+  DiskModel disk;
+  std::unique_ptr<ChangeRecorder> recorder;
+  {
+    TRZDatabase database;
+    TRZTable table;
+    CreateTitles(database, table);
+    table.Open();
+    database.StartTransaction();
+    for (int32_t id = 1; id <= 2500; ++id) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(id);
+      table.FieldByName("TITLE")->SetAsString(rows[id] = Title(random, id));
+      table.Post();
+    }
+    database.Commit(true);
+    table.Close();
+    database.Close();
+  }
+  LoadFolder(disk);
+  recorder = std::make_unique<ChangeRecorder>(folder_);
+  {
+    TRZDatabase database;
+    Connect(database, file_).Open();
+    TRZTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName("TITLES");
+    table.Open();
+    table.Close();
+    TRZAdvFieldDef& added = table.RestructureFieldDefs().AddFieldDef();
+    added.name = "STOCK";
+    added.data_type = AdvancedFieldType::kInteger;
+    std::string log;
+    ASSERT_TRUE(table.RestructureTable(log)) << log;
+    database.Close();
+  }
+  recorder->Stop();
+
+  int32_t states = 0;
+  std::map<int32_t, int32_t> left;  // columns found -> states
+  auto check = [&](size_t point) {
+    for (int32_t s = 0; s < subsets + 2 && !HasFailure(); ++s) {
+      const std::string prefix = states_ + "/" + std::to_string(++states) + "_";
+      disk.WriteState(prefix, [&] { return s == 1 || (s > 1 && random() % 2 == 0); });
+      const std::string where = "change " + std::to_string(point) + " of " +
+                                std::to_string(recorder->Changes().size()) + ", subset " +
+                                std::to_string(s);
+      try {
+        const std::string file = prefix + "dat_rent.abs";
+        EXPECT_EQ(Read(file), rows) << where;
+        TRZDatabase database;
+        Connect(database, file).Open();
+        std::vector<std::string> names;
+        database.SessionObject()->GetTableNames(names);
+        EXPECT_EQ(names, std::vector<std::string>{"TITLES"}) << where;
+        TRZTable table;
+        table.SetDatabaseName(database.DatabaseName());
+        table.SetTableName("TITLES");
+        table.Open();
+        const int32_t columns = table.Fields().Count();
+        EXPECT_TRUE(columns == 2 || columns == 3) << where;
+        ++left[columns];
+      } catch (const ERZException& error) {
+        ADD_FAILURE() << where << ": " << error.NativeError() << " " << error.what();
+      }
+      fs::remove_all(states_);
+      fs::create_directories(states_);
+    }
+  };
+  const std::vector<ChangeRecorder::Change>& changes = recorder->Changes();
+  for (size_t i = 0; i < changes.size() && !HasFailure(); ++i) {
+    const bool flush = changes[i].kind == ChangeRecorder::Kind::kFlush ||
+                       changes[i].kind == ChangeRecorder::Kind::kFlushFolder;
+    if (flush) check(i);
+    disk.Apply(changes[i]);
+    if (flush) check(i + 1);
+  }
+  EXPECT_GT(left[2], 0);
+  EXPECT_GT(left[3], 0);
+  std::printf("%d changes, %d crash states: %d with the old columns, %d with the new\n",
+              static_cast<int>(changes.size()), states, left[2], left[3]);
 }
 
 }  // namespace

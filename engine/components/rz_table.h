@@ -141,10 +141,12 @@ class TRZTable : public TRZDataSet {
                  bool ignore_errors = false, const std::string& password = "",
                  const std::string& destination_file = "", bool* continue_copy = nullptr);
   // Builds this (inactive) table anew from its restructure definitions and
-  // copies its records over, columns matched by identifier. Whatever fails,
-  // the original table keeps its name and its records; it is deleted only
-  // after every record was copied. False (logged) when the new table cannot
-  // be made or the user stopped; a failing record is raised.
+  // copies its records over, columns matched by identifier, holding the
+  // table exclusively meanwhile. Whatever fails, and whenever the process
+  // dies, the table is found whole: as it was until the commit that drops
+  // it and gives its name to the new one, the new one from then on. False
+  // (logged) when the new table cannot be made or take the name, or the
+  // user stopped; a failing record is raised.
   bool RestructureTable(std::string& log);
 
   plat::TDataSource* GetDataSource() const override { return MasterSource(); }

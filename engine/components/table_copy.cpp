@@ -132,8 +132,9 @@ class AutoincValuesWritable {
 
 }  // namespace
 
-TRZBatchedCommits::TRZBatchedCommits(TRZDatabase* database, int32_t batch_size)
-    : database_(database), batch_size_(batch_size) {
+TRZBatchedCommits::TRZBatchedCommits(TRZDatabase* database, int32_t batch_size,
+                                     bool flush_batches)
+    : database_(database), batch_size_(batch_size), flush_batches_(flush_batches) {
   if (database_ != nullptr) database_->StartTransaction();
 }
 
@@ -148,7 +149,7 @@ TRZBatchedCommits::~TRZBatchedCommits() {
 
 void TRZBatchedCommits::RecordPosted() {
   if (database_ == nullptr || (++pending_ < batch_size_ && !one_by_one_)) return;
-  database_->Commit(false);
+  database_->Commit(flush_batches_);
   pending_ = 0;
   database_->StartTransaction();
 }

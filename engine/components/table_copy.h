@@ -13,9 +13,10 @@ namespace rz {
 
 class TRZDatabase;
 
-// Commits of the records a copy posts into a file opened for the copy
-// alone: in transactions of batch_size records, without a flush each,
-// since nothing else writes there; Finish commits the rest with a flush.
+// Commits of the records a copy posts: in transactions of batch_size
+// records, without a flush each into a file opened for the copy alone,
+// since nothing else relies on it before it is complete, with one
+// (flush_batches) into a file in use; Finish commits the rest with a flush.
 // A refused record may take its whole batch with it (a failed change rolls
 // back its session's pages), so the copier then drops the batch and copies
 // its records again, each committed on its own, up to the refused one.
@@ -23,7 +24,8 @@ class TRZDatabase;
 // object goes is rolled back.
 class TRZBatchedCommits {
  public:
-  explicit TRZBatchedCommits(TRZDatabase* database, int32_t batch_size = 1000);
+  explicit TRZBatchedCommits(TRZDatabase* database, int32_t batch_size = 1000,
+                             bool flush_batches = false);
   ~TRZBatchedCommits();
   TRZBatchedCommits(const TRZBatchedCommits&) = delete;
   TRZBatchedCommits& operator=(const TRZBatchedCommits&) = delete;
@@ -41,6 +43,7 @@ class TRZBatchedCommits {
  private:
   TRZDatabase* database_;
   int32_t batch_size_;
+  bool flush_batches_;
   int32_t pending_ = 0;
   bool one_by_one_ = false;
 };

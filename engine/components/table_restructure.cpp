@@ -4,6 +4,9 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/components/table_copy.h"
+#include "engine/components/unfinished_restructures.h"
+#include "engine/storage/cursor/local_cursor.h"
+#include "engine/storage/table_data.h"
 #include "platform/rtl/format.h"
 
 namespace rz {
@@ -15,73 +18,89 @@ void TRZTable::OpenKeepingRestructureDefs() {
   RestructureFieldDefs().Assign(kept);
 }
 
-// The original table steps aside under a new name while its successor is
-// built; it is dropped only after every record reached the successor, and
-// every way out short of that gives it its name back.
+// The successor is built beside the table under a name of its own, and
+// takes the table's name in the commit that drops the table: until then
+// every reader finds the table as it was, from then on its successor, each
+// whole. A restructure cut short leaves only the successor, which the next
+// open of the file drops (unfinished_restructures.h). The table is held
+// exclusively while it is copied, so no change of another user is left
+// behind.
 bool TRZTable::RestructureTable(std::string& log) {
   CheckInactive();
   bool proceed = true;
-  const std::string old_name = table_name_;
-  const std::string database_name = DatabaseName();
-  RenameTable(MakeUniqueName("OLD_" + old_name + "_"));
-  auto give_name_back = [&] {
-    if (table_name_ == old_name) return;
-    Close();
-    TRZTable in_the_way;
-    MakeSibling(in_the_way, old_name, database_name);
-    if (in_the_way.Exists()) in_the_way.DeleteTable();
-    RenameTable(old_name);
+  TRZTable successor;
+  MakeSibling(successor, MakeUniqueName(SuccessorPrefix(table_name_)), DatabaseName());
+  successor.AdvFieldDefs().Assign(RestructureFieldDefs());
+  successor.AdvIndexDefs().Assign(RestructureIndexDefs(), false);
+  try {
+    successor.CreateTable();
+  } catch (const std::exception& e) {
+    log += plat::Format("Error restructuring table. Cannot create table due to error: %s\r\n",
+                        std::string(e.what()));
+    const auto* engine_error = dynamic_cast<const ERZException*>(&e);
+    if (engine_error != nullptr && engine_error->NativeError() == 20182) {
+      throw ERZException::CreateFmt(20180,
+                                    "Cannot perform '%s' operation on a database in transaction",
+                                    "RestructureTable");
+    }
+    return false;
+  }
+  auto drop_successor = [&] {
+    successor.Close();
+    if (successor.Exists()) successor.DeleteTable();
   };
   try {
-    TRZTable fresh;
-    MakeSibling(fresh, old_name, database_name);
-    fresh.AdvFieldDefs().Assign(RestructureFieldDefs());
-    fresh.AdvIndexDefs().Assign(RestructureIndexDefs(), false);
+    successor.Open();
+    const bool exclusive = exclusive_;
+    exclusive_ = true;
     try {
-      fresh.CreateTable();
-    } catch (const std::exception& e) {
-      log += plat::Format("Error restructuring table. Cannot create table due to error: %s\r\n",
-                          std::string(e.what()));
-      give_name_back();
-      const auto* engine_error = dynamic_cast<const ERZException*>(&e);
-      if (engine_error != nullptr && engine_error->NativeError() == 20182) {
-        throw ERZException::CreateFmt(20180,
-                                      "Cannot perform '%s' operation on a database in transaction",
-                                      "RestructureTable");
-      }
-      return false;
+      OpenKeepingRestructureDefs();
+    } catch (...) {
+      exclusive_ = exclusive;
+      throw;
     }
-    fresh.Open();
-    OpenKeepingRestructureDefs();
+    exclusive_ = exclusive;
+    const int32_t changes = Cursor()->TableData()->ChangeCounter();
     const TRZOperationSteps steps = OperationSteps(BeforeRestructure, OnRestructureProgress,
                                                    AfterRestructure, "Restructure Table...");
     auto copy = [&]() -> bool {
       steps.before();
-      return CopyRecords(*this, fresh, 99, 0, steps.progress, true, false, proceed, log);
+      // The copy's records are committed in batches: each commit is
+      // flushed, as the file is in use, but not each record.
+      TRZBatchedCommits commits(Database(), 1000, true);
+      const bool copied = CopyRecords(*this, successor, 99, 0, steps.progress, true, false,
+                                      proceed, log, &commits);
+      commits.Finish();
+      return copied;
     };
     const bool copied = RunThenFinish<bool>(copy, [&] {
       steps.after();
-      fresh.Close();
+      successor.Close();
       Close();
     });
     if (!copied) {
-      fresh.DeleteTable();
-      give_name_back();
+      drop_successor();
       return false;
     }
     try {
-      DeleteTable();
+      bool handed = false;
+      WithManagementCursor([&](TRZLocalCursor& cursor) {
+        handed = cursor.HandOverTableName(successor.TableName(), changes);
+      });
+      if (!handed) {
+        DeleteTable();
+        successor.RenameTable(table_name_);
+      }
     } catch (const std::exception& e) {
       log += plat::Format("Error restructuring table. Cannot delete table due to error: %s\r\n",
                           std::string(e.what()));
-      table_name_ = old_name;
+      drop_successor();
       return false;
     }
-    table_name_ = old_name;
     return true;
   } catch (...) {
     try {
-      give_name_back();
+      drop_successor();
     } catch (...) {
       // The restructure's failure is the one to report.
     }

@@ -53,6 +53,15 @@ class TRZTableData {
   // Unless forced, raises 20017 while a cursor has the table open; the
   // storage then removes what it keeps.
   virtual void DeleteTable(TRZCursor* cursor, bool force);
+  // Drops this table and gives its name to the table `successor`, which no
+  // cursor has open, provided the table's change counter still stands at
+  // `changes` (else 20208, nothing done). False, nothing done, where the
+  // storage has no single step for it (tables that do not outlive the
+  // process): the caller then drops and renames.
+  virtual bool HandOverName(const std::string& /*successor*/, int32_t /*changes*/,
+                            TRZCursor& /*cursor*/) {
+    return false;
+  }
   // Resets the autoincrement counters and empties every index; the storage
   // then removes the records.
   virtual void EmptyTable(TRZCursor* cursor);

@@ -5,6 +5,7 @@
 // of the library.
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,25 @@ class ChildProcess {
   int ready_pipe_[2] = {-1, -1};
   pid_t pid_ = -1;
   bool reaped_ = false;
+};
+
+// A socket pair on which the parent tells a forked child to go on; a
+// parent that ends early closes its end and the child's read returns.
+class GoSignal {
+ public:
+  GoSignal() { (void)!::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_); }
+  ~GoSignal() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void Go() { (void)!::send(fds_[0], "g", 1, MSG_NOSIGNAL); }
+  bool WaitGo() {
+    char byte;
+    return ::recv(fds_[1], &byte, 1, 0) == 1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
 };
 
 }  // namespace plat

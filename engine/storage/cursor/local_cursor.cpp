@@ -112,6 +112,11 @@ void TRZLocalCursor::DeleteTable() {
   ClosedTableFrame(20132, 10027).DeleteTable(this, false);
 }
 
+bool TRZLocalCursor::HandOverTableName(const std::string& successor, int32_t changes) {
+  Guard guard(Database().DatabaseLock());
+  return ClosedTableFrame(20132, 10027).HandOverName(successor, changes, *this);
+}
+
 void TRZLocalCursor::EmptyTable() {
   Guard guard(Database().DatabaseLock());
   ClosedTableFrame(20133, 10073).EmptyTable(this);

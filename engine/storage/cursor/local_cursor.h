@@ -93,6 +93,11 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   void EmptyTable();
   // 30451 when the new name exists, 30452 for the same name.
   void RenameTable(const std::string& new_name);
+  // Drops the table and gives its name to the table `successor` in one
+  // step, when its change counter still stands at `changes`
+  // (TRZTableData::HandOverName); false, nothing done, where the storage
+  // has none. 20132 when the database has no such table.
+  bool HandOverTableName(const std::string& successor, int32_t changes);
   void InitFieldDefs();
   // Opens the table; a missing table raises 10028 (unless the design-state
   // flag is set, when it is created from the definitions).

@@ -307,6 +307,19 @@ void TRZDiskDatabaseData::ForgetTable(TRZDiskTableData& table) {
   }
 }
 
+void TRZDiskDatabaseData::ReleaseIdleTable(const std::string& name) {
+  Guard guard(DatabaseLock());
+  auto* table = static_cast<TRZDiskTableData*>(FindOpenTable(name));
+  if (table == nullptr) return;
+  if (table->CursorCount() > 0) {
+    throw ERZException::CreateFmt(
+        10150, "Cannot rename table '%s'. Table is open by another dataset", name);
+  }
+  table->ReleaseCatalog();
+  ForgetTable(*table);
+  FreeTableData(*table);
+}
+
 void TRZDiskDatabaseData::RollbackSession(int32_t session_id) {
   Guard guard(DatabaseLock());
   if (MultiUser() && session_id >= 0) lock_manager_->ReleaseTransactionLocks(session_id);

@@ -134,6 +134,10 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   void NoteUnwrittenCounters(TRZDiskTableData& table);
   // Before a dropped table's object goes.
   void ForgetTable(TRZDiskTableData& table);
+  // Frees the object of the table of that name, so that the table is read
+  // from the file again when next opened; raises 10150 while a cursor has
+  // it open.
+  void ReleaseIdleTable(const std::string& name);
 
   // Multi-user, a statement's table whose catalog is kept takes its read
   // lock as it opens, before the catalog's check, and keeps it to the

@@ -90,6 +90,9 @@ class TRZDiskTableData : public TRZTableData {
   // Frees every page of the table and its list entry; a failure part-way
   // rolls the whole drop back and raises.
   void DeleteTable(TRZCursor* cursor, bool force) override;
+  // The drop and the successor's new name are one commit: whoever opens
+  // the table finds either this table or the successor, whole.
+  bool HandOverName(const std::string& successor, int32_t changes, TRZCursor& cursor) override;
   void EmptyTable(TRZCursor* cursor) override;
   void RenameTable(const std::string& new_name, TRZCursor& cursor) override;
   // Opens the table for the cursor under its open lock: 20242 when this
@@ -199,6 +202,10 @@ class TRZDiskTableData : public TRZTableData {
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool HasTemporaryIndexes() const;
+  // The drop of DeleteTable; with a successor, its list entry takes this
+  // table's name in the drop's commit, once the table is held and its
+  // change counter found at `changes`.
+  void Drop(TRZCursor& cursor, const std::string& successor, int32_t changes);
   // Finds the table in the list and reads its catalog for the cursor.
   void OpenCatalog(TRZCursor& cursor);
   void CreateCatalogFiles();

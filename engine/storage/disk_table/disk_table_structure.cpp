@@ -214,12 +214,35 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
   Guard guard(Database().DatabaseLock());
   TRZTableData::DeleteTable(cursor, force);
   if (cursor == nullptr) throw ERZException(20137, "Nil pointer occured");
+  Drop(*cursor, "", 0);
+}
+
+bool TRZDiskTableData::HandOverName(const std::string& successor, int32_t changes,
+                                    TRZCursor& cursor) {
+  Guard guard(Database().DatabaseLock());
+  TRZTableData::DeleteTable(&cursor, false);
+  // The successor's object, if any, goes now: after the commit the
+  // successor is read again under this name.
+  disk_database_.ReleaseIdleTable(successor);
+  Drop(cursor, successor, changes);
+  return true;
+}
+
+void TRZDiskTableData::Drop(TRZCursor& cursor, const std::string& successor, int32_t changes) {
   {
     TablesLock tables(disk_database_, true);
-    ExclusiveRequest exclusive(*cursor);
+    ExclusiveRequest exclusive(cursor);
     dropping_ = true;
     try {
-      AddCursor(*cursor);
+      AddCursor(cursor);
+      // The successor was made from the table as it stood then: a change
+      // another user made since would be lost with the table.
+      if (!successor.empty() && ChangeCounter() != changes) {
+        throw ERZException::CreateFmt(20208,
+                                      "Cannot access table '%s' in exclusive mode. Probably the "
+                                      "table is open by another user",
+                                      TableName());
+      }
       // Every page of the drop, the indexes' included, goes in the system
       // session, so that one commit takes all of them or none.
       DropAllIndexes(nullptr);
@@ -227,8 +250,9 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
       DiskRecords()->DropStorage(kSystemSessionId);
       DeleteCatalogFiles();
       const int32_t locks_start = locks_file_->GetStartPage();
-      RemoveCursor(*cursor);
+      RemoveCursor(cursor);
       disk_database_.DeleteTableFromList(TableName());
+      if (!successor.empty()) disk_database_.RenameTableInList(successor, TableName());
       Store().ApplyChanges(kSystemSessionId);
       // The locks file is written in place, not through the session: it
       // goes only once the drop is committed.
@@ -243,7 +267,7 @@ void TRZDiskTableData::DeleteTable(TRZCursor* cursor, bool force) {
       // Nothing of a drop cut short may be committed later: the table
       // stays as it was.
       Store().RollbackSession(kSystemSessionId);
-      if (CursorCount() > 0) RemoveCursor(*cursor);
+      if (CursorCount() > 0) RemoveCursor(cursor);
       dropping_ = false;
       throw;
     }
