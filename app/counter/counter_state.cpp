@@ -44,17 +44,23 @@ constexpr char kReturnCondition[] = " Where f_end = \"1\" and m_code = :mEdit ";
 constexpr char kReturnedCondition[] =
     " Where ((f_end = \"2\") or (f_end = \"3\")) and (m_code = :mEdit) ";
 
-CounterTotals SumLines(rz::TRZQuery& query) {
+// The totals of every line of the open dataset; it is left after its last.
+CounterTotals AddUp(rz::TRZQuery& lines) {
   CounterTotals totals;
-  for (query.First(); !query.Eof(); query.Next()) {
-    totals.count += static_cast<int64_t>(query.FieldByName("QTY")->AsFloat());
-    const double total = query.FieldByName("TOTAL")->AsFloat();
-    const double earn = query.FieldByName("EARN")->AsFloat();
+  for (lines.First(); !lines.Eof(); lines.Next()) {
+    totals.count += static_cast<int64_t>(lines.FieldByName("QTY")->AsFloat());
+    const double total = lines.FieldByName("TOTAL")->AsFloat();
+    const double earn = lines.FieldByName("EARN")->AsFloat();
     totals.sum += total;
-    totals.vat += query.FieldByName("TAX")->AsFloat();
+    totals.vat += lines.FieldByName("TAX")->AsFloat();
     totals.deposit += earn;
     totals.grand += total + earn;
   }
+  return totals;
+}
+
+CounterTotals SumLines(rz::TRZQuery& query) {
+  const CounterTotals totals = AddUp(query);
   query.Close();
   return totals;
 }
@@ -89,6 +95,9 @@ CounterState::CounterState(Ui::Rent& ui, plat::TComponent& form) : ui(ui) {
   };
   Table_Mem = query();
   Table1 = query();
+  // The lines list reads its lines in place, through the index of its
+  // condition's code, instead of copying every column of them.
+  Table1->SetRequestLive(true);
   Q_Sum = query();
   Query_Temp = query();
   q_view_return = query();
@@ -221,12 +230,26 @@ void CounterState::MemberTotals() {
   ShowTotals(SumLines(*Q_Sum));
 }
 
+CounterTotals CounterState::ListedTotals() {
+  Table1->DisableControls();
+  CounterTotals totals;
+  try {
+    totals = AddUp(*Table1);
+    Table1->First();
+  } catch (...) {
+    Table1->EnableControls();
+    throw;
+  }
+  Table1->EnableControls();
+  return totals;
+}
+
 void CounterState::OpenLines(const char* condition, const std::string& param_name,
                              const std::string& value) {
   Table1->Close();
-  Table1->SQL().Clear();
-  Table1->SQL().Add("select * from v_rent");
-  Table1->SQL().Add(condition);
+  // An unchanged text keeps the statement prepared: the next member's lines
+  // only reopen it on the table it keeps.
+  Table1->SetSQL(std::string("select * from v_rent\n") + condition);
   Table1->Prepare();
   Table1->ParamByName(param_name).SetAsString(value);
   Table1->Open();

@@ -82,6 +82,8 @@ class CounterState {
   void SlipTotals();
   // The totals of the member's lines in the current mode.
   void MemberTotals();
+  // The totals of the lines Table1 lists; it is left at its first line.
+  CounterTotals ListedTotals();
   // Table1, the lines list, reopened on `condition` with one text parameter.
   void OpenLines(const char* condition, const std::string& param_name, const std::string& value);
   void OpenMemberLines();

@@ -57,7 +57,9 @@ void MemberPanel::Lookup() {
   if (state_.mode == CounterMode::kReturn) ui_.Button12->setText("(+) จบการคืน");
   state_.OpenMemberLines();
   if (!state_.Table1->IsEmpty()) {
-    state_.MemberTotals();
+    // The lines listed are the member's lines of the mode: their totals
+    // need no second reading of them.
+    state_.ShowTotals(state_.ListedTotals());
   } else if (state_.mode == CounterMode::kReturn) {
     state_.ShowMessage("ไม่มีรายการคืน...");
     state_.return_bill.clear();

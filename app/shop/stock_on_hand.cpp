@@ -18,6 +18,15 @@ constexpr char kSumsOfItem[] =
     "2.00 union all select 2, sum(Pro_Qty) from invoice1 where pro_No = :mPro_No and stk_post = "
     "1.00 union all select 3, sum(Qty) from v_rent where V_Code = :mPro_No and stk_post = 1.00 ";
 
+// The rule's three statements, in the order of the Sums fields: a list
+// reads them item after item, each kept prepared and read in place through
+// its code's index, so that a new item only reopens them.
+constexpr const char* kLinesOfItem[] = {
+    " select Pro_No , Pro_Qty, Stk_Post from order1 where pro_No = :mPro_No and stk_post = 2.00 ",
+    " select Pro_No , Pro_Qty, Stk_Post from invoice1 where pro_No = :mPro_No and stk_post = 1.00 ",
+    " select V_Code , Qty , Stk_Post , Stk_Ret from v_rent where V_Code = :mPro_No and stk_post = "
+    "1.00 "};
+
 constexpr char kIntakeByItem[] =
     " select Pro_No , sum(Pro_Qty) as s_qty  from Order1 where stk_post = 2.00 group by pro_no ";
 constexpr char kSoldByItem[] =
@@ -85,14 +94,19 @@ ItemStock StockOfItem(const std::string& alias, const std::string& pro_no) {
 void StockSums::ReadItem(const std::string& alias, const std::string& pro_no) {
   const std::string code = FoldedCode(pro_no);
   if (every_item_ || by_code_.contains(code)) return;
-  // A list reads item after item: the statement stays prepared and only
-  // its parameter changes.
-  if (!item_query_ || item_query_->DatabaseName() != alias) {
-    item_query_ = std::make_unique<rz::TRZQuery>();
-    PreparedOn(*item_query_, alias, kSumsOfItem);
+  if (!item_queries_[0] || item_queries_[0]->DatabaseName() != alias) {
+    for (size_t i = 0; i < item_queries_.size(); ++i) {
+      item_queries_[i] = std::make_unique<rz::TRZQuery>();
+      item_queries_[i]->SetRequestLive(true);
+      PreparedOn(*item_queries_[i], alias, kLinesOfItem[i]);
+    }
   }
   Sums sums;
-  ReadSums(*item_query_, pro_no, sums.intake, sums.sold, sums.out);
+  double* const parts[] = {&sums.intake, &sums.sold, &sums.out};
+  for (size_t i = 0; i < item_queries_.size(); ++i) {
+    ForEachRow(*item_queries_[i], pro_no,
+               [&](rz::TRZQuery& row) { *parts[i] += row.Fields()[1]->AsFloat(); });
+  }
   by_code_[code] = sums;
 }
 

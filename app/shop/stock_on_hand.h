@@ -9,6 +9,7 @@
 // window that shows or tests stock, the rental counter's test included,
 // takes the figure from here.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -76,8 +77,8 @@ class StockSums {
   std::unordered_map<std::string, Sums> by_code_;
   // After Read: an item without sums has none to read.
   bool every_item_ = false;
-  // ReadItem's statement, kept prepared from item to item.
-  std::unique_ptr<rz::TRZQuery> item_query_;
+  // ReadItem's statements, kept prepared from item to item.
+  std::array<std::unique_ptr<rz::TRZQuery>, 3> item_queries_;
 };
 
 }  // namespace app

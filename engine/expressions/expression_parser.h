@@ -94,6 +94,10 @@ class ExpressionParser {
   Node NumericPrimary();
   Node ValuePrimary();
   Node Literal();
+  // The current parameter token's value as a node bound to its parameter,
+  // so that a statement kept for another run reads the parameter's new
+  // value; advances past the token.
+  Node ParameterValue();
   Node FieldReference();
   Node CountAll();
   Node Aggregate();

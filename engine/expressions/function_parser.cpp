@@ -195,9 +195,7 @@ ExpressionParser::Node ExpressionParser::DateExpression() {
   } else if (IsWord(rw::kTodate)) {
     return ToDate();
   } else if (IsType(TokenType::tktParameter) && token_.value->IsDateTime()) {
-    Node constant = MakeConstNode(*token_.value);
-    Advance();
-    return constant;
+    return ParameterValue();
   } else {
     return nullptr;
   }

@@ -278,6 +278,7 @@ class Scanner {
     token_.type = TokenType::tktParameter;
     token_.value = std::make_shared<TRZVariant>();
     token_.value->Assign(*source, true);
+    token_.parameter = source;
   }
 
   void EndCommand() {

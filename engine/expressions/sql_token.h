@@ -29,12 +29,15 @@ enum class TokenType : uint8_t {
 std::string_view TokenTypeName(TokenType type);
 
 // One lexed token, copied by value. A parameter token shares its own copy
-// of the parameter's value among its copies; every other token has none.
+// of the parameter's value among its copies and names the parameter it was
+// taken from (borrowed from the lexer's parameter list); every other token
+// has neither.
 struct TToken {
   TokenType type = TokenType::tktNone;
   int16_t reserved_word_index = kReservedWordCount;
   std::string text;
   std::shared_ptr<TRZVariant> value;
+  const TRZVariant* parameter = nullptr;
   int32_t line = 0;
   int32_t column = 0;
 };

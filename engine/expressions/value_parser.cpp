@@ -4,6 +4,7 @@
 #include "engine/expressions/expression_parser.h"
 #include "engine/expressions/field_node.h"
 #include "engine/expressions/function_nodes.h"
+#include "engine/expressions/parameter_node.h"
 #include "platform/rtl/convert.h"
 
 namespace rz {
@@ -123,12 +124,20 @@ ExpressionParser::Node ExpressionParser::Literal() {
     value.SetAsString(token_.text);
   } else if (IsType(TokenType::tktParameter) &&
              (token_.value->IsNumeric() || token_.value->IsString() || token_.value->IsBlob())) {
-    value.Assign(*token_.value, true);
+    return ParameterValue();
   } else {
     return nullptr;
   }
   Advance();
   return MakeConstNode(value);
+}
+
+ExpressionParser::Node ExpressionParser::ParameterValue() {
+  Node node = token_.parameter != nullptr
+                  ? std::make_unique<TRZExprNodeParameter>(*token_.parameter)
+                  : Node(MakeConstNode(*token_.value));
+  Advance();
+  return node;
 }
 
 ExpressionParser::Node ExpressionParser::FieldReference() {
@@ -304,7 +313,7 @@ ExpressionParser::Node ExpressionParser::BooleanLiteral() {
     value.SetAsBoolean(IsWord(rw::kTrue) ? -1 : 0);
   } else if (IsType(TokenType::tktParameter) &&
              token_.value->DataType() == BaseFieldType::kLogical && !token_.value->IsNull()) {
-    value.Assign(*token_.value, true);
+    return ParameterValue();
   } else {
     return nullptr;
   }

@@ -154,11 +154,20 @@ void TRZQuery::TakeMasterParams() {
 
 void TRZQuery::CopyParams() {
   TRZSQLParams& target = processor_->Params();
-  target.Clear();
+  // The processor's parameters keep their objects while their names stay:
+  // a statement it keeps reads its parameters there.
+  bool same_names = target.Count() == params_.Count();
+  for (int32_t i = 0; same_names && i < params_.Count(); ++i) {
+    same_names = target.Items(i).Name() == params_[i].Name();
+  }
+  if (!same_names) {
+    target.Clear();
+    for (int32_t i = 0; i < params_.Count(); ++i) target.Add().SetName(params_[i].Name());
+  }
   for (int32_t i = 0; i < params_.Count(); ++i) {
     const plat::TParam& param = params_[i];
-    TRZSQLParam& value = target.Add();
-    value.SetName(param.Name());
+    TRZSQLParam& value = target.Items(i);
+    value.Clear();
     if (param.DataType() == plat::TFieldType::ftUnknown) continue;
     // A typed NULL is a value of the field's kind: it clears the field.
     BaseFieldType type = AdvancedToBaseFieldType(FieldTypeToAdvancedFieldType(param.DataType()));

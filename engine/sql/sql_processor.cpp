@@ -16,13 +16,46 @@ void TRZSQLProcessor::Parse() {
   rows_affected_ = 0;
   ClearCommands();
   lexer_.reset();
+  parsed_text_ = sql_text_;
+  parsed_live_ = request_live_;
+  parsed_kinds_ = ParameterKinds();
+  parsed_query_ = query_;
   lexer_ = std::make_unique<TRZLexer>(sql_text_, &params_);
   settings_ = query_;
   settings_.expr_context = &subqueries_;
   ParseCommands();
 }
 
+std::vector<TRZSQLProcessor::ParameterKind> TRZSQLProcessor::ParameterKinds() const {
+  std::vector<ParameterKind> kinds;
+  for (int32_t i = 0; i < params_.Count(); ++i) {
+    const TRZSQLParam& param = params_.Items(i);
+    kinds.push_back({&param, param.Name(), param.DataType(), param.IsNull()});
+  }
+  return kinds;
+}
+
+TRZSQLCursorCommand* TRZSQLProcessor::ReopenableStatement() {
+  if (statements_.size() != 1 || !statements_.front()) return nullptr;
+  auto* statement = dynamic_cast<TRZSQLCursorCommand*>(statements_.front().get());
+  const bool same_query = sql_text_ == parsed_text_ && request_live_ == parsed_live_ &&
+                          query_.database == parsed_query_.database &&
+                          query_.database_name == parsed_query_.database_name &&
+                          query_.session_name == parsed_query_.session_name &&
+                          query_.in_memory == parsed_query_.in_memory &&
+                          query_.disable_temp_files == parsed_query_.disable_temp_files;
+  if (statement == nullptr || !same_query || !statement->CanReopen()) return nullptr;
+  return ParameterKinds() == parsed_kinds_ ? statement : nullptr;
+}
+
 TRZLocalCursor* TRZSQLProcessor::Execute() {
+  if (TRZSQLCursorCommand* kept = ReopenableStatement()) {
+    rows_affected_ = 0;
+    kept->Reopen();
+    TRZLocalCursor* cursor = kept->GetResultCursor();
+    if (cursor != nullptr) cursor->First();
+    return cursor;
+  }
   Parse();
   if (statements_.empty()) return nullptr;
   for (size_t i = 0; i < statements_.size(); ++i) {

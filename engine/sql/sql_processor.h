@@ -32,7 +32,11 @@ class TRZSQLProcessor {
   void Parse();
   // Parses, then runs the statements in order. Returns the last statement's
   // result cursor before its first record, or null.
-  // The last statement stays alive until the next execution. Raises 30145
+  // The last statement stays alive until the next execution. A script of
+  // one statement whose result is its base table read in place is not
+  // parsed again while its text, settings and parameters' objects, names,
+  // types and NULL or not stay: it runs again on its kept tree with the
+  // parameters' new values. Raises 30145
   // for a script without commands, 30153/30154 for an unknown statement,
   // 20260 for tokens after a complete statement.
   TRZLocalCursor* Execute();
@@ -43,6 +47,18 @@ class TRZSQLProcessor {
   TRZTable* ResultTable();
 
  private:
+  // Each parameter's object, name, type and whether it is NULL: what the
+  // parse of a kept statement depends on.
+  struct ParameterKind {
+    const TRZSQLParam* param;
+    std::string name;
+    BaseFieldType type;
+    bool null;
+    bool operator==(const ParameterKind&) const = default;
+  };
+  std::vector<ParameterKind> ParameterKinds() const;
+  // The kept statement that serves this execution, or null.
+  TRZSQLCursorCommand* ReopenableStatement();
   void ParseCommands();
   std::unique_ptr<TRZSQLCommand> ParseCommand();
   void ClearCommands();
@@ -60,6 +76,12 @@ class TRZSQLProcessor {
   // Statements hold the lexer: they go first.
   std::unique_ptr<TRZLexer> lexer_;
   std::vector<std::unique_ptr<TRZSQLCommand>> statements_;
+  // Of the last parse: its text, the parameters it read and the settings
+  // it ran with.
+  std::string parsed_text_;
+  bool parsed_live_ = false;
+  std::vector<ParameterKind> parsed_kinds_;
+  TRZQuerySettings parsed_query_;
 };
 
 // The processor a query component runs.

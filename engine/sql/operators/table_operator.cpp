@@ -2,6 +2,7 @@
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
+#include "engine/expressions/parameter_node.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -139,6 +140,11 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
     order_by_.reset();
   }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
+}
+
+void TRZAOTable::Reopen() {
+  if (condition_) RefreshParameters(condition_->Root());
+  result_table_->Cursor()->SetQueryCondition(condition_.get());
 }
 
 }  // namespace rz

@@ -29,6 +29,10 @@ class TRZAOTable : public TRZAO {
   // Applies ORDER BY (and DISTINCT as an index with a distinct key count)
   // and the condition to the table's cursor.
   void Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override;
+  // Opens the table's rows again for another run of a kept statement: the
+  // condition's parameters take their current values and the cursor
+  // computes its index range and its rows from them at its next read.
+  void Reopen();
   // A qualifier naming neither the table nor its alias raises 30327; t.*
   // keeps all fields. The cursor shows the items under their aliases.
   void SetFieldList(TRZFields& items, int32_t highest, bool distinct) override;

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "engine/base/rz_exception.h"
+#include "engine/expressions/parameter_node.h"
 #include "engine/sql/operators/read_locks.h"
+#include "engine/sql/operators/table_operator.h"
 #include "engine/sql/statements/sql_messages.h"
 #include "platform/text/collation.h"
 
@@ -121,6 +123,7 @@ void TRZSQLCommand::RaiseUnexpectedEnd(int32_t code) const {
 void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& read_only,
                                   ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) {
   rows_affected_ = 0;
+  opened_ = false;
   root_.reset();
   TRZStatementReads reads(query_.database);
   // Where building computes rows, the tables read later wait for their
@@ -145,6 +148,7 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
   locks.Release();
   if (table_locks) table_locks->Release();
   reads.End();
+  opened_ = open_cursor;
   if (open_cursor) {
     read_only = !request_live || !root_->IsBaseTable() || !into_table_.empty();
     root_->ResultTable().SetReadOnly(read_only);
@@ -181,6 +185,22 @@ void TRZSQLCursorCommand::Execute(bool open_cursor, bool request_live, bool& rea
 std::string TRZSQLCursorCommand::IntoDatabase() const {
   if (in_memory_ || query_.in_memory) return "MEMORY";
   return into_database_.empty() ? query_.database_name : into_database_;
+}
+
+bool TRZSQLCursorCommand::CanReopen() const {
+  const auto* table = dynamic_cast<const TRZAOTable*>(root_.get());
+  // A table its database closed since is opened anew by a new plan.
+  return opened_ && table != nullptr && into_table_.empty() && root_->ResultTable().Active() &&
+         (table->Condition() == nullptr || !HasSubquery(table->Condition()->Root()));
+}
+
+void TRZSQLCursorCommand::Reopen() {
+  rows_affected_ = 0;
+  TRZStatementReads reads(query_.database);
+  TRZReadLocks locks(*root_, &reads);
+  static_cast<TRZAOTable&>(*root_).Reopen();
+  locks.Release();
+  reads.End();
 }
 
 TRZLocalCursor* TRZSQLCursorCommand::GetResultCursor() {

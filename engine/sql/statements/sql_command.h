@@ -104,6 +104,13 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
                ExprRelationalOperator* outer_op, ExprCursor* outer_cursor) override;
   TRZLocalCursor* GetResultCursor() override;
   TRZTable* GetResultTable() override;
+  // Whether Reopen serves after Execute: the result is the base table read
+  // in place, without INTO, and no subquery of its condition has to run.
+  bool CanReopen() const;
+  // Runs the statement again on the tree Execute built, with the
+  // parameters' current values: no new parse, plan or table. Raises what
+  // Execute raises for the read lock.
+  void Reopen();
 
   // True when no condition of the statement was left without an operator.
   virtual bool IsSimpleQuery() = 0;
@@ -143,6 +150,8 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
   std::string IntoDatabase() const;
 
   std::unique_ptr<TRZAO> root_;
+  // The tree Execute built is open (and so may run again).
+  bool opened_ = false;
 };
 
 }  // namespace rz
