@@ -18,11 +18,9 @@
 #include <vector>
 
 #include "app/shop/app_values.h"
-#include "app/shop/database/shop_error_text.h"
 #include "app/shop/testing/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/child_window.h"
-#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/main_frame.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/test_driver.h"
@@ -38,11 +36,8 @@ class RegisterWindowTest : public plat::ui::testing::WithApplication {
     multi_user = true;
     frame_.resize(1000, 700);
     frame_.show();
-    // As the program words its boxes.
-    plat::ui::SetErrorTextRule(&ShopErrorText);
   }
   ~RegisterWindowTest() override {
-    plat::ui::SetErrorTextRule(nullptr);
     for (QWidget* window : frame_.findChildren<plat::ui::ChildWindow*>()) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
