@@ -175,7 +175,7 @@ void Tfind_product_code::CheckStockRead() {
   try {
     std::rethrow_exception(unread_);
   } catch (const std::exception& error) {
-    throw UnreadFigures(error);
+    throw EUnreadFigures(error);
   }
 }
 

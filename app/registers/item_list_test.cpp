@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
@@ -13,12 +14,14 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/stock_on_hand.h"
 #include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/text_measure.h"
+#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/radio_group.h"
 
 namespace app {
@@ -30,6 +33,10 @@ using plat::report::testing::RunTool;
 
 class ItemListTest : public testing::RegisterWindowTest {
  protected:
+  // As the program words its boxes.
+  ItemListTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
+  ~ItemListTest() override { plat::ui::SetErrorTextRule(nullptr); }
+
   void SetUp() override {
     Exec(
         "insert into product (pro_no, pro_name, pro_unit, pro_group, pro_total) values "
@@ -285,6 +292,68 @@ TEST_F(ItemListTest, PreviewOfALongListPagesToItsLastPageAndANewSearchClosesIt) 
   EXPECT_TRUE(shown == nullptr || !shown->isVisible());
 }
 
+// A long list's preview stopped while it counts: the stop only pauses the
+// counting, so the label never gives the pages counted as the total, the
+// last page (End) is the list's, and printing counts on and prints the
+// pages the print dialog names.
+TEST_F(ItemListTest, AStoppedPreviewIsPausedAndPrintsTheDialogsPagesOfTheWholeList) {
+  AddLongList();
+  Choose("RadioOrderBy", 1);  // by code: the last page ends with L2199
+  Choose("RadioSearchBy", 5);
+  int whole = 0;  // the list's pages, counted once the first preview is done
+  const QTemporaryDir dir;
+  for (const bool print : {false, true}) {
+    SCOPED_TRACE(print ? "print" : "last page");
+    Click("PrintButton");
+    plat::report::TQRPreview* preview = ShownPreview();
+    ASSERT_NE(preview, nullptr);
+    const auto& page_label = plat::ui::driver::Find<QLabel>(*preview, "pageLabel");
+    // The second preview reads the stock the first run kept: it may be
+    // counted whole before it shows.
+    ASSERT_TRUE(preview->Counting() || print);
+    if (preview->Counting()) {
+      EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า 1 / …"));
+      plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "stop"));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(preview->Counting());
+      EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า 1 / …"));
+      EXPECT_TRUE(plat::ui::driver::Text(plat::ui::driver::Find<QLabel>(*preview, "progress"))
+                      .contains(QString::fromUtf8("ยังไม่ครบ")));
+    }
+    if (!print) {
+      if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
+        plat::ui::driver::SavePicture(
+            *preview, plat::ui::testing::PictureDir() + "/item_list_preview_paused.png");
+      }
+      plat::ui::driver::PressKey(*preview, Qt::Key_End);
+      QDeadlineTimer limit(60000);
+      while (preview->Counting() && !limit.hasExpired()) QCoreApplication::processEvents();
+      whole = static_cast<int>(list_->MakeQuickRep1()->Prepare().pages.size());
+      ASSERT_GT(whole, 10);
+      EXPECT_EQ(preview->PageCount(), whole);
+      EXPECT_EQ(preview->PageIndex(), whole - 1);
+      EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า %1 / %1").arg(whole));
+    } else {
+      const QString pdf = dir.filePath("items.pdf");
+      plat::report::testing::PrintNextDialogToPdf(pdf, whole - 1, whole, 60000);
+      plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "print"));
+      QDeadlineTimer limit(60000);
+      while (!QFile::exists(pdf) && !limit.hasExpired()) QCoreApplication::processEvents();
+      EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+      const QString text = PdfText(pdf);
+      EXPECT_TRUE(text.contains(QString::fromUtf8("L2199"))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8("รวม"))) << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8("หน้า %1").arg(whole))) << text.toStdString();
+      if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
+        RunTool("pdftoppm", {"-r", "60", "-png", pdf,
+                             plat::ui::testing::PictureDir() + "/item_list_printed_range"});
+      }
+    }
+    preview->close();
+    QCoreApplication::processEvents();
+  }
+}
+
 // A table of lines that can no longer be read (here dropped under the
 // window): the window still opens at once, but no search shows a list whose
 // stock would leave those lines out, the clerk is told so in Thai, and
@@ -308,6 +377,36 @@ TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
   Click("PrintButton");
   told_unread();
   EXPECT_EQ(ShownPreview(), nullptr);
+}
+
+// A damaged page of the items themselves, in its header or in its records:
+// a preview or printout would leave items out, so none is made, and the
+// clerk is told in Thai, with the table and the repair, in every order.
+TEST_F(ItemListTest, ADamagedPageOfItemsShowsNoListPreviewOrPrintout) {
+  AddLongList();
+  list_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  shop_.Database().Close();
+  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
+  ASSERT_GE(pages.size(), 3u);
+  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+    for (const int order : {0, 1}) {
+      SCOPED_TRACE(order);
+      window_ = list_ = new Tfind_product_code;
+      frame_.ShowChild(list_);
+      Choose("RadioOrderBy", order);
+      Choose("RadioSearchBy", 5);
+      QCoreApplication::processEvents();
+      testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+      Click("PrintButton");
+      QDeadlineTimer limit(20000);
+      while (ShownPreview() != nullptr && !limit.hasExpired()) QCoreApplication::processEvents();
+      EXPECT_EQ(ShownPreview(), nullptr);
+      testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+      list_->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  });
 }
 
 // A shop file with one damaged page of rental lines, in its header or in

@@ -72,6 +72,30 @@ TEST_F(MemberTest, SexIsStoredAsOneOrTwoAndTheGradeAsShown) {
   EXPECT_THAT(Member("M5"), ElementsAre("M5|มานี มีนา|1|C|M5.jpg"));
 }
 
+// A member whose stored code is longer than the code box (written by SQL or
+// an import): the box shows it whole, so a save of another field keeps it;
+// a new member's code is held to the box again.
+TEST_F(MemberTest, ACodeLongerThanTheBoxIsShownWholeAndKeptByASave) {
+  members_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Exec("insert into customer_rent (cust_no, cust_name, cust_sex) values ('M9LONGCODE', 'ยาว', '1')");
+  window_ = members_ = new TRef_Cust;
+  frame_.ShowChild(members_);
+  EXPECT_EQ(Text("EditCustNo"), "M9LONGCODE");
+  Picture("TRef_Cust_long_code");
+  Click("EditButton");
+  Retype("EditCustName", "ยาว แก้ชื่อ");
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), IsEmpty());
+  EXPECT_THAT(Rows("select cust_no, cust_name from customer_rent where cust_no like 'M9%'"),
+              ElementsAre("M9LONGCODE|ยาว แก้ชื่อ"));
+  EXPECT_EQ(Text("EditCustNo"), "M9LONGCODE");
+  Click("AddButton");
+  Retype("EditCustNo", "M12345");
+  EXPECT_EQ(Text("EditCustNo"), "M1234");
+  Click("CancelButton");
+}
+
 // With no member yet, the first one takes the sex and the grade that the
 // lists show, as every later one does.
 TEST_F(MemberTest, FirstMemberTakesTheSexAndGradeTheListsShow) {

@@ -56,6 +56,13 @@ void SetEditable(QWidget* control, bool editable) {
   }
 }
 
+// The line edit of a text field; nullptr for any other.
+QLineEdit* TextBox(const RegisterField& field) {
+  if (field.kind != ValueKind::kText) return nullptr;
+  if (auto* combo = qobject_cast<QComboBox*>(field.control)) return combo->lineEdit();
+  return qobject_cast<QLineEdit*>(field.control);
+}
+
 void SetEnabled(QWidget* control, bool enabled) {
   if (control != nullptr) control->setEnabled(enabled);
 }
@@ -187,12 +194,21 @@ void RegisterController::Load() {
 
 void RegisterController::LimitTextBoxes() {
   for (const RegisterField& field : description_.fields) {
-    QLineEdit* box = qobject_cast<QLineEdit*>(field.control);
-    if (auto* combo = qobject_cast<QComboBox*>(field.control)) box = combo->lineEdit();
-    if (box == nullptr || field.kind != ValueKind::kText) continue;
-    box->setMaxLength(
-        std::min(box->maxLength(), plat::ui::TextLimitOf(browse_.FindField(field.column))));
+    QLineEdit* box = TextBox(field);
+    if (box == nullptr || box_limits_.contains(box)) continue;
+    const int limit =
+        std::min(box->maxLength(), plat::ui::TextLimitOf(browse_.FindField(field.column)));
+    box_limits_[box] = limit;
+    box->setMaxLength(limit);
   }
+}
+
+void RegisterController::ShowField(const RegisterField& field, const std::string& text) {
+  if (const auto limit = box_limits_.find(TextBox(field)); limit != box_limits_.end()) {
+    limit->first->setMaxLength(
+        std::max(limit->second, static_cast<int>(ToQString(text).size())));
+  }
+  field.show(text);
 }
 
 void RegisterController::SetState(EditState state) {
@@ -222,7 +238,7 @@ void RegisterController::ShowRow() {
     // Nothing to show: a choice list keeps its choice for the next add.
     if (!has_row && field.keep_on_add) continue;
     plat::TField* stored = has_row ? browse_.FindField(field.column) : nullptr;
-    field.show(stored != nullptr ? stored->AsString() : std::string());
+    ShowField(field, stored != nullptr ? stored->AsString() : std::string());
   }
   if (description_.after_show) description_.after_show();
 }
@@ -255,7 +271,7 @@ void RegisterController::AddCopy(const std::vector<std::string>& cleared_columns
 void RegisterController::BeginAdd(const std::function<bool(const RegisterField&)>& cleared) {
   SetState(EditState::kAdd);
   for (const RegisterField& field : description_.fields) {
-    if (field.show && cleared(field)) field.show(field.add_default);
+    if (field.show && cleared(field)) ShowField(field, field.add_default);
   }
   if (description_.after_show) description_.after_show();
   if (description_.after_add) description_.after_add();

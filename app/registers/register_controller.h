@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
+
+class QLineEdit;
 
 class QAbstractButton;
 class QWidget;
@@ -204,6 +207,10 @@ class RegisterController : public QObject {
   void SetState(EditState state);
   // No text box takes more characters than its column stores.
   void LimitTextBoxes();
+  // Shows `text` in the field. A stored text longer than its box allows
+  // (written by SQL or an import) is shown whole: cut to the box, a save of
+  // another field would store the cut text (a member's code changed).
+  void ShowField(const RegisterField& field, const std::string& text);
   // Begins an add in which the fields that `cleared` accepts show their add
   // defaults.
   void BeginAdd(const std::function<bool(const RegisterField&)>& cleared);
@@ -234,6 +241,8 @@ class RegisterController : public QObject {
   plat::TDataSource browse_source_;
   EditState state_ = EditState::kNormal;
   EditState previous_state_ = EditState::kNormal;
+  // Each text box's own limit, which a longer stored text shown widens.
+  std::map<QLineEdit*, int> box_limits_;
   // The row column's value and the code of the row being edited.
   std::string edited_row_;
   std::string edited_code_;

@@ -36,7 +36,7 @@ void RentalReportWindow::Process() {
   } catch (const std::exception& error) {
     query1_.Close();
     ClearFigures();
-    throw UnreadFigures(error);
+    throw EUnreadFigures(error);
   }
 }
 

@@ -201,6 +201,9 @@ void Tpasswd::CancelUser() {
   SetUserEditing(false);
 }
 
-void OpenPasswd(plat::ui::MainFrame& frame) { frame.ShowChild(new Tpasswd(frame)); }
+void OpenPasswd(plat::ui::MainFrame& frame) {
+  // One login window: a second would set up the database the first has open.
+  if (frame.RestoreOpen("Tpasswd") == nullptr) frame.ShowChild(new Tpasswd(frame));
+}
 
 }  // namespace app

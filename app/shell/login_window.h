@@ -62,7 +62,7 @@ class Tpasswd : public plat::ui::ChildWindow {
   plat::TDataSource DataSource1;
 };
 
-// Opens a new login window in `frame`.
+// Opens the login window in `frame`, or brings forward the one open.
 void OpenPasswd(plat::ui::MainFrame& frame);
 
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 
 #include "app/shell/new_data_folder.h"
@@ -173,6 +174,26 @@ TEST_F(LoginWindowTest, AdministratorAddsAUserWhoThenLogsIn) {
   EXPECT_TRUE(window.form.Panel2->isHidden());
   EXPECT_TRUE(
       driver::SavePicture(*main_, plat::ui::testing::PictureDir() + "/shell_main_logged_in.png"));
+}
+
+// "Password" -> "เข้าใช้งาน" chosen again while the login window is open
+// behind another: the open window comes forward with what was typed in it,
+// without a box.
+TEST_F(LoginWindowTest, ChoosingLoginAgainBringsTheOpenWindowForward) {
+  StartMain();
+  Tpasswd& window = OpenLogin();
+  driver::Type(*window.form.Edit1, "admin");
+  main_->Choose("N42");  // the repair window, usable before a login
+  ASSERT_NE(main_->MdiArea().activeSubWindow()->widget(), &window);
+  main_->Choose("N21");
+  EXPECT_TRUE(dialogs_.Texts().empty()) << dialogs_.Texts().front();
+  EXPECT_EQ(main_->findChildren<Tpasswd*>().size(), 1u);
+  EXPECT_EQ(main_->MdiArea().activeSubWindow()->widget(), &window);
+  EXPECT_EQ(window.form.Edit1->text(), "admin");
+  driver::SavePicture(*main_, plat::ui::testing::PictureDir() + "/Tpasswd_brought_forward.png");
+  driver::Type(*window.form.Edit2, "6538");
+  driver::Click(*window.form.Button1);
+  EXPECT_EQ(user_level, 1);
 }
 
 }  // namespace

@@ -120,15 +120,6 @@ TRef_rent_sys::~TRef_rent_sys() = default;
 void TRef_rent_sys::FormActivate() {
   if (!FirstActivation()) return;
   plat::ui::RunUserAction([this] {
-    const std::string logo = LocalPath(data_path + "logo.bmp");
-    if (!ui_->Image1->LoadFromFile(logo)) {
-      // Nothing else of the window loads until the logo is there.
-      throw plat::Exception(plat::ui::ToCp874(
-          QString::fromUtf8("เปิดรูปโลโก้ของร้านไม่ได้ (ไม่มีแฟ้ม หรือแฟ้มไม่ใช่รูป):\n%1\n\n"
-                            "ให้วางรูปโลโก้ชื่อ logo.bmp (แฟ้ม BMP) ไว้ในโฟลเดอร์ข้อมูล "
-                            "แล้วเปิดหน้าต่างนี้ใหม่")
-              .arg(QString::fromLocal8Bit(logo.c_str()))));
-    }
     SetBrowseButtons(true);
     rent_sys_->Open();
     veltosys_->Open();
@@ -140,6 +131,17 @@ void TRef_rent_sys::FormActivate() {
     ShowRows();
     LoadChoices();
     SetFirstActivation(false);
+    // The settings do not depend on the picture: without it the window
+    // works as it does with it, and says what it misses.
+    const std::string logo = LocalPath(data_path + "logo.bmp");
+    if (!ui_->Image1->LoadFromFile(logo)) {
+      throw plat::Exception(plat::ui::ToCp874(
+          QString::fromUtf8("เปิดรูปโลโก้ของร้านไม่ได้ (ไม่มีแฟ้ม หรือแฟ้มไม่ใช่รูป):\n%1\n\n"
+                            "หน้าต่างนี้ตั้งค่าอื่นได้ตามปกติ แต่ไม่แสดงรูปโลโก้ "
+                            "ให้วางรูปโลโก้ชื่อ logo.bmp (แฟ้ม BMP) ไว้ในโฟลเดอร์ข้อมูล "
+                            "แล้วเปิดหน้าต่างนี้ใหม่")
+              .arg(QString::fromLocal8Bit(logo.c_str()))));
+    }
   });
 }
 

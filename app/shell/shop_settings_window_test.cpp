@@ -59,8 +59,9 @@ class ShopSettingsTest : public ShopWindowTest {
 };
 
 // A data folder without the logo: the window says in Thai which file it
-// needs and where, and shows no rows until it is there.
-TEST_F(ShopSettingsTest, WithoutTheLogoSaysInThaiWhichFileItNeeds) {
+// needs and where, and works without it: its rows shown, Refresh, edit and
+// save without another box.
+TEST_F(ShopSettingsTest, WithoutTheLogoSaysInThaiWhichFileItNeedsAndWorks) {
   Settings().close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   const std::string logo = data_path + "logo.bmp";
@@ -70,7 +71,16 @@ TEST_F(ShopSettingsTest, WithoutTheLogoSaysInThaiWhichFileItNeeds) {
   const QString told = plat::ui::ToQString(dialogs_.Texts()[0]);
   EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดรูปโลโก้ของร้านไม่ได้"))) << told.toStdString();
   EXPECT_TRUE(told.contains(QString::fromStdString(logo))) << told.toStdString();
-  EXPECT_TRUE(Edit("eOF_NAME").text().isEmpty());
+  EXPECT_EQ(Edit("eOF_NAME").text(), QStringLiteral("ร้านหนังสือ ใบไม้"));
+  EXPECT_EQ(Choice("rgRentSlip").ItemIndex(), 2);
+  SavePicture(Settings(), "TRef_rent_sys_without_logo");
+  Click(Button("btnRefresh"));
+  Click(Button("btnEdit"));
+  Retype("eOF_TEL", "02-555-0101");
+  Click(Button("btnSave"));
+  EXPECT_EQ(dialogs_.Texts().size(), 1u) << plat::ui::ToQString(dialogs_.Texts().back()).toStdString();
+  EXPECT_EQ(Stored("veltosys", "OF_TEL"), "02-555-0101");
+  EXPECT_EQ(Edit("eOF_NAME").text(), QStringLiteral("ร้านหนังสือ ใบไม้"));
 }
 
 TEST_F(ShopSettingsTest, ShowsBothRowsAndSavesThemKeepingTheEmail) {

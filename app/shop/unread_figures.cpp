@@ -6,12 +6,18 @@
 
 namespace app {
 
-plat::Exception UnreadFigures(const std::exception& cause) {
+namespace {
+
+std::string Text(const std::exception& cause) {
   static const std::string kText = plat::ui::ToCp874(QString::fromUtf8(
       "อ่านข้อมูลได้ไม่ครบ จึงไม่แสดงตัวเลข (ตัวเลขที่ขาดข้อมูลบางรายการจะผิด)\n"
       "กรุณาตรวจซ่อมฐานข้อมูล (เมนู \"รายการ\" - \"ตรวจซ่อมฐานข้อมูล\") แล้วเปิดหน้าต่างนี้ใหม่\n"
       "สาเหตุ: "));
-  return plat::Exception(kText + cause.what());
+  return kText + cause.what();
 }
+
+}  // namespace
+
+EUnreadFigures::EUnreadFigures(const std::exception& cause) : plat::Exception(Text(cause)) {}
 
 }  // namespace app

@@ -14,6 +14,9 @@ namespace app {
 
 // The error to show, in code page 874: the Thai explanation and advice,
 // then the engine's message of `cause`.
-plat::Exception UnreadFigures(const std::exception& cause);
+class EUnreadFigures : public plat::Exception {
+ public:
+  explicit EUnreadFigures(const std::exception& cause);
+};
 
 }  // namespace app

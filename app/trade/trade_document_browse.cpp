@@ -73,12 +73,7 @@ void Tmobile::LoadShop() {
       {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
        " order by cust_name "},
       {}, true);
-  trade::RunStatement(list_sale, {"select  sale_no , sale_name from sale"}, {}, true);
-  ui_->ComboBox3->clear();
-  for (list_sale.First(); !list_sale.Eof(); list_sale.Next()) {
-    ui_->ComboBox3->addItem(ToQString(Field(list_sale, "sale_name")));
-  }
-  list_sale.First();
+  ListSalesStaff();
   ui_->ComboBox3->setCurrentIndex(0);
   trade::RunStatement(list_part, {"select  pro_no , pro_name from product order by pro_no"}, {},
                       true);
@@ -91,6 +86,17 @@ void Tmobile::LoadShop() {
   setWindowTitle(QString::fromUtf8(kTitles[std::clamp(doc_kind_, 1, 4) - 1]) + " " +
                  ToQString(shop_caption_));
   ui_->SpeedButton4->setEnabled(!q_master.IsEmpty());
+}
+
+void Tmobile::ListSalesStaff() {
+  const QString shown = ui_->ComboBox3->currentText();
+  trade::RunStatement(list_sale, {"select  sale_no , sale_name from sale"}, {}, true);
+  ui_->ComboBox3->clear();
+  for (list_sale.First(); !list_sale.Eof(); list_sale.Next()) {
+    ui_->ComboBox3->addItem(ToQString(Field(list_sale, "sale_name")));
+  }
+  list_sale.First();
+  ui_->ComboBox3->setCurrentIndex(ui_->ComboBox3->findText(shown));
 }
 
 void Tmobile::OpenDocumentList() {

@@ -150,7 +150,8 @@ Tmobile::Tmobile(ShopClock clock, QWidget* parent)
   };
   ui_->DBGrid3->OnCellClick = [this](int) { RunUserAction([this] { ItemListChoose(); }); };
   ui_->DBGrid3->OnEnterKey = [this] { RunUserAction([this] { ItemListChoose(); }); };
-  for (QComboBox* box : {ui_->ComboBox1, ui_->ComboBox3}) {
+  ui_->ComboBox3->OnDropDown = [this] { RunUserAction([this] { ListSalesStaff(); }); };
+  for (QComboBox* box : std::initializer_list<QComboBox*>{ui_->ComboBox1, ui_->ComboBox3}) {
     connect(box, &QComboBox::activated, this,
             [this] { RunUserAction([this] { SalesPersonClick(); }); });
   }

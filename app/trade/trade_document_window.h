@@ -76,6 +76,10 @@ class Tmobile : public plat::ui::ChildWindow {
   // The print buttons, on only while a stored sale document is shown.
   void SetPrintButtons();
   void OpenDocumentList();
+  // Reads the sales staff into their list again, keeping the name shown: at
+  // the opening and each time the list drops down, so that a person added
+  // in the staff register while this window is open can be chosen.
+  void ListSalesStaff();
   void DataMasterDataChange();
   void OpenDocumentLines();
   // The held document's lines and totals as stored now: after a save that

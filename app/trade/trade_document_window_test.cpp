@@ -189,6 +189,29 @@ TEST_F(TradeDocumentWindowTest, ASaleByKeysAlone) {
 
 // Another copy holds the line: the delete is refused, the clerk is told and
 // the line and the totals stay.
+// A sales person added in the staff register while the sale window is
+// open (the shop's first): the list reads the staff again as it drops down
+// (F4), so the person is chosen with the keys and the sale saved.
+TEST_F(TradeDocumentWindowTest, ASalesPersonAddedMeanwhileIsListedWhenTheListDropsDown) {
+  shop_.Exec("DELETE FROM sale");
+  Tmobile& sale = Open(1);
+  auto& staff = Get<QComboBox>(sale, "ComboBox3");
+  EXPECT_EQ(staff.count(), 0);
+  shop_.Exec("INSERT INTO sale (SALE_NO, SALE_NAME) VALUES ('S07', 'Somsri')");
+  EnterDocument(sale, "C0001", QString::fromUtf8("สด"), {});
+  driver::PressKey(staff, Qt::Key_F4);
+  ASSERT_EQ(staff.count(), 1);
+  EXPECT_EQ(staff.itemText(0), "Somsri");
+  SavePicture(sale, "trade_staff_dropped_down");
+  driver::PressKey(*staff.view(), Qt::Key_Return);
+  EXPECT_EQ(staff.currentText(), "Somsri");
+  driver::Click(Get(sale, "SpeedButton8"));
+  for (const std::string& box : dialogs_.Texts()) {
+    EXPECT_FALSE(plat::ui::ToQString(box).startsWith(QString::fromUtf8("ข้อมูล พนักงาน")));
+  }
+  EXPECT_EQ(sale.EditState(), "normal");
+}
+
 TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
   Tmobile& sale = Open(1);
   NewDocument(sale, "C0001", QString::fromUtf8("สด"));

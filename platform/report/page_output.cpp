@@ -65,7 +65,16 @@ void PrintPages(PageSource& pages, QPrinter& printer, const PageProgress& progre
   printer.setFullPage(true);
   QPainter painter;
   if (!painter.begin(&printer)) throw Exception("Printing in progress failed");
-  if (!PaintPages(pages, printer, painter, facts, progress)) printer.abort();
+  // A job cut short by the clerk or by a page that cannot be made is not
+  // sent: a part of a printout would pass for all of it.
+  bool whole = false;
+  try {
+    whole = PaintPages(pages, printer, painter, facts, progress);
+  } catch (...) {
+    printer.abort();
+    throw;
+  }
+  if (!whole) printer.abort();
   painter.end();
 }
 

@@ -22,8 +22,8 @@ void WritePdf(PageSource& pages, const QString& path, const PageProgress& progre
 void WritePdf(const PageModel& model, const QString& path);
 
 // Prints the pages on `printer` (paper of the source's size, drawn from the
-// paper's corner) as WritePdf writes them; a stopped job is aborted. Raises
-// plat::Exception when the printer cannot start the job.
+// paper's corner) as WritePdf writes them; a stopped or failed job is
+// aborted. Raises plat::Exception when the printer cannot start the job.
 void PrintPages(PageSource& pages, QPrinter& printer, const PageProgress& progress = {});
 void PrintPages(const PageModel& model, QPrinter& printer);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <vector>
 
 #include "platform/report/page_model.h"
 
@@ -19,8 +20,6 @@ class PageSource {
   // Counts further pages until `deadline` or the last page; true when every
   // page is counted.
   virtual bool CountUntil(QDeadlineTimer /*deadline*/) { return true; }
-  // Counts no further: the pages known so far are the source's pages.
-  virtual void StopCounting() {}
   // Page `index` (below PageCount), valid until the next call.
   virtual const Page& PageAt(int index) = 0;
 
@@ -46,6 +45,21 @@ class ModelPages : public PageSource {
 
  private:
   PageModel model_;
+};
+
+// Some pages of a source that has counted them, in the order given by their
+// indexes; the source outlives this.
+class ChosenPages : public PageSource {
+ public:
+  ChosenPages(PageSource& all, std::vector<int> indexes) : all_(all), indexes_(std::move(indexes)) {
+    SetPaper(all.Width(), all.Height());
+  }
+  int PageCount() const override { return static_cast<int>(indexes_.size()); }
+  const Page& PageAt(int index) override { return all_.PageAt(indexes_.at(index)); }
+
+ private:
+  PageSource& all_;
+  std::vector<int> indexes_;
 };
 
 }  // namespace plat::report

@@ -1,13 +1,22 @@
 #pragma once
 
 // For tests that read a printed PDF back: the poppler tools run as separate
-// programs. Not part of the library.
+// programs, and the print dialog answered as the clerk answers it. Not part
+// of the library.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
+#include <utility>
+
+#include "platform/ui/test_driver.h"
 
 namespace plat::report::testing {
 
@@ -22,5 +31,33 @@ inline QString RunTool(const QString& program, const QStringList& arguments) {
 
 // The text of a PDF as pdftotext reads it in print order.
 inline QString PdfText(const QString& pdf) { return RunTool("pdftotext", {"-raw", pdf, "-"}); }
+
+// Answers the next print dialog, shown within `timeout_ms`: "Print to File
+// (PDF)" into `pdf`, the pages `from` to `to` typed in its page range when
+// `from` is not 0.
+inline void PrintNextDialogToPdf(const QString& pdf, int from = 0, int to = 0,
+                                 int timeout_ms = 5000) {
+  namespace driver = plat::ui::driver;
+  driver::WhenModal(
+      [pdf, from, to](QWidget& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        ASSERT_NE(print, nullptr);
+        auto& printers = driver::Find<QComboBox>(dialog, "printers");
+        printers.setCurrentIndex(printers.count() - 1);  // "Print to File (PDF)"
+        auto& file = driver::Find<QLineEdit>(dialog, "filename");
+        file.clear();
+        driver::Type(file, pdf);
+        if (from != 0) {
+          driver::Click(driver::Find<QAbstractButton>(dialog, "printRange"));
+          for (const auto& [box, page] : {std::pair{"from", from}, std::pair{"to", to}}) {
+            auto& spin = driver::Find<QSpinBox>(dialog, box);
+            spin.selectAll();
+            driver::Type(spin, QString::number(page));
+          }
+        }
+        print->accept();
+      },
+      timeout_ms);
+}
 
 }  // namespace plat::report::testing

@@ -53,7 +53,7 @@ TQRPreview::TQRPreview(std::unique_ptr<PageSource> pages, std::function<void(QWi
   connect(AddButton("next", ">", "หน้าถัดไป"), &QToolButton::clicked, this,
           [this] { ShowPage(page_index_ + 1); });
   connect(AddButton("last", ">|", "หน้าสุดท้าย"), &QToolButton::clicked, this,
-          [this] { ShowPage(PageCount() - 1); });
+          &TQRPreview::ShowLastPage);
   connect(AddButton("zoomOut", "-", "ย่อ"), &QToolButton::clicked, this,
           [this] { SetZoom(zoom_ / kZoomStep); });
   zoom_label_ = new QLabel(toolbar_);
@@ -62,15 +62,19 @@ TQRPreview::TQRPreview(std::unique_ptr<PageSource> pages, std::function<void(QWi
   connect(AddButton("zoomIn", "+", "ขยาย"), &QToolButton::clicked, this,
           [this] { SetZoom(zoom_ * kZoomStep); });
   // A printer that fails is told in a box; the preview stays for another try.
-  plat::ui::OnClick(*AddButton("print", "พิมพ์", "พิมพ์"), [this] {
-    if (print_) print_(this);
+  connect(AddButton("print", "พิมพ์", "พิมพ์"), &QToolButton::clicked, this, [this] {
+    CountThen([this] {
+      plat::ui::RunUserAction([this] {
+        if (print_) print_(this);
+      });
+    });
   });
   connect(AddButton("close", "ปิด", "ปิด"), &QToolButton::clicked, this, &QWidget::close);
   progress_label_ = new QLabel(toolbar_);
   progress_label_->setObjectName("progress");
   tools->addWidget(progress_label_);
   stop_button_ = AddButton("stop", "หยุด", "หยุดสร้างหน้า");
-  connect(stop_button_, &QToolButton::clicked, this, &TQRPreview::StopCounting);
+  connect(stop_button_, &QToolButton::clicked, this, &TQRPreview::PauseCounting);
   tools->addStretch();
   layout->addWidget(toolbar_);
   scroll_ = new QScrollArea(this);
@@ -115,29 +119,60 @@ void TQRPreview::Detach() {
   Render();
 }
 
-void TQRPreview::CountOn(int milliseconds) {
-  if (!Counting()) return;
-  // A dataset that fails mid-way is told in a box; the pages counted by
-  // then stay.
-  if (!plat::ui::RunUserAction([&] { pages_->CountUntil(QDeadlineTimer(milliseconds)); })) {
-    if (pages_ != nullptr) pages_->StopCounting();
-  }
-  ShowProgress();
-  if (Counting()) count_timer_->start(0);
+void TQRPreview::ShowLastPage() {
+  ShowPage(PageCount() - 1);
+  CountThen([this] { ShowPage(PageCount() - 1); });
 }
 
-void TQRPreview::StopCounting() {
-  count_timer_->stop();
-  if (pages_ != nullptr) pages_->StopCounting();
+void TQRPreview::CountOn(int milliseconds) {
+  if (!Counting() || paused_) return;
+  if (!plat::ui::RunUserAction([&] { pages_->CountUntil(QDeadlineTimer(milliseconds)); })) {
+    Fail();
+    return;
+  }
   ShowProgress();
+  if (Counting()) {
+    count_timer_->start(0);
+  } else if (when_counted_) {
+    std::function<void()> then = std::move(when_counted_);
+    when_counted_ = nullptr;
+    then();
+  }
+}
+
+void TQRPreview::CountThen(std::function<void()> then) {
+  if (!Counting()) {
+    then();
+    return;
+  }
+  when_counted_ = std::move(then);
+  paused_ = false;
+  ShowProgress();
+  count_timer_->start(0);
+}
+
+void TQRPreview::PauseCounting() {
+  count_timer_->stop();
+  paused_ = true;
+  when_counted_ = nullptr;
+  ShowProgress();
+}
+
+void TQRPreview::Fail() {
+  PauseCounting();
+  // Not at once: the failure may come while the window is being made.
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TQRPreview::ShowProgress() {
-  page_label_->setText(
-      QStringLiteral("หน้า %1 / %2").arg(PageCount() == 0 ? 0 : page_index_ + 1).arg(PageCount()));
-  progress_label_->setText(QStringLiteral("กำลังสร้างหน้า… %1").arg(PageCount()));
+  const int shown = PageCount() == 0 ? 0 : page_index_ + 1;
+  page_label_->setText(Counting() ? QStringLiteral("หน้า %1 / …").arg(shown)
+                                  : QStringLiteral("หน้า %1 / %2").arg(shown).arg(PageCount()));
+  progress_label_->setText(
+      paused_ ? QStringLiteral("หยุดสร้างหน้าไว้ที่ %1 หน้า (ยังไม่ครบ)").arg(PageCount())
+              : QStringLiteral("กำลังสร้างหน้า… %1").arg(PageCount()));
   progress_label_->setVisible(Counting());
-  stop_button_->setVisible(Counting());
+  stop_button_->setVisible(Counting() && !paused_);
 }
 
 void TQRPreview::Render() {
@@ -150,10 +185,12 @@ void TQRPreview::Render() {
   }
   double dpi = kScreenDpi * zoom_ * devicePixelRatioF();
   QImage image;
-  // A page whose records cannot be read is told in a box.
-  plat::ui::RunUserAction([&] {
-    image = RenderPage(pages_->PageAt(page_index_), pages_->Width(), pages_->Height(), dpi);
-  });
+  if (!plat::ui::RunUserAction([&] {
+        image = RenderPage(pages_->PageAt(page_index_), pages_->Width(), pages_->Height(), dpi);
+      })) {
+    Fail();
+    return;
+  }
   image.setDevicePixelRatio(devicePixelRatioF());
   page_view_->setPixmap(QPixmap::fromImage(image));
   page_view_->adjustSize();
@@ -190,7 +227,7 @@ void TQRPreview::keyPressEvent(QKeyEvent* event) {
       ShowPage(0);
       break;
     case Qt::Key_End:
-      ShowPage(PageCount() - 1);
+      ShowLastPage();
       break;
     default:
       QWidget::keyPressEvent(event);

@@ -18,8 +18,12 @@ namespace plat::report {
 // zoom, a print button and a close button. Pages are made as they are shown;
 // while the run still counts its pages the window counts on in short steps
 // between the clerk's actions, shows how far it has come and offers a stop
-// button (the pages counted by then are the run's pages). The window deletes
-// itself when closed, after calling `closed`.
+// button. A stop only pauses the counting: the pages counted so far are not
+// the whole run, so going to the last page or printing counts on to its end
+// first (with the progress shown), and the page label gives no total until
+// every page is counted. A run whose data fails to read is told in a box and
+// the window closes: a printout with pages missing must not look whole. The
+// window deletes itself when closed, after calling `closed`.
 class TQRPreview : public QWidget {
   Q_OBJECT
 
@@ -34,9 +38,13 @@ class TQRPreview : public QWidget {
   int PageIndex() const { return page_index_; }
   // The pages known so far; all of them once Counting is false.
   int PageCount() const { return pages_ != nullptr ? pages_->PageCount() : 0; }
+  // True until every page is counted, also while the clerk paused it.
   bool Counting() const { return pages_ != nullptr && !pages_->Counted(); }
+  bool Paused() const { return Counting() && paused_; }
   double Zoom() const { return zoom_; }
   void ShowPage(int index);
+  // The last page counted so far at once, the run's last page once counted.
+  void ShowLastPage();
   void SetZoom(double zoom);
   // Forgets the report and its pages: printing and the close callback do
   // nothing more.
@@ -54,9 +62,15 @@ class TQRPreview : public QWidget {
 
  private:
   QToolButton* AddButton(const QString& name, const QString& text, const QString& tip);
-  // Counts pages for a moment, then lets the clerk act before the next step.
+  // Counts pages for a moment, then lets the clerk act before the next step;
+  // runs what waits for the last page once every page is counted.
   void CountOn(int milliseconds);
-  void StopCounting();
+  // Runs `then` once every page is counted, counting on (also after a pause)
+  // until then.
+  void CountThen(std::function<void()> then);
+  void PauseCounting();
+  // The box is shown by the failed action; the window then goes.
+  void Fail();
   void Render();
   void ShowProgress();
 
@@ -73,6 +87,8 @@ class TQRPreview : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* toolbar_ = nullptr;
   QTimer* count_timer_ = nullptr;
+  bool paused_ = false;
+  std::function<void()> when_counted_;
   bool painted_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include <QProgressDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
+#include <optional>
 
 #include "platform/report/layout_reader.h"
 #include "platform/report/page_output.h"
@@ -129,12 +131,26 @@ void TQuickRep::Print() {
 bool TQuickRep::PrintWithDialog(QWidget* parent, PageSource& pages) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, parent);
+  if (pages.Counted()) dialog.setMinMax(1, std::max(1, pages.PageCount()));
   if (dialog.exec() != QDialog::Accepted) return false;
-  if (pages.PageCount() == 0) return true;
+  // The dialog only asks for pages: the printer gets every page it is sent.
+  std::optional<ChosenPages> chosen;
+  const QPageRanges ranges = printer.pageRanges();
+  if (printer.printRange() == QPrinter::PageRange && !ranges.isEmpty()) {
+    while (!pages.CountUntil(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+    std::vector<int> indexes;
+    for (int i = 0; i < pages.PageCount(); ++i) {
+      if (ranges.contains(i + 1)) indexes.push_back(i);
+    }
+    chosen.emplace(pages, std::move(indexes));
+  }
+  PageSource& printed = chosen ? *chosen : pages;
+  if (printed.PageCount() == 0) return true;
   QProgressDialog progress(QStringLiteral("กำลังพิมพ์"), QStringLiteral("หยุด"), 0, 0, parent);
   progress.setObjectName("printProgress");
   progress.setWindowModality(Qt::ApplicationModal);
-  PrintPages(pages, printer, [&progress](int drawn, int known) {
+  PrintPages(printed, printer, [&progress](int drawn, int known) {
     progress.setLabelText(QStringLiteral("กำลังพิมพ์หน้า %1 / %2").arg(drawn).arg(known));
     progress.setValue(0);
     return !progress.wasCanceled();

@@ -122,8 +122,9 @@ class TQuickRep {
   // none is the default.
   void Print();
   // Prints `pages` (a preview's) on the printer the user picks in the
-  // system's print dialog, with a progress box whose button stops the
-  // printing; false when the user cancels the dialog.
+  // system's print dialog, the pages the dialog's range names or all of
+  // them, with a progress box whose button stops the printing; false when
+  // the user cancels the dialog.
   bool PrintWithDialog(QWidget* parent, PageSource& pages);
   // Runs the report into a PDF file. Raises plat::Exception when the file
   // cannot be written.

@@ -35,7 +35,8 @@ class ReportRun : public PageSource {
   int PageCount() const override { return static_cast<int>(starts_.size()); }
   bool Counted() const override { return !counting_; }
   bool CountUntil(QDeadlineTimer deadline) override;
-  void StopCounting() override;
+  // Counts no further: the pages known so far are the run's pages.
+  void StopCounting();
   const Page& PageAt(int index) override;
   // Counts every page and makes each one: the whole run in memory.
   PageModel AllPages();

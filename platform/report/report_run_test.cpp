@@ -147,7 +147,10 @@ class SlowPreviewTest : public ReportRunTest {
   }
 };
 
-TEST_F(SlowPreviewTest, ShowsItsFirstPageAndProgressWhileCountingAndStops) {
+// The stop pauses the counting: the pages counted so far are not the run,
+// so the label gives no total and the last page counts on to the run's end.
+TEST_F(SlowPreviewTest, ShowsItsFirstPageAndProgressWhileCountingAndPausesAtTheStop) {
+  const int pages = static_cast<int>(report_.Prepare().pages.size());
   report_.Preview();
   TQRPreview* window = report_.PreviewWindow();
   ASSERT_NE(window, nullptr);
@@ -157,20 +160,29 @@ TEST_F(SlowPreviewTest, ShowsItsFirstPageAndProgressWhileCountingAndStops) {
   EXPECT_FALSE(Child<QLabel>("page").pixmap().isNull());
   EXPECT_TRUE(Child<QLabel>("progress").isVisibleTo(window));
   EXPECT_TRUE(Child<QLabel>("progress").text().startsWith(QStringLiteral("กำลังสร้างหน้า")));
+  EXPECT_EQ(Child<QLabel>("pageLabel").text(), QStringLiteral("หน้า 1 / …"));
   EXPECT_TRUE(Child<QToolButton>("stop").isVisibleTo(window));
   const QString folder = qEnvironmentVariable("RZ_REPORT_SHOTS");
   if (!folder.isEmpty()) window->grab().save(QDir(folder).filePath("preview_counting.png"));
 
   Child<QToolButton>("stop").click();
-  EXPECT_FALSE(window->Counting());
-  EXPECT_FALSE(Child<QLabel>("progress").isVisibleTo(window));
+  EXPECT_TRUE(window->Paused());
+  EXPECT_TRUE(Child<QLabel>("progress").isVisibleTo(window));
+  EXPECT_TRUE(Child<QLabel>("progress").text().contains(QStringLiteral("ยังไม่ครบ")));
   EXPECT_FALSE(Child<QToolButton>("stop").isVisibleTo(window));
   const int stopped = window->PageCount();
   EXPECT_GE(stopped, known);
   QCoreApplication::processEvents();
   EXPECT_EQ(window->PageCount(), stopped);
+  EXPECT_EQ(Child<QLabel>("pageLabel").text(), QStringLiteral("หน้า 1 / …"));
+  if (!folder.isEmpty()) window->grab().save(QDir(folder).filePath("preview_paused.png"));
   Child<QToolButton>("last").click();
-  EXPECT_EQ(Child<QLabel>("pageLabel").text(), QStringLiteral("หน้า %1 / %1").arg(stopped));
+  EXPECT_TRUE(Child<QToolButton>("stop").isVisibleTo(window));
+  QDeadlineTimer limit(20000);
+  while (window->Counting() && !limit.hasExpired()) QCoreApplication::processEvents();
+  EXPECT_EQ(window->PageCount(), pages);
+  EXPECT_EQ(window->PageIndex(), pages - 1);
+  EXPECT_EQ(Child<QLabel>("pageLabel").text(), QStringLiteral("หน้า %1 / %1").arg(pages));
   window->close();
 }
 

@@ -4,11 +4,16 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -161,6 +166,35 @@ bool AskText(const std::string& caption, const std::string& prompt, std::string&
   return ok;
 }
 
+// A text taller than the screen allows (a repair's log) would push the
+// box's buttons and its last lines off the screen: it is shown in a
+// scrolling view in the label's place, scrolled to its end, where such a
+// text says how it ended, with the box within the screen.
+void FitToScreen(QMessageBox& box, const QString& text) {
+  const QScreen* screen =
+      box.parentWidget() != nullptr ? box.parentWidget()->screen() : QApplication::primaryScreen();
+  const QRect room = screen->availableGeometry();
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (label == nullptr || grid == nullptr) return;
+  const int width = std::min(640, room.width() * 4 / 5);
+  const int height = box.fontMetrics()
+                         .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text)
+                         .height();
+  const int most = room.height() / 2;
+  if (height <= most) return;
+  auto* view = new QPlainTextEdit(QString(text).remove(u'\r').trimmed(), &box);
+  view->setObjectName(QStringLiteral("longText"));
+  view->setReadOnly(true);
+  view->setFixedSize(width, most);
+  view->moveCursor(QTextCursor::End);  // in view once shown
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+  label->hide();
+  label->clear();
+  grid->addWidget(view, row, column, rows, columns);
+}
+
 }  // namespace
 
 TModalResult QtDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
@@ -177,6 +211,7 @@ TModalResult QtDialogs::TitledMessageDlg(const std::string& text, const std::str
     if (buttons & button) box.addButton(QtButton(button));
   }
   if (box.buttons().isEmpty()) box.addButton(QMessageBox::Ok);
+  FitToScreen(box, ToQString(text));
   box.exec();
   const QAbstractButton* pressed = box.clickedButton();
   for (const auto& [button, answer] : kButtons) {

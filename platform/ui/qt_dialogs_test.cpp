@@ -10,6 +10,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
 #include <QPushButton>
 #include <memory>
 #include <variant>
@@ -143,6 +146,39 @@ TEST(QtDialogsTest, ABoxShowsItsOwnTitleOrThatOfItsType) {
   driver::WhenModal(answer_yes("ui_confirm_untitled.png"));
   EXPECT_TRUE(AskYesNo(kPrint));
   EXPECT_EQ(title, "Confirm");
+}
+
+// A text of more lines than the screen holds (a repair's log, whose last
+// line names the kept file): the box stays within the screen, its OK button
+// on it, the text in a view that scrolls, showing its last line at first.
+TEST(QtDialogsTest, ATextTallerThanTheScreenScrollsInABoxThatFitsIt) {
+  driver::Application();
+  QtDialogs qt;
+  std::string log;
+  for (int i = 1; i <= 90; ++i) {
+    log += "Table 'v_rent': page " + std::to_string(i) + " could not be read.\r\n";
+  }
+  log += "The original database is kept as '/data/dat_rent.abs.bak3'.\r\n";
+  bool checked = false;
+  driver::WhenModal([&](QWidget& dialog) {
+    driver::SavePicture(dialog, testing::PictureDir() + "/ui_long_text_box.png");
+    const QRect screen = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+    EXPECT_TRUE(screen.contains(dialog.geometry())) << dialog.width() << "x" << dialog.height();
+    QAbstractButton* ok = static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok);
+    EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+    auto* view = dialog.findChild<QPlainTextEdit*>("longText");
+    if (view != nullptr) {
+      EXPECT_EQ(view->toPlainText().trimmed(), QString::fromStdString(log).remove('\r').trimmed());
+      const QRect last = view->cursorRect(view->textCursor());
+      EXPECT_TRUE(view->viewport()->rect().contains(last));
+      EXPECT_TRUE(view->cursorForPosition(last.center()).block().text().contains("bak3"));
+      checked = true;
+    }
+    ok->click();
+  });
+  qt.MessageDlg(log, TMsgDlgType::mtError, mbOK);
+  EXPECT_TRUE(checked);
 }
 
 TEST(QtDialogsTest, PasswordPromptHidesWhatIsTypedAndSaveDialogAddsTheDefaultExtension) {

@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QPrintDialog>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -99,16 +96,7 @@ class DayTest : public ::testing::Test {
     if (preview == nullptr) throw std::runtime_error("no printout preview is shown");
     const QString pdf = plat::ui::testing::PictureDir() + "/" + name;
     QFile::remove(pdf);
-    driver::WhenModal([&](QWidget& dialog) {
-      auto* print = qobject_cast<QPrintDialog*>(&dialog);
-      ASSERT_NE(print, nullptr);
-      auto& printers = driver::Find<QComboBox>(dialog, "printers");
-      printers.setCurrentIndex(printers.count() - 1);  // "Print to File (PDF)"
-      auto& file = driver::Find<QLineEdit>(dialog, "filename");
-      file.clear();
-      driver::Type(file, pdf);
-      print->accept();
-    });
+    plat::report::testing::PrintNextDialogToPdf(pdf);
     driver::Click(driver::Find<QWidget>(*preview, "print"));
     driver::Click(driver::Find<QWidget>(*preview, "close"));
     // The printout frees itself once the events after its preview have run.

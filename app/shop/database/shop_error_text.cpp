@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/shop/app_values.h"
+#include "app/shop/unread_figures.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
 #include "platform/data/database_error.h"
@@ -28,6 +29,10 @@ constexpr int32_t kInvalidSignature = 10470;
 // A cursor write's results for a record or table lock not had.
 constexpr int32_t kRecordLocked = -12;
 constexpr int32_t kTableLocked = -13;
+// A page read that the page's header, bitmap or checksum refutes.
+constexpr int32_t kWrongPage = 20153;
+constexpr int32_t kWrongRecordCount = 20140;
+constexpr int32_t kChecksumFailed = 30446;
 
 // The engine's code of the failure; 0 for a failure of another kind.
 int32_t NativeError(const std::exception& error) {
@@ -99,7 +104,15 @@ bool IsLockFailure(const std::exception& error) {
          text.find("Record is locked") != std::string_view::npos;
 }
 
+bool IsDamagedPage(const std::exception& error) {
+  const int32_t code = NativeError(error);
+  return code == kWrongPage || code == kWrongRecordCount || code == kChecksumFailed;
+}
+
 std::string ShopErrorText(const std::exception& error) {
+  // Told once, also when a window passes it on in its own words.
+  if (dynamic_cast<const EUnreadFigures*>(&error) != nullptr) return error.what();
+  if (IsDamagedPage(error)) return EUnreadFigures(error).what();
   if (IsLockFailure(error)) {
     return plat::ui::ToCp874(QString::fromUtf8(
         "เครื่องอื่นกำลังใช้ข้อมูลนี้อยู่ ยังทำรายการนี้ไม่ได้ตอนนี้ กรุณารอสักครู่ แล้วลองใหม่อีกครั้ง"));

@@ -25,6 +25,12 @@ std::string ShortFileText(const std::string& engine_text);
 // any other failure.
 bool IsLockFailure(const std::exception& error);
 
+// Whether the failure is a page of the file that cannot be read (its type,
+// owner or record count wrong, its checksum failed): a table with rows
+// missing, which ShopErrorText tells as figures that cannot be read
+// (unread_figures.h).
+bool IsDamagedPage(const std::exception& error);
+
 // What a window says of a failed save: its own lock message (UTF-8) for a
 // lock failure, ShopErrorText for any other, so that no failure is shown as
 // a lock. Code page 874.

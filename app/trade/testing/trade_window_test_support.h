@@ -69,8 +69,10 @@ class TradeDocumentWindowTest : public ShopWindowTest {
     driver::Click(Get(window, "SpeedButton8"));
   }
 
-  // A new document's header for `party` on `term`, ready to save.
-  void EnterDocument(Tmobile& window, const char* party, const QString& term) {
+  // A new document's header for `party` on `term` by the sales person
+  // named `sales` (none chosen when empty), ready to save.
+  void EnterDocument(Tmobile& window, const char* party, const QString& term,
+                     const QString& sales = plat::ui::ToQString(kSalesName)) {
     driver::Click(Get(window, "SpeedButton1"));
     EXPECT_EQ(Get<QStackedWidget>(window, "PageControl1").currentWidget()->objectName(),
               "fine_cust_mobile");
@@ -78,7 +80,7 @@ class TradeDocumentWindowTest : public ShopWindowTest {
     Get<plat::ui::RadioGroup>(window, "RadioGroup2").SetItemIndex(0);
     Enter(window, "Edit26", party);
     driver::Click(Get(window, "Button7"));
-    Choose(window, "ComboBox3", plat::ui::ToQString(kSalesName));
+    if (!sales.isEmpty()) Choose(window, "ComboBox3", sales);
     Choose(window, "ComboBox1", term);
   }
 
