@@ -76,6 +76,11 @@ class Tmobile : public plat::ui::ChildWindow {
   // The print buttons, on only while a stored sale document is shown.
   void SetPrintButtons();
   void OpenDocumentList();
+  // The party list and the item list to choose from, read when the clerk
+  // first opens the page or panel that shows them, not at activation: a
+  // window opened to look at a document reads neither.
+  void OpenPartyList();
+  void OpenItemList();
   void DataMasterDataChange();
   void OpenDocumentLines();
   // The held document's lines and totals as stored now: after a save that
