@@ -268,6 +268,10 @@ class PeerSide : public Side {
         {}, false);
     Run("PRAGMA case_sensitive_like=ON; PRAGMA cache_size=-262144", {}, false);
   }
+  // The page cache's size, to give SQLite the engine's.
+  void SetCacheBytes(int64_t bytes) {
+    Run("PRAGMA cache_size=-" + std::to_string(bytes / 1024), {}, false);
+  }
   void Disconnect() override {
     sqlite3_close(handle_);
     handle_ = nullptr;

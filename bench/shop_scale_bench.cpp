@@ -52,6 +52,7 @@
 #include "app/reports/buy_sale_report.h"
 #include "app/shell/main_window.h"
 #include "app/shop/app_values.h"
+#include "app/shop/document_number.h"
 #include "app/shop/stock_on_hand.h"
 #include "app/trade/billing/billing_window.h"
 #include "bench/counter_driver.h"
@@ -62,6 +63,9 @@
 #include "bench/window_bench.h"
 #include "engine/components/database.h"
 #include "engine/components/session_list.h"
+#include "engine/storage/cursor/local_session.h"
+#include "engine/storage/database_data.h"
+#include "engine/storage/page_manager.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/report/preview_window.h"
 #include "platform/ui/date_picker.h"
@@ -184,6 +188,24 @@ void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window,
         return document;
       },
       window, peer);
+}
+
+// --- The next document number ------------------------------------------------------
+
+// The next rental slip's number as the counter finds it, through the
+// statements' multi-user connection: the last number of its head along the
+// column's index, beside the same on SQLite.
+void RegisterNextNumber(PeerSide& peer) {
+  const std::string key = "next document number";
+  AddTimed(key, "engine", kFinds, [](int) {
+    benchmark::DoNotOptimize(
+        app::FindLastDocumentNumber("ScaleStatements", app::DocumentKind::kRentalSlip, "RENT2"));
+  });
+  AddTimed(key, "sqlite", kFinds, [&peer](int) {
+    rental_report_cases::Walk(
+        peer, "select max(v_bill) from v_rent where v_bill between :first and :last",
+        {{"first", std::string("RENT2000000")}, {"last", std::string("RENT2999999")}});
+  });
 }
 
 // --- The reports -------------------------------------------------------------------
@@ -646,6 +668,8 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
       rows.push_back({key, key, operation.starts_with("open") ? kWindow : kAction});
     }
   }
+  rows.push_back({"next document number", "next rental slip number (multi-user)",
+                  Goal{0, 3, 0}});
   rows.push_back({"sale window open", "sale window: open again", kWindow});
   rows.push_back({"sale window find", "sale window: find a document in its list", kAction});
   for (const window_bench::Row& row : sale_driver::kSaleRows) {
@@ -703,8 +727,17 @@ std::string Table(const Sizes& sizes, const std::vector<TableRow>& rows) {
   }
   add("<<: over the goal (interactive actions 20 ms p95, windows opening 300 ms p95, "
       "reports 1 s p95 or, where SQLite's p95 passes 0.5 s, within twice it; the part-of-name "
-      "search within twice SQLite's p95; a preview's first page 1 s)\n");
+      "search within twice SQLite's p95, the next document number within three times it; a "
+      "preview's first page 1 s)\n");
   return text;
+}
+
+// The system's load averages over 1, 5 and 15 minutes, as it names them.
+std::string LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string one, five, fifteen;
+  loadavg >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen + "\n";
 }
 
 std::string FolderArgument(int argc, char** argv) {
@@ -749,6 +782,7 @@ int main(int argc, char** argv) {
 
   const std::vector<register_cases::Register> registers = Registers(sizes);
   double bench_peak_mib = 0;
+  double cache_mib = 0;
   {
     app::data_path = work.string() + "/";
     app::db_file = (work / "dat_rent.abs").string();
@@ -771,6 +805,11 @@ int main(int argc, char** argv) {
     statements_database.SetDatabaseFileName(app::db_file);
     statements_database.SetMultiUser(true);
     statements_database.Open();
+    // Both sides with the same page cache: the engine's default for the file.
+    const rz::TRZPageManager& pages =
+        *statements_database.SessionObject()->DatabaseData()->PageManager();
+    cache_mib = static_cast<double>(int64_t{pages.CacheCapacity()} * pages.PageSize()) / (1 << 20);
+    peer.SetCacheBytes(int64_t{pages.CacheCapacity()} * pages.PageSize());
     register_cases::EngineStatements statements("ScaleStatements");
     for (const register_cases::Register& reg : registers) {
       register_cases::Measure(reg, frame, peer, &statements);
@@ -782,6 +821,7 @@ int main(int argc, char** argv) {
     sale_driver::PeerSale peer_sale(peer);
     RegisterSaleWindow(sizes, sale, peer_sale);
 
+    RegisterNextNumber(peer);
     RegisterReports(frame, peer);
     benchmark::RunSpecifiedBenchmarks();
     rusage usage{};
@@ -801,6 +841,12 @@ int main(int argc, char** argv) {
       static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
   table += memory;
   table += preview_memory;
+  char cache[160];
+  std::snprintf(cache, sizeof(cache),
+                "page cache of either side: %.0f MiB (the engine's default for the file); load "
+                "average %s",
+                cache_mib, LoadAverage().c_str());
+  table += cache;
   if (DropsPageCache())
     table += "each window opened cold after the system's page cache was dropped\n";
   std::printf("\n%s", table.c_str());

@@ -68,15 +68,8 @@ void Tmobile::LoadShop() {
   SetKindCaptions();
   SetButtonState(4);
   ui_->DBEdit2->setFocus();
-  trade::RunStatement(
-      list_cust,
-      {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
-       " order by cust_name "},
-      {}, true);
   ListSalesStaff();
   ui_->ComboBox3->setCurrentIndex(0);
-  trade::RunStatement(list_part, {"select  pro_no , pro_name from product order by pro_no"}, {},
-                      true);
   OpenDocumentList();
   const bool may_change = user_level <= 3;
   ui_->SpeedButton4->setVisible(may_change);
@@ -113,6 +106,21 @@ void Tmobile::OpenDocumentList() {
   }
   loading_ = false;
   DataMasterDataChange();
+}
+
+void Tmobile::OpenPartyList() {
+  if (list_cust.Active()) return;
+  trade::RunStatement(
+      list_cust,
+      {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
+       " order by cust_name "},
+      {}, true);
+}
+
+void Tmobile::OpenItemList() {
+  if (list_part.Active()) return;
+  trade::RunStatement(list_part, {"select  pro_no , pro_name from product order by pro_no"}, {},
+                      true);
 }
 
 void Tmobile::DataMasterDataChange() {

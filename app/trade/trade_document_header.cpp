@@ -69,6 +69,7 @@ void Tmobile::AddClick() {
 }
 
 void Tmobile::ShowPartySearch() {
+  OpenPartyList();
   ui_->Panel2->hide();
   ShowPage(ui_->fine_cust_mobile);
   ui_->RadioGroup2->SetItemIndex(1);

@@ -66,6 +66,7 @@ void Tmobile::EditLineClick() {
 }
 
 void Tmobile::OpenLinePanel(bool adding) {
+  if (adding) OpenItemList();
   ui_->Panel8->setGeometry(219, 129, ui_->Panel8->width(), adding ? 290 : 136);
   ui_->Panel8->show();
   ui_->Panel8->raise();
@@ -164,7 +165,9 @@ bool Tmobile::FindItem(const std::string& value, bool by_code) {
                    number("PRO_SP5")};
   item_->bprice = number("PRO_BPRICE");
   item_->tax_rate = number("TAX_RATE");
-  list_part.Locate("pro_no", {plat::VarFromString(item_->pro_no)}, plat::TLocateOptions());
+  if (list_part.Active()) {
+    list_part.Locate("pro_no", {plat::VarFromString(item_->pro_no)}, plat::TLocateOptions());
+  }
   return true;
 }
 
@@ -181,7 +184,7 @@ void Tmobile::CodeKeyPress() {
 }
 
 void Tmobile::ItemListChoose() {
-  if (list_part.IsEmpty()) return;
+  if (!list_part.Active() || list_part.IsEmpty()) return;
   const bool by_code = ui_->RadioGroup1->ItemIndex() == 0;
   ui_->MaskEdit1->setText(
       ToQString(list_part.FieldByName(by_code ? "pro_no" : "pro_name")->AsString()));

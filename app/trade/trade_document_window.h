@@ -80,6 +80,11 @@ class Tmobile : public plat::ui::ChildWindow {
   // the opening and each time the list drops down, so that a person added
   // in the staff register while this window is open can be chosen.
   void ListSalesStaff();
+  // The party list and the item list to choose from, read when the clerk
+  // first opens the page or panel that shows them, not at activation: a
+  // window opened to look at a document reads neither.
+  void OpenPartyList();
+  void OpenItemList();
   void DataMasterDataChange();
   void OpenDocumentLines();
   // The held document's lines and totals as stored now: after a save that

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/trade/testing/trade_window_test_support.h"
+#include "platform/ui/data_aware/data_grid.h"
 
 namespace app {
 namespace {
@@ -61,6 +62,23 @@ TEST_F(TradeDocumentWindowTest, IntakeThenSaleScenario) {
   EXPECT_EQ(Shown(sale, "Edit1"), "3");  // the stock shown
   SavePicture(sale, "trade_line_panel");
   driver::Click(Get(sale, "Button1"));
+}
+
+// A window opened to look at documents reads neither the party list nor the
+// item list: each is read when the clerk opens the page or panel that shows it.
+TEST_F(TradeDocumentWindowTest, ListsToChooseFromAreReadWhenTheirPageOpens) {
+  Tmobile& intake = Open(3);
+  const auto listed = [this, &intake](const char* grid) {
+    return Get<plat::ui::DataGrid>(intake, grid).DataSource()->DataSet()->Active();
+  };
+  EXPECT_FALSE(listed("DBGrid4"));
+  EXPECT_FALSE(listed("DBGrid3"));
+  NewDocument(intake, "S0001", QString::fromUtf8("สด"));
+  EXPECT_TRUE(listed("DBGrid4"));
+  EXPECT_FALSE(listed("DBGrid3"));
+  AddLine(intake, "P001", "10");
+  EXPECT_TRUE(listed("DBGrid3"));
+  EXPECT_EQ(Shown(intake, "Panel3"), "400.00");
 }
 
 // A sale entered without the mouse: every key goes to the control that has

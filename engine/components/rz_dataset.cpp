@@ -6,6 +6,8 @@
 #include "engine/components/field_def_converters.h"
 #include "engine/components/session.h"
 #include "engine/components/session_list.h"
+#include "engine/storage/cursor/local_session.h"
+#include "engine/storage/database_data.h"
 #include "engine/storage/table_data.h"
 #include "platform/data/database_error.h"
 #include "platform/text/collation.h"
@@ -457,6 +459,19 @@ int32_t TRZDataSet::GetRecordCount() {
 }
 
 bool TRZDataSet::IsSequenced() { return cursor_ == nullptr || !cursor_->IsRestricted(); }
+
+void TRZDataSet::BeginReadSpan() {
+  TRZDatabaseData* database = cursor_ != nullptr ? cursor_->Session().DatabaseData() : nullptr;
+  if (database == nullptr) return;
+  database->BeginWalkReads(cursor_->SessionId());
+  span_database_ = database;
+  span_session_ = cursor_->SessionId();
+}
+
+void TRZDataSet::EndReadSpan() noexcept {
+  if (span_database_ != nullptr) span_database_->EndWalkReads(span_session_);
+  span_database_ = nullptr;
+}
 
 int32_t TRZDataSet::GetRecNo() {
   if (cursor_ == nullptr) RaiseNilPointer(10046);

@@ -173,6 +173,11 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   void ClearCalcFields(plat::TRecordBuffer buffer) override;
   int32_t GetRecordCount() override;
   int32_t GetRecNo() override;
+  // A span of reads is a walk on the cursor's database: a table of a
+  // shared file keeps the read lock of its first read to the span's end
+  // (TRZDatabaseData::BeginWalkReads).
+  void BeginReadSpan() override;
+  void EndReadSpan() noexcept override;
   bool GetCanModify() override { return !read_only_; }
   void OpenCursor() override;
   void CloseCursor() override;
@@ -267,6 +272,9 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   bool reopening_on_cursor_ = false;
   // The stored record a BLOB is read from while browsing.
   std::vector<uint8_t> blob_record_;
+  // The running span of reads: its database and session.
+  TRZDatabaseData* span_database_ = nullptr;
+  int32_t span_session_ = -1;
 };
 
 }  // namespace rz

@@ -68,6 +68,11 @@ class TRZDatabaseData {
   // Lets go of what was kept so far, for a statement about to wait for a
   // lock: it keeps nothing another process may be waiting for meanwhile.
   virtual void YieldStatementReads(int32_t /*session_id*/) noexcept {}
+  // The same around a dataset's walk over its records (one move, one step
+  // of a report): a read within it that must wait for its lock, with no
+  // statement running, lets the walk's kept locks go first.
+  virtual void BeginWalkReads(int32_t session_id) { BeginStatementReads(session_id); }
+  virtual void EndWalkReads(int32_t session_id) noexcept { EndStatementReads(session_id); }
 
   void Lock() { lock_.lock(); }
   void Unlock() { lock_.unlock(); }

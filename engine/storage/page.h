@@ -103,6 +103,9 @@ class TRZPage {
   TRZPage* newer_ = nullptr;
   bool on_probation_ = false;
   int64_t arrival_ = 0;
+  // A big scan's page in the manager's ring: it stays on probation however
+  // it is used, and leaves the cache as the ring moves on (page_manager.h).
+  bool passing_ = false;
   int32_t session_id_;
   bool encrypt_on_write_ = true;
 };

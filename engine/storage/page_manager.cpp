@@ -46,9 +46,10 @@ int32_t CacheCapacityFor(int64_t free_memory) {
 }
 
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages, int32_t page_size) {
+  const int64_t page = std::max(page_size, 1);
   const int64_t wanted = std::min<int64_t>(std::max<int64_t>(stored_pages, 1000),
-                                           kMaxCacheBytes / std::max(page_size, 1));
-  return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 65536, 0, wanted));
+                                           kMaxCacheBytes / page);
+  return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 4 / page, 0, wanted));
 }
 
 TRZPageManager::TRZPageManager(uint16_t page_size, uint16_t header_size, int64_t free_memory)
@@ -168,9 +169,38 @@ std::unique_ptr<TRZPage> TRZPageManager::NewReadAheadPage(int32_t session_id, in
   return page;
 }
 
-void TRZPageManager::CacheReadAheadPage(std::unique_ptr<TRZPage> page) {
-  shared_cache_.Insert(std::move(page), true);
+void TRZPageManager::CacheReadAheadPage(std::unique_ptr<TRZPage> page, bool passing) {
+  const int32_t page_number = page->PageNumber();
+  page->passing_ = passing && !left_ring_.Contains(page_number);
+  TRZPage* cached = shared_cache_.Insert(std::move(page), true);
+  if (cached->passing_) {
+    ring_.push_back(page_number);
+    while (ring_.size() > kRingPages) LeaveRing();
+  }
   if (shared_cache_.Count() > cache_capacity_) EvictOne();
+}
+
+void TRZPageManager::LeaveRing() {
+  const int32_t page_number = ring_.front();
+  ring_.pop_front();
+  TRZPage* page = shared_cache_.Find(page_number);
+  // Evicted, replaced or taken into a session's dirty list meanwhile.
+  if (page == nullptr || !page->passing_) return;
+  left_ring_.Add(page_number, static_cast<size_t>(std::max(cache_capacity_, 1)));
+  if (page->use_count_ == 0) {
+    shared_cache_.Delete(page_number);
+  } else {
+    page->passing_ = false;
+  }
+}
+
+void TRZPageManager::RecentNumbers::Add(int32_t number, size_t limit) {
+  order_.push_back(number);
+  numbers_.insert(number);
+  while (order_.size() > limit) {
+    numbers_.erase(numbers_.find(order_.front()));
+    order_.pop_front();
+  }
 }
 
 TRZPage* TRZPageManager::AddPage(int32_t session_id, uint8_t page_type) {
@@ -201,6 +231,7 @@ void TRZPageManager::PutPage(TRZPage* page) {
       if (page->dirty_) {
         int32_t session_id = page->session_id_;
         std::unique_ptr<TRZPage> owned = shared_cache_.Extract(page->PageNumber());
+        owned->passing_ = false;
         FindOrAddSession(session_id).dirty.Insert(std::move(owned));
       } else {
         shared_cache_.Touch(*page);
@@ -347,6 +378,7 @@ void TRZPageManager::Close() {
   }
   sessions_.clear();
   shared_cache_.Clear();
+  ring_.clear();
 }
 
 }  // namespace rz

@@ -30,6 +30,16 @@
 //   - Eviction frees at most one unused page per PutPage, the next one the
 //     shared cache names (least recently used, pages on probation first:
 //     sorted_page_list.h), and never a page in use.
+//   - A big scan (a walk in file order over a table larger than an eighth
+//     of the cache) passes the pages it reads ahead through a ring of
+//     kRingPages: they stay on probation however it uses them, and the
+//     oldest leaves the cache, unused, when the ring is full. So one walk
+//     over the rental lines neither flushes the pages other statements
+//     keep nor grows the program by the table's size. A page read ahead
+//     again soon after it left the ring (among the last capacity numbers
+//     that left it) is wanted by more than one walk and is cached as any
+//     page: a table walked again and again stays cached as far as the
+//     cache holds it.
 //
 // Stores that are not transactional (the in-memory and temporary stores)
 // cannot undo: their pages share or outlive the changes. For them a rollback
@@ -39,10 +49,12 @@
 // The manager has no lock: callers hold the owning database's lock.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/containers.h"
@@ -62,11 +74,12 @@ inline constexpr uint8_t kAnyPageType = 255;
 int32_t CacheCapacityFor(int64_t free_memory);
 // The cache capacity for a store of stored_pages pages of page_size bytes:
 // enough for every page of it, at least the figure above, but never more
-// than one page per 64 KiB of free memory nor more than kMaxCacheBytes of
-// pages, so that a program reading a large file whole stays small beside
-// the rest of the shop's machine. A table larger than that is read through
-// the cache's probation (sorted_page_list.h).
-inline constexpr int64_t kMaxCacheBytes = int64_t{64} << 20;
+// than a quarter of the free memory nor more than kMaxCacheBytes of pages,
+// so that a shop's working set (the rental lines, the items and members
+// their reports join) stays cached while the program stays small beside
+// the rest of the machine. Big scans pass through a ring (see the top of
+// this file), so the bound is reached only by what statements read again.
+inline constexpr int64_t kMaxCacheBytes = int64_t{512} << 20;
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages, int32_t page_size);
 
 // A seed for a page manager's first page versions, different for each
@@ -112,8 +125,16 @@ class TRZPageManager {
   // accepts (it sees them as stored: header plain, data maybe encrypted).
   // Only a hint: a page it cannot read or check is left to the GetPage that
   // asks for it, which reports what is wrong.
+  // A big scan (PassesThroughRing) says so by passing: the pages go
+  // through the ring.
   virtual void ReadAhead(int32_t /*session_id*/, int32_t /*first*/, int32_t /*count*/,
+                         bool /*passing*/,
                          const std::function<bool(const uint8_t* stored)>& /*belongs*/) {}
+  // Whether a walk in file order over a table of table_pages pages is a big
+  // scan, whose pages read ahead pass through the ring.
+  bool PassesThroughRing(int64_t table_pages) const {
+    return table_pages > cache_capacity_ / 8;
+  }
   // Drops the session's dirty pages and gives its added page numbers back;
   // raises 20087 and 20088 for a dirty-list page that is clean or in use.
   // On a store that is not transactional this applies the changes instead.
@@ -158,9 +179,10 @@ class TRZPageManager {
   int32_t UnheldRun(int32_t session_id, int32_t first, int32_t count) const;
   // A page read ahead: a page object with a buffer (the oldest unused
   // page's when the cache is full) for the store to fill, then filed into
-  // the shared cache on probation, where a walk's pages turn over.
+  // the shared cache on probation, where a walk's pages turn over, and
+  // into the ring when passing.
   std::unique_ptr<TRZPage> NewReadAheadPage(int32_t session_id, int32_t page_number);
-  void CacheReadAheadPage(std::unique_ptr<TRZPage> page);
+  void CacheReadAheadPage(std::unique_ptr<TRZPage> page, bool passing);
   // A smaller capacity frees the surplus pages one per PutPage, as eviction
   // always does.
   void SetCacheCapacity(int32_t capacity);
@@ -199,6 +221,9 @@ class TRZPageManager {
   // Files a page detached from every list once its user gives it back.
   void ReleaseDetached(TRZPage* page);
   void EvictOne();
+  // The ring's oldest page leaves it: out of the cache when unused, and its
+  // number among those that left.
+  void LeaveRing();
   // A page-size buffer of EngineMemoryManager, contents undefined: a spare
   // one when there is one.
   uint8_t* TakeSpareBuffer();
@@ -227,6 +252,20 @@ class TRZPageManager {
   };
   static constexpr size_t kSpareBuffers = 256;
 
+  // Page numbers in the order they came, as many as a limit: the pages
+  // that left the ring lately.
+  class RecentNumbers {
+   public:
+    void Add(int32_t number, size_t limit);
+    bool Contains(int32_t number) const { return numbers_.contains(number); }
+
+   private:
+    std::deque<int32_t> order_;
+    std::unordered_multiset<int32_t> numbers_;
+  };
+  // Four reads ahead: as many buffers as the spares keep.
+  static constexpr size_t kRingPages = 256;
+
   int64_t free_memory_;
   int32_t cache_capacity_;
   // Before every page list: the pages they free on destruction give their
@@ -236,6 +275,9 @@ class TRZPageManager {
   std::vector<std::unique_ptr<SessionPages>> sessions_;
   std::vector<std::unique_ptr<TRZPage>> detached_;
   std::function<void(int32_t)> before_rollback_;
+  // The numbers of the pages in the ring, oldest first.
+  std::deque<int32_t> ring_;
+  RecentNumbers left_ring_;
   uint16_t page_size_;
   uint16_t header_size_;
   int32_t page_count_ = 0;

@@ -75,7 +75,7 @@ TRZPage* TRZSortedPageList::Find(int32_t page_number) const {
 void TRZSortedPageList::Touch(TRZPage& page) {
   if (page.holder_ != this) throw ERZException(20167, "Page not found");
   const bool on_probation =
-      page.on_probation_ && arrivals_ - page.arrival_ < kProbationDistance;
+      page.on_probation_ && (page.passing_ || arrivals_ - page.arrival_ < kProbationDistance);
   if (on_probation == page.on_probation_ && &page == ChainOf(page).newest) return;
   Unlink(page);
   LinkNewest(page, on_probation);

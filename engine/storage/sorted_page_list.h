@@ -22,7 +22,8 @@ namespace rz {
 // whose pages are used only while it stands on them) replaces pages on
 // probation and leaves the pages other statements use again. The protected
 // chain holds at most its limit: past it, its least recently used page goes
-// back on probation.
+// back on probation. A page passing through a big scan's ring
+// (page_manager.h) is never protected by its use.
 class TRZSortedPageList {
  public:
   TRZSortedPageList() = default;

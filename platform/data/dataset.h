@@ -165,6 +165,27 @@ class TDataSet : public TComponent {
   // A stream over a BLOB field's content of the active record.
   virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
 
+  // Reads that belong together: the records of one move, or one step of
+  // a walk over the records (a report's counting step). A dataset over a
+  // file shared with other processes may keep what it locks for one read
+  // to the span's end, so the walk locks once: a span is short and asks
+  // no question. Spans nest; the outermost one counts.
+  class ReadSpan {
+   public:
+    explicit ReadSpan(TDataSet& data) : data_(data) {
+      if (data_.read_spans_ == 0) data_.BeginReadSpan();
+      ++data_.read_spans_;
+    }
+    ~ReadSpan() {
+      if (--data_.read_spans_ == 0) data_.EndReadSpan();
+    }
+    ReadSpan(const ReadSpan&) = delete;
+    ReadSpan& operator=(const ReadSpan&) = delete;
+
+   private:
+    TDataSet& data_;
+  };
+
   // Controls.
   void DisableControls();
   void EnableControls();
@@ -223,6 +244,9 @@ class TDataSet : public TComponent {
   virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) = 0;
   virtual void ClearCalcFields(TRecordBuffer) {}
   virtual int32_t GetRecordCount() { return -1; }
+  // The outermost ReadSpan begins and ends; the end never raises.
+  virtual void BeginReadSpan() {}
+  virtual void EndReadSpan() noexcept {}
   virtual int32_t GetRecNo() { return -1; }
   virtual bool GetCanModify() { return true; }
   // Opening: InternalOpen between the open events; override to attach.
@@ -307,6 +331,7 @@ class TDataSet : public TComponent {
   TRecordBuffer filter_buffer_ = nullptr;
   int32_t calc_fields_size_ = 0;
   int32_t disable_count_ = 0;
+  int32_t read_spans_ = 0;
   TDataSetState disable_state_ = TDataSetState::dsInactive;
   bool pending_change_ = false;
   std::string filter_text_;

@@ -2,6 +2,7 @@
 // cursor, moving through them, and bookmarks and searches that use the
 // temporary buffer.
 #include <algorithm>
+#include <optional>
 
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
@@ -158,8 +159,11 @@ void TDataSet::First() {
   CheckBrowseMode();
   Fire(BeforeScroll);
   ClearBuffers();
-  InternalFirst();
-  GetNextRecords();
+  {
+    ReadSpan reads(*this);
+    InternalFirst();
+    GetNextRecords();
+  }
   bof_ = true;
   eof_ = buffered_count_ == 0;
   DataEvent(TDataEvent::deDataSetChange, 0);
@@ -170,8 +174,11 @@ void TDataSet::Last() {
   CheckBrowseMode();
   Fire(BeforeScroll);
   ClearBuffers();
-  InternalLast();
-  GetPriorRecords();
+  {
+    ReadSpan reads(*this);
+    InternalLast();
+    GetPriorRecords();
+  }
   active_record_ = std::max(0, buffered_count_ - 1);
   eof_ = true;
   bof_ = buffered_count_ == 0;
@@ -186,6 +193,7 @@ int32_t TDataSet::MoveBy(int32_t distance) {
     Fire(BeforeScroll);
     bof_ = eof_ = false;
     int32_t shift = 0;  // how far the buffered records moved in the window
+    std::optional<ReadSpan> reads(std::in_place, *this);
     while (distance > 0) {
       if (active_record_ < buffered_count_ - 1) {
         ++active_record_;
@@ -215,6 +223,7 @@ int32_t TDataSet::MoveBy(int32_t distance) {
       ++distance;
       --moved;
     }
+    reads.reset();
     DataEvent(TDataEvent::deDataSetScroll, shift);
     Fire(AfterScroll);
   }
@@ -239,6 +248,7 @@ void TDataSet::SetRecNo(int32_t value) {
 
 void TDataSet::Resync(TResyncMode mode) {
   int32_t keep_row = active_record_;
+  std::optional<ReadSpan> reads(std::in_place, *this);
   if (mode & rmExact) {
     CursorPosChanged();
     if (GetRecord(buffers_[buffer_count_], TGetMode::gmCurrent, true) != TGetResult::grOK) {
@@ -247,6 +257,7 @@ void TDataSet::Resync(TResyncMode mode) {
   } else if (GetRecord(buffers_[buffer_count_], TGetMode::gmCurrent, false) != TGetResult::grOK &&
              GetRecord(buffers_[buffer_count_], TGetMode::gmNext, false) != TGetResult::grOK &&
              GetRecord(buffers_[buffer_count_], TGetMode::gmPrior, false) != TGetResult::grOK) {
+    reads.reset();
     ClearBuffers();
     DataEvent(TDataEvent::deDataSetChange, 0);
     return;
@@ -260,6 +271,7 @@ void TDataSet::Resync(TResyncMode mode) {
   }
   GetNextRecords();
   GetPriorRecords();
+  reads.reset();
   DataEvent(TDataEvent::deDataSetChange, 0);
 }
 

@@ -9,6 +9,8 @@ namespace {
 
 // Pages kept made: the one shown, the ones beside it, and a printer's.
 constexpr size_t kKeptPages = 4;
+// How long one step of a report made whole walks its data.
+constexpr int kWalkStepMs = 40;
 
 }  // namespace
 
@@ -81,15 +83,17 @@ const Page& ReportRun::PageAt(int index) {
 }
 
 PageModel ReportRun::AllPages() {
-  while (!CountUntil(QDeadlineTimer(QDeadlineTimer::Forever))) {
+  // In steps, each a walk of its own: another process that writes the
+  // report's tables waits for one step, not for the whole report.
+  while (!CountUntil(QDeadlineTimer(kWalkStepMs))) {
   }
   PageModel model;
   model.width = Width();
   model.height = Height();
   model.pages.resize(starts_.size());
-  Walking([&] {
-    for (size_t i = 0; i < starts_.size() && !lost_; ++i) maker_.MakePage(starts_[i], &model.pages[i]);
-  });
+  for (size_t i = 0; i < starts_.size() && !lost_; ++i) {
+    Walking([&] { maker_.MakePage(starts_[i], &model.pages[i]); });
+  }
   return model;
 }
 
@@ -101,6 +105,9 @@ void ReportRun::Walking(const std::function<void()>& walk) {
   }
   // Controls stay told of every record: data-bound elements read theirs
   // through the same links.
+  // One span of reads: a dataset over a shared file locks once for the
+  // step (TDataSet::ReadSpan).
+  TDataSet::ReadSpan reads(*data);
   const TBookmark place = data->GetBookmark();
   walk();
   data->GotoBookmark(place);

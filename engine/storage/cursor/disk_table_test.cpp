@@ -318,6 +318,27 @@ TEST_F(DiskTableTest, AHoldKeepsWritersOutAndATableHeldAnewShowsTheirCommits) {
   card->CloseTable();
 }
 
+// Within a span of reads (a statement's, or a dataset's walk over its
+// records) the first read's lock is kept to the span's end: a writer in
+// another process waits for the span, not for each record, and writes once
+// it is over; the next span reads what it committed.
+TEST_F(DiskTableTest, ASpanOfReadsKeepsItsReadLockToItsEnd) {
+  auto session = Session();
+  auto cursor = CreateRowTable(*session, "SLIP");
+  ASSERT_EQ(Insert(*cursor, Row{1, "a", 1.0}), 0);
+  TRZDatabaseData& database = session->FindOrCreateDatabaseData();
+  database.BeginStatementReads(cursor->SessionId());
+  EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{1});
+  EXPECT_EQ(InsertInChild("SLIP", 2), 2) << "the span keeps the writer out";
+  database.EndStatementReads(cursor->SessionId());
+  ASSERT_EQ(InsertInChild("SLIP", 2), 0);
+  database.BeginStatementReads(cursor->SessionId());
+  EXPECT_EQ(ReadA(*cursor), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(cursor->GetRecordCount(), 2);
+  database.EndStatementReads(cursor->SessionId());
+  cursor->CloseTable();
+}
+
 // The counters in memory are shared by the sessions of the process; under
 // a hold each session still counts its own changes and rollbacks, and not
 // another session's uncommitted ones.

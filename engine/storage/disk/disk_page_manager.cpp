@@ -496,7 +496,7 @@ void TRZDiskPageManager::StampChecksum(uint8_t* buffer) const {
                        buffer + kPageChecksumOffset);
 }
 
-void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t count,
+void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t count, bool passing,
                                    const std::function<bool(const uint8_t* stored)>& belongs) {
   // A commit of this process reads its pages through the journal, one by
   // one; a restore reads pages it is putting back.
@@ -522,7 +522,7 @@ void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t co
     } catch (const ERZException&) {
       continue;
     }
-    CacheReadAheadPage(std::move(pages[i]));
+    CacheReadAheadPage(std::move(pages[i]), passing);
   }
 }
 

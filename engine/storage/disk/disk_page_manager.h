@@ -114,7 +114,7 @@ class TRZDiskPageManager : public TRZPageManager {
   // One read for the run (see TRZPageManager::ReadAhead), under the same
   // journal rule as any read; the pages kept are checked as a page read
   // alone is, and within stable reads their versions become known.
-  void ReadAhead(int32_t session_id, int32_t first, int32_t count,
+  void ReadAhead(int32_t session_id, int32_t first, int32_t count, bool passing,
                  const std::function<bool(const uint8_t* stored)>& belongs) override;
   // Commits with the flush flag.
   void ApplyChanges(int32_t session_id) override { ApplyChanges(session_id, true); }

@@ -147,7 +147,11 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   void BeginStatementReads(int32_t session_id) override;
   void EndStatementReads(int32_t session_id) noexcept override;
   void YieldStatementReads(int32_t session_id) noexcept override;
+  void BeginWalkReads(int32_t session_id) override;
+  void EndWalkReads(int32_t session_id) noexcept override;
   bool InStatementReads(int32_t session_id) const;
+  // Whether the session's reads are kept for walks only, no statement's.
+  bool InWalkReadsOnly(int32_t session_id) const;
   // The read lock of the table whose locks file starts there, kept for the
   // running statement; let go again before its end.
   bool HoldsStatementRead(int32_t session_id, int32_t locks_start) const;
@@ -192,6 +196,8 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   void ReleaseStatementRead(int32_t session_id, const StatementRead& read) noexcept;
   struct StatementReads {
     int32_t depth = 0;
+    // Of depth, the walks'.
+    int32_t walks = 0;
     std::vector<StatementRead> tables;
   };
   // By session number.

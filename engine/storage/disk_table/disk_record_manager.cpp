@@ -179,7 +179,9 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
       return;
     }
     const int32_t table_id = manager_.table_id_;
-    store.ReadAhead(session_id_, next, std::max(kReadAheadBytes / store.PageSize(), 2),
+    const bool passing =
+        store.PassesThroughRing(manager_.RecordCount() / manager_.records_per_page_);
+    store.ReadAhead(session_id_, next, std::max(kReadAheadBytes / store.PageSize(), 2), passing,
                     [table_id](const uint8_t* stored) {
                       return IsTablesRecordPage(stored, table_id);
                     });

@@ -287,6 +287,42 @@ TEST_F(DiskRecordManagerTest, AWalkReadsItsTablesPagesAheadAndNoOtherTables) {
   }
 }
 
+// A walk over a table larger than the cache's share for pages on probation
+// passes its pages through the ring: the pages another table's reads keep
+// stay cached and the cache does not grow by the table. A second walk soon
+// after finds the pages it met as having left the ring, and caches them.
+TEST_F(DiskRecordManagerTest, ABigWalkPassesThroughTheRingAndAWalkAgainCachesItsPages) {
+  records_.reset();
+  testing::AddField(fields_.FieldDefs(), "TEXT", AdvancedFieldType::kString, 1800);
+  fields_.CalcOffsets();
+  records_ = NewManager(1);
+  auto kept = NewManager(2);
+  ASSERT_EQ(records_->RecordsPerPage(), 2);
+  constexpr int32_t kPages = 700;
+  for (int32_t id = 0; id < 2 * kPages; ++id) Insert(*records_, id);
+  std::vector<int32_t> kept_pages;
+  for (int32_t id = 0; id < 8; ++id) kept_pages.push_back(Insert(*kept, id).page_no);
+  store_->ApplyChanges(kSession);
+  store_->SetCachePages(4 * kPages - 1);
+  ASSERT_TRUE(store_->PassesThroughRing(kPages));
+  store_->Close();
+
+  const auto walk = [&](TRZDiskRecordManager& manager) {
+    std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+    RecordRequest request{kRequestNext, -1, {}, record.data()};
+    request.bof = true;
+    int32_t read = 0;
+    manager.WalkRecords(kSession, request, [&](const RecordRequest&) { return ++read > 0; });
+    return read;
+  };
+  EXPECT_EQ(walk(*kept), 8);
+  EXPECT_EQ(walk(*records_), 2 * kPages);
+  for (int32_t page : kept_pages) EXPECT_TRUE(store_->IsCached(page)) << page;
+  EXPECT_LT(store_->CachedPageCount(), kPages / 2) << "the walk's pages left the cache";
+  EXPECT_EQ(walk(*records_), 2 * kPages);
+  EXPECT_GT(store_->CachedPageCount(), kPages * 9 / 10) << "walked again: cached";
+}
+
 // One damaged page of a table, first, in the middle or last, never reads
 // as fewer rows: a walk delivers the pages before it and then raises,
 // naming the table, whether it reads ahead (forward over a cold cache) or

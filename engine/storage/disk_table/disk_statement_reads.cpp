@@ -34,8 +34,31 @@ void TRZDiskDatabaseData::YieldStatementReads(int32_t session_id) noexcept {
   }
 }
 
+void TRZDiskDatabaseData::BeginWalkReads(int32_t session_id) {
+  Guard guard(DatabaseLock());
+  if (!MultiUser()) return;
+  StatementReads& reads = statement_reads_[session_id];
+  ++reads.depth;
+  ++reads.walks;
+}
+
+void TRZDiskDatabaseData::EndWalkReads(int32_t session_id) noexcept {
+  {
+    Guard guard(DatabaseLock());
+    auto reads = statement_reads_.find(session_id);
+    if (reads == statement_reads_.end()) return;
+    --reads->second.walks;
+  }
+  EndStatementReads(session_id);
+}
+
 bool TRZDiskDatabaseData::InStatementReads(int32_t session_id) const {
   return statement_reads_.contains(session_id);
+}
+
+bool TRZDiskDatabaseData::InWalkReadsOnly(int32_t session_id) const {
+  auto reads = statement_reads_.find(session_id);
+  return reads != statement_reads_.end() && reads->second.depth == reads->second.walks;
 }
 
 bool TRZDiskDatabaseData::HoldsStatementRead(int32_t session_id, int32_t locks_start) const {

@@ -35,10 +35,20 @@ auto TRZDiskTableData::UnderReadLock(TRZCursor& cursor, int32_t code, Read read)
     TRZStableReads stable(Store());
     return read();
   }
-  if (HeldBy(cursor.SessionId())) {
+  // Within a span of reads (a statement's, or a dataset's walk) the read
+  // lock of the first read is kept to the span's end: the walk locks once
+  // and reads the commit counter once. A lock not granted at once is
+  // waited for as a lone read's, let go again after it; a walk lets what
+  // it kept go before it waits, so that another process's writer waiting
+  // for one of those tables cannot wait on this read in turn.
+  bool taken = false;
+  if (HeldBy(cursor.SessionId()) || StatementReadHeld(cursor.SessionId(), taken)) {
     ForgetStaleVersions();
     TRZStableReads stable(Store(), true);
     return read();
+  }
+  if (disk_database_.InWalkReadsOnly(cursor.SessionId())) {
+    disk_database_.YieldStatementReads(cursor.SessionId());
   }
   const TRZTableLockRetries& retries = disk_database_.Options().table_read_retries;
   if (!LockTable(cursor.SessionId(), kTableReadLock, retries.tries, retries.delay_ms)) {
