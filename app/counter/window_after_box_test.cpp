@@ -90,7 +90,12 @@ TEST_F(WindowAfterBoxTest, SlipPreviewAfterYesToThePrintQuestionIsInFrontAndActi
   Member("M0001");
   Scan("B001");
   plat::ui::QtDialogs boxes;
-  driver::WhenModal([](QWidget& box) { ClerkKey(box, Qt::Key_Return); });  // "Yes", the default
+  driver::WhenModal([](QWidget& box) {  // "Yes", the default
+    // The server's key goes to the window that has the keyboard: the box,
+    // once the manager has given it.
+    WaitFor([&box] { return QApplication::activeWindow() == &box; });
+    ClerkKey(box, Qt::Key_Return);
+  });
   ClerkKey(frame_, Qt::Key_Plus);
   ASSERT_TRUE(WaitFor([] { return ShownPreview() != nullptr; }));
   plat::report::TQRPreview& preview = *ShownPreview();
