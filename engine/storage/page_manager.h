@@ -31,7 +31,8 @@
 //     shared cache names (least recently used, pages on probation first:
 //     sorted_page_list.h), and never a page in use.
 //   - A big scan (a walk in file order over a table larger than an eighth
-//     of the cache) passes the pages it reads ahead through a ring of
+//     of the cache, or than kBigScanPages however large the cache) passes
+//     the pages it reads ahead through a ring of
 //     kRingPages: they stay on probation however it uses them, and the
 //     oldest leaves the cache, unused, when the ring is full. So one walk
 //     over the rental lines neither flushes the pages other statements
@@ -48,6 +49,7 @@
 //
 // The manager has no lock: callers hold the owning database's lock.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -132,9 +134,12 @@ class TRZPageManager {
                          const std::function<bool(const uint8_t* stored)>& /*belongs*/) {}
   // Whether a walk in file order over a table of table_pages pages is a big
   // scan, whose pages read ahead pass through the ring.
+  // A cache sized for the working set is no reason to keep a table walked
+  // once: a preview summing a 50 MB table would grow the program by it.
   bool PassesThroughRing(int64_t table_pages) const {
-    return table_pages > cache_capacity_ / 8;
+    return table_pages > std::min<int64_t>(cache_capacity_ / 8, kBigScanPages);
   }
+  static constexpr int64_t kBigScanPages = 4096;
   // Drops the session's dirty pages and gives its added page numbers back;
   // raises 20087 and 20088 for a dirty-list page that is clean or in use.
   // On a store that is not transactional this applies the changes instead.

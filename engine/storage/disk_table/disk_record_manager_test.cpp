@@ -287,40 +287,54 @@ TEST_F(DiskRecordManagerTest, AWalkReadsItsTablesPagesAheadAndNoOtherTables) {
   }
 }
 
-// A walk over a table larger than the cache's share for pages on probation
-// passes its pages through the ring: the pages another table's reads keep
-// stay cached and the cache does not grow by the table. A second walk soon
-// after finds the pages it met as having left the ring, and caches them.
+// A walk over a table larger than the cache's share for pages on probation,
+// or larger than a big scan's bound in a cache that could hold it, passes
+// its pages through the ring: the pages another table's reads keep stay
+// cached and the cache does not grow by the table. A second walk soon after
+// finds the pages it met as having left the ring, and caches them.
 TEST_F(DiskRecordManagerTest, ABigWalkPassesThroughTheRingAndAWalkAgainCachesItsPages) {
-  records_.reset();
+  struct Case {
+    const char* what;
+    int32_t pages;
+    int32_t cache_pages;
+  };
+  constexpr int32_t kOverBound = TRZPageManager::kBigScanPages + 100;
   testing::AddField(fields_.FieldDefs(), "TEXT", AdvancedFieldType::kString, 1800);
   fields_.CalcOffsets();
-  records_ = NewManager(1);
-  auto kept = NewManager(2);
-  ASSERT_EQ(records_->RecordsPerPage(), 2);
-  constexpr int32_t kPages = 700;
-  for (int32_t id = 0; id < 2 * kPages; ++id) Insert(*records_, id);
-  std::vector<int32_t> kept_pages;
-  for (int32_t id = 0; id < 8; ++id) kept_pages.push_back(Insert(*kept, id).page_no);
-  store_->ApplyChanges(kSession);
-  store_->SetCachePages(4 * kPages - 1);
-  ASSERT_TRUE(store_->PassesThroughRing(kPages));
-  store_->Close();
+  for (const Case& c : {Case{"a small cache's share", 700, 4 * 700 - 1},
+                        Case{"over the bound in a big cache", kOverBound, 64 * kOverBound}}) {
+    SCOPED_TRACE(c.what);
+    records_.reset();
+    store_->RollbackSession(kSession);
+    store_.reset();
+    plat::FileDelete(name_);
+    store_ = Create();
+    records_ = NewManager(1);
+    auto kept = NewManager(2);
+    ASSERT_EQ(records_->RecordsPerPage(), 2);
+    for (int32_t id = 0; id < 2 * c.pages; ++id) Insert(*records_, id);
+    std::vector<int32_t> kept_pages;
+    for (int32_t id = 0; id < 8; ++id) kept_pages.push_back(Insert(*kept, id).page_no);
+    store_->ApplyChanges(kSession);
+    store_->SetCachePages(c.cache_pages);
+    ASSERT_TRUE(store_->PassesThroughRing(c.pages));
+    store_->Close();
 
-  const auto walk = [&](TRZDiskRecordManager& manager) {
-    std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
-    RecordRequest request{kRequestNext, -1, {}, record.data()};
-    request.bof = true;
-    int32_t read = 0;
-    manager.WalkRecords(kSession, request, [&](const RecordRequest&) { return ++read > 0; });
-    return read;
-  };
-  EXPECT_EQ(walk(*kept), 8);
-  EXPECT_EQ(walk(*records_), 2 * kPages);
-  for (int32_t page : kept_pages) EXPECT_TRUE(store_->IsCached(page)) << page;
-  EXPECT_LT(store_->CachedPageCount(), kPages / 2) << "the walk's pages left the cache";
-  EXPECT_EQ(walk(*records_), 2 * kPages);
-  EXPECT_GT(store_->CachedPageCount(), kPages * 9 / 10) << "walked again: cached";
+    const auto walk = [&](TRZDiskRecordManager& manager) {
+      std::vector<uint8_t> record(fields_.FieldDefs().GetMemoryRecordSize());
+      RecordRequest request{kRequestNext, -1, {}, record.data()};
+      request.bof = true;
+      int32_t read = 0;
+      manager.WalkRecords(kSession, request, [&](const RecordRequest&) { return ++read > 0; });
+      return read;
+    };
+    EXPECT_EQ(walk(*kept), 8);
+    EXPECT_EQ(walk(*records_), 2 * c.pages);
+    for (int32_t page : kept_pages) EXPECT_TRUE(store_->IsCached(page)) << page;
+    EXPECT_LT(store_->CachedPageCount(), c.pages / 2) << "the walk's pages left the cache";
+    EXPECT_EQ(walk(*records_), 2 * c.pages);
+    EXPECT_GT(store_->CachedPageCount(), c.pages * 9 / 10) << "walked again: cached";
+  }
 }
 
 // One damaged page of a table, first, in the middle or last, never reads
