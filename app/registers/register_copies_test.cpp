@@ -3,7 +3,6 @@
 // refused with why and the stored row shown again, so that nothing of the
 // first copy's change is lost. The first copy is a second process.
 
-#include <filesystem>
 #include <functional>
 
 #include "app/registers/item_register.h"
@@ -18,16 +17,7 @@ namespace {
 constexpr char kChangedElsewhere[] =
     "ข้อมูลนี้ถูกแก้ไขจากเครื่องอื่นแล้ว ไม่ได้บันทึก ที่แสดงอยู่คือข้อมูลล่าสุด กรุณาแก้ไขใหม่อีกครั้ง";
 
-class RegisterCopiesTest : public testing::RegisterWindowTest {
- protected:
-  RegisterCopiesTest() {
-    data_path = shop_.Folder().string() + "/";
-    std::filesystem::create_directories(shop_.Folder() / "picture");
-    std::filesystem::create_directories(shop_.Folder() / "pict_member");
-    part_mode = "0";
-  }
-  ~RegisterCopiesTest() override { data_path.clear(); }
-};
+class RegisterCopiesTest : public testing::RegisterDataFolderTest {};
 
 struct RegisterCase {
   const char* name;
