@@ -113,6 +113,7 @@ void Place(QWidget& control, int left, int width) {
 }  // namespace
 
 void WidenToText(QWidget& control, const QLineEdit& edit, const QString& text) {
+  if (!PlacedByPosition(control)) return;  // its layout gives it its width
   const QRect form = FormPlace(control);
   const int form_end = form.right() + 1;
   const int text_width =

@@ -22,7 +22,7 @@ void FitTextHeights(QWidget& window);
 // box reaches move aside with it, up to the next control in the row or the
 // window's edge. It never becomes narrower than on its form, and it and the
 // controls it moved take their places on the form again for a text that
-// fits there (an empty one).
+// fits there (an empty one). A control in a layout is left to it.
 void WidenToText(QWidget& control, const QLineEdit& edit, const QString& text);
 
 // The captions of `window` that their control cuts off at the control's
