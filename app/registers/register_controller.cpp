@@ -19,6 +19,7 @@
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/text_fit.h"
 
 namespace app {
 namespace {
@@ -205,8 +206,10 @@ void RegisterController::LimitTextBoxes() {
 
 void RegisterController::ShowField(const RegisterField& field, const std::string& text) {
   if (const auto limit = box_limits_.find(TextBox(field)); limit != box_limits_.end()) {
-    limit->first->setMaxLength(
-        std::max(limit->second, static_cast<int>(ToQString(text).size())));
+    QLineEdit& box = *limit->first;
+    const QString shown = ToQString(text);
+    box.setMaxLength(std::max(limit->second, static_cast<int>(shown.size())));
+    plat::ui::WidenToText(*field.control, box, shown.size() > limit->second ? shown : QString());
   }
   field.show(text);
 }

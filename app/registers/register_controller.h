@@ -208,8 +208,9 @@ class RegisterController : public QObject {
   // No text box takes more characters than its column stores.
   void LimitTextBoxes();
   // Shows `text` in the field. A stored text longer than its box allows
-  // (written by SQL or an import) is shown whole: cut to the box, a save of
-  // another field would store the cut text (a member's code changed).
+  // (written by SQL or an import) is shown whole: the box takes it, so that
+  // a save of another field does not store it cut (a member's code
+  // changed), and widens to it as far as the window has room.
   void ShowField(const RegisterField& field, const std::string& text);
   // Begins an add in which the fields that `cleared` accepts show their add
   // defaults.

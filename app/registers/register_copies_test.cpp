@@ -2,6 +2,8 @@
 // save, of a row the first copy changed after the second read it, is
 // refused with why and the stored row shown again, so that nothing of the
 // first copy's change is lost. The first copy is a second process.
+// A member whose stored code is longer than its box keeps it through both
+// copies' saves.
 
 #include <filesystem>
 #include <functional>
@@ -18,16 +20,32 @@ namespace {
 constexpr char kChangedElsewhere[] =
     "ข้อมูลนี้ถูกแก้ไขจากเครื่องอื่นแล้ว ไม่ได้บันทึก ที่แสดงอยู่คือข้อมูลล่าสุด กรุณาแก้ไขใหม่อีกครั้ง";
 
-class RegisterCopiesTest : public testing::RegisterWindowTest {
- protected:
-  RegisterCopiesTest() {
-    data_path = shop_.Folder().string() + "/";
-    std::filesystem::create_directories(shop_.Folder() / "picture");
-    std::filesystem::create_directories(shop_.Folder() / "pict_member");
-    part_mode = "0";
-  }
-  ~RegisterCopiesTest() override { data_path.clear(); }
-};
+class RegisterCopiesTest : public testing::RegisterDataFolderTest {};
+
+// The other copy's part: in its member register, which shows the last
+// member first, saves the name RZ_COPY_NAME for that member, as a clerk
+// would, and is told nothing.
+TEST(RegisterCopyChild, SavesTheLastMembersName) {
+  if (std::getenv(testing::kCopyFile) == nullptr) GTEST_SKIP() << "run by the register tests";
+  plat::ui::driver::Application();
+  db_file = std::getenv(testing::kCopyFile);
+  data_path = std::filesystem::path(db_file).parent_path().string() + "/";
+  max_conn = 5;
+  multi_user = true;
+  plat::HeadlessDialogs dialogs;
+  plat::ui::MainFrame frame;
+  frame.show();
+  auto* members = new TRef_Cust;
+  frame.ShowChild(members);
+  plat::ui::driver::Click(plat::ui::driver::Find<>(*members, "EditButton"));
+  auto& name = plat::ui::driver::Find<QLineEdit>(*members, "EditCustName");
+  name.clear();
+  plat::ui::driver::Type(name, QString::fromUtf8(std::getenv("RZ_COPY_NAME")));
+  plat::ui::driver::Click(plat::ui::driver::Find<>(*members, "SaveButton"));
+  EXPECT_TRUE(dialogs.Texts().empty());
+  members->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 struct RegisterCase {
   const char* name;
@@ -79,6 +97,32 @@ TEST_F(RegisterCopiesTest, SaveOfARowAnotherCopyChangedIsRefusedAndLosesNothing)
               changed.substr(0, changed.find('|')) + "|typed here");
     window_->close();
   }
+}
+
+// A member whose code (by SQL) is longer than the code box: while this
+// copy edits the member, another copy saves the member's name; this copy's
+// save is refused as one of a changed row, not of a deleted one, and its
+// save after that keeps both changes, the long code and one member.
+TEST_F(RegisterCopiesTest, TwoCopiesSaveAMemberWhoseCodeIsLongerThanItsBox) {
+  Exec("insert into customer_rent (cust_no, cust_name, cust_tel) values ('M9LONGCODE', 'ยาว', '111')");
+  window_ = new TRef_Cust;
+  frame_.ShowChild(window_);
+  EXPECT_EQ(Text("EditCustNo"), "M9LONGCODE");
+  Click("EditButton");
+  Retype("EditTel", "222");
+  testing::OtherCopy::RunChild(shop_.FileName(), "RegisterCopyChild.SavesTheLastMembersName",
+                               {{"RZ_COPY_NAME", QString::fromUtf8("ยาว แก้ชื่อ")}});
+  const char* stored = "select cust_no, cust_name, cust_tel from customer_rent";
+  EXPECT_THAT(Rows(stored), ::testing::ElementsAre("M9LONGCODE|ยาว แก้ชื่อ|111"));
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kChangedElsewhere));
+  EXPECT_EQ(Text("EditCustName"), "ยาว แก้ชื่อ");
+
+  Click("EditButton");
+  Retype("EditTel", "222");
+  Click("SaveButton");
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  EXPECT_THAT(Rows(stored), ::testing::ElementsAre("M9LONGCODE|ยาว แก้ชื่อ|222"));
 }
 
 }  // namespace

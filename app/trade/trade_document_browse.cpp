@@ -7,6 +7,7 @@
 #include "app/trade/trade_kind.h"
 #include "app/trade/trade_statement.h"
 #include "app/trade/trade_window_support.h"
+#include "platform/data/variant_convert.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/format_float.h"
 #include "platform/rtl/trim.h"
@@ -109,12 +110,14 @@ void Tmobile::OpenDocumentList() {
 }
 
 void Tmobile::OpenPartyList() {
-  if (list_cust.Active()) return;
+  const std::string shown =
+      list_cust.Active() && !list_cust.IsEmpty() ? Field(list_cust, "cust_no") : std::string();
   trade::RunStatement(
       list_cust,
       {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
        " order by cust_name "},
       {}, true);
+  if (!shown.empty()) list_cust.Locate("cust_no", {plat::VarFromString(shown)}, {});
 }
 
 void Tmobile::OpenItemList() {

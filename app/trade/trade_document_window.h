@@ -81,8 +81,11 @@ class Tmobile : public plat::ui::ChildWindow {
   // in the staff register while this window is open can be chosen.
   void ListSalesStaff();
   // The party list and the item list to choose from, read when the clerk
-  // first opens the page or panel that shows them, not at activation: a
-  // window opened to look at a document reads neither.
+  // opens the page or panel that shows them, not at activation: a window
+  // opened to look at a document reads neither. The party list is read
+  // again each time its page opens, standing on the party it showed, so
+  // that a party added meanwhile (in its register or another copy) can be
+  // chosen.
   void OpenPartyList();
   void OpenItemList();
   void DataMasterDataChange();

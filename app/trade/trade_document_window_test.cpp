@@ -205,8 +205,6 @@ TEST_F(TradeDocumentWindowTest, ASaleByKeysAlone) {
             1);
 }
 
-// Another copy holds the line: the delete is refused, the clerk is told and
-// the line and the totals stay.
 // A sales person added in the staff register while the sale window is
 // open (the shop's first): the list reads the staff again as it drops down
 // (F4), so the person is chosen with the keys and the sale saved.
@@ -230,6 +228,45 @@ TEST_F(TradeDocumentWindowTest, ASalesPersonAddedMeanwhileIsListedWhenTheListDro
   EXPECT_EQ(sale.EditState(), "normal");
 }
 
+// A customer added by another connection while the sale window is open:
+// the party list is read again as its page opens (Enter in the empty party
+// code box), with the customer the clerk had reached in it still the
+// current one, and the new one is chosen with the keys.
+TEST_F(TradeDocumentWindowTest, APartyAddedMeanwhileIsListedWhenItsPageOpens) {
+  shop_.Exec("INSERT INTO customer (CUST_NO, CUST_NAME) VALUES ('C0002', '" +
+             Cp874(QString::fromUtf8("สมใจการค้า")) + "')");
+  Tmobile& sale = Open(1);
+  auto& parties = Get<plat::ui::DataGrid>(sale, "DBGrid4");
+  const auto key = [](int code) { driver::PressKey(*QApplication::focusWidget(), code); };
+  const auto current = [&parties] {
+    return parties.DataSource()->DataSet()->FieldByName("cust_no")->AsString();
+  };
+  driver::PressKey(Get(sale, "SpeedButton1"), Qt::Key_Return);
+  key(Qt::Key_Tab);
+  key(Qt::Key_Down);
+  EXPECT_EQ(current(), "C0002");  // ลูกค้าดี, สมใจการค้า
+  driver::PressKey(Get(sale, "Button8"), Qt::Key_Return);  // back to the header
+  ASSERT_EQ(QApplication::focusWidget(), &Get(sale, "Edit2"));
+
+  shop_.Exec("INSERT INTO customer (CUST_NO, CUST_NAME) VALUES ('C0003', '" +
+             Cp874(QString::fromUtf8("กิจเจริญ")) + "')");
+  key(Qt::Key_Return);
+  ASSERT_EQ(Get<QStackedWidget>(sale, "PageControl1").currentWidget()->objectName(),
+            "fine_cust_mobile");
+  EXPECT_EQ(driver::CellText(parties, 0, 0), "C0003");
+  EXPECT_EQ(current(), "C0002");
+  SavePicture(sale, "trade_party_added_meanwhile");
+  key(Qt::Key_Tab);
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  key(Qt::Key_Return);
+  EXPECT_EQ(Shown(sale, "Edit26"), QString::fromUtf8("กิจเจริญ"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(Shown(sale, "Edit2"), "C0003");
+}
+
+// Another copy holds the line: the delete is refused, the clerk is told and
+// the line and the totals stay.
 TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
   Tmobile& sale = Open(1);
   NewDocument(sale, "C0001", QString::fromUtf8("สด"));

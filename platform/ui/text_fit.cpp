@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -10,7 +11,12 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace plat::ui {
 namespace {
@@ -63,7 +69,104 @@ QRect CaptionRoom(const QAbstractButton& button) {
   return button.style()->subElementRect(element, &option, &button);
 }
 
+// The width of `edit` that its text does not get: its frame, its margins,
+// the 2 px a line edit keeps free on either side of the text and the
+// cursor's pixel.
+int WidthBesideText(const QLineEdit& edit) {
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.rect = edit.rect();
+  option.lineWidth =
+      edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+  option.state |= QStyle::State_Sunken;
+  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+  const QMargins margins = edit.textMargins();
+  return edit.width() - contents.width() + margins.left() + margins.right() + 2 * 2 + 1;
+}
+
+// Where `control` stood on its form: its left edge and width before the
+// first time WidenToText moved or widened it.
+constexpr char kFormLeft[] = "rz_form_left";
+constexpr char kFormWidth[] = "rz_form_width";
+
+QRect FormPlace(const QWidget& control) {
+  QRect place = control.geometry();
+  if (const QVariant left = control.property(kFormLeft); left.isValid()) {
+    place.moveLeft(left.toInt());
+    place.setWidth(control.property(kFormWidth).toInt());
+  }
+  return place;
+}
+
+// The space kept between a control ending at `end` and one starting at
+// `start`: the form's, up to a few pixels.
+int Spacing(int end, int start) { return std::clamp(start - end, 0, 6); }
+
+void Place(QWidget& control, int left, int width) {
+  if (!control.property(kFormLeft).isValid()) {
+    control.setProperty(kFormLeft, control.x());
+    control.setProperty(kFormWidth, control.width());
+  }
+  control.setGeometry(left, control.y(), width, control.height());
+}
+
 }  // namespace
+
+void WidenToText(QWidget& control, const QLineEdit& edit, const QString& text) {
+  if (!PlacedByPosition(control)) return;  // its layout gives it its width
+  const QRect form = FormPlace(control);
+  const int form_end = form.right() + 1;
+  const int text_width =
+      static_cast<int>(std::ceil(QFontMetricsF(edit.font()).horizontalAdvance(text)));
+  const int wanted = text_width + WidthBesideText(edit) + control.width() - edit.width();
+  const int wanted_end = form.left() + std::max(form.width(), wanted);
+
+  // The shown controls beside it in its row, left to right as on the form.
+  std::vector<std::pair<QWidget*, QRect>> row;
+  QWidget* parent = control.parentWidget();
+  if (parent != nullptr) {
+    for (QObject* child : parent->children()) {
+      auto* other = qobject_cast<QWidget*>(child);
+      if (other == nullptr || other == &control || other->isWindow() || other->isHidden()) continue;
+      const QRect place = FormPlace(*other);
+      if (place.left() > form.left() && place.top() <= form.bottom() &&
+          place.bottom() >= form.top()) {
+        row.emplace_back(other, place);
+      }
+    }
+  }
+  std::sort(row.begin(), row.end(),
+            [](const auto& a, const auto& b) { return a.second.left() < b.second.left(); });
+
+  // Those that the wider box reaches, keeping the form's spacing, move
+  // aside together, as far as the first one it does not reach or the
+  // window's edge lets them.
+  size_t moved = 0;
+  int moved_end = form_end;
+  while (moved < row.size() &&
+         row[moved].second.left() - Spacing(form_end, row[moved].second.left()) < wanted_end) {
+    moved_end = std::max(moved_end, row[moved].second.right() + 1);
+    ++moved;
+  }
+  const int edge = parent != nullptr ? parent->width() : wanted_end;
+  const int stop = moved < row.size() ? std::min(row[moved].second.left(), edge) : edge;
+  int end = std::min(wanted_end, stop - Spacing(form_end, stop));
+  int shift = 0;
+  if (moved > 0) {
+    const int first = row.front().second.left();
+    const int spacing = Spacing(form_end, first);
+    shift = std::clamp(wanted_end + spacing - first, 0,
+                       std::max(0, stop - Spacing(moved_end, stop) - moved_end));
+    end = std::min(wanted_end, first + shift - spacing);
+  }
+  Place(control, form.left(), std::max(form.width(), end - form.left()));
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (i < moved || row[i].first->property(kFormLeft).isValid()) {
+      const QRect& place = row[i].second;
+      Place(*row[i].first, place.left() + (i < moved ? shift : 0), place.width());
+    }
+  }
+}
 
 std::vector<QString> ClippedTexts(const QWidget& window) {
   std::vector<QString> clipped;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+class QLineEdit;
 class QWidget;
 
 namespace plat::ui {
@@ -14,6 +15,15 @@ namespace plat::ui {
 // placed by position (not by a layout) and is lower than one line of its
 // font grows to that height around its middle.
 void FitTextHeights(QWidget& window);
+
+// Widens `control`, a box placed by position whose text is typed in `edit`
+// (the control itself or a combo box's edit), so that `text` shows whole,
+// as far as its row has room: the shown controls beside it that the wider
+// box reaches move aside with it, up to the next control in the row or the
+// window's edge. It never becomes narrower than on its form, and it and the
+// controls it moved take their places on the form again for a text that
+// fits there (an empty one). A control in a layout is left to it.
+void WidenToText(QWidget& control, const QLineEdit& edit, const QString& text);
 
 // The captions of `window` that their control cuts off at the control's
 // font, the ink of Thai marks above and below the line included: labels

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,19 @@ class RegisterWindowTest : public plat::ui::testing::WithApplication {
   plat::ui::MainFrame frame_;
   plat::ui::ChildWindow* window_ = nullptr;
   size_t boxes_seen_ = 0;
+};
+
+// For tests over several registers: the shop's data folder with the item
+// and member picture folders, and the item register in its rental mode.
+class RegisterDataFolderTest : public RegisterWindowTest {
+ protected:
+  RegisterDataFolderTest() {
+    data_path = shop_.Folder().string() + "/";
+    std::filesystem::create_directories(shop_.Folder() / "picture");
+    std::filesystem::create_directories(shop_.Folder() / "pict_member");
+    part_mode = "0";
+  }
+  ~RegisterDataFolderTest() override { data_path.clear(); }
 };
 
 }  // namespace app::testing
