@@ -247,6 +247,10 @@ void Tfind_product_code::Preview() {
   connect(preview, &plat::report::TQRPreview::FirstPageShown, this, [this, preview] {
     if (preview->Counting()) plat::ui::RunUserAction([this] { ReadEveryItemsStock(); });
   });
+  // Items that could not be read (a damaged table): the rows read before
+  // them are not the list, and a list left open would read them again at
+  // the next repaint or activation and tell it once more.
+  connect(preview, &plat::report::TQRPreview::Failed, this, [this] { query1_.Close(); });
 }
 
 void OpenItemList(plat::ui::MainFrame& frame) { frame.ShowChild(new Tfind_product_code); }

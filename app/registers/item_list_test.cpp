@@ -120,6 +120,11 @@ class ItemListTest : public testing::RegisterWindowTest {
     });
   }
 
+  // The rows the list's grid shows.
+  int GridRows() {
+    return plat::ui::driver::Find<QAbstractItemView>(*window_, "Grid").model()->rowCount();
+  }
+
   Tfind_product_code* list_ = nullptr;
 };
 
@@ -394,15 +399,22 @@ TEST_F(ItemListTest, ADamagedPageOfItemsShowsNoListPreviewOrPrintout) {
       SCOPED_TRACE(order);
       window_ = list_ = new Tfind_product_code;
       frame_.ShowChild(list_);
+      // The name "" is searched for past every item.
       Choose("RadioOrderBy", order);
-      Choose("RadioSearchBy", 5);
       QCoreApplication::processEvents();
       testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+      EXPECT_EQ(GridRows(), 0);
+      // Every item: the first screen lies before the damage, the preview
+      // meets it.
+      Choose("RadioSearchBy", 5);
       Click("PrintButton");
       QDeadlineTimer limit(20000);
       while (ShownPreview() != nullptr && !limit.hasExpired()) QCoreApplication::processEvents();
       EXPECT_EQ(ShownPreview(), nullptr);
+      QCoreApplication::processEvents();
       testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+      EXPECT_EQ(GridRows(), 0);
+      if (order == 1) Picture("Tfind_product_code_damaged_items");
       list_->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

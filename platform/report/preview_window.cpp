@@ -160,6 +160,7 @@ void TQRPreview::PauseCounting() {
 
 void TQRPreview::Fail() {
   PauseCounting();
+  emit Failed();
   // Not at once: the failure may come while the window is being made.
   QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

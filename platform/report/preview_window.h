@@ -54,6 +54,9 @@ class TQRPreview : public QWidget {
   // Once, after the window has first been painted with its first page on
   // the screen: work that would hold the first page back may start here.
   void FirstPageShown();
+  // Once the box has told that the run's data could not be read, just
+  // before the window closes: what shows that data may stop showing it.
+  void Failed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
