@@ -421,6 +421,35 @@ TEST_F(ItemListTest, ADamagedPageOfItemsShowsNoListPreviewOrPrintout) {
   });
 }
 
+// The clerk pages down a list of every item to a damaged page of items:
+// the rows read before it are not the list, so none stay after the box.
+TEST_F(ItemListTest, PagingDownToADamagedPageOfItemsLeavesNoRows) {
+  AddLongList();
+  list_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  shop_.Database().Close();
+  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
+  ASSERT_GE(pages.size(), 3u);
+  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+    window_ = list_ = new Tfind_product_code;
+    frame_.ShowChild(list_);
+    Choose("RadioOrderBy", 1);
+    NewBoxes();  // the search of the name "" met the damage
+    Choose("RadioSearchBy", 5);
+    ASSERT_GT(GridRows(), 0);
+    QWidget& grid = Control("Grid");
+    for (int page = 0; page < 200 && dialogs_.Texts().size() == boxes_seen_; ++page) {
+      plat::ui::driver::PressKey(grid, Qt::Key_PageDown);
+    }
+    QCoreApplication::processEvents();
+    testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+    EXPECT_EQ(GridRows(), 0);
+    EXPECT_FALSE(list_->Query1().Active());
+    list_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+}
+
 // A shop file with one damaged page of rental lines, in its header or in
 // its records: the stock the list would show leaves lines out or reads
 // wrong quantities, so no list is shown and the clerk is told in Thai.
