@@ -120,6 +120,18 @@ class ItemListTest : public testing::RegisterWindowTest {
     });
   }
 
+  // For each damage of one page amid 1 200 more items: `look`, with the
+  // first window closed.
+  void WithEachDamagedPageOfItems(const std::function<void()>& look) {
+    AddLongList();
+    list_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shop_.Database().Close();
+    const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
+    ASSERT_GE(pages.size(), 3u);
+    testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], look);
+  }
+
   // The rows the list's grid shows.
   int GridRows() {
     return plat::ui::driver::Find<QAbstractItemView>(*window_, "Grid").model()->rowCount();
@@ -388,13 +400,7 @@ TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
 // a preview or printout would leave items out, so none is made, and the
 // clerk is told in Thai, with the table and the repair, in every order.
 TEST_F(ItemListTest, ADamagedPageOfItemsShowsNoListPreviewOrPrintout) {
-  AddLongList();
-  list_->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  shop_.Database().Close();
-  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
-  ASSERT_GE(pages.size(), 3u);
-  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+  WithEachDamagedPageOfItems([this] {
     for (const int order : {0, 1}) {
       SCOPED_TRACE(order);
       window_ = list_ = new Tfind_product_code;
@@ -424,13 +430,7 @@ TEST_F(ItemListTest, ADamagedPageOfItemsShowsNoListPreviewOrPrintout) {
 // The clerk pages down a list of every item to a damaged page of items:
 // the rows read before it are not the list, so none stay after the box.
 TEST_F(ItemListTest, PagingDownToADamagedPageOfItemsLeavesNoRows) {
-  AddLongList();
-  list_->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  shop_.Database().Close();
-  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
-  ASSERT_GE(pages.size(), 3u);
-  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+  WithEachDamagedPageOfItems([this] {
     window_ = list_ = new Tfind_product_code;
     frame_.ShowChild(list_);
     Choose("RadioOrderBy", 1);
