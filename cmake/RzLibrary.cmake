@@ -154,3 +154,19 @@ function(rz_report_layouts target)
   qt_add_resources(${target} ${target}_layouts PREFIX /forms BASE ${PROJECT_SOURCE_DIR}/forms
                    FILES ${files})
 endfunction()
+
+# Runs the tests of <test target> that <filter> chooses again under a real X
+# server with a window manager (scripts/under_window_manager.sh), which
+# decides what is in front and has the keyboard; skipped without them.
+# Usage: rz_window_manager_test(<name> <test target> <gtest filter>).
+function(rz_window_manager_test name target filter)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/under_window_manager.sh
+                   $<TARGET_FILE:${target}> --gtest_filter=${filter}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
+                                          ENVIRONMENT "${RZ_QT_TEST_ENV}")
+endfunction()

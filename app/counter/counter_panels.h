@@ -48,7 +48,7 @@ class RentingPanel : public CounterPanel {
   using CounterPanel::CounterPanel;
   // The item scanned into Edit2 becomes a line of the visit's rental slip;
   // a failure on the way is said as a save's (the lock message for another
-  // copy's lock).
+  // copy's lock), and Edit2 is left empty for the next scan.
   void AddLine();
   // "*": the next line's quantity is typed into Edit8.
   void QuantityKey();
@@ -56,6 +56,9 @@ class RentingPanel : public CounterPanel {
 
  private:
   void AddScannedItem();
+  // Edit2 emptied and focused: a scanner types the next code after what
+  // the box holds.
+  void ReadyForNextScan();
 };
 
 class ReturningPanel : public CounterPanel {

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 #include "app/counter/cash_drawer.h"
@@ -287,7 +286,13 @@ void CounterState::ShowLockMessage() { ShowMessage(kLockMessage); }
 
 void CounterState::ShowLineFailure(const RentResult& result) {
   if (result.outcome == RentOutcome::kFailed) {
-    ShowSaveFailure(std::runtime_error(result.failure));
+    // The failure itself, not its text: the shop's texts know some
+    // failures by their class.
+    try {
+      std::rethrow_exception(result.failure);
+    } catch (const std::exception& error) {
+      ShowSaveFailure(error);
+    }
   } else {
     ShowLockMessage();
   }

@@ -100,7 +100,7 @@ RentResult UnderStockLock(rz::TRZDatabase& database, const std::string& rent_bil
     result.outcome = refused.outcome;
   } catch (const std::exception& error) {
     result.outcome = IsLockFailure(error) ? RentOutcome::kRefused : RentOutcome::kFailed;
-    if (result.outcome == RentOutcome::kFailed) result.failure = error.what();
+    if (result.outcome == RentOutcome::kFailed) result.failure = std::current_exception();
   }
   result.rent_bill = rent_bill;
   return result;

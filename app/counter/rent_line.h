@@ -8,6 +8,7 @@
 // v_rent's lock besides (document_number.h), so no two visits share a slip.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,7 +60,7 @@ enum class RentOutcome {
 struct RentResult {
   RentOutcome outcome = RentOutcome::kRefused;
   std::string rent_bill;  // the slip the line went under
-  std::string failure;    // of kFailed, the failure's own message
+  std::exception_ptr failure;  // of kFailed, the failure as it was raised
 };
 
 // Reads the item (product row of `code`); false when there is none. Engine

@@ -29,7 +29,13 @@ void RentingPanel::AddLine() {
     AddScannedItem();
   } catch (const std::exception& error) {
     state_.ShowSaveFailure(error);
+    ReadyForNextScan();
   }
+}
+
+void RentingPanel::ReadyForNextScan() {
+  ui_.Edit2->clear();
+  ui_.Edit2->setFocus();
 }
 
 void RentingPanel::AddScannedItem() {
@@ -46,8 +52,7 @@ void RentingPanel::AddScannedItem() {
   NewRentalLine line;
   if (!ReadRentedItem(state_.d_rent->DatabaseName(), code, line.item)) {
     state_.ShowMessage(kItemNotFound);
-    ui_.Edit2->clear();
-    ui_.Edit2->setFocus();
+    ReadyForNextScan();
     return;
   }
   ui_.RadioGroup1->setEnabled(false);
@@ -81,8 +86,7 @@ void RentingPanel::AddScannedItem() {
       return;
     case RentOutcome::kStockShort:
       state_.ShowMessage(kStockShort);
-      ui_.Edit2->clear();
-      ui_.Edit2->setFocus();
+      ReadyForNextScan();
       return;
     case RentOutcome::kNotNumbered:
       return;
@@ -91,6 +95,7 @@ void RentingPanel::AddScannedItem() {
     case RentOutcome::kRefused:
     case RentOutcome::kFailed:
       state_.ShowLineFailure(result);
+      ReadyForNextScan();
       return;
   }
   rent_bill = result.rent_bill;

@@ -117,6 +117,9 @@ Tfind_product_code::Tfind_product_code()
                    DataGridColumn("PRO_GROUP", QString::fromUtf8("กลุ่ม"), 60)});
   grid.SetDataSource(&source_);
   grid.OnCellClick = [this](int) { CopyCellToSearchText(); };
+  // Items past the rows shown that cannot be read: the rows are not the
+  // list.
+  grid.OnMoveFailed = [this] { query1_.Close(); };
   grid.OnDblClick = [this] {
     if (!query1_.Active() || query1_.IsEmpty()) return;
     form_->EditSearch->setText(ToQString(pro_name_.AsString()));
@@ -247,6 +250,10 @@ void Tfind_product_code::Preview() {
   connect(preview, &plat::report::TQRPreview::FirstPageShown, this, [this, preview] {
     if (preview->Counting()) plat::ui::RunUserAction([this] { ReadEveryItemsStock(); });
   });
+  // Items that could not be read (a damaged table): the rows read before
+  // them are not the list, and a list left open would read them again at
+  // the next repaint or activation and tell it once more.
+  connect(preview, &plat::report::TQRPreview::Failed, this, [this] { query1_.Close(); });
 }
 
 void OpenItemList(plat::ui::MainFrame& frame) { frame.ShowChild(new Tfind_product_code); }

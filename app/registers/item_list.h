@@ -29,7 +29,9 @@ namespace app {
 // every item's at once) and kept while the window is open, so documents
 // and rentals recorded after a row was first shown appear in a window
 // opened later. Once a sum cannot be read (a damaged table), the window
-// shows no list and no figures and says so at every search and "พิมพ์".
+// shows no list and no figures and says so at every search and "พิมพ์";
+// items that cannot be read, met by paging on or by the preview, close the
+// list the same way.
 // The list stays empty until the first search, and "พิมพ์" stays disabled
 // until a search choice is changed.
 class Tfind_product_code : public plat::ui::ChildWindow {

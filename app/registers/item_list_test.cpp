@@ -120,6 +120,23 @@ class ItemListTest : public testing::RegisterWindowTest {
     });
   }
 
+  // For each damage of one page amid 1 200 more items: `look`, with the
+  // first window closed.
+  void WithEachDamagedPageOfItems(const std::function<void()>& look) {
+    AddLongList();
+    list_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shop_.Database().Close();
+    const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
+    ASSERT_GE(pages.size(), 3u);
+    testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], look);
+  }
+
+  // The rows the list's grid shows.
+  int GridRows() {
+    return plat::ui::driver::Find<QAbstractItemView>(*window_, "Grid").model()->rowCount();
+  }
+
   Tfind_product_code* list_ = nullptr;
 };
 
@@ -383,29 +400,53 @@ TEST_F(ItemListTest, StockThatCannotBeReadShowsNoListAndPrintsNothing) {
 // a preview or printout would leave items out, so none is made, and the
 // clerk is told in Thai, with the table and the repair, in every order.
 TEST_F(ItemListTest, ADamagedPageOfItemsShowsNoListPreviewOrPrintout) {
-  AddLongList();
-  list_->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  shop_.Database().Close();
-  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
-  ASSERT_GE(pages.size(), 3u);
-  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+  WithEachDamagedPageOfItems([this] {
     for (const int order : {0, 1}) {
       SCOPED_TRACE(order);
       window_ = list_ = new Tfind_product_code;
       frame_.ShowChild(list_);
+      // The name "" is searched for past every item.
       Choose("RadioOrderBy", order);
-      Choose("RadioSearchBy", 5);
       QCoreApplication::processEvents();
       testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+      EXPECT_EQ(GridRows(), 0);
+      // Every item: the first screen lies before the damage, the preview
+      // meets it.
+      Choose("RadioSearchBy", 5);
       Click("PrintButton");
       QDeadlineTimer limit(20000);
       while (ShownPreview() != nullptr && !limit.hasExpired()) QCoreApplication::processEvents();
       EXPECT_EQ(ShownPreview(), nullptr);
+      QCoreApplication::processEvents();
       testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+      EXPECT_EQ(GridRows(), 0);
+      if (order == 1) Picture("Tfind_product_code_damaged_items");
       list_->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+  });
+}
+
+// The clerk pages down a list of every item to a damaged page of items:
+// the rows read before it are not the list, so none stay after the box.
+TEST_F(ItemListTest, PagingDownToADamagedPageOfItemsLeavesNoRows) {
+  WithEachDamagedPageOfItems([this] {
+    window_ = list_ = new Tfind_product_code;
+    frame_.ShowChild(list_);
+    Choose("RadioOrderBy", 1);
+    NewBoxes();  // the search of the name "" met the damage
+    Choose("RadioSearchBy", 5);
+    ASSERT_GT(GridRows(), 0);
+    QWidget& grid = Control("Grid");
+    for (int page = 0; page < 200 && dialogs_.Texts().size() == boxes_seen_; ++page) {
+      plat::ui::driver::PressKey(grid, Qt::Key_PageDown);
+    }
+    QCoreApplication::processEvents();
+    testing::ExpectToldUnreadFigures(NewBoxes(), "product");
+    EXPECT_EQ(GridRows(), 0);
+    EXPECT_FALSE(list_->Query1().Active());
+    list_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   });
 }
 

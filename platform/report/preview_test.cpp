@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 
 #include "platform/dialogs/headless_dialogs.h"
@@ -103,6 +104,50 @@ TEST(PreviewTest, AFailedPrintIsShownAndThePreviewStays) {
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Printing in progress failed"});
   EXPECT_TRUE(window->isVisible());
   window->close();
+}
+
+// Pages whose data cannot be read past the first page: counting fails, and
+// so does making a page; every read is counted.
+class UnreadablePages : public PageSource {
+ public:
+  explicit UnreadablePages(int& reads) : reads_(reads) {}
+  int PageCount() const override { return 1; }
+  bool Counted() const override { return false; }
+  bool CountUntil(QDeadlineTimer) override { Fail(); }
+  const Page& PageAt(int) override { Fail(); }
+
+ private:
+  [[noreturn]] void Fail() {
+    ++reads_;
+    throw Exception("Invalid page 265 in table product");
+  }
+  int& reads_;
+};
+
+// Data that cannot be read while the window is being made: the one box
+// tells it, nothing reads the data again, and the window's maker, which
+// could only connect once the window was made, hears of the failure as the
+// window closes.
+TEST(PreviewTest, DataThatCannotBeReadIsToldOnceAndTheWindowCloses) {
+  EnsureApplication();
+  plat::HeadlessDialogs dialogs;
+  int reads = 0;
+  bool closed = false;
+  QPointer<TQRPreview> window = new TQRPreview(std::make_unique<UnreadablePages>(reads), nullptr,
+                                               [&] { closed = true; });
+  int failed = 0;
+  QObject::connect(window, &TQRPreview::Failed, [&] { ++failed; });
+  EXPECT_EQ(reads, 1);
+  window->show();
+  Child<QToolButton>(window, "print")->click();
+  Child<QToolButton>(window, "last")->click();
+  EXPECT_EQ(reads, 1);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Invalid page 265 in table product"});
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(window, nullptr);
 }
 
 TEST(PreviewTest, ReportFreedWhilePreviewOpenClosesItQuietly) {

@@ -160,8 +160,18 @@ void TQRPreview::PauseCounting() {
 
 void TQRPreview::Fail() {
   PauseCounting();
+  // A page made or printed now would read the failed data again, and tell
+  // it again.
+  print_ = nullptr;
+  pages_.reset();
   // Not at once: the failure may come while the window is being made.
-  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        emit Failed();
+        close();
+      },
+      Qt::QueuedConnection);
 }
 
 void TQRPreview::ShowProgress() {

@@ -54,6 +54,10 @@ class TQRPreview : public QWidget {
   // Once, after the window has first been painted with its first page on
   // the screen: work that would hold the first page back may start here.
   void FirstPageShown();
+  // Once the box has told that the run's data could not be read, as the
+  // window closes (also after a failure while it was being made): what
+  // shows that data may stop showing it.
+  void Failed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -69,7 +73,8 @@ class TQRPreview : public QWidget {
   // until then.
   void CountThen(std::function<void()> then);
   void PauseCounting();
-  // The box is shown by the failed action; the window then goes.
+  // The box is shown by the failed action; the window then reads nothing
+  // more and goes.
   void Fail();
   void Render();
   void ShowProgress();

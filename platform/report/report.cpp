@@ -89,7 +89,16 @@ void TQuickRep::Preview() {
     preview_->Detach();
     preview_->close();
   }
-  ReportRun* pages = run.get();
+  // Pages of a closed dataset can no longer be made: the preview closes
+  // once the closing's caller is done. Set before the window is made, which
+  // may already drop its pages when their data cannot be read.
+  if (run != nullptr) {
+    run->OnDataLost = [this] {
+      if (preview_ != nullptr) {
+        QMetaObject::invokeMethod(preview_.data(), &QWidget::close, Qt::QueuedConnection);
+      }
+    };
+  }
   std::unique_ptr<PageSource> source(std::move(run));
   if (source == nullptr) source = std::make_unique<ModelPages>(PageModel{});
   // The window owns its pages and asks for printing only while it has them.
@@ -100,15 +109,6 @@ void TQuickRep::Preview() {
         preview_ = nullptr;
         if (AfterPreview) AfterPreview();
       });
-  // Pages of a closed dataset can no longer be made: the preview closes
-  // once the closing's caller is done.
-  if (pages != nullptr) {
-    pages->OnDataLost = [window = preview_] {
-      if (window != nullptr) {
-        QMetaObject::invokeMethod(window.data(), &QWidget::close, Qt::QueuedConnection);
-      }
-    };
-  }
   preview_->show();
 }
 

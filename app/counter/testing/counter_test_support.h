@@ -38,6 +38,10 @@ class RentCounterTest : public ShopWindowTest {
  protected:
   void OpenCounter(const std::string& type_vat) {
     FillRentalShop(shop_, type_vat);
+    ShowCounter();
+  }
+  // The counter opened on the shop as it stands.
+  void ShowCounter() {
     OpenRentalCounter(frame_);
     counter_ = dynamic_cast<TRent*>(&Window("TRent"));
     ASSERT_NE(counter_, nullptr);

@@ -67,7 +67,10 @@ int DataGrid::VisibleRowCount() const {
 }
 
 void DataGrid::Move(const std::function<void(TDataSet&)>& move) {
-  if (TDataSet* dataset = model_.DataSet()) RunUserAction([&] { move(*dataset); });
+  TDataSet* dataset = model_.DataSet();
+  if (dataset != nullptr && !RunUserAction([&] { move(*dataset); }) && OnMoveFailed) {
+    OnMoveFailed();
+  }
   // A refused move leaves the view where the dataset still is.
   FollowDataSet();
 }

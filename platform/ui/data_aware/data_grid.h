@@ -55,6 +55,9 @@ class DataGrid : public QTableView {
   std::function<void()> OnDblClick;
   // Enter or Return pressed while no cell is being edited.
   std::function<void()> OnEnterKey;
+  // After the box of a move the user started that failed (a record that
+  // could not be read): without it the view stays where the dataset is.
+  std::function<void()> OnMoveFailed;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
