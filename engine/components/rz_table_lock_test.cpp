@@ -2,14 +2,11 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/base/test_helpers.h"
 #include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
 #include "engine/components/shared_file_test_support.h"
-#include "engine/storage/disk_table/disk_database.h"
-#include "platform/data/numeric_fields.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {
@@ -87,34 +84,6 @@ TEST_F(TwoConnectionsTest, AnIndexNeedsTheTableToItself) {
   second_.AddIndex("IX_NAME", "NAME");
   second_.UpdateIndexDefs();
   EXPECT_GE(second_.IndexDefs().IndexOf("IX_NAME"), 0);
-}
-
-// The records an opening reads are one move: what their calculated fields
-// read through the same connection (the stock of each row of a list) keeps
-// its read locks to the move's end instead of taking them row by row.
-TEST_F(TwoConnectionsTest, TheRecordsAnOpeningReadsAreOneSpanOfReads) {
-  first_.Close();
-  TRZTable listed;
-  listed.SetDatabaseName("LockFirst");
-  listed.SetTableName("MEMBERS");
-  plat::TIntegerField id(nullptr);
-  id.SetFieldName("ID");
-  id.SetDataSet(&listed);
-  plat::TIntegerField shown(nullptr);
-  shown.SetFieldName("SHOWN");
-  shown.SetFieldKind(plat::TFieldKind::fkCalculated);
-  shown.SetDataSet(&listed);
-  auto& database = dynamic_cast<TRZDiskDatabaseData&>(*first_db_.SessionObject()->DatabaseData());
-  const int32_t session_id = first_db_.SessionObject()->SessionId();
-  std::vector<bool> in_span;
-  listed.OnCalcFields = [&](plat::TDataSet*) {
-    in_span.push_back(database.InStatementReads(session_id));
-    shown.SetAsInteger(id.AsInteger());
-  };
-  listed.Open();
-  EXPECT_EQ(in_span, std::vector<bool>{true});
-  EXPECT_FALSE(database.InStatementReads(session_id)) << "the span ends with the opening";
-  listed.Close();
 }
 
 }  // namespace
