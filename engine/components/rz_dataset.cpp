@@ -461,11 +461,18 @@ int32_t TRZDataSet::GetRecordCount() {
 bool TRZDataSet::IsSequenced() { return cursor_ == nullptr || !cursor_->IsRestricted(); }
 
 void TRZDataSet::BeginReadSpan() {
-  TRZDatabaseData* database = cursor_ != nullptr ? cursor_->Session().DatabaseData() : nullptr;
+  // The span is the connection's: a query's copied result is read from
+  // memory, but what its rows' calculated fields read goes through the
+  // connection to the file.
+  TRZLocalSession* session = database_ != nullptr ? database_->SessionObject() : nullptr;
+  if (session == nullptr || session->DatabaseData() == nullptr) {
+    session = cursor_ != nullptr ? &cursor_->Session() : nullptr;
+  }
+  TRZDatabaseData* database = session != nullptr ? session->DatabaseData() : nullptr;
   if (database == nullptr) return;
-  database->BeginWalkReads(cursor_->SessionId());
+  database->BeginWalkReads(session->SessionId());
   span_database_ = database;
-  span_session_ = cursor_->SessionId();
+  span_session_ = session->SessionId();
 }
 
 void TRZDataSet::EndReadSpan() noexcept {

@@ -13,6 +13,7 @@
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
 #include "engine/storage/disk_table/disk_database.h"
+#include "platform/data/numeric_fields.h"
 #include "platform/data/variant_convert.h"
 
 namespace rz {
@@ -151,6 +152,38 @@ class DiskQueryTest : public ::testing::TestWithParam<bool> {
 
 INSTANTIATE_TEST_SUITE_P(Modes, DiskQueryTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MultiUser" : "SingleUser"; });
+
+// The rows an opening reads are one move on the query's connection, also
+// when its result is a copy: what their calculated fields read through the
+// connection (the stock of each row of a list) keeps its read locks to the
+// move's end instead of taking them row by row.
+TEST_P(DiskQueryTest, TheRowsAnOpeningReadsAreOneSpanOfTheConnectionsReads) {
+  Exec("INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (1, 'a', 5)");
+  auto& file = dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData());
+  const int32_t session_id = database_.SessionObject()->SessionId();
+  for (const bool live : {true, false}) {
+    TRZQuery query;
+    query.SetDatabaseName(kAlias);
+    query.SetRequestLive(live);
+    query.SetSQL("SELECT ID FROM ITEMS");
+    plat::TIntegerField id(nullptr);
+    id.SetFieldName("ID");
+    id.SetDataSet(&query);
+    plat::TIntegerField shown(nullptr);
+    shown.SetFieldName("SHOWN");
+    shown.SetFieldKind(plat::TFieldKind::fkCalculated);
+    shown.SetDataSet(&query);
+    std::vector<bool> in_span;
+    query.OnCalcFields = [&](plat::TDataSet*) {
+      in_span.push_back(file.InStatementReads(session_id));
+      shown.SetAsInteger(id.AsInteger());
+    };
+    query.Open();
+    EXPECT_EQ(in_span, std::vector<bool>{GetParam()}) << (live ? "live" : "copied");
+    EXPECT_FALSE(file.InStatementReads(session_id)) << "the span ends with the opening";
+    query.Close();
+  }
+}
 
 TEST_P(DiskQueryTest, UpdateAndDeleteInATransactionChangeTheRowsTheyFind) {
   FillItems(20);

@@ -56,6 +56,10 @@ void TDataSet::DoInternalOpen() {
   SetState(TDataSetState::dsBrowse);
   ClearBuffers();
   if (ReadsRecordsOnOpen()) {
+    // The first records are one move, as First's are: what their calculated
+    // fields read through the same connection joins the span, so a screen
+    // of rows locks each table it reads once.
+    ReadSpan reads(*this);
     InternalFirst();
     GetNextRecords();
   }
