@@ -29,6 +29,14 @@ constexpr char kTotalsFormat[] = "##,###,##0.00";
 
 std::string Money(double value) { return plat::FormatFloat(kTotalsFormat, value); }
 
+// Reads a list to choose from again, standing on the row whose `key` it
+// stood on, so that a clerk coming back to it finds the place left.
+void ReadListAgain(rz::TRZQuery& list, const std::vector<std::string>& statement, const char* key) {
+  const std::string shown = trade::Text(list, key);
+  trade::RunStatement(list, statement, {}, true);
+  if (!shown.empty()) list.Locate(key, {plat::VarFromString(shown)}, {});
+}
+
 DocumentTotals StoredTotals(const TradeHeader& header) {
   return {header.Number("TOTAL"), header.Number("DISCOUNT"), header.Number("TAX"),
           header.Number("SUM_TOTAL")};
@@ -110,20 +118,14 @@ void Tmobile::OpenDocumentList() {
 }
 
 void Tmobile::OpenPartyList() {
-  const std::string shown =
-      list_cust.Active() && !list_cust.IsEmpty() ? Field(list_cust, "cust_no") : std::string();
-  trade::RunStatement(
-      list_cust,
-      {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
-       " order by cust_name "},
-      {}, true);
-  if (!shown.empty()) list_cust.Locate("cust_no", {plat::VarFromString(shown)}, {});
+  ReadListAgain(list_cust,
+                {std::string(" select cust_no, cust_name from ") + PartyTable(doc_kind_) + " ",
+                 " order by cust_name "},
+                "cust_no");
 }
 
 void Tmobile::OpenItemList() {
-  if (list_part.Active()) return;
-  trade::RunStatement(list_part, {"select  pro_no , pro_name from product order by pro_no"}, {},
-                      true);
+  ReadListAgain(list_part, {"select  pro_no , pro_name from product order by pro_no"}, "pro_no");
 }
 
 void Tmobile::DataMasterDataChange() {

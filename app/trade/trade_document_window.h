@@ -82,10 +82,10 @@ class Tmobile : public plat::ui::ChildWindow {
   void ListSalesStaff();
   // The party list and the item list to choose from, read when the clerk
   // opens the page or panel that shows them, not at activation: a window
-  // opened to look at a document reads neither. The party list is read
-  // again each time its page opens, standing on the party it showed, so
-  // that a party added meanwhile (in its register or another copy) can be
-  // chosen.
+  // opened to look at a document reads neither. Each is read again every
+  // time its page or panel opens (not at each key typed there), standing
+  // on the row it showed, so that a party or an item added meanwhile (in
+  // its register or another copy) can be chosen.
   void OpenPartyList();
   void OpenItemList();
   void DataMasterDataChange();

@@ -265,6 +265,45 @@ TEST_F(TradeDocumentWindowTest, APartyAddedMeanwhileIsListedWhenItsPageOpens) {
   EXPECT_EQ(Shown(sale, "Edit2"), "C0003");
 }
 
+// An item added by another connection while the sale window is open: the
+// item list is read again as the line panel opens, still standing on the
+// item the clerk took last, and the new one is picked from the list with
+// the keys and sold.
+TEST_F(TradeDocumentWindowTest, AnItemAddedMeanwhileIsListedWhenTheLinePanelOpens) {
+  Tmobile& sale = Open(1);
+  NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+  AddLine(sale, "P002", "1");
+  auto& items = Get<plat::ui::DataGrid>(sale, "DBGrid3");
+  const auto key = [](int code) { driver::PressKey(*QApplication::focusWidget(), code); };
+  const auto current = [&items] {
+    return items.DataSource()->DataSet()->FieldByName("pro_no")->AsString();
+  };
+  EXPECT_EQ(current(), "P002");
+
+  const QString notebook = QString::fromUtf8("สมุดวาดเขียน");
+  shop_.Exec(
+      "INSERT INTO product (PRO_NO, PRO_NAME, PRO_TOTAL, PRO_BPRICE, PRO_SPRICE, PRO_UNIT, "
+      "F_VAT, TAX_RATE, CUT_STOCK) VALUES ('A001', '" +
+      Cp874(notebook) + "', 4, 20, 35, '" + kPieces + "', '1', 7, '1')");
+  driver::PressKey(Get(sale, "BitBtn1"), Qt::Key_Return);
+  ASSERT_TRUE(Get(sale, "Panel8").isVisible());
+  EXPECT_EQ(driver::CellText(items, 0, 0), "A001");
+  EXPECT_EQ(current(), "P002");
+  SavePicture(sale, "trade_item_added_meanwhile");
+  for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != &items; ++tabs) key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &items);
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  key(Qt::Key_Return);
+  EXPECT_EQ(Shown(sale, "MaskEdit1"), "A001");
+  EXPECT_EQ(Shown(sale, "Edit8"), notebook);
+  EXPECT_EQ(Shown(sale, "Edit10"), "35");
+  for (int box = 0; box < 6; ++box) key(Qt::Key_Return);  // through to "ตกลง"
+  EXPECT_FALSE(Get(sale, "Panel8").isVisible());
+  EXPECT_EQ(shop_.Column("select PRO_NO from invoice1 where PRO_NO = 'A001'"),
+            std::vector<std::string>{"A001"});
+}
+
 // Another copy holds the line: the delete is refused, the clerk is told and
 // the line and the totals stay.
 TEST_F(TradeDocumentWindowTest, RefusedLineDeleteIsTold) {
