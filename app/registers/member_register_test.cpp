@@ -4,13 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shop/database/shop_error_text.h"
 #include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "platform/data/variant_convert.h"
 #include "platform/ui/data_aware/data_grid.h"
 #include "platform/ui/data_aware/data_navigator.h"
-#include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/radio_group.h"
 
 namespace app {
@@ -191,9 +189,6 @@ TEST_F(MemberTest, SearchPanelFindsByCodeOrNameBeginning) {
 // program tells it.
 class DamagedMembersTest : public MemberTest {
  protected:
-  DamagedMembersTest() { plat::ui::SetErrorTextRule(&ShopErrorText); }
-  ~DamagedMembersTest() override { plat::ui::SetErrorTextRule(nullptr); }
-
   void WithEachDamagedPageOfMembers(const std::function<void()>& look) {
     members_->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -215,6 +210,8 @@ class DamagedMembersTest : public MemberTest {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
   }
+
+  testing::ShopErrorTexts error_texts_;
 };
 
 // Moving on through the register or its search list to the damaged page:
