@@ -232,6 +232,10 @@ TEST_F(DamagedMembersTest, MovingOnToTheDamagedPageLeavesNoMembersShown) {
     EXPECT_EQ(Text("EditCustNo"), "");
     EXPECT_EQ(Text("EditCustName"), "");
     EXPECT_FALSE(next.isEnabled());
+    // Read anew (after a repair, say), it stands on its first member.
+    Click("RefreshButton");
+    EXPECT_THAT(NewBoxes(), IsEmpty());
+    EXPECT_EQ(Text("EditCustNo"), "L1000");
 
     Click("SearchButton");
     auto& list = plat::ui::driver::Find<plat::ui::DataGrid>(*window_, "ListMember");

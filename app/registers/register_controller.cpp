@@ -169,10 +169,7 @@ RegisterController::RegisterController(QWidget& window, RegisterDescription desc
   Connect(buttons.remove, &RegisterController::Delete);
   Connect(buttons.save, &RegisterController::Save);
   Connect(buttons.cancel, &RegisterController::Cancel);
-  if (buttons.refresh != nullptr) {
-    connect(buttons.refresh, &QAbstractButton::clicked, this,
-            [this] { plat::ui::RunUserAction([this] { browse_.Refresh(); }); });
-  }
+  Connect(buttons.refresh, &RegisterController::Refresh);
   if (buttons.close != nullptr) {
     connect(buttons.close, &QAbstractButton::clicked, &window_, &QWidget::close);
   }
@@ -202,6 +199,15 @@ void RegisterController::Load() {
   LimitTextBoxes();
   SetState(EditState::kNormal);
   ShowRow();
+}
+
+void RegisterController::Refresh() {
+  // One closed on rows that could not be read is read anew.
+  if (browse_.Active()) {
+    browse_.Refresh();
+  } else {
+    Load();
+  }
 }
 
 void RegisterController::LimitTextBoxes() {

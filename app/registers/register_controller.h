@@ -195,6 +195,9 @@ class RegisterController : public QObject {
   void Save();
   void Delete();
   void Cancel();
+  // Reads the browse query again, also one closed on rows that could not
+  // be read.
+  void Refresh();
   // Fills the fields from the current row (or empties them when there is
   // none) and runs after_show.
   void ShowRow();
