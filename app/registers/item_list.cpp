@@ -117,9 +117,7 @@ Tfind_product_code::Tfind_product_code()
                    DataGridColumn("PRO_GROUP", QString::fromUtf8("กลุ่ม"), 60)});
   grid.SetDataSource(&source_);
   grid.OnCellClick = [this](int) { CopyCellToSearchText(); };
-  // Items past the rows shown that cannot be read: the rows are not the
-  // list.
-  grid.OnMoveFailed = [this] { query1_.Close(); };
+  grid.OnMoveFailed = CloseOnUnreadRows(query1_);
   grid.OnDblClick = [this] {
     if (!query1_.Active() || query1_.IsEmpty()) return;
     form_->EditSearch->setText(ToQString(pro_name_.AsString()));

@@ -246,7 +246,8 @@ void TRef_Part_Rent::ShowPicture(const std::string& path, const std::string& lab
 
 void TRef_Part_Rent::RefreshKeepingItem() {
   rz::TRZQuery& items = register_->Browse();
-  if (!items.Active()) return;
+  // Closed on items that could not be read: there is no item to keep.
+  if (!items.Active()) return register_->Refresh();
   const std::string code =
       items.IsEmpty() ? std::string() : items.FieldByName("PRO_NO")->AsString();
   RefreshAndLocate(items, "PRO_NO", code);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "app/shop/database/sql_statement.h"
+#include "app/shop/unread_figures.h"
 #include "platform/data/variant_convert.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/trim.h"
@@ -64,6 +65,7 @@ ItemSearchPanel::ItemSearchPanel(const std::string& alias, const ItemSearchContr
                    plat::ui::DataGridColumn("PRO_WRITER", QString::fromUtf8("ชื่อผู้แต่ง"), 180),
                    plat::ui::DataGridColumn("ATTRIB2", QString::fromUtf8("ที่เก็บ"), 100)});
   list.SetDataSource(&list_source_);
+  list.OnMoveFailed = CloseOnUnreadRows(list_product_);
   list.OnCellClick = [this](int) { CopyListRow(); };
   list.OnEnterKey = [this] { FollowList(); };
   list.installEventFilter(this);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "platform/data/variant_convert.h"
 #include "platform/ui/data_aware/data_grid.h"
@@ -182,6 +183,70 @@ TEST_F(MemberTest, SearchPanelFindsByCodeOrNameBeginning) {
   EXPECT_TRUE(Control("BackButton").hasFocus());
   Enter("BackButton");
   EXPECT_EQ(Text("EditCustNo"), "M1");
+}
+
+// A long member list with a damaged page of members amid it, told as the
+// program tells it.
+class DamagedMembersTest : public MemberTest {
+ protected:
+  void WithEachDamagedPageOfMembers(const std::function<void()>& look) {
+    members_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Exec("START TRANSACTION");
+    for (int i = 0; i < 1200; ++i) {
+      Exec(QString::fromUtf8("insert into customer_rent (cust_no, cust_name, cust_sex) values "
+                             "('L%1', 'สมาชิก %1', '1')")
+               .arg(1000 + i));
+    }
+    Exec("COMMIT");
+    shop_.Database().Close();
+    const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "L1");
+    ASSERT_GE(pages.size(), 3u);
+    testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [&] {
+      window_ = members_ = new TRef_Cust;
+      frame_.ShowChild(members_);
+      look();
+      members_->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+  }
+
+  testing::ShopErrorTexts error_texts_;
+};
+
+// Moving on through the register or its search list to the damaged page:
+// the members read before it are not the list, so after the one Thai box
+// neither shows any.
+TEST_F(DamagedMembersTest, MovingOnToTheDamagedPageLeavesNoMembersShown) {
+  WithEachDamagedPageOfMembers([this] {
+    auto& navigator = plat::ui::driver::Find<plat::ui::DataNavigator>(*window_, "Navigator");
+    QAbstractButton& next = *navigator.Button(plat::ui::NavigateButton::kNext);
+    plat::ui::driver::Click(*navigator.Button(plat::ui::NavigateButton::kFirst));
+    ASSERT_EQ(Text("EditCustNo"), "L1000");
+    for (int step = 0; step < 1300 && next.isEnabled() && dialogs_.Texts().size() == boxes_seen_;
+         ++step) {
+      plat::ui::driver::Click(next);
+    }
+    testing::ExpectToldUnreadFigures(NewBoxes(), "customer_rent");
+    EXPECT_FALSE(members_->Register().Browse().Active());
+    EXPECT_EQ(Text("EditCustNo"), "");
+    EXPECT_EQ(Text("EditCustName"), "");
+    EXPECT_FALSE(next.isEnabled());
+    // Read anew (after a repair, say), it stands on its first member.
+    Click("RefreshButton");
+    EXPECT_THAT(NewBoxes(), IsEmpty());
+    EXPECT_EQ(Text("EditCustNo"), "L1000");
+
+    Click("SearchButton");
+    auto& list = plat::ui::driver::Find<plat::ui::DataGrid>(*window_, "ListMember");
+    ASSERT_GT(list.model()->rowCount(), 0);
+    for (int page = 0; page < 300 && dialogs_.Texts().size() == boxes_seen_; ++page) {
+      plat::ui::driver::PressKey(list, Qt::Key_PageDown);
+    }
+    QCoreApplication::processEvents();
+    testing::ExpectToldUnreadFigures(NewBoxes(), "customer_rent");
+    EXPECT_EQ(list.model()->rowCount(), 0);
+  });
 }
 
 }  // namespace

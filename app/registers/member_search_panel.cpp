@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 
+#include "app/shop/unread_figures.h"
 #include "platform/data/variant_convert.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/qt_text.h"
@@ -36,6 +37,7 @@ MemberSearchPanel::MemberSearchPanel(Ui::TRef_Cust& form, RegisterController& me
       {plat::ui::DataGridColumn("cust_no", QString::fromUtf8("รหัสสมาชิก"), 110),
        plat::ui::DataGridColumn("cust_name", QString::fromUtf8("ชื่อสมาชิก"), 310)});
   form_.ListMember->SetDataSource(&list_source_);
+  form_.ListMember->OnMoveFailed = CloseOnUnreadRows(list_);
   form_.SearchPanel->hide();
 
   connect(form_.SearchBy, &plat::ui::RadioGroup::clicked, this,

@@ -10,6 +10,7 @@
 
 #include "app/shop/database/database_setup.h"
 #include "app/shop/number_box.h"
+#include "app/shop/unread_figures.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
 #include "platform/rtl/trim.h"
@@ -144,10 +145,20 @@ RegisterController::RegisterController(QWidget& window, RegisterDescription desc
   browse_source_.OnDataChange = [this](plat::TDataSource*, plat::TField* field) {
     if (field == nullptr && state_ == EditState::kNormal) ShowRow();
   };
-  if (description_.grid != nullptr) description_.grid->SetDataSource(&browse_source_);
+  const plat::ui::FailureHandler move_failed = [this, close = CloseOnUnreadRows(browse_)](
+                                                    const std::exception& error) {
+    close(error);
+    // The fields showed a row of the list closed.
+    if (!browse_.Active()) ShowRow();
+  };
+  if (description_.grid != nullptr) {
+    description_.grid->SetDataSource(&browse_source_);
+    description_.grid->OnMoveFailed = move_failed;
+  }
   if (plat::ui::DataNavigator* navigator = description_.navigator) {
     using plat::ui::NavigateButton;
     navigator->SetDataSource(&browse_source_);
+    navigator->OnActionFailed = move_failed;
     navigator->SetVisibleButtons({NavigateButton::kFirst, NavigateButton::kPrior,
                                   NavigateButton::kNext, NavigateButton::kLast});
   }
@@ -158,10 +169,7 @@ RegisterController::RegisterController(QWidget& window, RegisterDescription desc
   Connect(buttons.remove, &RegisterController::Delete);
   Connect(buttons.save, &RegisterController::Save);
   Connect(buttons.cancel, &RegisterController::Cancel);
-  if (buttons.refresh != nullptr) {
-    connect(buttons.refresh, &QAbstractButton::clicked, this,
-            [this] { plat::ui::RunUserAction([this] { browse_.Refresh(); }); });
-  }
+  Connect(buttons.refresh, &RegisterController::Refresh);
   if (buttons.close != nullptr) {
     connect(buttons.close, &QAbstractButton::clicked, &window_, &QWidget::close);
   }
@@ -191,6 +199,15 @@ void RegisterController::Load() {
   LimitTextBoxes();
   SetState(EditState::kNormal);
   ShowRow();
+}
+
+void RegisterController::Refresh() {
+  // One closed on rows that could not be read is read anew.
+  if (browse_.Active()) {
+    browse_.Refresh();
+  } else {
+    Load();
+  }
 }
 
 void RegisterController::LimitTextBoxes() {

@@ -25,7 +25,9 @@
 // code. While the register's usage query finds rows that use the
 // current code, a delete and an edit that changes the code are refused with
 // why; a delete otherwise asks first. Closing the window while adding or
-// editing asks whether to drop what was typed.
+// editing asks whether to drop what was typed. A move of the grid or the
+// navigator that meets rows that cannot be read (a damaged page) closes the
+// browse after its box, so neither shows rows of a list with rows missing.
 //
 // A register window describes itself once (RegisterDescription) and owns a
 // RegisterController; what the register adds comes in through the hooks.
@@ -193,6 +195,9 @@ class RegisterController : public QObject {
   void Save();
   void Delete();
   void Cancel();
+  // Reads the browse query again, also one closed on rows that could not
+  // be read.
+  void Refresh();
   // Fills the fields from the current row (or empties them when there is
   // none) and runs after_show.
   void ShowRow();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "app/shop/database/shop_error_text.h"
+#include "platform/data/dataset.h"
 #include "platform/ui/qt_text.h"
 
 namespace app {
@@ -19,5 +21,11 @@ std::string Text(const std::exception& cause) {
 }  // namespace
 
 EUnreadFigures::EUnreadFigures(const std::exception& cause) : plat::Exception(Text(cause)) {}
+
+plat::ui::FailureHandler CloseOnUnreadRows(plat::TDataSet& list) {
+  return [&list](const std::exception& error) {
+    if (IsUnreadFigures(error)) list.Close();
+  };
+}
 
 }  // namespace app

@@ -9,6 +9,11 @@
 #include <string>
 
 #include "platform/rtl/exception.h"
+#include "platform/ui/data_aware/user_action.h"
+
+namespace plat {
+class TDataSet;
+}  // namespace plat
 
 namespace app {
 
@@ -18,5 +23,12 @@ class EUnreadFigures : public plat::Exception {
  public:
   explicit EUnreadFigures(const std::exception& cause);
 };
+
+// For the grid or navigator of a list (their OnMoveFailed, OnActionFailed):
+// a move that met rows that cannot be read closes `list` after the box, so
+// the rows read before them do not stay on screen as if they were the list.
+// A move that failed otherwise (a lock given up on, told as such) leaves
+// the list as it is.
+plat::ui::FailureHandler CloseOnUnreadRows(plat::TDataSet& list);
 
 }  // namespace app

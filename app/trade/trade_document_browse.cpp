@@ -171,10 +171,15 @@ void Tmobile::OpenDocumentLines() {
   SetText(ui_->DBEdit3, header_.Text("REF_ORDER"));
   SetText(ui_->DBEdit6,
           plat::FloatToStr(header_.Number(edit_state_ == "normal" ? "DISCOUNT" : "CUST_DISC")));
-  trade::RunStatement(Table4,
-                      {std::string(" select * from ") + LineTable(doc_kind_) + " ",
-                       " where inv_no =:m_inv_no ", " order by auto "},
-                      {Param::Text("m_inv_no", held_number_)}, true);
+  try {
+    trade::RunStatement(Table4,
+                        {std::string(" select * from ") + LineTable(doc_kind_) + " ",
+                         " where inv_no =:m_inv_no ", " order by auto "},
+                        {Param::Text("m_inv_no", held_number_)}, true);
+  } catch (const std::exception&) {
+    ShowNoTotals();
+    throw;
+  }
 }
 
 void Tmobile::ShowStoredLines() {
@@ -182,6 +187,15 @@ void Tmobile::ShowStoredLines() {
   if (const std::optional<TradeHeader> stored = store_.ReadHeader(held_number_)) {
     ShowTotals(StoredTotals(*stored));
   }
+}
+
+void Tmobile::ShowNoLines() {
+  Table4.Close();
+  ShowNoTotals();
+}
+
+void Tmobile::ShowNoTotals() {
+  for (QLabel* total : {ui_->Label55, ui_->Label19, ui_->Label16, ui_->Panel3}) total->clear();
 }
 
 void Tmobile::ShowTotals(const DocumentTotals& totals) {

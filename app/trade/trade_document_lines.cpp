@@ -326,6 +326,7 @@ void Tmobile::LineOkClick() {
   } else {
     const double discount = DocumentDiscount();
     const bool first_line = awaiting_first_line_;
+    bool lines_unread = false;
     try {
       if (first_line) {
         StoreNewDocument(HeldLineFromPanel(), discount);
@@ -336,10 +337,15 @@ void Tmobile::LineOkClick() {
       Say(kStockShort);  // another counter took the pieces meanwhile
     } catch (const std::exception& error) {
       plat::ShowInformation(SaveFailureText(error, kLockMessage));
+      lines_unread = IsUnreadFigures(error);
     }
     // A new document stored is shown from the list already; one still
     // waiting has no lines to show.
-    if (!first_line) ShowStoredLines();
+    if (lines_unread) {
+      ShowNoLines();
+    } else if (!first_line) {
+      ShowStoredLines();
+    }
     ui_->DBGrid2->SetSelectedIndex(4);
   }
   CloseLinePanel();
@@ -355,6 +361,7 @@ void Tmobile::DeleteLineClick() {
   } catch (const std::exception& error) {
     // Rolled back: the line and the totals stay.
     plat::ShowInformation(SaveFailureText(error, kLockMessage));
+    if (IsUnreadFigures(error)) return ShowNoLines();
   }
   ShowStoredLines();
 }

@@ -89,12 +89,19 @@ class Tmobile : public plat::ui::ChildWindow {
   void OpenPartyList();
   void OpenItemList();
   void DataMasterDataChange();
+  // Lines that cannot all be read (a damaged page) show no lines and no
+  // totals, not the totals of the document shown before.
   void OpenDocumentLines();
   // The held document's lines and totals as stored now: after a save that
   // was refused another copy may have changed both.
   void ShowStoredLines();
+  // After a line save or delete that met lines that cannot be read: no
+  // lines and no totals, where reading them again would only tell the
+  // failure once more.
+  void ShowNoLines();
   // The totals bar; the discount as the printouts show it (AppliedDiscount).
   void ShowTotals(const DocumentTotals& totals);
+  void ShowNoTotals();
   void SetEditState(const std::string& state);
   void SetButtonState(int state);
   void SetHeaderEditable(bool editable);

@@ -31,6 +31,10 @@ bool IsLockFailure(const std::exception& error);
 // (unread_figures.h).
 bool IsDamagedPage(const std::exception& error);
 
+// Whether ShopErrorText tells the failure as figures that cannot be read:
+// a damaged page, or EUnreadFigures that a window raised for one.
+bool IsUnreadFigures(const std::exception& error);
+
 // What a window says of a failed save: its own lock message (UTF-8) for a
 // lock failure, ShopErrorText for any other, so that no failure is shown as
 // a lock. Code page 874.

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/database/sql_statement.h"
 #include "app/shop/testing/shop_database_test_support.h"
+#include "platform/ui/data_aware/user_action.h"
 
 namespace app::testing {
 
@@ -103,6 +105,15 @@ inline void WithEachPageDamage(const std::string& file, int64_t page,
     WriteFileBytes(file, intact);
   }
 }
+
+// While it lives, boxes are worded as the program words them.
+class ShopErrorTexts {
+ public:
+  ShopErrorTexts() { plat::ui::SetErrorTextRule(&ShopErrorText); }
+  ~ShopErrorTexts() { plat::ui::SetErrorTextRule(nullptr); }
+  ShopErrorTexts(const ShopErrorTexts&) = delete;
+  ShopErrorTexts& operator=(const ShopErrorTexts&) = delete;
+};
 
 // The boxes shown (UTF-8) are the one Thai message that the figures cannot
 // be read, naming the table.

@@ -67,9 +67,8 @@ int DataGrid::VisibleRowCount() const {
 }
 
 void DataGrid::Move(const std::function<void(TDataSet&)>& move) {
-  TDataSet* dataset = model_.DataSet();
-  if (dataset != nullptr && !RunUserAction([&] { move(*dataset); }) && OnMoveFailed) {
-    OnMoveFailed();
+  if (TDataSet* dataset = model_.DataSet()) {
+    RunUserAction([&] { move(*dataset); }, OnMoveFailed);
   }
   // A refused move leaves the view where the dataset still is.
   FollowDataSet();

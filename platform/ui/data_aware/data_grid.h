@@ -8,6 +8,7 @@
 #include "platform/data/data_source.h"
 #include "platform/ui/data_aware/data_grid_column.h"
 #include "platform/ui/data_aware/data_grid_model.h"
+#include "platform/ui/data_aware/user_action.h"
 
 namespace plat::ui {
 
@@ -55,9 +56,10 @@ class DataGrid : public QTableView {
   std::function<void()> OnDblClick;
   // Enter or Return pressed while no cell is being edited.
   std::function<void()> OnEnterKey;
-  // After the box of a move the user started that failed (a record that
-  // could not be read): without it the view stays where the dataset is.
-  std::function<void()> OnMoveFailed;
+  // After the box of a move the user started that failed, with the
+  // failure (a record that could not be read, a lock given up on): without
+  // it the view stays where the dataset is.
+  FailureHandler OnMoveFailed;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -87,7 +87,7 @@ void DataNavigator::SetHints(const QStringList& hints) {
 }
 
 void DataNavigator::BtnClick(NavigateButton button) {
-  if (ButtonEnabled(button)) RunUserAction([&] { Run(*link_.DataSet(), button); });
+  if (ButtonEnabled(button)) RunUserAction([&] { Run(*link_.DataSet(), button); }, OnActionFailed);
   UpdateButtons();
 }
 

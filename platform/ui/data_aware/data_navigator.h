@@ -8,6 +8,7 @@
 
 #include "platform/data/data_source.h"
 #include "platform/ui/data_aware/field_data_link.h"
+#include "platform/ui/data_aware/user_action.h"
 
 namespace plat::ui {
 
@@ -50,6 +51,9 @@ class DataNavigator : public QWidget {
   void SetHints(const QStringList& hints);
   // Runs the button's action, as a click on an enabled button does.
   void BtnClick(NavigateButton button);
+
+  // After the box of a button's action that failed, with the failure.
+  FailureHandler OnActionFailed;
 
  private:
   void UpdateButtons();

@@ -18,13 +18,16 @@ ErrorTextRule& Rule() {
 
 void SetErrorTextRule(ErrorTextRule rule) { Rule() = std::move(rule); }
 
-bool RunUserAction(const std::function<void()>& action) {
+bool RunUserAction(const std::function<void()>& action) { return RunUserAction(action, {}); }
+
+bool RunUserAction(const std::function<void()>& action, const FailureHandler& after_box) {
   try {
     action();
     return true;
   } catch (const std::exception& error) {
     Dialogs().MessageDlg(Rule() ? Rule()(error) : std::string(error.what()),
                          TMsgDlgType::mtError, mbOK);
+    if (after_box) after_box(error);
     return false;
   }
 }
