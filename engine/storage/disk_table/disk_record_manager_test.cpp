@@ -49,6 +49,15 @@ class DiskRecordManagerTest : public DiskTest {
     store_.reset();
     DiskTest::TearDown();
   }
+  // A new file with an empty table 1 of the fields as they stand.
+  void StartAfresh() {
+    records_.reset();
+    store_->RollbackSession(kSession);
+    store_.reset();
+    plat::FileDelete(name_);
+    store_ = Create();
+    records_ = NewManager(1);
+  }
   std::unique_ptr<TRZDiskRecordManager> NewManager(int32_t table_id) {
     auto manager = std::make_unique<TRZDiskRecordManager>(
         *store_, fields_, table_id, fields_.FieldDefs().GetMemoryRecordSize(),
@@ -304,12 +313,7 @@ TEST_F(DiskRecordManagerTest, ABigWalkPassesThroughTheRingAndAWalkAgainCachesIts
   for (const Case& c : {Case{"a small cache's share", 700, 4 * 700 - 1},
                         Case{"over the bound in a big cache", kOverBound, 64 * kOverBound}}) {
     SCOPED_TRACE(c.what);
-    records_.reset();
-    store_->RollbackSession(kSession);
-    store_.reset();
-    plat::FileDelete(name_);
-    store_ = Create();
-    records_ = NewManager(1);
+    StartAfresh();
     auto kept = NewManager(2);
     ASSERT_EQ(records_->RecordsPerPage(), 2);
     for (int32_t id = 0; id < 2 * c.pages; ++id) Insert(*records_, id);
@@ -369,12 +373,7 @@ TEST_F(DiskRecordManagerTest, ADamagedPageRaisesWhereverAWalkMeetsIt) {
                               Walk::kBackward}) {
         SCOPED_TRACE(::testing::Message() << damage.what << ", bad page " << bad << ", walk "
                                           << static_cast<int>(walk));
-        records_.reset();
-        store_->RollbackSession(kSession);
-        store_.reset();
-        plat::FileDelete(name_);
-        store_ = Create();
-        records_ = NewManager(1);
+        StartAfresh();
         records_->SetTableName([] { return std::string("v_rent"); });
         std::vector<int32_t> pages;
         for (int32_t id = 0; id < 8 * n; ++id) {
