@@ -124,6 +124,9 @@ std::optional<std::string> FindLastDocumentNumber(const std::string& alias, Docu
   table.SetTableName(numbered.table);
   table.SetIndexFieldNames(numbered.column);
   table.Open();
+  // One span of reads for the range and the steps back: on a shared file
+  // the table is locked and the commit counter read once, not per step.
+  const plat::TDataSet::ReadSpan reads(table);
   table.SetRange({plat::VarFromString(head5 + "000000")},
                  {plat::VarFromString(head5 + "999999")});
   // The index's text order may put another case of the head's letters in
