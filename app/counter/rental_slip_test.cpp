@@ -160,7 +160,7 @@ TEST_F(RentalSlipTest, LongDataLeavesEveryElementItsOwnPlace) {
   for (const char* line2 : {"1", "0"}) {
     shop_.Exec(std::string("update rent_sys set LINE2 = '") + line2 + "'");
     for (int number = 1; number <= 8; ++number) {
-      SCOPED_TRACE(testing::Message() << "TPrnRent" << number << " logo " << line2);
+      SCOPED_TRACE(::testing::Message() << "TPrnRent" << number << " logo " << line2);
       TPrnRent slip(number);
       const plat::report::PageModel model = slip.Prepare();
       ASSERT_EQ(model.pages.size(), 1u);

@@ -12,15 +12,6 @@ namespace {
 
 class DamagedTradeLinesTest : public TradeDocumentWindowTest {
  protected:
-  std::vector<std::string> NewBoxes() {
-    std::vector<std::string> texts;
-    const std::vector<std::string> all = dialogs_.Texts();
-    for (size_t i = seen_; i < all.size(); ++i) {
-      texts.push_back(plat::ui::ToQString(all[i]).toStdString());
-    }
-    seen_ = all.size();
-    return texts;
-  }
   void ExpectNoLinesOrTotals(Tmobile& sale) {
     EXPECT_EQ(Get<plat::ui::DataGrid>(sale, "DBGrid2").model()->rowCount(), 0);
     for (const char* total : {"Label55", "Label19", "Label16", "Panel3"}) {
@@ -29,7 +20,6 @@ class DamagedTradeLinesTest : public TradeDocumentWindowTest {
   }
 
   testing::ShopErrorTexts error_texts_;
-  size_t seen_ = 0;
 };
 
 TEST_F(DamagedTradeLinesTest, ToldOnceWithNoLinesOrTotalsShown) {

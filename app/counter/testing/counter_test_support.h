@@ -132,16 +132,6 @@ class RentCounterTest : public ShopWindowTest {
     ASSERT_EQ(QApplication::focusWidget(), &Widget("Button_EditSave"));
     driver::PressKey(Widget("Button_EditSave"), Qt::Key_Return);
   }
-  // The boxes shown since the last call, as UTF-8.
-  std::vector<std::string> NewBoxes() {
-    const std::vector<std::string> texts = dialogs_.Texts();
-    std::vector<std::string> added;
-    for (size_t i = boxes_seen_; i < texts.size(); ++i) {
-      added.push_back(plat::ui::ToQString(texts[i]).toStdString());
-    }
-    boxes_seen_ = texts.size();
-    return added;
-  }
   // The columns of the item's line that a correction or a return writes.
   std::string StoredLine(const std::string& code) {
     std::string line;
@@ -159,7 +149,6 @@ class RentCounterTest : public ShopWindowTest {
   plat::TDateTime today_ = ThaiDay(1, 3, 2551);
   std::vector<std::pair<std::string, bool>> slips_;
   ser::testing::PseudoTerminal drawer_;
-  size_t boxes_seen_ = 0;
 };
 
 }  // namespace app

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/shop/app_values.h"
+#include "app/shop/testing/new_boxes.h"
 #include "app/shop/testing/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/child_window.h"
@@ -60,15 +61,7 @@ class RegisterWindowTest : public plat::ui::testing::WithApplication {
   }
 
   // The texts of the boxes shown since the last call, as UTF-8.
-  std::vector<std::string> NewBoxes() {
-    std::vector<std::string> texts;
-    const std::vector<std::string> all = dialogs_.Texts();
-    for (size_t i = boxes_seen_; i < all.size(); ++i) {
-      texts.push_back(plat::ui::ToQString(all[i]).toStdString());
-    }
-    boxes_seen_ = all.size();
-    return texts;
-  }
+  std::vector<std::string> NewBoxes() { return testing::NewBoxTexts(dialogs_, boxes_seen_); }
   // The rows of a statement, each its columns joined by "|", as UTF-8.
   std::vector<std::string> Rows(const std::string& sql) {
     rz::TRZQuery query;

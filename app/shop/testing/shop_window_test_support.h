@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/shop/app_values.h"
+#include "app/shop/testing/new_boxes.h"
 #include "app/shop/testing/shop_database_test_support.h"
 #include "platform/dialogs/headless_dialogs.h"
 #include "platform/ui/child_window.h"
@@ -52,7 +53,11 @@ class ShopWindowTest : public plat::ui::testing::WithApplication {
 
   static std::string Cp874(const QString& text) { return plat::ui::ToCp874(text); }
 
+  // The boxes shown since the last call, as UTF-8.
+  std::vector<std::string> NewBoxes() { return testing::NewBoxTexts(dialogs_, boxes_seen_); }
+
   plat::HeadlessDialogs dialogs_;
+  size_t boxes_seen_ = 0;
   FreshShopDatabase shop_{"test_shop"};
   plat::ui::MainFrame frame_;
 };
