@@ -114,11 +114,9 @@ bool IsUnreadFigures(const std::exception& error) {
 }
 
 std::string ShopErrorText(const std::exception& error) {
-  if (IsUnreadFigures(error)) {
-    // Told once, also when a window passes it on in its own words.
-    if (dynamic_cast<const EUnreadFigures*>(&error) != nullptr) return error.what();
-    return EUnreadFigures(error).what();
-  }
+  // Told once, also when a window passes it on in its own words.
+  if (dynamic_cast<const EUnreadFigures*>(&error) != nullptr) return error.what();
+  if (IsDamagedPage(error)) return EUnreadFigures(error).what();
   if (IsLockFailure(error)) {
     return plat::ui::ToCp874(QString::fromUtf8(
         "เครื่องอื่นกำลังใช้ข้อมูลนี้อยู่ ยังทำรายการนี้ไม่ได้ตอนนี้ กรุณารอสักครู่ แล้วลองใหม่อีกครั้ง"));

@@ -18,8 +18,6 @@ ErrorTextRule& Rule() {
 
 void SetErrorTextRule(ErrorTextRule rule) { Rule() = std::move(rule); }
 
-bool RunUserAction(const std::function<void()>& action) { return RunUserAction(action, {}); }
-
 bool RunUserAction(const std::function<void()>& action, const FailureHandler& after_box) {
   try {
     action();

@@ -12,12 +12,11 @@ namespace plat::ui {
 // (any std::exception: a refused post, a locked record, a value the field
 // refuses) is shown with its message in an error box of the dialog service,
 // and never passes into Qt's event loop, which cannot unwind it. Returns
-// false when the action failed.
-bool RunUserAction(const std::function<void()>& action);
-// As above; once the box is closed, `after_box` is told the failure (what
-// the window leaves on screen after it may depend on what failed).
+// false when the action failed. Once the box is closed, `after_box` is told
+// the failure (what the window leaves on screen after it may depend on what
+// failed).
 using FailureHandler = std::function<void(const std::exception& error)>;
-bool RunUserAction(const std::function<void()>& action, const FailureHandler& after_box);
+bool RunUserAction(const std::function<void()>& action, const FailureHandler& after_box = {});
 
 // The text of a failure's error box (code page 874): the failure's message
 // unless the program set a rule of its own, which may say in the user's
