@@ -111,7 +111,7 @@ std::optional<plat::PrefixBounds> PrefixKeyRange(TRZExprNodeField& field, const 
   const AdvancedFieldType type = field.GetDataType();
   if (type != AdvancedFieldType::kString && type != AdvancedFieldType::kChar) return std::nullopt;
   const int32_t max_length = index_def.GetColumn(0).max_length;
-  if (static_cast<int32_t>(prefix.size()) >= field.GetDataSize() ||
+  if (static_cast<int32_t>(prefix.size()) > field.GetDataSize() ||
       (max_length > 0 && static_cast<int32_t>(prefix.size()) > max_length)) {
     return std::nullopt;
   }

@@ -105,6 +105,11 @@ TEST(ScanConditionDerivationTest, DerivedConditions) {
       // the key range of every case of the text, covering no conjunct.
       {{{{"S"}, false, false, true}}, "s = 'x'", V{"1/5/1:", "1/2/1:"}},
       {{{{"S"}}}, "s = 'x'", V{"1/1/1: (= s 'x':STRING)"}},
+      // So does a text as wide as the column (a code of full length); one
+      // wider than the column can equal no text of it.
+      {{{{"S"}, false, false, true}}, "s = 'abcdefghij'", V{"1/5/1:", "1/2/1:"}},
+      {{{{"S"}, false, false, true}}, "s LIKE 'abcdefghij%'", V{"1/5/1:", "1/2/1:"}},
+      {{{{"S"}, false, false, true}}, "s = 'abcdefghijk'", V{}},
   };
   for (const auto& c : kCases) {
     ScanPlan plan;

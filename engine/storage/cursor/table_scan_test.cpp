@@ -366,6 +366,9 @@ TEST(LocateByIndexTest, OtherCaseRuleWalksAKeyRange) {
   for (int32_t a = 1; a <= 30; ++a) {
     ASSERT_EQ(Insert(cursor, {a, (a % 2 ? "i" : "I") + std::to_string(a), 0}), 0);
   }
+  // Codes as wide as the column, in two cases.
+  ASSERT_EQ(Insert(cursor, {31, "CODEOFTWENTYLETTERS1", 0}), 0);
+  ASSERT_EQ(Insert(cursor, {32, "codeoftwentyletters1", 0}), 0);
   struct Case {
     const char* filter;
     bool ignore_case;
@@ -375,6 +378,8 @@ TEST(LocateByIndexTest, OtherCaseRuleWalksAKeyRange) {
       {"NAME = 'I7'", true, {Code::kGreaterOrEqual, Code::kLess}, {7}},
       {"NAME = 'I7'", false, {Code::kEqual}, {}},
       {"NAME = 'i7'", false, {Code::kEqual}, {7}},
+      {"NAME = 'CodeOfTwentyLetters1'", true, {Code::kGreaterOrEqual, Code::kLess}, {31, 32}},
+      {"NAME = 'CodeOfTwentyLetters12'", true, {}, {}},
       // A leading vowel's place depends on the letter after it.
       {"NAME = '\xE0'", true, {}, {}},
   };
