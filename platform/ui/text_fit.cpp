@@ -115,6 +115,11 @@ void Place(QWidget& control, int left, int width) {
 void WidenToText(QWidget& control, const QLineEdit& edit, const QString& text) {
   if (!PlacedByPosition(control)) return;  // its layout gives it its width
   const QRect form = FormPlace(control);
+  // A box on its form's place moved nothing of its row aside, so a text
+  // that fits leaves the row as it is: a register shows each row's texts
+  // through here, and reading every neighbour's place cost a find by code
+  // a fifth of its time.
+  if (text.isEmpty() && control.geometry() == form) return;
   const int form_end = form.right() + 1;
   const int text_width =
       static_cast<int>(std::ceil(QFontMetricsF(edit.font()).horizontalAdvance(text)));
