@@ -195,11 +195,11 @@ void RegisterSaleWindow(const Sizes& sizes, sale_driver::SaleWindow& window,
 // The next rental slip's number as the counter finds it, through the
 // statements' multi-user connection: the last number of its head along the
 // column's index, beside the same on SQLite.
-void RegisterNextNumber(PeerSide& peer) {
+void RegisterNextNumber(rz::TRZDatabase& database, PeerSide& peer) {
   const std::string key = "next document number";
-  AddTimed(key, "engine", kFinds, [](int) {
+  AddTimed(key, "engine", kFinds, [&database](int) {
     benchmark::DoNotOptimize(
-        app::FindLastDocumentNumber("ScaleStatements", app::DocumentKind::kRentalSlip, "RENT2"));
+        app::FindLastDocumentNumber(database, app::DocumentKind::kRentalSlip, "RENT2"));
   });
   AddTimed(key, "sqlite", kFinds, [&peer](int) {
     rental_report_cases::Walk(
@@ -821,7 +821,7 @@ int main(int argc, char** argv) {
     sale_driver::PeerSale peer_sale(peer);
     RegisterSaleWindow(sizes, sale, peer_sale);
 
-    RegisterNextNumber(peer);
+    RegisterNextNumber(statements_database, peer);
     RegisterReports(frame, peer);
     benchmark::RunSpecifiedBenchmarks();
     rusage usage{};

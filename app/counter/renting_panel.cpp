@@ -71,7 +71,7 @@ void RentingPanel::AddScannedItem() {
     // The clerk's answer is awaited before the line's locks are taken, so
     // that no other counter waits on it.
     line.first_serial =
-        AskFirstSerialWhenFirst(state_.d_rent->DatabaseName(), DocumentKind::kRentalSlip, *head5);
+        AskFirstSerialWhenFirst(*state_.d_rent, DocumentKind::kRentalSlip, *head5);
   }
   const RentResult result = AddRentalLine(*state_.d_rent, line);
   switch (result.outcome) {

@@ -95,6 +95,27 @@ std::string NumberAfter(const std::string& last) {
   return last.substr(0, kHeadLength) + std::string(kSerialLength - digits.size(), '0') + digits;
 }
 
+// The table the numbers of `numbered` are read through: a component of
+// `database`, kept open with it (it closes when the database does, and is
+// freed with it). Opening a table for each number took three quarters of
+// a number's time on a shared file.
+rz::TRZTable& NumberingTable(rz::TRZDatabase& database, const NumberedColumn& numbered) {
+  const std::string name = std::string("Numbers_") + numbered.table + "_" + numbered.column;
+  auto* table = dynamic_cast<rz::TRZTable*>(database.FindComponent(name));
+  if (table == nullptr) {
+    table = new rz::TRZTable(&database);
+    table->SetName(name);
+    table->SetTableName(numbered.table);
+    table->SetIndexFieldNames(numbered.column);
+  }
+  if (!table->Active()) {
+    table->SetSessionName(database.SessionName());
+    table->SetDatabaseName(database.DatabaseName());
+    table->Open();
+  }
+  return *table;
+}
+
 }  // namespace
 
 std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& head,
@@ -113,17 +134,13 @@ std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& he
   return head + digit;
 }
 
-std::optional<std::string> FindLastDocumentNumber(const std::string& alias, DocumentKind kind,
+std::optional<std::string> FindLastDocumentNumber(rz::TRZDatabase& database, DocumentKind kind,
                                                   const std::string& head5) {
   // Walked from the top of the column's index, so the cost stays that of a
   // key search however many documents the head already numbers (reading
   // them all took seconds at a million rental lines).
   const NumberedColumn& numbered = ColumnOf(kind);
-  rz::TRZTable table;
-  table.SetDatabaseName(alias);
-  table.SetTableName(numbered.table);
-  table.SetIndexFieldNames(numbered.column);
-  table.Open();
+  rz::TRZTable& table = NumberingTable(database, numbered);
   // One span of reads for the range and the steps back: on a shared file
   // the table is locked and the commit counter read once, not per step.
   const plat::TDataSet::ReadSpan reads(table);
@@ -149,9 +166,9 @@ std::string AskFirstSerial() {
   }
 }
 
-std::optional<std::string> AskFirstSerialWhenFirst(const std::string& alias, DocumentKind kind,
+std::optional<std::string> AskFirstSerialWhenFirst(rz::TRZDatabase& database, DocumentKind kind,
                                                    const std::string& head5) {
-  if (FindLastDocumentNumber(alias, kind, head5)) return std::nullopt;
+  if (FindLastDocumentNumber(database, kind, head5)) return std::nullopt;
   return AskFirstSerial();
 }
 
@@ -166,7 +183,7 @@ std::optional<std::string> AssignDocumentNumber(
         TableWriteLock lock(database, ColumnOf(kind).table, kInteractiveSave);
         if (!lock.Held()) throw NumberingRefused{kCannotNumberNow};
         const std::optional<std::string> last =
-            FindLastDocumentNumber(database.DatabaseName(), kind, head5);
+            FindLastDocumentNumber(database, kind, head5);
         if (last || first_serial) {
           const std::string number = last ? NumberAfter(*last) : head5 + *first_serial;
           writing = true;

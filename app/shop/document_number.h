@@ -42,9 +42,10 @@ std::optional<std::string> DocumentHead(DocumentKind kind, const std::string& he
                                         const std::string& type_vat);
 
 // The highest number stored under `head5` in the kind's column, read
-// through the column's index by the database component of `alias`, or none
-// when the head has no number yet. Engine errors pass.
-std::optional<std::string> FindLastDocumentNumber(const std::string& alias, DocumentKind kind,
+// through the column's index by a table that `database` keeps open for its
+// numbers (closed and freed with it), or none when the head has no number
+// yet. Engine errors pass.
+std::optional<std::string> FindLastDocumentNumber(rz::TRZDatabase& database, DocumentKind kind,
                                                   const std::string& head5);
 
 // The first-number prompt ("000001" proposed, Cancel takes it); an answer
@@ -52,10 +53,10 @@ std::optional<std::string> FindLastDocumentNumber(const std::string& alias, Docu
 std::string AskFirstSerial();
 
 // The first-number prompt when no number is stored under `head5` yet
-// (read through the component of `alias`), none otherwise: a caller that
+// (read through `database`), none otherwise: a caller that
 // numbers under locks of its own asks it before it takes any. Engine
 // errors pass.
-std::optional<std::string> AskFirstSerialWhenFirst(const std::string& alias, DocumentKind kind,
+std::optional<std::string> AskFirstSerialWhenFirst(rz::TRZDatabase& database, DocumentKind kind,
                                                    const std::string& head5);
 
 // The next number under `head5`, handed to `write_first_row`, which must

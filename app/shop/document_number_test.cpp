@@ -60,13 +60,13 @@ TEST_F(DocumentNumberTest, NextSerialIsOneAboveTheHighestUnderTheHead) {
 
   // Return slips are read from their own column, under the same head.
   AddRentalLine("RENT2000012", "RENT2000004");
-  EXPECT_EQ(FindLastDocumentNumber("numbers", DocumentKind::kReturnSlip, "RENT2"), "RENT2000004");
+  EXPECT_EQ(FindLastDocumentNumber(shop_.Database(), DocumentKind::kReturnSlip, "RENT2"), "RENT2000004");
   // Trade documents from their header tables.
   shop_.Exec("INSERT INTO invoice (INV_NO) VALUES ('SALE2000041')");
   shop_.Exec("INSERT INTO order0 (INV_NO) VALUES ('SALE4000007')");
-  EXPECT_EQ(FindLastDocumentNumber("numbers", DocumentKind::kSale, "SALE2"), "SALE2000041");
-  EXPECT_EQ(FindLastDocumentNumber("numbers", DocumentKind::kIntake, "SALE4"), "SALE4000007");
-  EXPECT_EQ(FindLastDocumentNumber("numbers", DocumentKind::kIntake, "SALE2"), std::nullopt);
+  EXPECT_EQ(FindLastDocumentNumber(shop_.Database(), DocumentKind::kSale, "SALE2"), "SALE2000041");
+  EXPECT_EQ(FindLastDocumentNumber(shop_.Database(), DocumentKind::kIntake, "SALE4"), "SALE4000007");
+  EXPECT_EQ(FindLastDocumentNumber(shop_.Database(), DocumentKind::kIntake, "SALE2"), std::nullopt);
   EXPECT_TRUE(dialogs_.Texts().empty());
 }
 
@@ -132,6 +132,33 @@ TEST_F(DocumentNumberTest, RefusalsShowWhyAndWriteNothing) {
   EXPECT_TRUE(AssignDocumentNumber(other_window, DocumentKind::kRentalSlip, "RENT1",
                                    [&](const std::string&) { written = true; }));
   EXPECT_TRUE(written);
+  other_window.Close();
+}
+
+// The table a database keeps open for its numbers sees the rows another
+// connection writes, lets go of the table when its database closes (so
+// that it can be had alone) and opens again with it.
+TEST_F(DocumentNumberTest, TheKeptNumbersTableFollowsOtherWritersAndItsDatabase) {
+  AddRentalLine("RENT2000005", "");
+  EXPECT_EQ(NextRentalSlip("RENT2"), "RENT2000006");
+  rz::TRZDatabase other_window;
+  shop_.Connect(other_window, "other_window");
+  rz::TRZQuery insert;
+  insert.SetDatabaseName("other_window");
+  insert.SetSQL("INSERT INTO v_rent (V_BILL, V_CODE, QTY, STK_POST) VALUES ('RENT2000041', 'A', 1, 1)");
+  insert.ExecSQL();
+  EXPECT_EQ(NextRentalSlip("RENT2"), "RENT2000042");
+
+  shop_.Database().Close();
+  {
+    rz::TRZTable alone;
+    alone.SetDatabaseName("other_window");
+    alone.SetTableName("v_rent");
+    alone.SetExclusive(true);
+    EXPECT_NO_THROW(alone.Open());
+  }
+  shop_.Database().Open();
+  EXPECT_EQ(NextRentalSlip("RENT2"), "RENT2000043");
   other_window.Close();
 }
 

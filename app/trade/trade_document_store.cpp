@@ -349,7 +349,7 @@ DocumentKind TradeDocumentStore::NumberedKind() const {
 }
 
 std::optional<std::string> TradeDocumentStore::AskFirstSerialWhenFirst(const std::string& head5) {
-  return app::AskFirstSerialWhenFirst(database_->DatabaseName(), NumberedKind(), head5);
+  return app::AskFirstSerialWhenFirst(*database_, NumberedKind(), head5);
 }
 
 std::optional<DocumentTotals> TradeDocumentStore::InsertDocument(
