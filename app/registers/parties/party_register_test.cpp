@@ -216,6 +216,7 @@ TEST_F(PartyRegisterTest, SearchFindsACodeWhateverItsCaseOrTheFirstNameThatBegin
   Exec("insert into customer (cust_no, cust_name) values ('A02', 'สมชาย')");
   Exec("insert into customer (cust_no, cust_name) values ('B01', 'O''Neil 100% shop')");
   Exec("insert into customer (cust_no, cust_name) values ('b02', 'ABC')");
+  Exec("insert into customer (cust_no, cust_name) values ('AB123', 'เต็มช่อง')");
   Open(PartyKind::kCustomer);
   struct Case {
     int by;  // 0 code, 1 name
@@ -229,6 +230,7 @@ TEST_F(PartyRegisterTest, SearchFindsACodeWhateverItsCaseOrTheFirstNameThatBegin
       {1, "O'Neil 100%", "B01"},  // quote and percent sign are text
       {1, "abc", "B01"},          // a name as typed
       {1, "สมช", "A02"},
+      {0, "ab123", "AB123"},  // a code as wide as its column
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
