@@ -1,27 +1,21 @@
 #include "app/shop/stock_on_hand.h"
 
+#include <array>
 #include <cctype>
-#include <memory>
 
+#include "engine/components/session.h"
 #include "engine/sql/query.h"
+#include "platform/data/component.h"
 
 namespace app {
 namespace {
 
-constexpr char kProTotal[] = " select Pro_Total from product where pro_No = :mPro_No ";
-// The three sums of one item in one statement, one row each, in the order
-// of the Sums fields; a sum over no rows is NULL, read as 0. Each adds the
-// same rows in the same order as the window adding up the statements'
-// rows would.
-constexpr char kSumsOfItem[] =
-    " select 1 as part, sum(Pro_Qty) as s_qty from order1 where pro_No = :mPro_No and stk_post = "
-    "2.00 union all select 2, sum(Pro_Qty) from invoice1 where pro_No = :mPro_No and stk_post = "
-    "1.00 union all select 3, sum(Qty) from v_rent where V_Code = :mPro_No and stk_post = 1.00 ";
-
-// The rule's three statements, in the order of the Sums fields: a list
-// reads them item after item, each kept prepared and read in place through
-// its code's index, so that a new item only reopens them.
-constexpr const char* kLinesOfItem[] = {
+// The item's PRO_TOTAL, then the rule's three statements in the order of
+// the Sums fields. Each is read in place through its code's index and kept
+// prepared, so that the next item only reopens it; the window adds up a
+// statement's rows in the order a SUM over them would.
+constexpr const char* kItemStatements[] = {
+    " select Pro_Total from product where pro_No = :mPro_No ",
     " select Pro_No , Pro_Qty, Stk_Post from order1 where pro_No = :mPro_No and stk_post = 2.00 ",
     " select Pro_No , Pro_Qty, Stk_Post from invoice1 where pro_No = :mPro_No and stk_post = 1.00 ",
     " select V_Code , Qty , Stk_Post , Stk_Ret from v_rent where V_Code = :mPro_No and stk_post = "
@@ -43,13 +37,6 @@ std::string FoldedCode(std::string code) {
   return code;
 }
 
-rz::TRZQuery& PreparedOn(rz::TRZQuery& query, const std::string& alias, const char* statement) {
-  query.SetDatabaseName(alias);
-  query.SetSQL(statement);
-  query.Prepare();
-  return query;
-}
-
 // Opens the prepared query for the item and calls `row` with each row;
 // the query is closed afterwards, also after an error.
 template <typename Row>
@@ -65,49 +52,74 @@ void ForEachRow(rz::TRZQuery& query, const std::string& pro_no, Row row) {
   query.Close();
 }
 
-// The item's intake, sold and out sums through a query prepared with
-// kSumsOfItem.
-void ReadSums(rz::TRZQuery& query, const std::string& pro_no, double& intake, double& sold,
-              double& out) {
-  double* const parts[] = {&intake, &sold, &out};
-  for (double* part : parts) *part = 0;
-  ForEachRow(query, pro_no, [&](rz::TRZQuery& row) {
-    const int32_t part = row.Fields()[0]->AsInteger();
-    if (part >= 1 && part <= 3) *parts[part - 1] = row.Fields()[1]->AsFloat();
-  });
+constexpr char kKeptName[] = "ItemStockStatements";
+
+// The item statements of one database component, owned by it when it is
+// one: they close when it closes (and are prepared again at their next
+// use) and are freed with it. Building the statements again for every item
+// was half of showing an item in the register.
+class ItemStatements : public plat::TComponent {
+ public:
+  ItemStatements(plat::TComponent* owner, const std::string& alias)
+      : plat::TComponent(owner), alias_(alias) {}
+
+  // The item's figures; `with_total` false leaves pro_total 0. The reads
+  // are one span of the connection's, so that on a shared file each table
+  // is locked once and the figures are of one moment.
+  ItemStock Read(const std::string& pro_no, bool with_total) {
+    for (size_t i = 0; i < queries_.size(); ++i) {
+      if (queries_[i].Prepared()) continue;
+      queries_[i].SetDatabaseName(alias_);
+      queries_[i].SetRequestLive(true);
+      queries_[i].SetSQL(kItemStatements[i]);
+      queries_[i].Prepare();
+    }
+    const plat::TDataSet::ReadSpan reads(queries_[0]);
+    ItemStock stock;
+    if (with_total) {
+      ForEachRow(queries_[0], pro_no,
+                 [&](rz::TRZQuery& row) { stock.pro_total += row.Fields()[0]->AsFloat(); });
+    }
+    double* const parts[] = {&stock.intake, &stock.sold, &stock.out};
+    for (size_t i = 0; i < 3; ++i) {
+      ForEachRow(queries_[i + 1], pro_no,
+                 [&](rz::TRZQuery& row) { *parts[i] += row.Fields()[1]->AsFloat(); });
+    }
+    return stock;
+  }
+
+ private:
+  std::string alias_;
+  std::array<rz::TRZQuery, 4> queries_;
+};
+
+// Reads the item through the statements the database component of `alias`
+// keeps, or through statements made for this item alone where no component
+// of that name is there to keep them.
+ItemStock ReadItemOf(const std::string& alias, const std::string& pro_no, bool with_total) {
+  rz::TRZDatabase* database = rz::GetDefaultSession().FindDatabase(alias);
+  if (database == nullptr || database->Temporary()) {
+    return ItemStatements(nullptr, alias).Read(pro_no, with_total);
+  }
+  auto* kept = dynamic_cast<ItemStatements*>(database->FindComponent(kKeptName));
+  if (kept == nullptr) {
+    kept = new ItemStatements(database, alias);
+    kept->SetName(kKeptName);
+  }
+  return kept->Read(pro_no, with_total);
 }
 
 }  // namespace
 
 ItemStock StockOfItem(const std::string& alias, const std::string& pro_no) {
-  ItemStock stock;
-  rz::TRZQuery query;
-  // The item's own row is read in place through the code's index.
-  query.SetRequestLive(true);
-  ForEachRow(PreparedOn(query, alias, kProTotal), pro_no,
-             [&](rz::TRZQuery& row) { stock.pro_total += row.Fields()[0]->AsFloat(); });
-  query.SetRequestLive(false);
-  ReadSums(PreparedOn(query, alias, kSumsOfItem), pro_no, stock.intake, stock.sold, stock.out);
-  return stock;
+  return ReadItemOf(alias, pro_no, true);
 }
 
 void StockSums::ReadItem(const std::string& alias, const std::string& pro_no) {
   const std::string code = FoldedCode(pro_no);
   if (every_item_ || by_code_.contains(code)) return;
-  if (!item_queries_[0] || item_queries_[0]->DatabaseName() != alias) {
-    for (size_t i = 0; i < item_queries_.size(); ++i) {
-      item_queries_[i] = std::make_unique<rz::TRZQuery>();
-      item_queries_[i]->SetRequestLive(true);
-      PreparedOn(*item_queries_[i], alias, kLinesOfItem[i]);
-    }
-  }
-  Sums sums;
-  double* const parts[] = {&sums.intake, &sums.sold, &sums.out};
-  for (size_t i = 0; i < item_queries_.size(); ++i) {
-    ForEachRow(*item_queries_[i], pro_no,
-               [&](rz::TRZQuery& row) { *parts[i] += row.Fields()[1]->AsFloat(); });
-  }
-  by_code_[code] = sums;
+  const ItemStock stock = ReadItemOf(alias, pro_no, false);
+  by_code_[code] = Sums{stock.intake, stock.sold, stock.out};
 }
 
 void StockSums::Read(const std::string& alias) {

@@ -9,13 +9,10 @@
 // window that shows or tests stock, the rental counter's test included,
 // takes the figure from here.
 
-#include <array>
-#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "app/shop/database/table_write_lock.h"
-#include "engine/sql/query.h"
 
 namespace app {
 
@@ -47,8 +44,9 @@ class StockLock : public TableWriteLock {
 };
 
 // Reads the item's figures through the database component of `alias`
-// (connecting it when needed). A sum over no rows is 0. Errors of the
-// engine (a missing table or column, a lock) pass to the caller.
+// (connecting it when needed), whose statements for them it keeps prepared
+// while it is open. A sum over no rows is 0. Errors of the engine (a
+// missing table or column, a lock) pass to the caller.
 ItemStock StockOfItem(const std::string& alias, const std::string& pro_no);
 
 // The intake, sold and out sums of the items of a list, matched by code
@@ -77,8 +75,6 @@ class StockSums {
   std::unordered_map<std::string, Sums> by_code_;
   // After Read: an item without sums has none to read.
   bool every_item_ = false;
-  // ReadItem's statements, kept prepared from item to item.
-  std::array<std::unique_ptr<rz::TRZQuery>, 3> item_queries_;
 };
 
 }  // namespace app

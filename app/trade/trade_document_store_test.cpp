@@ -67,8 +67,8 @@ TEST_F(TradeDocumentStoreTest, ANewDocumentIsStoredWithItsFirstLineOrNotAtAll) {
     EXPECT_TRUE(shop_.Column("select INV_NO from invoice where INV_NO like 'SALE2%'").empty());
     EXPECT_TRUE(shop_.Column("select AUTO from invoice1").empty());
   };
-  EXPECT_THROW(save("SALE2", ItemLine("", "P001", 1, 60, 0, 1)), EStockShort);  // none in stock
-  nothing_stored();
+  // Another copy holding the lines alone comes first: once this copy has
+  // read an item's stock, it keeps the line tables open for the next item.
   {
     rz::TRZDatabase other_copy;
     shop_.Connect(other_copy, "other_copy");
@@ -81,6 +81,8 @@ TEST_F(TradeDocumentStoreTest, ANewDocumentIsStoredWithItsFirstLineOrNotAtAll) {
     lines.Close();
     other_copy.Close();
   }
+  nothing_stored();
+  EXPECT_THROW(save("SALE2", ItemLine("", "P001", 1, 60, 0, 1)), EStockShort);  // none in stock
   nothing_stored();
   shop_.Exec("INSERT INTO invoice (INV_NO) VALUES ('SALE2999999')");
   EXPECT_FALSE(save("SALE2", FreeTextLine(10)));  // serial 999999 is used up
