@@ -54,6 +54,7 @@ void PartySearchPanel::Find() {
   } else {
     rows.Locate(facts_.Column("_NAME"), {text}, plat::loPartialKey);
   }
+  form_.EditCode->setFocus();
   form_.SearchPanel->hide();
 }
 
