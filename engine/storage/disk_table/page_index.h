@@ -83,6 +83,9 @@ class TRZBTreePageIndex {
   // Raises when a walk has taken more steps than its limit: the links go in
   // circles.
   static void CheckWalk(int64_t& steps, int64_t limit, int32_t code);
+  // The sum of the values of the first `count` entries of the path's leaf
+  // (20107 for an empty path or more entries than the leaf holds).
+  int64_t LeafSum(int32_t session_id, const TRZKeyPath& path, int32_t count);
 
  private:
   void LoadRootPage(TRZBTreePage& root, int32_t session_id, int32_t code);

@@ -178,10 +178,8 @@ TEST_F(PageIndexTest, ManyPagesAgreeWithAMap) {
   for (const auto& [expected_page, count] : model) {
     ASSERT_EQ(page, expected_page);
     ASSERT_EQ(ValueOfPage(page), count);
-    // Each look-up walks back to the first page: a sample keeps it quick.
-    if (page % 97 == 0) {
-      ASSERT_EQ(records_->RecNoOfPage(kSession, page, 0), rec_no);
-    }
+    // Each look-up adds up the leaves back to the first page.
+    ASSERT_EQ(records_->RecNoOfPage(kSession, page, count - 1), rec_no + count - 1);
     rec_no += count;
     if (expected_page != model.rbegin()->first) {
       ASSERT_TRUE(records_->NextPage(kSession, page, page));
