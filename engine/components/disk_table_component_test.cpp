@@ -108,6 +108,29 @@ class DiskTableComponentTest : public ::testing::TestWithParam<bool> {
 INSTANTIATE_TEST_SUITE_P(Modes, DiskTableComponentTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "MultiUser" : "SingleUser"; });
 
+// A Locate's search and the rows read around the record it finds are one
+// span of reads: on a shared file the table is locked once for both (a
+// lock taken and let go: two changes of the connection's holds), and the
+// lock is let go before the handlers hear of the move.
+TEST_P(DiskTableComponentTest, ALocateLocksOnceAndNotWhileItsHandlersRun) {
+  TRZTable table;
+  DefineItems(table);
+  table.CreateTable();
+  table.Open();
+  for (int32_t id = 1; id <= 40; ++id) AppendItem(table, id, "N" + std::to_string(id));
+  auto& file = dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData());
+  const int32_t session_id = database_.SessionObject()->SessionId();
+  std::vector<bool> in_span;
+  table.AfterScroll = [&](plat::TDataSet*) { in_span.push_back(file.InStatementReads(session_id)); };
+  table.First();
+  in_span.clear();
+  const uint64_t before = file.LockManager()->HoldChanges();
+  ASSERT_TRUE(table.Locate("NAME", {plat::VarFromString("n27")}, plat::loCaseInsensitive));
+  EXPECT_EQ(table.FieldByName("ID")->AsInteger(), 27);
+  EXPECT_EQ(file.LockManager()->HoldChanges() - before, GetParam() ? 2u : 0u);
+  EXPECT_EQ(in_span, std::vector<bool>{false});
+}
+
 // Inserts, edits and deletes over several record pages, checked against a
 // map after the file was closed and opened again, in both index orders.
 TEST_P(DiskTableComponentTest, ChangesSurviveReopenInEveryIndexOrder) {

@@ -127,9 +127,18 @@ bool TRZDataSet::Locate(const std::string& key_fields, const std::vector<plat::V
                         plat::TLocateOptions options) {
   CheckBrowseMode();
   if (BeforeScroll) BeforeScroll(this);
-  const bool found = LocateInTempBuffer(key_fields, key_values, options);
+  bool found = false;
+  {
+    // The search and the window read around the found record are one span
+    // of reads: on a shared file the table is locked and the commit counter
+    // read once for both, and no other copy commits between them. The span
+    // ends before the controls and the handlers hear of the move.
+    const ReadSpan reads(*this);
+    found = LocateInTempBuffer(key_fields, key_values, options);
+    if (found) ReadWindowAround(plat::rmExact | plat::rmCenter);
+  }
   if (found) {
-    Resync(plat::rmExact | plat::rmCenter);
+    DataEvent(plat::TDataEvent::deDataSetChange, 0);
     if (AfterScroll) AfterScroll(this);
   }
   return found;

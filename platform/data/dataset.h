@@ -247,6 +247,9 @@ class TDataSet : public TComponent {
   // The outermost ReadSpan begins and ends; the end never raises.
   virtual void BeginReadSpan() {}
   virtual void EndReadSpan() noexcept {}
+  // Resync's reads, without its span and its event: for a move whose own
+  // reads and the window's are to be one span.
+  void ReadWindowAround(TResyncMode mode);
   virtual int32_t GetRecNo() { return -1; }
   virtual bool GetCanModify() { return true; }
   // Opening: InternalOpen between the open events; override to attach.

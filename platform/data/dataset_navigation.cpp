@@ -247,8 +247,15 @@ void TDataSet::SetRecNo(int32_t value) {
 }
 
 void TDataSet::Resync(TResyncMode mode) {
+  {
+    const ReadSpan reads(*this);
+    ReadWindowAround(mode);
+  }
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
+
+void TDataSet::ReadWindowAround(TResyncMode mode) {
   int32_t keep_row = active_record_;
-  std::optional<ReadSpan> reads(std::in_place, *this);
   if (mode & rmExact) {
     CursorPosChanged();
     if (GetRecord(buffers_[buffer_count_], TGetMode::gmCurrent, true) != TGetResult::grOK) {
@@ -257,9 +264,7 @@ void TDataSet::Resync(TResyncMode mode) {
   } else if (GetRecord(buffers_[buffer_count_], TGetMode::gmCurrent, false) != TGetResult::grOK &&
              GetRecord(buffers_[buffer_count_], TGetMode::gmNext, false) != TGetResult::grOK &&
              GetRecord(buffers_[buffer_count_], TGetMode::gmPrior, false) != TGetResult::grOK) {
-    reads.reset();
     ClearBuffers();
-    DataEvent(TDataEvent::deDataSetChange, 0);
     return;
   }
   MoveBuffer(buffer_count_, 0);
@@ -271,8 +276,6 @@ void TDataSet::Resync(TResyncMode mode) {
   }
   GetNextRecords();
   GetPriorRecords();
-  reads.reset();
-  DataEvent(TDataEvent::deDataSetChange, 0);
 }
 
 // Bookmarks ------------------------------------------------------------------
