@@ -285,6 +285,18 @@ void TRZBTreeRecordPageIndex::PageOfRecNo(int32_t session_id, int64_t rec_no, in
   bool more = rec_no >= 0 && GoFirst(session_id, path);
   while (more) {
     CheckWalk(steps, limit, 20113);
+    // A leaf that ends before the record is passed whole, from one load of
+    // it, as RecNoOfPage adds up the leaves before a page.
+    if (path.Last().entry_index == 0) {
+      const int32_t count = path.Last().entry_count;
+      const int64_t leaf = LeafSum(session_id, path, count);
+      if (before + leaf <= rec_no) {
+        before += leaf;
+        path.Last().entry_index = count - 1;
+        more = Next(session_id, path);
+        continue;
+      }
+    }
     const uint16_t value = GetValue(session_id, path);
     if (before + value > rec_no) {
       page_no = GetPageAtPath(session_id, path);

@@ -178,8 +178,12 @@ TEST_F(PageIndexTest, ManyPagesAgreeWithAMap) {
   for (const auto& [expected_page, count] : model) {
     ASSERT_EQ(page, expected_page);
     ASSERT_EQ(ValueOfPage(page), count);
-    // Each look-up adds up the leaves back to the first page.
+    // Each look-up adds up the leaves back to the first page, or from it.
     ASSERT_EQ(records_->RecNoOfPage(kSession, page, count - 1), rec_no + count - 1);
+    int32_t at = 0, index = 0;
+    records_->PageOfRecNo(kSession, rec_no + count - 1, at, index);
+    ASSERT_EQ(at, page);
+    ASSERT_EQ(index, count - 1);
     rec_no += count;
     if (expected_page != model.rbegin()->first) {
       ASSERT_TRUE(records_->NextPage(kSession, page, page));
