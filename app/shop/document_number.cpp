@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/shop/database/kept_by_database.h"
 #include "app/shop/database/table_write_lock.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
@@ -100,20 +101,19 @@ std::string NumberAfter(const std::string& last) {
 // freed with it). Opening a table for each number took three quarters of
 // a number's time on a shared file.
 rz::TRZTable& NumberingTable(rz::TRZDatabase& database, const NumberedColumn& numbered) {
-  const std::string name = std::string("Numbers_") + numbered.table + "_" + numbered.column;
-  auto* table = dynamic_cast<rz::TRZTable*>(database.FindComponent(name));
-  if (table == nullptr) {
-    table = new rz::TRZTable(&database);
-    table->SetName(name);
-    table->SetTableName(numbered.table);
-    table->SetIndexFieldNames(numbered.column);
+  rz::TRZTable& table = KeptBy<rz::TRZTable>(
+      database, std::string("Numbers_") + numbered.table + "_" + numbered.column, [&] {
+        auto* made = new rz::TRZTable(&database);
+        made->SetTableName(numbered.table);
+        made->SetIndexFieldNames(numbered.column);
+        return made;
+      });
+  if (!table.Active()) {
+    table.SetSessionName(database.SessionName());
+    table.SetDatabaseName(database.DatabaseName());
+    table.Open();
   }
-  if (!table->Active()) {
-    table->SetSessionName(database.SessionName());
-    table->SetDatabaseName(database.DatabaseName());
-    table->Open();
-  }
-  return *table;
+  return table;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "app/shop/database/kept_by_database.h"
 #include "engine/components/session.h"
 #include "engine/sql/query.h"
 #include "platform/data/component.h"
@@ -101,12 +102,9 @@ ItemStock ReadItemOf(const std::string& alias, const std::string& pro_no, bool w
   if (database == nullptr || database->Temporary()) {
     return ItemStatements(nullptr, alias).Read(pro_no, with_total);
   }
-  auto* kept = dynamic_cast<ItemStatements*>(database->FindComponent(kKeptName));
-  if (kept == nullptr) {
-    kept = new ItemStatements(database, alias);
-    kept->SetName(kKeptName);
-  }
-  return kept->Read(pro_no, with_total);
+  return KeptBy<ItemStatements>(*database, kKeptName,
+                                [&] { return new ItemStatements(database, alias); })
+      .Read(pro_no, with_total);
 }
 
 }  // namespace
