@@ -5,6 +5,7 @@
 
 #include "app/counter/counter_panels.h"
 #include "app/counter/counter_statement.h"
+#include "app/counter/rental_line_fields.h"
 #include "app/shop/number_box.h"
 #include "app/shop/shop_codes.h"
 #include "engine/sql/query.h"
@@ -59,17 +60,20 @@ void CancellingPanel::Open() {
   ui_.cFINE_R->setText("0");
   ui_.cFINE_BATH->setText("0");
   ui_.cF_END->setText(kLineOut);
+  listed_ = LineValues(*state_.q_view_return);
   ui_.Button_CancelSave->setFocus();
 }
 
 void CancellingPanel::Save() {
-  for (QLineEdit* box : {ui_.cFINE_R, ui_.cFINE_BATH, ui_.cF_END}) {
-    if (!CheckNumberBox(*box)) return;
+  if (!CheckNumberBox(*ui_.cFINE_R) || !CheckMoneyBox(*ui_.cFINE_BATH) ||
+      !CheckNumberBox(*ui_.cF_END)) {
+    return;
   }
   const double days_late = ReadNumber(*ui_.cFINE_R);
   const double fine = ReadNumber(*ui_.cFINE_BATH);
   const double state = ReadNumber(*ui_.cF_END);
-  try {
+  const int32_t line = state_.q_view_return->FieldByName("AUTO")->AsInteger();
+  const RentResult result = WriteListedLine(*state_.d_rent, line, listed_, [&] {
     ExecStatement(
         *state_.Query_Temp,
         {" update v_rent ", " set ", " R_BILL=:pR_BILL,FINE_R=:pFINE_R, ",
@@ -77,11 +81,15 @@ void CancellingPanel::Save() {
         {CounterParam::Text("pR_BILL", ""), CounterParam::Number("pFINE_R", days_late),
          CounterParam::Number("pFINE_BATH", fine),
          CounterParam::Text("pF_END", plat::FloatToStr(state)),
-         CounterParam::Text("pSTK_POST", "1"),
-         CounterParam::Integer("p_AUTO", state_.q_view_return->FieldByName("AUTO")->AsInteger())});
-  } catch (const std::exception& error) {
-    state_.ShowSaveFailure(error);
-    return;
+         CounterParam::Text("pSTK_POST", "1"), CounterParam::Integer("p_AUTO", line)});
+  });
+  if (result.outcome != RentOutcome::kAdded) {
+    state_.ShowLineFailure(result);
+    // Changed elsewhere: the returns as stored now.
+    if (result.outcome != RentOutcome::kChangedElsewhere &&
+        result.outcome != RentOutcome::kDeletedElsewhere) {
+      return;
+    }
   }
   plat::ui::RunUserAction([this] {
     if (state_.Table1->Active()) state_.Table1->Refresh();

@@ -75,7 +75,8 @@ void CorrectingPanel::Save() {
   if (!quantity) return;
   const std::optional<plat::TDateTime> borrowed = ReadDateBox(*ui_.eD_BORROW);
   if (!borrowed) return;
-  for (QLineEdit* box : {ui_.eEARN, ui_.ePRICE, ui_.eFINE_C, ui_.eFINE_BATH, ui_.eF_END}) {
+  if (!CheckMoneyBox(*ui_.eEARN) || !CheckMoneyBox(*ui_.ePRICE)) return;
+  for (QLineEdit* box : {ui_.eFINE_C, ui_.eFINE_BATH, ui_.eF_END}) {
     if (!CheckNumberBox(*box)) return;
   }
   RentResult result;
@@ -131,15 +132,7 @@ void CorrectingPanel::Save() {
       return;
     case RentOutcome::kChangedElsewhere:
     case RentOutcome::kDeletedElsewhere:
-      plat::ShowInformation(result.outcome == RentOutcome::kDeletedElsewhere
-                                ? kDeletedElsewhereText
-                                : kChangedElsewhereText);
-      // The lines as stored now, to be corrected again from them.
-      plat::ui::RunUserAction([this] {
-        Cancel();
-        state_.OpenLines(" Where v_bill =:p_post_inv_no ", "p_post_inv_no", rent_bill);
-        state_.SlipTotals();
-      });
+      ShowChangedElsewhere(result);
       return;
     case RentOutcome::kNotNumbered:  // never: the line is numbered
     case RentOutcome::kRefused:
@@ -175,12 +168,22 @@ void CorrectingPanel::Cancel() {
 
 void CorrectingPanel::DeleteLine() {
   if (!state_.Table1->Active() || state_.Table1->IsEmpty()) return;
+  // The line the clerk is asked about, as listed: the delete removes it only
+  // as long as no other copy has returned or changed it meanwhile.
+  const std::vector<std::string> listed = LineValues(*state_.Table1);
+  const int32_t line_id = state_.Table1->FieldByName("AUTO")->AsInteger();
   if (!plat::AskYesNo(Cp("ต้องการลบข้อมูลนี้ ?"))) return;
-  try {
+  const RentResult result = WriteListedLine(*state_.d_rent, line_id, listed, [&] {
     ExecStatement(*state_.Query_Temp, {" delete from v_rent ", " where AUTO =:p_AUTO "},
-                  {CounterParam::Number("p_AUTO", state_.Table1->FieldByName("AUTO")->AsFloat())});
-  } catch (const std::exception&) {
-    state_.ShowMessage(kPrintLockMessage);
+                  {CounterParam::Integer("p_AUTO", line_id)});
+  });
+  if (result.outcome != RentOutcome::kAdded) {
+    if (result.outcome == RentOutcome::kChangedElsewhere ||
+        result.outcome == RentOutcome::kDeletedElsewhere) {
+      ShowChangedElsewhere(result);
+    } else {
+      state_.ShowLineFailure(result, kPrintLockMessage);
+    }
     return;
   }
   plat::ui::RunUserAction([this] {
@@ -189,6 +192,16 @@ void CorrectingPanel::DeleteLine() {
     ui_.Panel_Edit->hide();
     ui_.DBGrid1->setEnabled(true);
     ui_.Edit2->setFocus();
+    state_.SlipTotals();
+  });
+}
+
+void CorrectingPanel::ShowChangedElsewhere(const RentResult& result) {
+  state_.ShowLineFailure(result);
+  // The lines as stored now, to be corrected again from them.
+  plat::ui::RunUserAction([this] {
+    Cancel();
+    state_.OpenLines(" Where v_bill =:p_post_inv_no ", "p_post_inv_no", rent_bill);
     state_.SlipTotals();
   });
 }

@@ -18,6 +18,11 @@ constexpr char kChangedElsewhere[] =
     "ข้อมูลนี้ถูกแก้ไขจากเครื่องอื่นแล้ว ไม่ได้บันทึก ที่แสดงอยู่คือข้อมูลล่าสุด กรุณาแก้ไขใหม่อีกครั้ง";
 constexpr char kLockMessage[] = "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
 
+// Another copy takes B001 back late, with a fine of 15.
+constexpr char kLateReturn[] =
+    "update v_rent set R_BILL = 'RETN2000077', FINE_R = 2, FINE_BATH = 15, STK_RET = 1, "
+    "F_END = '3', STK_POST = 0 where V_CODE = 'B001'";
+
 // The other copy's part: rents RZ_COPY_ITEM to M0002 as a further line of
 // slip RENT2000050, waiting for the stock lock about half a second, and
 // writes the outcome's number to RZ_COPY_OUT.
@@ -185,9 +190,6 @@ TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotOverwritten) {
   OpenCounter("1");
   Member("M0001");
   Scan("B001");
-  const char kLateReturn[] =
-      "update v_rent set R_BILL = 'RETN2000077', FINE_R = 2, FINE_BATH = 15, STK_RET = 1, "
-      "F_END = '3', STK_POST = 0 where V_CODE = 'B001'";
   for (const bool before_opening : {true, false}) {
     SCOPED_TRACE(before_opening ? "returned before the panel opened" : "while open");
     if (!before_opening) {
@@ -225,6 +227,51 @@ TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotOverwritten) {
   EXPECT_DOUBLE_EQ(LineNumber("B001", "PRICE"), 22.5);  // 10 % off
   EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
   EXPECT_EQ(Line("B001", "R_BILL"), "RETN2000077");
+}
+
+// A line another copy took back after this copy listed it is not deleted
+// with its return and fine: "ลบ" answered Yes is refused with the
+// changed-elsewhere message, and the slip's lines are listed as stored.
+TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotDeleted) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B002");
+  Scan("B001");
+  testing::OtherCopy::RunStatement(shop_.FileName(), kLateReturn);
+  const std::string returned = StoredLine("B001");
+  auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1");
+  ASSERT_EQ(driver::CellText(grid, 1, 0), "B001");
+  driver::ClickCell(grid, 1, 0);
+  NewBoxes();
+  dialogs_.QueueAnswer(plat::mrYes);
+  ClickButton("Button17");
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre("ต้องการลบข้อมูลนี้ ?", kChangedElsewhere));
+  EXPECT_EQ(StoredLine("B001"), returned);
+  EXPECT_EQ(shop_.Column("select V_CODE from v_rent order by AUTO"),
+            (std::vector<std::string>{"B002", "B001"}));
+  SavePicture(*counter_, "TRent_delete_changed_elsewhere");
+
+  // A line as listed is deleted.
+  driver::ClickCell(grid, 0, 0);
+  dialogs_.QueueAnswer(plat::mrYes);
+  ClickButton("Button17");
+  EXPECT_EQ(shop_.Column("select V_CODE from v_rent"), std::vector<std::string>{"B001"});
+}
+
+// A return that another copy changed after this copy listed it (put back
+// out and taken back again on its own slip, with its own fine) is not put
+// back out over that change.
+TEST_F(CounterCopiesTest, ReturnChangedByAnotherCopyIsNotCancelled) {
+  OpenCounter("1");
+  OpenCancelOfLateReturn();
+  testing::OtherCopy::RunStatement(shop_.FileName(), kLateReturn);
+  const std::string changed = StoredLine("B001");
+  NewBoxes();
+  ClickButton("Button_CancelSave");
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kChangedElsewhere));
+  EXPECT_EQ(StoredLine("B001"), changed);
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
+  EXPECT_FALSE(Widget("Panel_Cancel").isVisible());
 }
 
 }  // namespace

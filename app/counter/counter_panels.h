@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/counter/counter_state.h"
+#include "app/counter/rent_line.h"
 
 namespace Ui {
 class Rent;
@@ -84,8 +85,14 @@ class CancellingPanel : public CounterPanel {
   void ShowReturnedOfSlip();
   void ShowPage();
   void Open();
+  // Puts the selected return back out; a line another copy changed since
+  // it was listed is left as stored.
   void Save();
   void Back();
+
+ private:
+  // The return as the panel was filled from it (LineValues).
+  std::vector<std::string> listed_;
 };
 
 class CorrectingPanel : public CounterPanel {
@@ -96,9 +103,15 @@ class CorrectingPanel : public CounterPanel {
   // line another copy changed since the panel opened is left as stored.
   void Save();
   void Cancel();
+  // Deletes the selected line after asking; a line another copy returned,
+  // changed or deleted since it was listed is left as stored.
   void DeleteLine();
 
  private:
+  // Says that another copy changed or deleted the line, and lists the
+  // slip's lines as stored.
+  void ShowChangedElsewhere(const RentResult& result);
+
   // The line as the panel was filled from it (LineValues).
   std::vector<std::string> read_line_;
 };

@@ -223,15 +223,7 @@ TEST_F(RentCounterTest, PrintQuestionsAreTitledAndTheContactIsSpaced) {
 // unit, as the return panel does.
 TEST_F(RentCounterTest, CancelReturnPanelShowsDueDateAndFinePerUnit) {
   OpenCounter("1");
-  VisitFor(0, "B001");
-  today_ = ThaiDay(5, 3, 2551);
-  ChooseMode(1);
-  Member("M0001");
-  Scan("B001");
-  ClickButton("Button_ReturnSave");
-  ClickButton("SpeedButton10");
-  ClickButton("Button_CancelReturn");
-  ASSERT_TRUE(Widget("Panel_Cancel").isVisible());
+  OpenCancelOfLateReturn();
   EXPECT_EQ(Edit("cD_LIMIT").text(), "04/03/2551");
   EXPECT_EQ(Edit("cFINE_C").text(), "5");
   EXPECT_TRUE(Edit("cFINE_C").isReadOnly());

@@ -15,6 +15,7 @@
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
 #include "app/shop/database/shop_error_text.h"
+#include "app/shop/register_messages.h"
 #include "engine/components/database.h"
 #include "engine/sql/query.h"
 #include "platform/data/data_source.h"
@@ -284,17 +285,26 @@ std::optional<int32_t> CounterState::ReadQuantity(QLineEdit& box) {
 
 void CounterState::ShowLockMessage() { ShowMessage(kLockMessage); }
 
-void CounterState::ShowLineFailure(const RentResult& result) {
-  if (result.outcome == RentOutcome::kFailed) {
-    // The failure itself, not its text: the shop's texts know some
-    // failures by their class.
-    try {
-      std::rethrow_exception(result.failure);
-    } catch (const std::exception& error) {
-      ShowSaveFailure(error);
-    }
-  } else {
-    ShowLockMessage();
+void CounterState::ShowLineFailure(const RentResult& result, const char* lock_message) {
+  if (lock_message == nullptr) lock_message = kLockMessage;
+  switch (result.outcome) {
+    case RentOutcome::kChangedElsewhere:
+      plat::ShowInformation(kChangedElsewhereText);
+      return;
+    case RentOutcome::kDeletedElsewhere:
+      plat::ShowInformation(kDeletedElsewhereText);
+      return;
+    case RentOutcome::kFailed:
+      // The failure itself, not its text: the shop's texts know some
+      // failures by their class.
+      try {
+        std::rethrow_exception(result.failure);
+      } catch (const std::exception& error) {
+        plat::ShowInformation(SaveFailureText(error, lock_message));
+      }
+      return;
+    default:
+      ShowMessage(lock_message);
   }
 }
 

@@ -98,8 +98,10 @@ class CounterState {
   // A save that failed: the lock message for another copy's lock, what
   // happened for any other failure.
   void ShowSaveFailure(const std::exception& error);
-  // A rental line refused for a lock or failed (rent_line.h), said so.
-  void ShowLineFailure(const RentResult& result);
+  // A rental line refused for a lock, changed or deleted by another copy,
+  // or failed (rent_line.h), said so; `lock_message` (UTF-8) in place of
+  // the lock message where the window has its own.
+  void ShowLineFailure(const RentResult& result, const char* lock_message = nullptr);
 
   Ui::Rent& ui;
   rz::TRZDatabase* d_rent;

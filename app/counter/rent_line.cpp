@@ -87,14 +87,11 @@ std::vector<std::string> StoredLine(const std::string& alias, int32_t id) {
   return values;
 }
 
-// Runs `step` while the stock lock is held; the outcome of its tests, or
-// of a failure.
-RentResult UnderStockLock(rz::TRZDatabase& database, const std::string& rent_bill,
-                          const LockPatience& patience, const std::function<RentResult()>& step) {
+// The outcome of `step`, of the test that refused the line, or of a
+// failure.
+RentResult Outcome(const std::string& rent_bill, const std::function<RentResult()>& step) {
   RentResult result;
   try {
-    const StockLock lock(database, patience);
-    if (!lock.Held()) return {RentOutcome::kRefused, rent_bill, {}};
     return step();
   } catch (const LineRefused& refused) {
     result.outcome = refused.outcome;
@@ -104,6 +101,33 @@ RentResult UnderStockLock(rz::TRZDatabase& database, const std::string& rent_bil
   }
   result.rent_bill = rent_bill;
   return result;
+}
+
+// Runs `step` while the stock lock is held; the outcome of its tests, or
+// of a failure.
+RentResult UnderStockLock(rz::TRZDatabase& database, const std::string& rent_bill,
+                          const LockPatience& patience, const std::function<RentResult()>& step) {
+  return Outcome(rent_bill, [&]() -> RentResult {
+    const StockLock lock(database, patience);
+    if (!lock.Held()) return {RentOutcome::kRefused, rent_bill, {}};
+    return step();
+  });
+}
+
+// Runs `write` while v_rent's write lock is held and the stored line `id`
+// is as the window listed it (`as_read`); raises LineRefused when it is
+// not.
+RentResult WriteUnchangedLine(rz::TRZDatabase& database, const std::string& rent_bill, int32_t id,
+                              const std::vector<std::string>& as_read,
+                              const std::function<void()>& write, const LockPatience& patience) {
+  // No other copy writes the line between its comparison and its write.
+  const TableWriteLock lines_lock(database, "v_rent", patience);
+  if (!lines_lock.Held()) return {RentOutcome::kRefused, rent_bill, {}};
+  const std::vector<std::string> stored = StoredLine(database.DatabaseName(), id);
+  if (stored.empty()) throw LineRefused{RentOutcome::kDeletedElsewhere};
+  if (!SameAsListed(stored, as_read)) throw LineRefused{RentOutcome::kChangedElsewhere};
+  write();
+  return {RentOutcome::kAdded, rent_bill, {}};
 }
 
 void InsertLine(rz::TRZQuery& query, const NewRentalLine& line, const std::string& rent_bill) {
@@ -194,16 +218,20 @@ RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& lin
   rz::TRZQuery query;
   query.SetDatabaseName(database.DatabaseName());
   return UnderStockLock(database, line.rent_bill, patience, [&]() -> RentResult {
-    // No other copy writes the line between its comparison and its rewrite.
-    const TableWriteLock lines_lock(database, "v_rent", patience);
-    if (!lines_lock.Held()) return {RentOutcome::kRefused, line.rent_bill, {}};
-    const std::vector<std::string> stored = StoredLine(database.DatabaseName(), replaced);
-    if (stored.empty()) throw LineRefused{RentOutcome::kDeletedElsewhere};
-    if (stored != as_read) throw LineRefused{RentOutcome::kChangedElsewhere};
-    TestLine(query, line, replaced);
-    write();
-    return {RentOutcome::kAdded, line.rent_bill, {}};
+    return WriteUnchangedLine(
+        database, line.rent_bill, replaced, as_read,
+        [&] {
+          TestLine(query, line, replaced);
+          write();
+        },
+        patience);
   });
+}
+
+RentResult WriteListedLine(rz::TRZDatabase& database, int32_t id,
+                           const std::vector<std::string>& as_read,
+                           const std::function<void()>& write, const LockPatience& patience) {
+  return Outcome({}, [&] { return WriteUnchangedLine(database, {}, id, as_read, write, patience); });
 }
 
 }  // namespace app

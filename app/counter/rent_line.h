@@ -87,4 +87,16 @@ RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& lin
                              const std::function<void()>& write,
                              const LockPatience& patience = kInteractiveSave);
 
+// A write of the listed line `id` other than a correction (its delete,
+// the cancel of its return), made from the line as the window listed it
+// (`as_read`, LineValues of the list): while v_rent's write lock is held,
+// `write` runs only when the stored line still holds what was listed.
+// kAdded when written; kChangedElsewhere or kDeletedElsewhere when another
+// copy changed or deleted the line, nothing written; kRefused or kFailed as
+// for CorrectRentalLine.
+RentResult WriteListedLine(rz::TRZDatabase& database, int32_t id,
+                           const std::vector<std::string>& as_read,
+                           const std::function<void()>& write,
+                           const LockPatience& patience = kInteractiveSave);
+
 }  // namespace app

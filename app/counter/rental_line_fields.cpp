@@ -76,12 +76,15 @@ const std::initializer_list<const char*> kAllLineColumns = {
     "M_F_VAT",  "TAX_RATE", "TOTAL",    "TAX",     "GRAND_TOTAL", "FINE_C", "FINE_R",   "FINE_BATH",
     "EARN",     "STK_POST", "STK_RET",  "F_END",   "F_OK"};
 
+constexpr char kNotListed[] = "<not listed>";
+
 std::vector<std::string> LineValues(plat::TDataSet& lines) {
   std::vector<std::string> values;
   for (const Column& column : kColumns) {
     plat::TField* field = lines.FindField(column.name);
-    if (field == nullptr) continue;
-    if (field->IsNull()) {
+    if (field == nullptr) {
+      values.emplace_back(kNotListed);
+    } else if (field->IsNull()) {
       values.emplace_back("<null>");
     } else if (column.kind == Kind::kText) {
       values.push_back(field->AsString());
@@ -92,6 +95,14 @@ std::vector<std::string> LineValues(plat::TDataSet& lines) {
     }
   }
   return values;
+}
+
+bool SameAsListed(const std::vector<std::string>& stored, const std::vector<std::string>& listed) {
+  if (stored.size() != listed.size()) return false;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (listed[i] != kNotListed && listed[i] != stored[i]) return false;
+  }
+  return true;
 }
 
 std::string ThaiDateOfField(plat::TField& field) {

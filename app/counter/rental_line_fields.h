@@ -25,11 +25,16 @@ extern const std::initializer_list<const char*> kAllLineColumns;
 void AddRentalLineFields(plat::TComponent& owner, plat::TDataSet& lines,
                          std::initializer_list<const char*> columns = kAllLineColumns);
 
-// The current row's value of every column of v_rent that `lines` lists, in
-// full (numbers and dates to their last digit), as texts: two readings of a
-// line through fields of AddRentalLineFields are equal exactly when nothing
-// of the line changed between them.
+// The current row's value of every column of v_rent, in full (numbers and
+// dates to their last digit), as texts, with a mark for the columns that
+// `lines` does not list: two readings of a line through fields of
+// AddRentalLineFields are equal exactly when nothing of the line changed
+// between them.
 std::vector<std::string> LineValues(plat::TDataSet& lines);
+
+// Whether the line read whole as `stored` still holds the values `listed`
+// (LineValues of a list that may show only some columns) had.
+bool SameAsListed(const std::vector<std::string>& stored, const std::vector<std::string>& listed);
 
 // The Thai date text of a date field; empty for an empty date.
 std::string ThaiDateOfField(plat::TField& field);

@@ -99,8 +99,9 @@ void ReturningPanel::DaysLateEntered(bool move_focus) {
 void ReturningPanel::Save() {
   const std::optional<plat::TDateTime> returned = ReadDateBox(*ui_.rD_RETURN);
   if (!returned) return;
-  for (QLineEdit* box : {ui_.rFINE_C, ui_.rFINE_R, ui_.rFINE_BATH, ui_.rF_END}) {
-    if (!CheckNumberBox(*box)) return;
+  if (!CheckMoneyBox(*ui_.rFINE_C) || !CheckNumberBox(*ui_.rFINE_R) ||
+      !CheckMoneyBox(*ui_.rFINE_BATH) || !CheckNumberBox(*ui_.rF_END)) {
+    return;
   }
   const double fine_per_unit = ReadNumber(*ui_.rFINE_C);
   const double days_late = ReadNumber(*ui_.rFINE_R);

@@ -35,6 +35,11 @@ TEST_F(RentCounterTest, CorrectionNamesWhatCannotBeStoredAndWritesNothing) {
        "เช่น 01/03/2569)"},
       {"ePRICE", "abc", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: \"abc\" ไม่ใช่ตัวเลข"},
       {"eEARN", "", "ข้อมูลช่อง \"มัดจำ\" ไม่ถูกต้อง: ยังว่างอยู่ ต้องใส่ตัวเลข"},
+      // A slip that pays the member, or totals no screen or slip can show.
+      {"eEARN", "-100", "ข้อมูลช่อง \"มัดจำ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
+      {"ePRICE", "-30", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
+      {"ePRICE", "1e300", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
+      {"ePRICE", "1000000", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
       {"eV_CODE", "X999", "ไม่พบรหัสนี้... "},
   };
   for (const TypingCase& typing : cases) {
@@ -69,6 +74,35 @@ TEST_F(RentCounterTest, ReturnNamesADateThatCannotBeRead) {
                                      "(พิมพ์ วัน/เดือน/ปี พ.ศ. เช่น 01/03/2569)"));
   EXPECT_EQ(QApplication::focusWidget(), &Edit("rD_RETURN"));
   EXPECT_EQ(StoredLine("B001"), out);
+}
+
+// The return's money boxes take no negative fine and none beyond what a
+// slip holds; nothing is stored and the box is typed again.
+TEST_F(RentCounterTest, ReturnRefusesAFineNoSlipCanHold) {
+  OpenCounter("1");
+  VisitFor(0, "B001");
+  ChooseMode(1);
+  Member("M0001");
+  Scan("B001");
+  const std::string out = StoredLine("B001");
+  const TypingCase cases[] = {
+      {"rFINE_C", "-5", "ข้อมูลช่อง \"ค่าปรับหน่วยละ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
+      {"rFINE_BATH", "-15", "ข้อมูลช่อง \"รวมค่าปรับ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
+      {"rFINE_BATH", "1e300", "ข้อมูลช่อง \"รวมค่าปรับ\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
+  };
+  for (const TypingCase& typing : cases) {
+    SCOPED_TRACE(std::string(typing.box) + " " + typing.typed);
+    ASSERT_TRUE(Widget("Panel_Return").isVisible());
+    const QString before = Edit(typing.box).text();
+    Retype(typing.box, QString::fromUtf8(typing.typed));
+    NewBoxes();
+    driver::PressKey(Widget("Button_ReturnSave"), Qt::Key_Return);
+    EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(typing.told));
+    EXPECT_EQ(QApplication::focusWidget(), &Widget(typing.box));
+    EXPECT_EQ(StoredLine("B001"), out);
+    if (std::string(typing.typed) == "-15") SavePicture(*counter_, "TRent_return_negative_fine");
+    Retype(typing.box, before);
+  }
 }
 
 }  // namespace

@@ -36,4 +36,18 @@ bool CheckNumberBox(QLineEdit& box, bool empty_allowed) {
   return false;
 }
 
+bool CheckMoneyBox(QLineEdit& box) {
+  if (!CheckNumberBox(box)) return false;
+  const double value = plat::StrToFloat(plat::ui::ToCp874(box.text().trimmed()));
+  if (value < 0) {
+    SayBoxIsWrong(box, QString::fromUtf8("ต้องไม่ติดลบ"));
+    return false;
+  }
+  if (!(value <= kMaxMoney)) {
+    SayBoxIsWrong(box, QString::fromUtf8("ต้องไม่เกิน 999,999.99 บาท"));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace app

@@ -21,4 +21,14 @@ void SayBoxIsWrong(QLineEdit& box, const QString& why);
 // and the box gets the focus with its text selected.
 bool CheckNumberBox(QLineEdit& box, bool empty_allowed = false);
 
+// The largest sum of money a box takes: a line's figures times its
+// quantity and a slip's totals stay within what the screens and slips
+// show.
+inline constexpr double kMaxMoney = 999999.99;
+
+// CheckNumberBox, and the number a sum of money: not negative and not above
+// kMaxMoney; otherwise the box is named with what it may hold, as
+// CheckNumberBox does.
+bool CheckMoneyBox(QLineEdit& box);
+
 }  // namespace app

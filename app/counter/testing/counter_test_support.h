@@ -82,6 +82,20 @@ class RentCounterTest : public ShopWindowTest {
     FinishWithoutSlip();
   }
 
+  // B001 rented on 01/03/2551 and returned on 05/03/2551, and the panel
+  // that cancels its return opened.
+  void OpenCancelOfLateReturn() {
+    VisitFor(0, "B001");
+    today_ = ThaiDay(5, 3, 2551);
+    ChooseMode(1);
+    Member("M0001");
+    Scan("B001");
+    ClickButton("Button_ReturnSave");
+    ClickButton("SpeedButton10");
+    ClickButton("Button_CancelReturn");
+    ASSERT_TRUE(Widget("Panel_Cancel").isVisible());
+  }
+
   // A column of the item's line out (or the last line of the item).
   std::string Line(const std::string& code, const std::string& column) {
     const std::vector<std::string> values = shop_.Column(
