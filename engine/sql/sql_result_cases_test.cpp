@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -367,8 +368,8 @@ TEST_P(SqlResultCasesTest, OrderByAShownNameInAJoinOfTablesSharingNames) {
 // WHERE's equality on the first key column: both hold for the later keys
 // of the same first value.
 TEST_P(SqlResultCasesTest, DistinctUnderAnEqualityOnItsFirstColumn) {
-  Make("B", "(G INTEGER, S VARCHAR(5))", {"(8, 'a')", "(8, 'b')", "(7, 'c')", "(8, 'a')",
-                                          "(9, 'a')", "(8, NULL)"});
+  Make("B", "(G INTEGER, S VARCHAR(5))",
+       {"(8, 'a')", "(8, 'b')", "(7, 'c')", "(8, 'a')", "(9, 'a')", "(8, NULL)"});
   Check({
       {"SELECT DISTINCT G, S FROM B WHERE G = 8", {"8|NULL", "8|a", "8|b"}},
       {"SELECT DISTINCT G, S FROM B WHERE G = 8 ORDER BY G DESC, S DESC", {"8|b", "8|a", "8|NULL"}},
@@ -491,6 +492,84 @@ TEST_P(SqlResultCasesTest, TextFunctionsOverLongNumbersAndMemos) {
       "SELECT S FROM T WHERE UPPER(M) LIKE '%MEMO%'",
   });
   Check({{"SELECT LOWER(M) || S FROM T ORDER BY S", {" memo text abcd", "xy"}}});
+}
+
+// A number that a whole-number column cannot hold, or one with a fraction,
+// is compared as the number it is also where an index on the column finds
+// the rows: an equality meets no row, a range ends at the type's own limit
+// or at the whole number next to the fraction.
+TEST_P(SqlResultCasesTest, NumbersBeyondAnIndexedWholeNumberColumn) {
+  const std::string columns = "(K INTEGER, SI SMALLINT, B BYTE, I INTEGER, L LARGEINT)";
+  const Rows rows = {"(1, -32768, 0, -2147483648, -9223372036854775807)",
+                     "(2, -5, 5, -5, -5)",
+                     "(3, 0, 6, 0, 0)",
+                     "(4, 5, 250, 5, 5)",
+                     "(5, 6, 255, 6, 9223372036854775807)",
+                     "(6, 32767, NULL, 2147483647, NULL)",
+                     "(7, NULL, 1, NULL, 1)"};
+  const std::vector<std::string> conditions = {
+      // Beyond the type, a fraction, either side of the comparison.
+      "SI = 65541", "SI = 5.5", "SI = 5.0", "SI = -65531", "65541 = SI", "SI > 40000",
+      "SI >= 40000", "SI < 40000", "SI <= 40000", "40000 > SI", "SI > -40000", "SI < -40000",
+      "SI > 5.5", "SI >= 5.5", "SI < 5.5", "SI <= 5.5", "5.5 < SI", "SI < -5.5", "SI > -5.5",
+      "SI BETWEEN 5.5 AND 40000", "SI > 5.5 AND SI < 40000",
+      // A type without sign, wider types, indexes in descending order.
+      "B > 256", "B < 256", "B = 261", "B > -1", "B < -1", "B >= 4.5", "B = 255", "I = 4294967301",
+      "I > 2147483648", "I < -2147483649", "I >= -2147483648.5", "L < 1E19", "L > 1E19", "L = 5.5",
+      "L > -1E19", "L > 9.2E18",
+      // The index's second column.
+      "K = 4 AND SI = 65541", "K = 4 AND SI = 5.5", "K = 4 AND SI = 5"};
+  Make("T", columns, rows);
+  std::vector<Rows> unindexed;
+  for (const std::string& condition : conditions) {
+    unindexed.push_back(runner_.Rows("SELECT K FROM T WHERE " + condition + " ORDER BY K"));
+  }
+  for (const char* index : {"IX_SI ON T (SI)", "IX_B ON T (B DESC)", "IX_I ON T (I)",
+                            "IX_L ON T (L DESC)", "IX_KSI ON T (K, SI)"}) {
+    Both(std::string("CREATE INDEX ") + index);
+  }
+  std::vector<std::string> queries;
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    queries.push_back("SELECT K FROM T WHERE " + conditions[i]);
+    try {
+      EXPECT_EQ(runner_.Rows(queries.back() + " ORDER BY K"), unindexed[i]) << conditions[i];
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << conditions[i] << "\n" << e.what();
+    }
+  }
+  CheckWithPeer(queries);
+
+  // A kept statement's parameter is such a number at one run and a
+  // fitting one at the next.
+  const auto kept = [&](const std::string& condition,
+                        const std::vector<std::function<void(plat::TParam&)>>& values,
+                        const std::vector<std::string>& literals) {
+    TRZQuery query;
+    query.SetDatabaseName(GetParam());
+    query.SetSQL("SELECT K FROM T WHERE " + condition);
+    query.Prepare();
+    for (size_t i = 0; i < values.size(); ++i) {
+      values[i](query.ParamByName("P"));
+      query.Open();
+      Rows found;
+      for (; !query.Eof(); query.Next()) found.push_back(query.Fields()[0]->AsString());
+      query.Close();
+      std::sort(found.begin(), found.end());
+      std::string literal = condition;
+      literal.replace(literal.find(":P"), 2, literals[i]);
+      EXPECT_EQ(found, peer_.Rows("SELECT K FROM T WHERE " + literal + " ORDER BY K")) << literal;
+    }
+  };
+  const auto whole = [](int64_t n) {
+    return std::function<void(plat::TParam&)>([n](plat::TParam& p) { p.SetAsLargeInt(n); });
+  };
+  const auto real = [](double n) {
+    return std::function<void(plat::TParam&)>([n](plat::TParam& p) { p.SetAsFloat(n); });
+  };
+  kept("SI = :P", {whole(65541), whole(5), real(5.5), whole(-5)}, {"65541", "5", "5.5", "-5"});
+  kept("I > :P", {whole(4294967301), whole(2), real(-5.5), whole(-4294967301)},
+       {"4294967301", "2", "-5.5", "-4294967301"});
+  kept("B < :P", {whole(261), whole(6), real(5.5)}, {"261", "6", "5.5"});
 }
 
 }  // namespace
