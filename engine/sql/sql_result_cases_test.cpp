@@ -572,5 +572,20 @@ TEST_P(SqlResultCasesTest, NumbersBeyondAnIndexedWholeNumberColumn) {
   kept("B < :P", {whole(261), whole(6), real(5.5)}, {"261", "6", "5.5"});
 }
 
+// A MEMO compared with a text column of another table is read anew for
+// each pair, and leaves later comparisons with text as they were.
+TEST_P(SqlResultCasesTest, MemoJoinedWithATextColumn) {
+  Make("T0", "(K INTEGER, M1 MEMO)", {"(1, 'ba')", "(2, 'b')", "(3, NULL)"});
+  Make("T1", "(K INTEGER, S1 VARCHAR(5))", {"(3, 'b')", "(4, 'ba')", "(5, 'c')"});
+  CheckWithPeer({"SELECT a1.K, a2.K FROM T0 a1, T1 a2 WHERE a1.M1 = a2.S1",
+                 "SELECT a1.K, a2.K FROM T0 a1 JOIN T1 a2 ON a2.S1 = a1.M1",
+                 "SELECT a1.K, a2.K FROM T1 a2, T0 a1 WHERE a2.S1 = a1.M1 AND a2.K > 3",
+                 "SELECT a1.K, a2.K FROM T0 a1 LEFT JOIN T1 a2 ON a1.M1 = a2.S1",
+                 "SELECT a1.K, a2.K FROM T0 a1 RIGHT JOIN T1 a2 ON a1.M1 = a2.S1 AND a2.K < 5",
+                 "SELECT a1.K, a2.K FROM T0 a1 FULL JOIN T1 a2 ON a1.M1 = a2.S1",
+                 "SELECT a1.K, a2.K FROM T0 a1 JOIN T0 a2 ON a1.M1 = a2.M1",
+                 "SELECT K FROM T0 WHERE M1 = 'b'", "SELECT K FROM T0 WHERE 'ba' = M1"});
+}
+
 }  // namespace
 }  // namespace rz
