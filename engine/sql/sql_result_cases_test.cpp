@@ -572,6 +572,23 @@ TEST_P(SqlResultCasesTest, NumbersBeyondAnIndexedWholeNumberColumn) {
   kept("B < :P", {whole(261), whole(6), real(5.5)}, {"261", "6", "5.5"});
 }
 
+// A change whose new values read a MEMO of the row it changes is no change
+// by another process: reading the MEMO leaves the stored row as it was.
+TEST_P(SqlResultCasesTest, UpdatesThatReadAMemo) {
+  for (const char* stored : {"", " BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 5"}) {
+    SCOPED_TRACE(stored);
+    Make("T", std::string("(K INTEGER, S VARCHAR(20), N INTEGER, M MEMO") + stored + ")",
+         {"(1, 'x', 0, '  abc ')", "(2, 'y', 0, NULL)", "(3, 'z', 0, 'b')"},
+         "(K INTEGER, S VARCHAR(20), N INTEGER, M MEMO)");
+    Both("UPDATE T SET S = M");
+    CheckWithPeer({"SELECT K, S FROM T"});
+    Both("UPDATE T SET S = TRIM(M), N = LENGTH(M) WHERE M IS NOT NULL");
+    CheckWithPeer({"SELECT K, S, N FROM T"});
+    Both("UPDATE T SET N = N + 1 WHERE M = S");
+    CheckWithPeer({"SELECT K, S, N, M FROM T"});
+  }
+}
+
 // A MEMO compared with a text column of another table is read anew for
 // each pair, and leaves later comparisons with text as they were.
 TEST_P(SqlResultCasesTest, MemoJoinedWithATextColumn) {
