@@ -604,5 +604,17 @@ TEST_P(SqlResultCasesTest, MemoJoinedWithATextColumn) {
                  "SELECT K FROM T0 WHERE M1 = 'b'", "SELECT K FROM T0 WHERE 'ba' = M1"});
 }
 
+// SUBSTRING takes the rest of a MEMO's text whatever the length asked
+// beyond it, as it does for a VARCHAR; an empty part is NULL, as every
+// empty text is (the dialect's rule).
+TEST_P(SqlResultCasesTest, MemoSubstringsLongerThanTheText) {
+  Make("T", "(S VARCHAR(10), M MEMO)", {"('abc', 'abc')", "('xy', NULL)"});
+  CheckWithPeer({"SELECT SUBSTRING(M, 2, 2147483647), SUBSTRING(S, 2, 2147483647) FROM T",
+                 "SELECT SUBSTRING(M, 1, 2147483647) FROM T",
+                 "SELECT S FROM T WHERE SUBSTRING(M, 3, 2147483647) = 'c'"});
+  Check({{"SELECT SUBSTRING(M FROM 2 FOR 2147483647) FROM T ORDER BY S", {"bc", "NULL"}},
+         {"SELECT SUBSTRING(M FROM 2147483647 FOR 2147483647) FROM T", {"NULL", "NULL"}}});
+}
+
 }  // namespace
 }  // namespace rz
