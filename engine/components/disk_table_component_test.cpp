@@ -121,7 +121,9 @@ TEST_P(DiskTableComponentTest, ALocateLocksOnceAndNotWhileItsHandlersRun) {
   auto& file = dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData());
   const int32_t session_id = database_.SessionObject()->SessionId();
   std::vector<bool> in_span;
-  table.AfterScroll = [&](plat::TDataSet*) { in_span.push_back(file.InStatementReads(session_id)); };
+  table.AfterScroll = [&](plat::TDataSet*) {
+    in_span.push_back(file.InStatementReads(session_id));
+  };
   table.First();
   in_span.clear();
   const uint64_t before = file.LockManager()->HoldChanges();
@@ -129,6 +131,57 @@ TEST_P(DiskTableComponentTest, ALocateLocksOnceAndNotWhileItsHandlersRun) {
   EXPECT_EQ(table.FieldByName("ID")->AsInteger(), 27);
   EXPECT_EQ(file.LockManager()->HoldChanges() - before, GetParam() ? 2u : 0u);
   EXPECT_EQ(in_span, std::vector<bool>{false});
+}
+
+// A partial Locate finds a text that begins with the key; no text of the
+// column begins with more characters than the column holds, so a code typed
+// longer than the column is not found (and never lands on a code that is
+// only its beginning). On the file and in memory, in stored order and in
+// the order of an index on the column.
+TEST_P(DiskTableComponentTest, APartialLocateWithAKeyWiderThanItsColumnFindsNothing) {
+  struct Case {
+    const char* value;
+    plat::TLocateOptions options;
+    int32_t found_id;  // 0: not found
+  };
+  const Case cases[] = {
+      {"S00011", plat::loPartialKey, 0},
+      {"s00011", plat::loPartialKey | plat::loCaseInsensitive, 0},
+      {"S0001", plat::loPartialKey, 1},
+      {"s0001", plat::loPartialKey | plat::loCaseInsensitive, 1},
+      {"s0001", plat::loPartialKey, 0},
+      {"S0000", plat::loPartialKey, 2},
+      {"S0002", plat::loPartialKey, 3},
+      {"S001", plat::loPartialKey, 4},
+      {"S00011", 0, 0},
+  };
+  for (const std::string& database : {std::string(kAlias), std::string("MEMORY")}) {
+    for (const bool indexed : {false, true}) {
+      SCOPED_TRACE(database + (indexed ? " indexed" : ""));
+      TRZTable table;
+      table.SetDatabaseName(database);
+      table.SetTableName("CODES");
+      table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+      table.FieldDefs().Add("CODE", plat::TFieldType::ftString, 5);
+      if (indexed) table.IndexDefs().Add("BY_CODE", "CODE", 0);
+      table.CreateTable();
+      table.Open();
+      if (indexed) table.SetIndexName("BY_CODE");
+      const char* codes[] = {"S0001", "S0000", "S0002", "S001"};
+      for (int32_t id = 1; id <= 4; ++id) {
+        table.AppendRecord({plat::VarFromInt(id), plat::VarFromString(codes[id - 1])});
+      }
+      for (const Case& c : cases) {
+        table.Last();
+        EXPECT_EQ(table.Locate("CODE", {plat::VarFromString(c.value)}, c.options), c.found_id != 0)
+            << c.value;
+        EXPECT_EQ(table.FieldByName("ID")->AsInteger(), c.found_id != 0 ? c.found_id : 4)
+            << c.value;
+      }
+      table.Close();
+      table.DeleteTable();
+    }
+  }
 }
 
 // Inserts, edits and deletes over several record pages, checked against a
@@ -394,7 +447,8 @@ TEST_P(TwoProcessTest, CachedPagesNeverHideAnotherProcessCommit) {
   database_.Commit(true);
   table.Close();
   std::map<int32_t, std::string> names;
-  for (int32_t id = 1; id <= kRows; ++id) names[id] = std::to_string(id) + ":N" + std::to_string(id);
+  for (int32_t id = 1; id <= kRows; ++id)
+    names[id] = std::to_string(id) + ":N" + std::to_string(id);
   const auto name_in = [](bool read_only, int32_t round) {
     return std::string(read_only ? "RO" : "RW") + std::to_string(round);
   };

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/rz_exception.h"
 #include "engine/expressions/field_node.h"
 #include "engine/expressions/predicate_nodes.h"
@@ -126,6 +129,56 @@ bool WholeNumberKeyFits(const TRZVariant& value, BaseFieldType column_type) {
   return number && WholeNumberFits(*number, column_type);
 }
 
+// "column op value" over a whole-number column where the value is a number
+// the column's type does not hold as it is: the same rows as "column op'
+// key" with a key of the type, so that the key is never cut to the type.
+// A fraction bounds by its whole neighbour (> 5.5 is >= 6, < 5.5 is <= 5),
+// a number beyond the type by the type's own limit; a condition no number
+// of the type meets becomes "> the largest", which no key meets either.
+struct FittedKey {
+  ExprOperator op;
+  int64_t key;
+};
+std::optional<FittedKey> FitWholeNumberKey(ExprOperator op, const TRZVariant& value,
+                                           BaseFieldType column_type) {
+  const auto limits = WholeNumberLimits(column_type);
+  if (!limits || value.IsNull() || !IsNumericBaseType(value.DataType()) ||
+      WholeNumberKeyFits(value, column_type)) {
+    return std::nullopt;
+  }
+  // Every whole number of the type fits in the 64 bits of a long double's
+  // digits, so these bounds are exact.
+  const long double number = value.GetAsExtended();
+  long double low = limits->first;
+  long double high = limits->second;
+  switch (op) {
+    case ExprOperator::kEqual:
+      low = std::ceil(number);
+      high = std::floor(number);
+      break;
+    case ExprOperator::kGreater:
+      low = std::floor(number) + 1;
+      break;
+    case ExprOperator::kGreaterOrEqual:
+      low = std::ceil(number);
+      break;
+    case ExprOperator::kLess:
+      high = std::ceil(number) - 1;
+      break;
+    default:  // <=
+      high = std::floor(number);
+      break;
+  }
+  low = std::max<long double>(low, limits->first);
+  high = std::min<long double>(high, limits->second);
+  if (std::isnan(number) || low > high) return FittedKey{ExprOperator::kGreater, limits->second};
+  if (op == ExprOperator::kEqual) return FittedKey{op, static_cast<int64_t>(low)};
+  if (op == ExprOperator::kGreater || op == ExprOperator::kGreaterOrEqual) {
+    return FittedKey{ExprOperator::kGreaterOrEqual, static_cast<int64_t>(low)};
+  }
+  return FittedKey{ExprOperator::kLessOrEqual, static_cast<int64_t>(high)};
+}
+
 void AddPrefixRange(TRZScanSearchConditionArray& conditions, const TRZExprNodeField& field,
                     const TRZIndexDef& index_def, const plat::PrefixBounds& range) {
   AddKeyBound(conditions, field, index_def, ExprOperator::kGreaterOrEqual, TextKey(range.low));
@@ -218,6 +271,11 @@ bool TRZExprNodeComparison::CanUseIndex(int32_t key_column, TRZScanConditionCode
   if (!NamesColumn(*field, key_column, index_def)) return false;
   if (key_column == 0 && !UsableBy(index_def, session_id)) return false;
   if (key_column > 0 && (Operator() != ExprOperator::kEqual || code != Code::kEqual)) return false;
+  // A later column's key is the value itself.
+  if (key_column > 0 && FitWholeNumberKey(Operator(), value->GetValue(),
+                                          AdvancedToBaseFieldType(field->GetDataType()))) {
+    return false;
+  }
   if (IsStringOrGuidAdvancedType(field->GetDataType())) {
     if (index_def.GetColumn(key_column).case_insensitive != CaseInsensitive()) {
       return key_column == 0 && OtherCaseKeyRange(index_def).has_value();
@@ -252,11 +310,20 @@ void TRZExprNodeComparison::AddScanConditions(TRZScanSearchConditionArray& condi
     AddPrefixRange(conditions, *field, index_def, *range);
     return;
   }
-  const ExprOperator op = field == &Child(1) ? Mirrored(Operator()) : Operator();
+  ExprOperator op = field == &Child(1) ? Mirrored(Operator()) : Operator();
+  const TRZVariant& given = value->GetValue();
+  TRZVariant fitted_key;
+  const std::optional<FittedKey> fitted =
+      FitWholeNumberKey(op, given, AdvancedToBaseFieldType(field->GetDataType()));
+  if (fitted) {
+    op = fitted->op;
+    fitted_key.SetAsLargeint(fitted->key);
+  }
   auto condition = NewDerivedCondition(*field->Cursor(), index_def,
                                        ConditionCode(op, index_def.GetColumn(0).descending));
   condition->SetNullKeysExcluded(null_aware_);
-  AddKeyValue(value->GetValue(), *field->Cursor(), *condition, expression, field->FieldNo());
+  AddKeyValue(fitted ? fitted_key : given, *field->Cursor(), *condition, expression,
+              field->FieldNo());
   conditions.Add(std::move(condition));
 }
 

@@ -85,9 +85,15 @@ void TRZExprNodeComparison::Prepare() {
   const AdvancedFieldType type = field_against_constant_->GetDataType();
   const bool narrow_field = type == AdvancedFieldType::kGuid ||
                             (IsStringOrGuidAdvancedType(type) && !IsWideStringAdvancedType(type));
-  if (narrow_field && constant_against_field_->Constant().IsWideString()) {
-    constant_against_field_->Constant().ConvertTo(BaseFieldType::kString);
-  }
+  TRZVariant& constant = constant_against_field_->Constant();
+  if (narrow_field && constant.IsWideString()) constant.ConvertTo(BaseFieldType::kString);
+  // No text of the column begins with more characters than the column
+  // holds: the constant is compared whole, not cut to the column's width.
+  const int32_t width = field_against_constant_->GetDataSize();
+  text_wider_than_column_ =
+      Partial() && IsStringOrGuidAdvancedType(type) && width > 0 && constant.IsString() &&
+      !constant.IsNull() &&
+      TextLength(constant.Data(), constant.IsWideString(), constant.Size()) > width;
 }
 
 bool TRZExprNodeComparison::Holds(const TRZVariant& left, const TRZVariant& right) const {
@@ -99,7 +105,8 @@ bool TRZExprNodeComparison::Holds(const TRZVariant& left, const TRZVariant& righ
     const bool same = plat::SameText(TextOf(left), TextOf(right), CaseInsensitive());
     return same == (Operator() == ExprOperator::kEqual);
   }
-  const CompareCode code = left.Compare(right, null_aware_, CaseInsensitive(), Partial());
+  const CompareCode code =
+      left.Compare(right, null_aware_, CaseInsensitive(), Partial() && !text_wider_than_column_);
   const bool equal = code == CompareCode::kEqual;
   switch (Operator()) {
     case ExprOperator::kEqual:

@@ -25,7 +25,9 @@ class TRZExprNodeComparison : public TRZExprNode {
   Quantifier GetQuantifier() const { return quantifier_; }
 
   // A wide text constant compared with a narrow text or GUID field becomes
-  // narrow text once, not per row.
+  // narrow text once, not per row. A partial comparison with a text longer
+  // than the field holds compares the whole text, which no value begins
+  // with.
   void Prepare() override;
   TRZVariant& GetValue() override;
   // Whether left op right holds under this node's flags.
@@ -76,6 +78,8 @@ class TRZExprNodeComparison : public TRZExprNode {
   bool operands_sorted_ = false;
   TRZExprNodeField* field_against_constant_ = nullptr;
   TRZExprNodeConst* constant_against_field_ = nullptr;
+  // A partial comparison with a text longer than the field's width.
+  bool text_wider_than_column_ = false;
 };
 
 // NOT, AND (any number of operands), OR, IN, NOT IN, EXISTS, BETWEEN, NOT

@@ -15,6 +15,8 @@ namespace rz {
 namespace {
 
 constexpr int32_t kDefaultTextSize = 4096;
+// The widest part of a MEMO's text a result shows as asked.
+constexpr int32_t kLongestTextPart = 1 << 20;
 
 // Characters with codes up to 32 are trimmed.
 template <typename Text>
@@ -150,7 +152,9 @@ TRZVariant& TRZExprNodeStringFunction::GetValue() {
   return value_;
 }
 
-int32_t TRZExprNodeStringFunction::SubstringStart() { return PositionArgument(Child(1).GetValue()); }
+int32_t TRZExprNodeStringFunction::SubstringStart() {
+  return PositionArgument(Child(1).GetValue());
+}
 
 int32_t TRZExprNodeStringFunction::SubstringLength() {
   return GetChildren().size() > 2 ? PositionArgument(Child(2).GetValue()) : INT32_MAX;
@@ -190,7 +194,10 @@ int32_t TRZExprNodeStringFunction::GetDataSize() {
       const int32_t size = Child(0).GetDataSize();
       if (size != 0 || !IsStringOrGuidAdvancedType(GetDataType())) return size;
       const bool part = Operator() == ExprOperator::kSubstring && GetChildren().size() > 2;
-      return part ? SubstringLength() : kDefaultTextSize;
+      const int32_t length = part ? SubstringLength() : kDefaultTextSize;
+      // A length longer than any text (the usual way to ask for the rest)
+      // is shown as the rest without a length is.
+      return length >= 0 && length <= kLongestTextPart ? length : kDefaultTextSize;
     }
   }
 }

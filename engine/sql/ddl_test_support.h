@@ -14,6 +14,21 @@
 
 namespace rz {
 
+// Every row of an open dataset from its first, fields joined by "|",
+// "NULL" for NULL.
+inline std::vector<std::string> DatasetRows(plat::TDataSet& dataset) {
+  std::vector<std::string> rows;
+  for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+    std::string row;
+    for (int32_t i = 0; i < dataset.Fields().Count(); ++i) {
+      plat::TField* field = dataset.Fields()[i];
+      row += (i == 0 ? "" : "|") + (field->IsNull() ? std::string("NULL") : field->AsString());
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 class DdlRunner {
  public:
   explicit DdlRunner(std::string database) : database_(std::move(database)) {}
@@ -44,15 +59,7 @@ class DdlRunner {
     query.SetDatabaseName(database_);
     query.SetSQL(sql);
     query.Open();
-    std::vector<std::string> rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-      std::string row;
-      for (int32_t i = 0; i < query.Fields().Count(); ++i) {
-        plat::TField* field = query.Fields()[i];
-        row += (i == 0 ? "" : "|") + (field->IsNull() ? std::string("NULL") : field->AsString());
-      }
-      rows.push_back(row);
-    }
+    std::vector<std::string> rows = DatasetRows(query);
     query.Close();
     return rows;
   }

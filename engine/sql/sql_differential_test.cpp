@@ -15,12 +15,15 @@
 // its columns over a table past 4 096 rows, conditions and text functions
 // on a MEMO column, on the files also inside a transaction that added a
 // row, select-list aliases named like other columns of the tables read,
-// and qualified names of a derived table over a join. The peer's
-// statements spell out the dialect's rules (see Sql and BeforeChange).
-// Left out because the dialects differ by design: AVG
-// (integer vs. float results), ROUND halving and the case-sensitivity of
-// LIKE (only lower-case text is generated). Set RZ_SQL_DIFF_STATEMENTS for
-// a longer run (a tenth of it on the large table).
+// qualified names of a derived table over a join, UPDATE setting columns
+// from the row's MEMO, and numbers an INTEGER cannot hold or with a
+// fraction against the indexed columns, as constants and as a kept
+// statement's parameters. The peer's statements spell out the dialect's
+// rules (see Sql and BeforeChange). Left out because the dialects differ
+// by design: AVG (integer vs. float results), ROUND halving and the
+// case-sensitivity of LIKE (only lower-case text is generated). Set
+// RZ_SQL_DIFF_STATEMENTS for a longer run (a tenth of it on the large
+// table).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -35,7 +38,9 @@
 
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
+#include "engine/sql/ddl_test_support.h"
 #include "engine/sql/operator_test_support.h"
+#include "engine/sql/query.h"
 #include "engine/sql/sql_processor.h"
 #include "engine/sql/sqlite_peer_test_support.h"
 
@@ -113,6 +118,11 @@ class Generator {
   // A cell: NULL about one time in six.
   std::string Cell(const std::string& value) { return Int(0, 5) == 0 ? "NULL" : value; }
   std::string Number() { return std::to_string(Int(0, 6)); }
+  // Beyond an INTEGER's range, or with a fraction.
+  std::string NumberBeyondInteger() {
+    return Pick<std::string>({"4294967301", "-4294967295", "2147483648", "-2147483649", "5.5",
+                              "-0.5", "2.0", "1E19", "-1E19"});
+  }
   std::string Text() { return Pick(kTexts); }
   std::string TextLiteral() {
     const std::string text = Cell(Text());
@@ -143,7 +153,8 @@ class Generator {
         // The pattern has the case of the text it meets (LIKE's case).
         const int pattern = Int(0, 2);
         if (Int(0, 2) == 0) {
-          return Same("UPPER(" + m + ") LIKE " + std::vector<std::string>{"'A%'", "'%B'", "'%C%'"}[pattern]);
+          return Same("UPPER(" + m + ") LIKE " +
+                      std::vector<std::string>{"'A%'", "'%B'", "'%C%'"}[pattern]);
         }
         return Same(Pick<std::string>({"LOWER(", "TRIM("}) + m + ") LIKE " +
                     std::vector<std::string>{"'a%'", "'%b'", "'%c%'"}[pattern]);
@@ -195,7 +206,7 @@ class Generator {
   Sql Query(const std::string& a, const std::string& b) {
     const std::string set_operation =
         " " + Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) + " ";
-    switch (Int(0, 25)) {
+    switch (Int(0, 26)) {
       case 0:
         return "SELECT K, X, S FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
@@ -269,12 +280,20 @@ class Generator {
         return SetOperationOverAThreeTableJoin(a, b, set_operation);
       case 23:
         return "SELECT K, M, UPPER(M), LOWER(M), TRIM(M) FROM " + a + " WHERE " +
-               MemoCondition("M") + Pick<std::string>({" AND ", " OR "}) +
-               Condition("K", "X", "S");
+               MemoCondition("M") + Pick<std::string>({" AND ", " OR "}) + Condition("K", "X", "S");
       case 24:
         return AliasesNamedLikeColumns(a, b, set_operation);
       case 25:
         return QualifiedColumnsOfADerivedJoin(a, b);
+      case 26: {
+        // A number the indexed whole-number columns cannot hold, or one
+        // with a fraction, on either side.
+        const std::string column = Pick<std::string>({"K", "X"});
+        const std::string op = Pick<std::string>({"=", "<>", "<", "<=", ">", ">="});
+        const std::string number = NumberBeyondInteger();
+        return "SELECT K, X FROM " + a + " WHERE " +
+               (Int(0, 1) == 0 ? Comparison(column, op, number) : Comparison(number, op, column));
+      }
       default:
         // A table of the query read again in its subquery, under an alias.
         return "SELECT K, X FROM " + a + " WHERE " +
@@ -467,9 +486,17 @@ class Generator {
   // subqueries; the changed text keys take every length.
   Sql Change(const std::string& a, const std::string& b) {
     const std::string text = TextLiteral();
-    switch (Int(0, 8)) {
+    switch (Int(0, 9)) {
       case 0:
         return "UPDATE " + a + " SET S = " + text + " WHERE " + Condition("K", "X", "S");
+      case 9: {
+        // New values read from the row's MEMO; LENGTH counts its bytes.
+        const Sql where = " WHERE M IS NOT NULL AND " + Condition("K", "X", "S");
+        if (Int(0, 1) == 0) return "UPDATE " + a + " SET S = M" + where;
+        return Sql{"UPDATE " + a + " SET S = TRIM(M), X = LENGTH(M)",
+                   "UPDATE " + a + " SET S = TRIM(M), X = length(CAST(M AS BLOB))"} +
+               where;
+      }
       case 1:
         return "DELETE FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 2:
@@ -580,6 +607,39 @@ class PeerComparison {
   int failures_ = 0;
 };
 
+// A kept statement comparing an indexed whole-number column with its
+// parameter, run with numbers the column's type cannot hold and with ones
+// it can; each run gives the peer's rows for the number written out.
+void KeptStatementRuns(const std::string& database, SqlitePeer& peer, const std::string& a,
+                       Generator& generator, PeerComparison& compare, bool indexed) {
+  const std::string column = generator.Pick<std::string>({"K", "X"});
+  const std::string op = generator.Pick<std::string>({"=", "<>", "<", "<=", ">", ">="});
+  TRZQuery query;
+  query.SetDatabaseName(database);
+  query.SetSQL("SELECT K, X FROM " + a + " WHERE " + column + " " + op + " :P");
+  query.Prepare();
+  for (int run = 0; run < 3 && !compare.Done(); ++run) {
+    const std::string number =
+        generator.Int(0, 1) == 0 ? generator.NumberBeyondInteger() : generator.Number();
+    const Sql sql = "SELECT K, X FROM " + a + " WHERE " + Comparison(column, op, number);
+    TestRows actual;
+    try {
+      plat::TParam& param = query.ParamByName("P");
+      if (number.find_first_of(".E") != std::string::npos) {
+        param.SetAsFloat(std::stod(number));
+      } else {
+        param.SetAsLargeInt(std::stoll(number));
+      }
+      query.Open();
+      actual = DatasetRows(query);
+      query.Close();
+    } catch (const std::exception& e) {
+      compare.Fail(indexed, sql, e.what());
+      return;
+    }
+    compare.Agree(indexed, sql, std::move(actual), peer.Rows(sql.peer), false);
+  }
+}
 
 // An index on each column the conditions filter on, ascending or
 // descending, and one on the first two together; the second pass of every
@@ -682,6 +742,7 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
       // which adding an index would wait for.
       TRZLocalSQLProcessor processor(settings);
       compare.Queries(processor, peer, queries, indexed);
+      KeptStatementRuns(GetParam(), peer, a, generator, compare, indexed);
       if (!indexed) continue;
       const Sql whole = Same("SELECT K, X, S, M FROM " + a);
       for (const Sql& change : changes) {
@@ -716,7 +777,8 @@ TEST_P(SqlDifferentialTest, DistinctUnderConditionsOverALargeTableMatchesThePeer
   std::vector<std::vector<std::string>> rows(5000);
   for (auto& row : rows) {
     row = {generator.Cell(std::to_string(generator.Int(0, 9))),
-           generator.Cell(std::to_string(generator.Int(0, 30))), generator.Cell(generator.Pick(texts))};
+           generator.Cell(std::to_string(generator.Int(0, 30))),
+           generator.Cell(generator.Pick(texts))};
   }
   MemoryTables tables(GetParam());
   const std::string t = tables.Make("L", {"G:I", "H:I", "S:S10"}, {});
@@ -734,7 +796,7 @@ TEST_P(SqlDifferentialTest, DistinctUnderConditionsOverALargeTableMatchesThePeer
   peer.Exec("COMMIT");
   // A condition on one column: an equality, a bound, a range or NULL.
   auto condition = [&](const std::string& column) {
-    const std::string value = column == "S" ? "'" + generator.Pick(texts) + "'"
+    const std::string value = column == "S"   ? "'" + generator.Pick(texts) + "'"
                               : column == "G" ? std::to_string(generator.Int(0, 9))
                                               : std::to_string(generator.Int(0, 30));
     switch (generator.Int(0, 5)) {

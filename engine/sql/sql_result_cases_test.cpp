@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -367,8 +368,8 @@ TEST_P(SqlResultCasesTest, OrderByAShownNameInAJoinOfTablesSharingNames) {
 // WHERE's equality on the first key column: both hold for the later keys
 // of the same first value.
 TEST_P(SqlResultCasesTest, DistinctUnderAnEqualityOnItsFirstColumn) {
-  Make("B", "(G INTEGER, S VARCHAR(5))", {"(8, 'a')", "(8, 'b')", "(7, 'c')", "(8, 'a')",
-                                          "(9, 'a')", "(8, NULL)"});
+  Make("B", "(G INTEGER, S VARCHAR(5))",
+       {"(8, 'a')", "(8, 'b')", "(7, 'c')", "(8, 'a')", "(9, 'a')", "(8, NULL)"});
   Check({
       {"SELECT DISTINCT G, S FROM B WHERE G = 8", {"8|NULL", "8|a", "8|b"}},
       {"SELECT DISTINCT G, S FROM B WHERE G = 8 ORDER BY G DESC, S DESC", {"8|b", "8|a", "8|NULL"}},
@@ -491,6 +492,128 @@ TEST_P(SqlResultCasesTest, TextFunctionsOverLongNumbersAndMemos) {
       "SELECT S FROM T WHERE UPPER(M) LIKE '%MEMO%'",
   });
   Check({{"SELECT LOWER(M) || S FROM T ORDER BY S", {" memo text abcd", "xy"}}});
+}
+
+// A number that a whole-number column cannot hold, or one with a fraction,
+// is compared as the number it is also where an index on the column finds
+// the rows: an equality meets no row, a range ends at the type's own limit
+// or at the whole number next to the fraction.
+TEST_P(SqlResultCasesTest, NumbersBeyondAnIndexedWholeNumberColumn) {
+  const std::string columns = "(K INTEGER, SI SMALLINT, B BYTE, I INTEGER, L LARGEINT)";
+  const Rows rows = {"(1, -32768, 0, -2147483648, -9223372036854775807)",
+                     "(2, -5, 5, -5, -5)",
+                     "(3, 0, 6, 0, 0)",
+                     "(4, 5, 250, 5, 5)",
+                     "(5, 6, 255, 6, 9223372036854775807)",
+                     "(6, 32767, NULL, 2147483647, NULL)",
+                     "(7, NULL, 1, NULL, 1)"};
+  const std::vector<std::string> conditions = {
+      // Beyond the type, a fraction, either side of the comparison.
+      "SI = 65541", "SI = 5.5", "SI = 5.0", "SI = -65531", "65541 = SI", "SI > 40000",
+      "SI >= 40000", "SI < 40000", "SI <= 40000", "40000 > SI", "SI > -40000", "SI < -40000",
+      "SI > 5.5", "SI >= 5.5", "SI < 5.5", "SI <= 5.5", "5.5 < SI", "SI < -5.5", "SI > -5.5",
+      "SI BETWEEN 5.5 AND 40000", "SI > 5.5 AND SI < 40000",
+      // A type without sign, wider types, indexes in descending order.
+      "B > 256", "B < 256", "B = 261", "B > -1", "B < -1", "B >= 4.5", "B = 255", "I = 4294967301",
+      "I > 2147483648", "I < -2147483649", "I >= -2147483648.5", "L < 1E19", "L > 1E19", "L = 5.5",
+      "L > -1E19", "L > 9.2E18",
+      // The index's second column.
+      "K = 4 AND SI = 65541", "K = 4 AND SI = 5.5", "K = 4 AND SI = 5"};
+  Make("T", columns, rows);
+  std::vector<Rows> unindexed;
+  for (const std::string& condition : conditions) {
+    unindexed.push_back(runner_.Rows("SELECT K FROM T WHERE " + condition + " ORDER BY K"));
+  }
+  for (const char* index : {"IX_SI ON T (SI)", "IX_B ON T (B DESC)", "IX_I ON T (I)",
+                            "IX_L ON T (L DESC)", "IX_KSI ON T (K, SI)"}) {
+    Both(std::string("CREATE INDEX ") + index);
+  }
+  std::vector<std::string> queries;
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    queries.push_back("SELECT K FROM T WHERE " + conditions[i]);
+    try {
+      EXPECT_EQ(runner_.Rows(queries.back() + " ORDER BY K"), unindexed[i]) << conditions[i];
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << conditions[i] << "\n" << e.what();
+    }
+  }
+  CheckWithPeer(queries);
+
+  // A kept statement's parameter is such a number at one run and a
+  // fitting one at the next.
+  const auto kept = [&](const std::string& condition,
+                        const std::vector<std::function<void(plat::TParam&)>>& values,
+                        const std::vector<std::string>& literals) {
+    TRZQuery query;
+    query.SetDatabaseName(GetParam());
+    query.SetSQL("SELECT K FROM T WHERE " + condition);
+    query.Prepare();
+    for (size_t i = 0; i < values.size(); ++i) {
+      values[i](query.ParamByName("P"));
+      query.Open();
+      Rows found;
+      for (; !query.Eof(); query.Next()) found.push_back(query.Fields()[0]->AsString());
+      query.Close();
+      std::sort(found.begin(), found.end());
+      std::string literal = condition;
+      literal.replace(literal.find(":P"), 2, literals[i]);
+      EXPECT_EQ(found, peer_.Rows("SELECT K FROM T WHERE " + literal + " ORDER BY K")) << literal;
+    }
+  };
+  const auto whole = [](int64_t n) {
+    return std::function<void(plat::TParam&)>([n](plat::TParam& p) { p.SetAsLargeInt(n); });
+  };
+  const auto real = [](double n) {
+    return std::function<void(plat::TParam&)>([n](plat::TParam& p) { p.SetAsFloat(n); });
+  };
+  kept("SI = :P", {whole(65541), whole(5), real(5.5), whole(-5)}, {"65541", "5", "5.5", "-5"});
+  kept("I > :P", {whole(4294967301), whole(2), real(-5.5), whole(-4294967301)},
+       {"4294967301", "2", "-5.5", "-4294967301"});
+  kept("B < :P", {whole(261), whole(6), real(5.5)}, {"261", "6", "5.5"});
+}
+
+// A change whose new values read a MEMO of the row it changes is no change
+// by another process: reading the MEMO leaves the stored row as it was.
+TEST_P(SqlResultCasesTest, UpdatesThatReadAMemo) {
+  for (const char* stored : {"", " BLOBCOMPRESSIONALGORITHM ZLIB BLOBCOMPRESSIONMODE 5"}) {
+    SCOPED_TRACE(stored);
+    Make("T", std::string("(K INTEGER, S VARCHAR(20), N INTEGER, M MEMO") + stored + ")",
+         {"(1, 'x', 0, '  abc ')", "(2, 'y', 0, NULL)", "(3, 'z', 0, 'b')"},
+         "(K INTEGER, S VARCHAR(20), N INTEGER, M MEMO)");
+    Both("UPDATE T SET S = M");
+    CheckWithPeer({"SELECT K, S FROM T"});
+    Both("UPDATE T SET S = TRIM(M), N = LENGTH(M) WHERE M IS NOT NULL");
+    CheckWithPeer({"SELECT K, S, N FROM T"});
+    Both("UPDATE T SET N = N + 1 WHERE M = S");
+    CheckWithPeer({"SELECT K, S, N, M FROM T"});
+  }
+}
+
+// A MEMO compared with a text column of another table is read anew for
+// each pair, and leaves later comparisons with text as they were.
+TEST_P(SqlResultCasesTest, MemoJoinedWithATextColumn) {
+  Make("T0", "(K INTEGER, M1 MEMO)", {"(1, 'ba')", "(2, 'b')", "(3, NULL)"});
+  Make("T1", "(K INTEGER, S1 VARCHAR(5))", {"(3, 'b')", "(4, 'ba')", "(5, 'c')"});
+  CheckWithPeer({"SELECT a1.K, a2.K FROM T0 a1, T1 a2 WHERE a1.M1 = a2.S1",
+                 "SELECT a1.K, a2.K FROM T0 a1 JOIN T1 a2 ON a2.S1 = a1.M1",
+                 "SELECT a1.K, a2.K FROM T1 a2, T0 a1 WHERE a2.S1 = a1.M1 AND a2.K > 3",
+                 "SELECT a1.K, a2.K FROM T0 a1 LEFT JOIN T1 a2 ON a1.M1 = a2.S1",
+                 "SELECT a1.K, a2.K FROM T0 a1 RIGHT JOIN T1 a2 ON a1.M1 = a2.S1 AND a2.K < 5",
+                 "SELECT a1.K, a2.K FROM T0 a1 FULL JOIN T1 a2 ON a1.M1 = a2.S1",
+                 "SELECT a1.K, a2.K FROM T0 a1 JOIN T0 a2 ON a1.M1 = a2.M1",
+                 "SELECT K FROM T0 WHERE M1 = 'b'", "SELECT K FROM T0 WHERE 'ba' = M1"});
+}
+
+// SUBSTRING takes the rest of a MEMO's text whatever the length asked
+// beyond it, as it does for a VARCHAR; an empty part is NULL, as every
+// empty text is (the dialect's rule).
+TEST_P(SqlResultCasesTest, MemoSubstringsLongerThanTheText) {
+  Make("T", "(S VARCHAR(10), M MEMO)", {"('abc', 'abc')", "('xy', NULL)"});
+  CheckWithPeer({"SELECT SUBSTRING(M, 2, 2147483647), SUBSTRING(S, 2, 2147483647) FROM T",
+                 "SELECT SUBSTRING(M, 1, 2147483647) FROM T",
+                 "SELECT S FROM T WHERE SUBSTRING(M, 3, 2147483647) = 'c'"});
+  Check({{"SELECT SUBSTRING(M FROM 2 FOR 2147483647) FROM T ORDER BY S", {"bc", "NULL"}},
+         {"SELECT SUBSTRING(M FROM 2147483647 FOR 2147483647) FROM T", {"NULL", "NULL"}}});
 }
 
 }  // namespace

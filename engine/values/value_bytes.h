@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "engine/base/byte_order.h"
 #include "engine/values/data_types.h"
@@ -40,14 +41,21 @@ Result VisitWholeNumberType(BaseFieldType type, Result none, Visit visit) {
   }
 }
 
+// The smallest and the largest number of a whole-number type; none for
+// any other type.
+inline std::optional<std::pair<int64_t, int64_t>> WholeNumberLimits(BaseFieldType type) {
+  return VisitWholeNumberType(type, std::optional<std::pair<int64_t, int64_t>>(), [](auto sample) {
+    using Limits = std::numeric_limits<decltype(sample)>;
+    return std::optional<std::pair<int64_t, int64_t>>(
+        {static_cast<int64_t>(Limits::min()), static_cast<int64_t>(Limits::max())});
+  });
+}
+
 // Whether a whole number lies in the range of a whole-number type (false
 // for any other type).
 inline bool WholeNumberFits(int64_t value, BaseFieldType type) {
-  return VisitWholeNumberType(type, false, [value](auto sample) {
-    using Limits = std::numeric_limits<decltype(sample)>;
-    return value >= static_cast<int64_t>(Limits::min()) &&
-           value <= static_cast<int64_t>(Limits::max());
-  });
+  const auto limits = WholeNumberLimits(type);
+  return limits && value >= limits->first && value <= limits->second;
 }
 
 // A whole number of any stored width as the 64-bit number it stands for

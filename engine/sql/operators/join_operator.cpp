@@ -91,8 +91,21 @@ void TRZAOJoin::ResolveKeys(bool natural, const TRZFields& first_keys,
     left_names += separator + left_->Columns()[columns_[left_keys_[k]].source_index].name;
     right_names += separator + right_->Columns()[columns_[right_keys_[k]].source_index].name;
   }
+  // An index orders a BLOB column by where its value is kept, not by the
+  // value: such keys are matched pair by pair instead of merged.
+  if (BlobKeys()) return;
   left_->SetOrderBy(left_names, "", "");
   right_->SetOrderBy(right_names, "", "");
+}
+
+bool TRZAOJoin::BlobKeys() const {
+  for (size_t k = 0; k < left_keys_.size(); ++k) {
+    if (IsBlobAdvancedType(columns_[left_keys_[k]].data_type) ||
+        IsBlobAdvancedType(columns_[right_keys_[k]].data_type)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool TRZAOJoin::IsOuterJoin() const {
@@ -179,6 +192,34 @@ void TRZAOJoin::CrossRows() {
   TRZOperatorTable& right = right_->ResultTable();
   for (left.RowFirst(); !left.RowEof(); left.RowNext()) {
     for (right.RowFirst(); !right.RowEof(); right.RowNext()) EmitPair(true, true);
+  }
+}
+
+void TRZAOJoin::PairRows() {
+  TRZOperatorTable& left = left_->ResultTable();
+  TRZOperatorTable& right = right_->ResultTable();
+  const bool keep_left = type_ == TRZJoinType::kLeft || type_ == TRZJoinType::kFull;
+  const bool keep_right = type_ == TRZJoinType::kRight || type_ == TRZJoinType::kFull;
+  std::vector<TRZRecordAddress> right_rows;
+  for (right.RowFirst(); !right.RowEof(); right.RowNext()) {
+    right_rows.push_back(right.RowBookmark());
+  }
+  std::vector<bool> right_matched(right_rows.size(), false);
+  for (left.RowFirst(); !left.RowEof(); left.RowNext()) {
+    bool matched = false;
+    size_t r = 0;
+    for (right.RowFirst(); !right.RowEof(); right.RowNext(), ++r) {
+      if (CompareKeys() != CompareCode::kEqual || !RemainderAccepts()) continue;
+      EmitPair(true, true);
+      matched = true;
+      right_matched[r] = true;
+    }
+    if (!matched && keep_left) EmitPair(true, false);
+  }
+  for (size_t r = 0; r < right_rows.size() && keep_right; ++r) {
+    if (right_matched[r]) continue;
+    right.RowGoto(right_rows[r]);
+    EmitPair(false, true);
   }
 }
 
@@ -281,6 +322,8 @@ void TRZAOJoin::InternalFirst() {
   right_null_ = false;
   if (type_ == TRZJoinType::kCross) {
     CrossRows();
+  } else if (BlobKeys()) {
+    PairRows();
   } else {
     MergeRows();
   }

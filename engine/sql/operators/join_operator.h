@@ -15,7 +15,7 @@ enum class TRZJoinType : uint8_t { kCross = 0, kInner = 1, kLeft = 2, kRight = 3
 // key never matches. The ON remainder (what is left of ON after the key
 // equalities) decides, with the keys, which pairs match: an unmatched row of
 // the preserved side of an outer join appears once with NULLs on the other
-// side. CROSS joins are a left-major nested loop.
+// side. CROSS joins, and joins on a BLOB key, are a left-major nested loop.
 class TRZAOJoin : public TRZAO {
  public:
   // Key lists are (table, column) references; NATURAL pairs the columns of
@@ -63,6 +63,11 @@ class TRZAOJoin : public TRZAO {
   // columns have one type; -1 otherwise.
   int32_t SeekableRightKeyField();
   void MergeRows();
+  // Whether a key pair reads a BLOB column: its inputs are in no key order.
+  bool BlobKeys() const;
+  // Every left row against every right row, the pairs whose keys are equal
+  // and that the ON remainder accepts, as the merge would give them.
+  void PairRows();
   void CrossRows();
   void EmitPair(bool has_left, bool has_right);
   void PositionOnCurrentRow();

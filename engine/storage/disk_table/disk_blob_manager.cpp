@@ -115,27 +115,31 @@ void TRZDiskBlobManager::SetBlobFromStream(uint8_t* record, int32_t field_no,
   SetBufferBit(stream.GetSize() == 0, field_no, record);
 }
 
-void TRZDiskBlobManager::ReadBlobToStream(int32_t session_id, uint8_t* record, plat::TStream& data,
-                                          TRZBLOBDescriptor& descriptor, int32_t field_no) {
+void TRZDiskBlobManager::ReadBlobToStream(int32_t session_id, const uint8_t* record,
+                                          plat::TStream& data, TRZBLOBDescriptor& descriptor,
+                                          int32_t field_no) {
   descriptor.block_count = 0;
   descriptor.uncompressed_size = 0;
   if (TestBufferBit(field_no, record)) return;
-  uint8_t* field = FieldBytes(record, field_no);
-  CacheEntry* entry = FindEntry(field);
-  if (entry == nullptr) {
+  const uint8_t* field = record + fields_.FieldDefs().GetFieldDef(field_no).MemoryOffset();
+  // A value written into the record and not stored yet is in the cache; a
+  // stored one is read from its pages each time, and the record, which
+  // may be a copy compared with the stored row, is left as it was.
+  TRZBlobValue stored;
+  const TRZBlobValue* value = nullptr;
+  if (const CacheEntry* entry = FindEntry(field)) {
+    value = &entry->value;
+  } else {
     const TRZBlobAddress address = AddressOf(field);
     if (!address.IsSet()) Unreadable();
-    TRZBlobValue value;
-    ReadBlob(session_id, address, value);
-    entry = &NewEntry(field);
-    entry->value = std::move(value);
+    ReadBlob(session_id, address, stored);
+    value = &stored;
   }
-  if (entry->value.data_size > 0) {
-    WriteStreamChecked(entry->value.data.get(), static_cast<int32_t>(entry->value.data_size), data,
-                       20161);
+  if (value->data_size > 0) {
+    WriteStreamChecked(value->data.get(), static_cast<int32_t>(value->data_size), data, 20161);
   }
-  descriptor.block_count = entry->value.block_count;
-  descriptor.uncompressed_size = entry->value.uncompressed_size;
+  descriptor.block_count = value->block_count;
+  descriptor.uncompressed_size = value->uncompressed_size;
 }
 
 void TRZDiskBlobManager::FlushBlobs(int32_t session_id, uint8_t* record) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The BLOB store of a disk table (page formats in blob_page.h) and its
-// cache of values that cursors read or wrote but have not stored yet.
+// cache of values that cursors wrote but have not stored yet.
 //
 // A BLOB field of a memory record holds the value's address (int32 page,
 // int16 item ID) and a 4-byte handle of a cache entry, 0 for none; the
@@ -53,7 +53,8 @@ class TRZDiskBlobManager {
   void SetBlobFromStream(uint8_t* record, int32_t field_no, TRZLocalBLOBStream& stream);
   // Writes the field's stored bytes into data and their counts into the
   // descriptor (both 0 for NULL); 20162 for a value that cannot be loaded.
-  void ReadBlobToStream(int32_t session_id, uint8_t* record, plat::TStream& data,
+  // The record is not changed: a stored value is not cached.
+  void ReadBlobToStream(int32_t session_id, const uint8_t* record, plat::TStream& data,
                         TRZBLOBDescriptor& descriptor, int32_t field_no);
   // Drops the field's cached value; a modified one only when forced.
   void FreeCachedBlob(uint8_t* record, int32_t field_no, bool force);

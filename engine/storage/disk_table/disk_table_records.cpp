@@ -40,17 +40,8 @@ std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(int32_t ses
   auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
   is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
   if (!is_new) {
-    // The cache handle in the buffer is the manager's to set.
-    auto* buffer = const_cast<uint8_t*>(record);
-    try {
-      blobs_->ReadBlobToStream(session_id, buffer, *data, descriptor, field_no);
-      if (descriptor.uncompressed_size < 0) {
-        throw ERZException(20248, "Invalid blob field size");
-      }
-    } catch (...) {
-      blobs_->FreeCachedBlob(buffer, field_no, false);
-      throw;
-    }
+    blobs_->ReadBlobToStream(session_id, record, *data, descriptor, field_no);
+    if (descriptor.uncompressed_size < 0) throw ERZException(20248, "Invalid blob field size");
     data->SetPosition(0);
   }
   return std::make_unique<TRZLocalBLOBStream>(std::move(data), descriptor, is_new, field_no, mode);
