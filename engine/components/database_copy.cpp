@@ -32,13 +32,19 @@ void RemoveEmptyJournal(const std::string& file_name) {
   if (plat::FileSizeOf(journal) == 0) plat::FileDelete(journal);
 }
 
-// The log lines of the record pages a repair stepped over.
+// The log lines of the pages a repair stepped over.
 std::string UnreadPagesText(const std::vector<TRZUnreadPage>& pages) {
   std::string text;
   for (const TRZUnreadPage& page : pages) {
-    text += plat::Format(
-        "Table '%s': page %d could not be read (%s); the %d records on it are lost.\r\n",
-        page.table_name, page.page_no, page.reason, page.records);
+    text += page.page_list
+                ? plat::Format(
+                      "Table '%s': its list of record pages could not be read (%s); its records "
+                      "were found by the pages that name the table.\r\n",
+                      page.table_name, page.reason)
+                : plat::Format(
+                      "Table '%s': page %d could not be read (%s); the %d records on it are "
+                      "lost.\r\n",
+                      page.table_name, page.page_no, page.reason, page.records);
   }
   return text;
 }
