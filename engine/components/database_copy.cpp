@@ -49,6 +49,34 @@ std::string UnreadPagesText(const std::vector<TRZUnreadPage>& pages) {
   return text;
 }
 
+// A table whose copy failed part-way is in the copy all the same, with its
+// structure and the records that reached it; false when even its
+// structure could not be read.
+bool KeepTableInCopy(TRZTable& source, const std::string& session_name,
+                     const std::string& new_file_name, const std::string& password) {
+  try {
+    TRZDatabase copy;
+    if (!session_name.empty()) copy.SetSessionName(session_name);
+    copy.SetDatabaseName(MakeUniqueName("KeptTable"));
+    copy.SetDatabaseFileName(new_file_name);
+    copy.SetPassword(password);
+    copy.SetSilentMode(true);
+    copy.Open();
+    TRZTable kept;
+    if (!session_name.empty()) kept.SetSessionName(session_name);
+    kept.SetDatabaseName(copy.DatabaseName());
+    kept.SetTableName(source.TableName());
+    if (kept.Exists()) return true;
+    if (!source.Active()) source.Open();
+    kept.AdvFieldDefs().Assign(source.RestructureFieldDefs());
+    kept.AdvIndexDefs().Assign(source.RestructureIndexDefs(), false);
+    kept.CreateTable();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::vector<std::string> UpperCasedSorted(std::vector<std::string> names) {
   for (std::string& name : names) name = plat::UpperCase(name);
   std::sort(names.begin(), names.end());
@@ -92,7 +120,15 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
                                             std::string(e.what()));
       log += UnreadPagesText(session_object_->TakeUnreadPages()) + line;
       if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", line);
-      outcome.lost_tables.push_back({name, records, false});
+      if (KeepTableInCopy(table, session_name_, new_file_name, password_)) {
+        log += plat::Format(
+            "Table '%s' could not be copied whole: it is in the repaired database with its "
+            "structure and the records copied before the failure.\r\n",
+            name);
+        outcome.copied_tables.push_back({name, records, false});
+      } else {
+        outcome.lost_tables.push_back({name, records, false});
+      }
     }
   }
   return true;

@@ -235,6 +235,35 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   EXPECT_EQ(names, std::vector<std::string>{"BOOKS"});
 }
 
+// A table whose copy fails part-way (here its progress handler raises) is
+// still in the repaired file, with its structure and the records copied
+// before the failure, and the log says how many are missing; the other
+// tables are repaired all the same.
+TEST_F(WholeDatabaseCopyTest, ATableWhoseCopyFailsIsKeptWithItsStructure) {
+  database_.OnRepairProgress = [](plat::TComponent* sender, int32_t, bool&) {
+    const auto* table = dynamic_cast<TRZTable*>(sender);
+    if (table != nullptr && table->TableName() == "MEMBERS") {
+      throw ERZException(30379, "Cannot write file");
+    }
+  };
+  const std::string target = (folder_ / "repaired.abs").string();
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabaseTo(target, log));
+  database_.OnRepairProgress = nullptr;
+  EXPECT_NE(log.find("Table 'MEMBERS' could not be copied whole: it is in the repaired database "
+                     "with its structure"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+  EXPECT_EQ(Ids("BOOKS", target), Range(1, 60));
+  const std::vector<int32_t> kept = Ids("MEMBERS", target);
+  EXPECT_LT(kept.size(), 10u);
+  EXPECT_NE(log.find("Table 'MEMBERS': " + std::to_string(10 - kept.size()) +
+                     " of its 10 records could not be copied."),
+            std::string::npos)
+      << log;
+}
+
 // A file cut short (a copy that stopped, a full disk) opens for nothing but
 // a repair, which copies every table whose pages survive and says what of
 // the others is lost.
