@@ -7,6 +7,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
+#include "engine/components/unfinished_restructures.h"
 #include "engine/storage/disk/commit_journal.h"
 #include "platform/data/database_error.h"
 #include "platform/os/file.h"
@@ -89,6 +90,9 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
                                  std::string& log, bool repair_mode, TRZWholeCopy& outcome) {
   std::vector<std::string> names;
   session_object_->GetTableNames(names);
+  // A repair's open leaves an unfinished restructure's successor in the
+  // file it must not change; the table it was meant for is copied as it is.
+  std::erase_if(names, IsRestructureSuccessor);
   outcome.unnamed_lost_tables = session_object_->UnreadTableNames();
   const int32_t count = static_cast<int32_t>(names.size());
   for (int32_t i = 0; i < count; ++i) {
