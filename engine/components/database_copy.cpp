@@ -50,6 +50,14 @@ std::string UnreadPagesText(const std::vector<TRZUnreadPage>& pages) {
   return text;
 }
 
+// Whether two names lead to one file, also one that does not exist yet.
+bool NamesOneFile(const std::string& a, const std::string& b) {
+  if (plat::SameFile(a, b)) return true;
+  std::error_code unknown;
+  const std::filesystem::path one = std::filesystem::weakly_canonical(a, unknown);
+  return !unknown && one == std::filesystem::weakly_canonical(b, unknown) && !unknown;
+}
+
 // A table whose copy failed part-way is in the copy all the same, with its
 // structure and the records that reached it; false when even its
 // structure could not be read.
@@ -182,12 +190,16 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
   RequireDisconnected();
   RefuseSharedFile();
   // Making the copy first deletes any file of its name: the database's own
-  // would be gone.
-  std::error_code unknown;
-  if (std::filesystem::equivalent(new_file_name, database_file_name_, unknown)) {
+  // would be gone, and its journal, which the database's next commit
+  // empties, is the database's too.
+  const char* own = NamesOneFile(new_file_name, database_file_name_) ? "own file"
+                    : NamesOneFile(new_file_name, CommitJournalName(database_file_name_))
+                        ? "journal"
+                        : nullptr;
+  if (own != nullptr) {
     throw ERZException::CreateFmt(30456, "Operation %s failed: %s",
                                   repair_mode ? "RepairDatabase" : "CompactDatabase",
-                                  plat::Format("'%s' is the database's own file", new_file_name));
+                                  plat::Format("'%s' is the database's %s", new_file_name, own));
   }
   auto bound = [this](const TNotifyEvent& event) -> std::function<void()> {
     if (!event) return nullptr;

@@ -12,6 +12,7 @@
 #include "engine/components/database_error_test_support.h"
 #include "engine/components/rz_table.h"
 #include "engine/storage/cursor/local_session.h"
+#include "engine/storage/disk/commit_journal.h"
 #include "engine/storage/disk/database_header.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
@@ -442,8 +443,8 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenAValueIsDropped) {
 }
 
 // A repair into a new file that is not made (stopped by the user) leaves
-// no file behind; one that names the database's own file is refused
-// before it touches it.
+// no file behind; one that names the database's own file or its journal,
+// as a compaction into either, is refused before it touches them.
 TEST_F(WholeDatabaseCopyTest, ARepairToANewFileThatIsNotMadeLeavesNoFile) {
   const std::string target = (folder_ / "repaired.abs").string();
   database_.OnRepairProgress = [](plat::TComponent*, int32_t, bool& go_on) { go_on = false; };
@@ -454,9 +455,13 @@ TEST_F(WholeDatabaseCopyTest, ARepairToANewFileThatIsNotMadeLeavesNoFile) {
 
   database_.OnRepairProgress = nullptr;
   const std::string before = Contents(file_);
-  const ERZException refused = CaughtERZ([&] { database_.RepairDatabaseTo(file_, log); });
-  EXPECT_EQ(refused.NativeError(), 30456);
-  EXPECT_TRUE(Contents(file_) == before);
+  for (const std::string& own : {file_, CommitJournalName(file_)}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(NativeErrorOf([&] { database_.RepairDatabaseTo(own, log); }), 30456);
+    EXPECT_EQ(NativeErrorOf([&] { database_.CompactDatabaseTo(own); }), 30456);
+    EXPECT_TRUE(Contents(file_) == before);
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  }
   EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
 }
 
