@@ -128,9 +128,9 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
       (copied ? outcome.copied_tables : outcome.lost_tables)
           .push_back({name, records, log.size() == log_size});
     } catch (const std::exception& e) {
-      const std::string line = plat::Format("Problem occured while copying table '%s': '%s'", name,
-                                            std::string(e.what()));
-      log += UnreadPagesText(session_object_->TakeUnreadPages()) + line;
+      const std::string line = plat::Format("Problem occurred while copying table '%s': '%s'",
+                                            name, std::string(e.what()));
+      log += UnreadPagesText(session_object_->TakeUnreadPages()) + line + "\r\n";
       if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", line);
       if (KeepTableInCopy(table, session_name_, new_file_name, password_)) {
         log += plat::Format(

@@ -220,8 +220,9 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   DamageLastTable(file_);
   const auto damaged_size = fs::file_size(file_);
   EXPECT_FALSE(database_.RepairDatabase(log));
-  EXPECT_TRUE(log.starts_with("Problem occured while copying table 'MEMBERS': '")) << log;
-  EXPECT_NE(log.find("Table 'MEMBERS' could not be copied"), std::string::npos) << log;
+  EXPECT_TRUE(log.starts_with("Problem occurred while copying table 'MEMBERS': '")) << log;
+  // Each entry of the log ends its line.
+  EXPECT_NE(log.find("'\r\n\r\nTable 'MEMBERS' could not be copied"), std::string::npos) << log;
   const std::vector<std::string> files = FolderFiles();
   ASSERT_EQ(files.size(), 2u);
   const std::string backup = (folder_ / files[1]).string();
