@@ -224,10 +224,8 @@ TRZCommitJournal::Stamp TRZCommitJournal::ReadStamp(bool writable) {
 
 bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
   const bool writable = file.AccessMode() == 1;
-  Stamp stamp;
-  if (!writable) {
-    stamp = ReadStamp(false);
-    if (view_size_ >= 0 && stamp == view_stamp_) {
+  if (!writable && view_size_ >= 0) {
+    if (ReadStamp(false) == view_stamp_) {
       view_held_ = true;
       return false;
     }
@@ -240,7 +238,8 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
   if (!writable) {
     view_ = std::move(regions);
     view_size_ = size;
-    view_stamp_ = std::move(stamp);
+    // The journal cannot change while the header lock is held.
+    view_stamp_ = ReadStamp(false);
     view_held_ = true;
     return true;
   }
