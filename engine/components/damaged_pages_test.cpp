@@ -273,22 +273,7 @@ TEST_F(DamagedPagesTest, ARepairKeepsTheRecordsOfEveryPageItCanRead) {
         EXPECT_EQ(log, "");
       }
 
-      TRZDatabase copy;
-      copy.SetDatabaseName("Repaired");
-      copy.SetDatabaseFileName(repaired);
-      copy.SetSilentMode(true);
-      TRZTable table;
-      table.SetDatabaseName("Repaired");
-      table.SetTableName("LINES");
-      table.SetIndexName("PK_LINES");
-      table.Open();
-      std::set<int32_t> kept;
-      for (table.First(); !table.Eof(); table.Next()) {
-        EXPECT_EQ(table.FieldByName("QTY")->AsFloat(), 1);
-        kept.insert(table.FieldByName("ID")->AsInteger());
-      }
-      table.Close();
-      copy.Close();
+      const std::set<int32_t> kept = RepairedIds(repaired, "LINES");
       std::set<int32_t> expected;
       for (const auto& [on, page_ids] : ids) {
         if (on != page || !damage.lost) expected.insert(page_ids.begin(), page_ids.end());

@@ -58,6 +58,17 @@ bool NamesOneFile(const std::string& a, const std::string& b) {
   return !unknown && one == std::filesystem::weakly_canonical(b, unknown) && !unknown;
 }
 
+// Opens the copy's file under a name of its own, in the session given.
+void OpenCopy(TRZDatabase& copy, const std::string& session_name, const char* alias,
+              const std::string& file_name, const std::string& password) {
+  if (!session_name.empty()) copy.SetSessionName(session_name);
+  copy.SetDatabaseName(MakeUniqueName(alias));
+  copy.SetDatabaseFileName(file_name);
+  copy.SetPassword(password);
+  copy.SetSilentMode(true);
+  copy.Open();
+}
+
 // A table whose copy failed part-way is in the copy all the same, with its
 // structure and the records that reached it; false when even its
 // structure could not be read.
@@ -65,12 +76,7 @@ bool KeepTableInCopy(TRZTable& source, const std::string& session_name,
                      const std::string& new_file_name, const std::string& password) {
   try {
     TRZDatabase copy;
-    if (!session_name.empty()) copy.SetSessionName(session_name);
-    copy.SetDatabaseName(MakeUniqueName("KeptTable"));
-    copy.SetDatabaseFileName(new_file_name);
-    copy.SetPassword(password);
-    copy.SetSilentMode(true);
-    copy.Open();
+    OpenCopy(copy, session_name, "KeptTable", new_file_name, password);
     TRZTable kept;
     if (!session_name.empty()) kept.SetSessionName(session_name);
     kept.SetDatabaseName(copy.DatabaseName());
@@ -150,12 +156,7 @@ bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& 
                               std::string& log) {
   try {
     TRZDatabase copy;
-    if (!session_name_.empty()) copy.SetSessionName(session_name_);
-    copy.SetDatabaseName(MakeUniqueName("CheckDatabase"));
-    copy.SetDatabaseFileName(file_name);
-    copy.SetPassword(password_);
-    copy.SetSilentMode(true);
-    copy.Open();
+    OpenCopy(copy, session_name_, "CheckDatabase", file_name, password_);
     std::vector<std::string> names;
     copy.SessionObject()->GetTableNames(names);
     std::vector<std::string> expected;
