@@ -225,5 +225,38 @@ TEST_F(AlterTableKillTest, AKilledAlterLeavesTheTableWholeBeforeOrAfter) {
               static_cast<int>(points.size()), left[3], left[4]);
 }
 
+// A file left by a killed ALTER and not opened since still holds the
+// half-built table: a repair, in place or into another file, leaves it out
+// and keeps the table as it was.
+TEST_F(AlterTableKillTest, ARepairAfterAKilledAlterKeepsTheTable) {
+  const int32_t changes = AlterInChild(0);
+  ASSERT_GT(changes, 10);
+  const std::string other = folder_ + "/repaired.abs";
+  for (const int32_t point : {changes / 3, changes / 2}) {
+    for (const bool in_place : {true, false}) {
+      SCOPED_TRACE("killed at change " + std::to_string(point) +
+                   (in_place ? ", in place" : ", into another file"));
+      fs::copy_file(original_, file_, fs::copy_options::overwrite_existing);
+      fs::remove(file_ + "-journal");
+      fs::remove(other);
+      AlterInChild(point);
+      TRZDatabase database;
+      Connect(database, "AlterKillRepair");
+      database.SetMultiUser(false);
+      std::string log;
+      EXPECT_TRUE(in_place ? database.RepairDatabase(log) : database.RepairDatabaseTo(other, log))
+          << log;
+      TRZDatabase repaired;
+      Connect(repaired, "AlterKillRepaired");
+      repaired.SetDatabaseFileName(in_place ? file_ : other);
+      repaired.Open();
+      const Found found = Read(repaired);
+      repaired.Close();
+      EXPECT_TRUE(found.rows_whole);
+      EXPECT_EQ(found.tables, std::vector<std::string>{"B"});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rz
