@@ -42,7 +42,9 @@ void LayOut(QTextLayout& layout, const PlacedItem& item, double width) {
 }
 
 // The shaped glyphs as they show, without characters of their own: in the
-// face that maps none where there is one, else as filled outlines.
+// face that maps none where there is one, else as filled outlines. Without
+// their font's underline: a run underlines from the origin it is drawn at,
+// the box's left edge, not from its text (DrawUnderlines draws it).
 void DrawShapedGlyphs(QPainter& painter, const QTextLayout& layout, QPointF origin, QColor color) {
   QPainterPath outlines;
   painter.setPen(color);
@@ -50,6 +52,7 @@ void DrawShapedGlyphs(QPainter& painter, const QTextLayout& layout, QPointF orig
     const QRawFont unmapped = UnmappedFont(run.rawFont());
     if (unmapped.isValid()) {
       run.setRawFont(unmapped);
+      run.setUnderline(false);
       painter.drawGlyphRun(origin, run);
       continue;
     }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "platform/report/ink_test_support.h"
+#include "platform/report/page_output.h"
+#include "platform/report/pdf_text_test_support.h"
 #include "platform/report/report_test_support.h"
 
 namespace plat::report {
@@ -37,6 +41,53 @@ TEST(TextPainterTest, TextsStayBetweenTheirBoxesSidesWithTheirMarksWhole) {
   const PlacedItem low = Text("ญี่ปุ่น", QRect(200, 100, 300, 10), Qt::AlignLeft);
   const QRect ink = TextInk(low);
   EXPECT_GT(ink.bottom(), low.box.bottom() + 10);
+}
+
+// The bounds of the dark dots of a page image of one dot per tenth of a
+// millimetre, within `area`.
+QRect InkWithin(const QImage& image, const QRect& area) {
+  QRect ink;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  return ink;
+}
+
+// An underlined heading is underlined under its text only, wherever its
+// alignment puts the text in the box: in a PDF as on the screen.
+TEST(TextPainterTest, AnUnderlineRunsUnderItsTextOnlyInAPdf) {
+  testing::EnsureApplication();
+  QTemporaryDir dir;
+  PageModel model;
+  model.width = 1000;
+  model.height = 300;
+  Page page;
+  const std::pair<const char*, Qt::Alignment> headings[] = {
+      {"จำนวน", Qt::AlignRight}, {"ค่าปรับ", Qt::AlignHCenter}, {"รายการ", Qt::AlignLeft}};
+  for (int i = 0; i < 3; ++i) {
+    PlacedItem item = Text(headings[i].first, QRect(50 + 300 * i, 100, 250, 60), headings[i].second);
+    item.font.bold = true;
+    item.font.underline = true;
+    page.items.push_back(item);
+  }
+  model.pages.push_back(page);
+  const QString pdf = dir.filePath("headings.pdf");
+  WritePdf(model, pdf);
+  testing::RunTool("pdftoppm", {"-r", "254", "-png", "-singlefile", pdf, dir.filePath("page")});
+  const QImage image(dir.filePath("page.png"));
+  ASSERT_NEAR(image.width(), model.width, 1);
+  testing::SaveShot(image, "underlined_headings_pdf.png");
+  for (const PlacedItem& item : page.items) {
+    SCOPED_TRACE(item.text.toStdString());
+    const QRect expected = TextInk(item);
+    const QRect printed = InkWithin(image, item.box.adjusted(0, -40, 0, 40));
+    EXPECT_NEAR(printed.left(), expected.left(), 3);
+    EXPECT_NEAR(printed.right(), expected.right(), 3);
+    EXPECT_NEAR(printed.bottom(), expected.bottom(), 3);
+  }
 }
 
 }  // namespace
