@@ -141,11 +141,13 @@ bool IsPdf(const QPainter& painter) {
 
 }  // namespace
 
-void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box) {
+void PaintText(QPainter& painter, const PlacedItem& item, double scale) {
   const QFont font = DeviceFont(item.font);
-  QTextLayout layout(item.text, font, painter.device());
+  QTextLayout layout(item.text, font, &TenthsDevice());
+  const QRectF box(item.box);
   LayOut(layout, item, box.width());
   painter.save();
+  painter.scale(scale, scale);
   if (RunsPastItsSides(layout, box.width())) {
     // Cut left and right only; a line's marks may reach above and below its box.
     const double reach = layout.boundingRect().height() + box.height();
@@ -154,7 +156,7 @@ void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box) {
   if (IsPdf(painter)) {
     DrawShapedGlyphs(painter, layout, box.topLeft(), item.color);
     if (font.underline()) {
-      DrawUnderlines(painter, layout, box.topLeft(), QFontMetricsF(font, painter.device()),
+      DrawUnderlines(painter, layout, box.topLeft(), QFontMetricsF(font, &TenthsDevice()),
                      item.color);
     }
     painter.setPen(Qt::transparent);
