@@ -5,6 +5,7 @@
 
 #include "app/shell/repair_loss_text.h"
 #include "app/shell/repaired_shop_file.h"
+#include "app/shell/start_folder.h"
 #include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
 #include "app/shop/database/shop_database.h"
@@ -96,6 +97,7 @@ void Tdata_rent_tools::Run(Operation operation) {
     plat::ShowInformation(plat::ui::ToCp874(QStringLiteral("รหัสไม่ถูกต้อง...")));
     return;
   }
+  RequireKnownDataFolder();
   db_file = ReadDataPath(LocalPath(data_path + kAppPathFileName)) + kDatabaseFileName;
   // The operation needs the file to itself, so the window's own connection
   // (the shop's name) closes first.
