@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
@@ -230,24 +231,54 @@ TEST_F(MainWindowTest, AboutBoxReadsItsTextFromTheCurrentFolder) {
   QDir::setCurrent(previous);
 }
 
-// The offscreen desktop opens no page, as one without a handler for HTML.
-TEST_F(MainWindowTest, HelpPageTheDesktopCannotOpenIsToldWithItsPathAndOneItOpensIsNot) {
+// Started in a folder without the help pages: a page no folder holds is
+// told with the folders looked in. The offscreen desktop opens no page, as
+// one without a handler for HTML: a page found is told with its path.
+TEST_F(MainWindowTest, HelpPagesMissingOrUnopenedAreToldWithWhereTheyWereLookedFor) {
+  const QString previous = QDir::currentPath();
+  const std::filesystem::path home = shop_.Folder() / "home";
+  std::filesystem::create_directories(home);
+  QDir::setCurrent(QString::fromStdString(home.string()));
   TMAIN& main = StartMain();
+  ASSERT_FALSE(QFileInfo::exists(
+      QDir(QCoreApplication::applicationDirPath()).filePath("HB_Shelfwise30.html")));
+  QString told;
+  {
+    plat::ui::QtDialogs desktop;
+    plat::ui::driver::WhenModal([&](QWidget& dialog) {
+      plat::ui::driver::SavePicture(dialog, plat::ui::testing::PictureDir() + "/help_page_missing.png");
+      told = static_cast<QMessageBox&>(dialog).text();
+      static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+    });
+    main.Choose("N6");
+  }
+  EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดหน้า \"HB_Shelfwise30.html\" ไม่ได้\nไม่พบใน")))
+      << told.toStdString();
+  for (const std::filesystem::path& folder : {home, shop_.Folder()}) {
+    EXPECT_TRUE(told.contains(QString::fromStdString(folder.string()) + "\n") ||
+                told.endsWith(QString::fromStdString(folder.string())))
+        << folder;
+  }
+  EXPECT_TRUE(told.contains(QCoreApplication::applicationDirPath())) << told.toStdString();
+
+  // In the data folder: found there, and the desktop cannot open it.
+  std::ofstream(shop_.Folder() / "HB_Shelfwise30.html") << "<html></html>";
   main.Choose("N6");
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
-  const QString told = plat::ui::ToQString(dialogs_.Boxes()[0].text);
+  told = plat::ui::ToQString(dialogs_.Boxes()[0].text);
   EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดหน้านี้ไม่ได้"))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QDir::current().absoluteFilePath("HB_Shelfwise30.html")))
+  EXPECT_TRUE(told.contains(QString::fromStdString((shop_.Folder() / "HB_Shelfwise30.html").string())))
       << told.toStdString();
 
+  std::ofstream(home / "FAQ_Shelfwise30.html") << "<html></html>";
   PageOpener desktop;
   QDesktopServices::setUrlHandler("file", &desktop, "Open");
   main.Choose("N881");
   QDesktopServices::unsetUrlHandler("file");
   EXPECT_EQ(dialogs_.Boxes().size(), 1u);
-  EXPECT_EQ(desktop.opened,
-            std::vector<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(
-                "FAQ_Shelfwise30.html"))});
+  EXPECT_EQ(desktop.opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(
+                                (home / "FAQ_Shelfwise30.html").string()))});
+  QDir::setCurrent(previous);
 }
 
 // Started by a desktop shortcut in another folder: the about text in the data
