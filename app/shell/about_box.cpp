@@ -18,12 +18,12 @@ constexpr char16_t kLine[] = u"โปรแกรมบริหารห้อ�
 const QColor kPurple(0x80, 0x00, 0x80);
 
 QString ReadText(const QString& file_name) {
-  QFile file(ShippedFilePath(file_name));
-  if (!file.open(QIODevice::ReadOnly)) {
+  const QString path = ShippedFilePath(file_name);
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const QString why = path.isEmpty() ? ShippedFileMissingText() : path;
     throw plat::Exception(plat::ui::ToCp874(
-        QString::fromUtf8("เปิดไฟล์ \"%1\" ไม่ได้\n"
-                          "(ไม่พบในโฟลเดอร์ที่เปิดโปรแกรม โฟลเดอร์ของโปรแกรม และโฟลเดอร์ข้อมูล)")
-            .arg(file_name)));
+        QString::fromUtf8("เปิดไฟล์ \"%1\" ไม่ได้\n").arg(file_name) + why));
   }
   return QString::fromUtf8(file.readAll());
 }

@@ -1,12 +1,11 @@
 // The repair window: form Tdata_rent_tools.
 #include "app/shell/data_tools_window.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "app/shell/new_data_folder.h"
+#include "app/shell/repair_loss_text.h"
 #include "app/shell/repaired_shop_file.h"
+#include "app/shell/start_folder.h"
 #include "app/shop/app_values.h"
 #include "app/shop/data_folder.h"
 #include "app/shop/database/shop_database.h"
@@ -39,12 +38,6 @@ bool KeptOriginal(const std::string& log) {
   return log.find("The original database is kept as '") != std::string::npos;
 }
 
-std::string Joined(const std::vector<std::string>& names) {
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
-  return joined;
-}
-
 // An engine text without the code the engine ends it with.
 std::string WithoutCode(const std::string& text) {
   return text.substr(0, text.rfind(" - Native error: "));
@@ -58,25 +51,6 @@ std::string RepairFailureText(const std::string& unread, bool nothing_salvaged) 
   const std::string short_file = ShortFileText(unread);
   if (!short_file.empty()) text += short_file + "\r\n";
   text += Thai("สิ่งที่อ่านไม่ได้:\r\n") + unread + "\r\n\r\n" + RestoreBackupAdvice();
-  return text;
-}
-
-// What the program made again so that the repaired file opens.
-std::string RemadeTablesText(const RemadeShopTables& remade) {
-  std::string text = Thai("ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ");
-  if (!remade.first_rows.empty()) {
-    text += Thai(
-                "\r\nข้อมูลร้าน ค่าตั้ง หรือผู้ใช้ต่อไปนี้กู้ไม่ได้ "
-                "จึงตั้งใหม่เป็นค่าเริ่มต้นของร้านใหม่: ") +
-            Joined(remade.first_rows);
-    if (std::ranges::find(remade.first_rows, "market") != remade.first_rows.end()) {
-      text += Thai("\r\nผู้ใช้ที่เข้าระบบได้: ") + kFirstUserName + Thai(" รหัสผ่าน ") + kFirstUserPassword;
-    }
-  }
-  if (!remade.tables.empty()) {
-    text += Thai("\r\nตารางที่กู้ไม่ได้และสร้างขึ้นใหม่: ") + Joined(remade.tables);
-  }
-  text += Thai("\r\nให้ตรวจข้อมูลร้าน ค่าตั้ง และผู้ใช้ให้ถูกต้องก่อนใช้งาน\r\n") + RestoreBackupAdvice();
   return text;
 }
 
@@ -123,6 +97,7 @@ void Tdata_rent_tools::Run(Operation operation) {
     plat::ShowInformation(plat::ui::ToCp874(QStringLiteral("รหัสไม่ถูกต้อง...")));
     return;
   }
+  RequireKnownDataFolder();
   db_file = ReadDataPath(LocalPath(data_path + kAppPathFileName)) + kDatabaseFileName;
   // The operation needs the file to itself, so the window's own connection
   // (the shop's name) closes first.
@@ -180,10 +155,8 @@ bool Tdata_rent_tools::Repair() {
     return false;
   }
   const RemadeShopTables remade = RemakeLostShopTables(*d_h_tools_, log);
-  if (!remade.Empty()) {
-    ShowRepairLog(RemadeTablesText(remade) + "\r\n\r\n" + log);
-  } else if (!clean) {
-    ShowRepairLog(log);
+  if (!remade.Empty() || !clean) {
+    ShowRepairLog(RepairLossText(log, remade));
   } else {
     // The log names the original kept beside the repaired file.
     plat::ShowInformation(Done() + "\r\n" + log);
@@ -194,7 +167,6 @@ bool Tdata_rent_tools::Repair() {
 
 void Tdata_rent_tools::ShowRepairLog(const std::string& text) {
   plat::Dialogs().MessageDlg(text, plat::TMsgDlgType::mtError, plat::mbOK);
-  plat::ShowInformation(text);
   SetButtonsEnabled(true);
 }
 

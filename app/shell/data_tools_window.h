@@ -12,8 +12,9 @@
 // not connect first: it opens even a file too damaged to connect to.
 //
 // A repaired file always opens in the program: what the repair could not
-// carry over of the shop's tables is made again (repaired_shop_file.h),
-// and the window says so. A repair that fails, or salvages nothing, leaves
+// carry over of the shop's tables is made again (repaired_shop_file.h).
+// What a repair could not carry over the window tells in Thai
+// (repair_loss_text.h). A repair that fails, or salvages nothing, leaves
 // the file as it was; the window says so in Thai, with what could not be
 // read and the way back to the last backup, and stays ready.
 
@@ -60,8 +61,7 @@ class Tdata_rent_tools : public plat::ui::ChildWindow {
   // False when the repair failed, having said so and why; the file is then
   // as it was, and cannot be opened to show the shop's name.
   bool Repair();
-  // The text in an error box and once more in a plain box; the buttons
-  // come back on.
+  // The text in an error box, once; the buttons come back on.
   void ShowRepairLog(const std::string& text);
   // Runs the operation on the disconnected component; false, after saying
   // that the file is in use and enabling the buttons again, when the

@@ -2,6 +2,7 @@
 #include "app/shell/login_window.h"
 
 #include "app/shell/menu_state.h"
+#include "app/shell/start_folder.h"
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
 #include "engine/sql/query.h"
@@ -69,7 +70,10 @@ void Tpasswd::FormActivate() {
   form.Label9->clear();
   form.Button2->hide();
   form.Edit1->setFocus();
-  plat::ui::RunUserAction([this] { Table1.Open(); });
+  plat::ui::RunUserAction([this] {
+    RequireKnownDataFolder();
+    Table1.Open();
+  });
 }
 
 void Tpasswd::FormClose() { Table1.Close(); }
@@ -84,7 +88,10 @@ void Tpasswd::Login() {
     Table1.Cancel();
     SetUserEditing(false);
   }
-  if (!Table1.Active()) Table1.Open();
+  if (!Table1.Active()) {
+    RequireKnownDataFolder();
+    Table1.Open();
+  }
   const bool found =
       Table1.Locate("USRNAME", {plat::VarFromString(plat::ui::ToCp874(form.Edit1->text()))},
                     plat::loCaseInsensitive);

@@ -9,6 +9,7 @@
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_state.h"
 #include "app/shell/shell_page.h"
+#include "app/shell/start_folder.h"
 #include "app/shop/app_values.h"
 #include "app/shop/database/database_setup.h"
 #include "engine/sql/query.h"
@@ -61,6 +62,7 @@ TMAIN::TMAIN(WindowOpeners openers, const std::string& app_path_file)
 void TMAIN::FormCreate(const std::string& app_path_file) {
   // Before anything can fail: without a login no data item may be used.
   ApplyMenuEnableTable(LoggedOutMenuState());
+  RequireAppPathFile(app_path_file);
   SetStartValues(app_path_file);
   Database1.SetDatabaseName(kAlias);
   SetUpDatabase(Database1);

@@ -9,16 +9,23 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QStatusBar>
 #include <QUrl>
 #include <filesystem>
 
 #include "app/shell/about_box.h"
+#include "app/shell/login_window.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/new_data_folder.h"
 #include "app/shell/testing/shell_window_test_support.h"
+#include "platform/ui/qt_dialogs.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/test_driver.h"
 
 namespace app {
 namespace {
@@ -97,12 +104,47 @@ TEST_F(MainWindowTest, BrokenDatabaseFileShowsTheEngineErrorAndTheWindowStaysUsa
   }
 }
 
-TEST_F(MainWindowTest, MissingAppPathFileIsShownAndNothingIsUsableButTheAlwaysUsableItems) {
+// Started in a folder without app_path.txt: one box in Thai names the folder
+// and the ways on, and the login says the same instead of a shop file
+// without a path. The start's box as the desktop shows it is pictured.
+TEST_F(MainWindowTest, MissingAppPathFileIsToldInThaiWithItsFolderAndTheWaysOn) {
   std::filesystem::remove(AppPathFile());
-  TMAIN& main = StartMain();
-  ASSERT_EQ(dialogs_.Boxes().size(), 1u);
-  EXPECT_EQ(dialogs_.Boxes()[0].text, "Cannot open file \"" + AppPathFile() + "\".");
+  data_path.clear();  // as a program just started has them
+  db_file.clear();
+  const auto expect_told = [](const std::string& text, const QString& folder) {
+    const QString told = plat::ui::ToQString(text);
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("ไม่พบแฟ้ม app_path.txt ในโฟลเดอร์ที่เปิดโปรแกรม:\n") +
+                                folder + "\n"))
+        << told.toStdString();
+    for (const char* part : {"เปิดโปรแกรมใหม่ในโฟลเดอร์ข้อมูลของร้าน", "เขียนที่อยู่ของโฟลเดอร์ข้อมูล",
+                             "\"เลือกฐานข้อมูล\""}) {
+      EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part;
+    }
+  };
+  QString shown;
+  {
+    plat::ui::QtDialogs desktop;
+    plat::ui::driver::WhenModal([&](QWidget& dialog) {
+      plat::ui::driver::SavePicture(dialog,
+                                    plat::ui::testing::PictureDir() + "/start_app_path_missing.png");
+      shown = static_cast<QMessageBox&>(dialog).text();
+      static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+    });
+    StartMain();
+  }
+  expect_told(plat::ui::ToCp874(shown), QString::fromStdString(shop_.Folder().string()));
+  TMAIN& main = *main_;
   EXPECT_TRUE(MenuIsLoggedOut(main));
+
+  main.Choose("N21");
+  auto* login = main.findChild<Tpasswd*>();
+  ASSERT_NE(login, nullptr);
+  plat::ui::driver::Type(*login->form.Edit1, QString(kFirstUserName));
+  plat::ui::driver::Type(*login->form.Edit2, QString(kFirstUserPassword));
+  plat::ui::driver::Click(*login->form.Button1);
+  ASSERT_FALSE(dialogs_.Texts().empty());
+  for (const std::string& text : dialogs_.Texts()) expect_told(text, QDir::currentPath());
+  EXPECT_EQ(user_level, 0);
 }
 
 TEST_F(MainWindowTest, ItemsOpenTheirWindowsOrSaySoAndKeepTheirSingleInstanceRules) {
@@ -189,24 +231,54 @@ TEST_F(MainWindowTest, AboutBoxReadsItsTextFromTheCurrentFolder) {
   QDir::setCurrent(previous);
 }
 
-// The offscreen desktop opens no page, as one without a handler for HTML.
-TEST_F(MainWindowTest, HelpPageTheDesktopCannotOpenIsToldWithItsPathAndOneItOpensIsNot) {
+// Started in a folder without the help pages: a page no folder holds is
+// told with the folders looked in. The offscreen desktop opens no page, as
+// one without a handler for HTML: a page found is told with its path.
+TEST_F(MainWindowTest, HelpPagesMissingOrUnopenedAreToldWithWhereTheyWereLookedFor) {
+  const QString previous = QDir::currentPath();
+  const std::filesystem::path home = shop_.Folder() / "home";
+  std::filesystem::create_directories(home);
+  QDir::setCurrent(QString::fromStdString(home.string()));
   TMAIN& main = StartMain();
+  ASSERT_FALSE(QFileInfo::exists(
+      QDir(QCoreApplication::applicationDirPath()).filePath("HB_Shelfwise30.html")));
+  QString told;
+  {
+    plat::ui::QtDialogs desktop;
+    plat::ui::driver::WhenModal([&](QWidget& dialog) {
+      plat::ui::driver::SavePicture(dialog, plat::ui::testing::PictureDir() + "/help_page_missing.png");
+      told = static_cast<QMessageBox&>(dialog).text();
+      static_cast<QMessageBox&>(dialog).button(QMessageBox::Ok)->click();
+    });
+    main.Choose("N6");
+  }
+  EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดหน้า \"HB_Shelfwise30.html\" ไม่ได้\nไม่พบใน")))
+      << told.toStdString();
+  for (const std::filesystem::path& folder : {home, shop_.Folder()}) {
+    EXPECT_TRUE(told.contains(QString::fromStdString(folder.string()) + "\n") ||
+                told.endsWith(QString::fromStdString(folder.string())))
+        << folder;
+  }
+  EXPECT_TRUE(told.contains(QCoreApplication::applicationDirPath())) << told.toStdString();
+
+  // In the data folder: found there, and the desktop cannot open it.
+  std::ofstream(shop_.Folder() / "HB_Shelfwise30.html") << "<html></html>";
   main.Choose("N6");
   ASSERT_EQ(dialogs_.Boxes().size(), 1u);
-  const QString told = plat::ui::ToQString(dialogs_.Boxes()[0].text);
+  told = plat::ui::ToQString(dialogs_.Boxes()[0].text);
   EXPECT_TRUE(told.startsWith(QString::fromUtf8("เปิดหน้านี้ไม่ได้"))) << told.toStdString();
-  EXPECT_TRUE(told.contains(QDir::current().absoluteFilePath("HB_Shelfwise30.html")))
+  EXPECT_TRUE(told.contains(QString::fromStdString((shop_.Folder() / "HB_Shelfwise30.html").string())))
       << told.toStdString();
 
+  std::ofstream(home / "FAQ_Shelfwise30.html") << "<html></html>";
   PageOpener desktop;
   QDesktopServices::setUrlHandler("file", &desktop, "Open");
   main.Choose("N881");
   QDesktopServices::unsetUrlHandler("file");
   EXPECT_EQ(dialogs_.Boxes().size(), 1u);
-  EXPECT_EQ(desktop.opened,
-            std::vector<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath(
-                "FAQ_Shelfwise30.html"))});
+  EXPECT_EQ(desktop.opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(
+                                (home / "FAQ_Shelfwise30.html").string()))});
+  QDir::setCurrent(previous);
 }
 
 // Started by a desktop shortcut in another folder: the about text in the data

@@ -190,23 +190,39 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   EXPECT_EQ(fs::file_size(shop_.FileName()), cut_size_);
   Click(Find<QPushButton>(*tools, "Button2"));
 
-  // The log: shown as an error box and once more as a plain box.
-  ASSERT_EQ(dialogs_.Boxes().size(), 4u);
+  // One error box: the engine's log, which names each table that lost
+  // records; then in Thai each of them with how many of how many, the
+  // original's kept name and what to do.
+  ASSERT_EQ(dialogs_.Boxes().size(), 3u);
   const std::string log = dialogs_.Boxes()[2].text;
   EXPECT_EQ(dialogs_.Boxes()[2].type, plat::TMsgDlgType::mtError);
-  EXPECT_EQ(dialogs_.Boxes()[3].text, log);
+  EXPECT_NE(log.find(Cp874("ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ\r\nข้อมูลที่กู้ไม่ได้:")),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(log.ends_with(RestoreBackupAdvice())) << log;
 
-  // Every table whose pages survived is carried over whole and the log
-  // leaves it out; each table that lost rows is named with their number.
+  // Every table whose pages survived is carried over whole and is left
+  // out; each table that lost rows is named with their number.
   const std::map<std::string, int64_t> counts = Counts();
   for (const auto& [table, filled] : kFilled) {
     SCOPED_TRACE(table);
     const std::string named = "Table '" + table + "'";
+    const std::string thai = Cp874("ตาราง ") + table + ":";
     if (counts.at(table) == filled) {
       EXPECT_EQ(log.find(named), std::string::npos) << log;
+      EXPECT_EQ(log.find(thai), std::string::npos) << log;
     } else {
       EXPECT_NE(log.find(named + ": " + std::to_string(filled - counts.at(table)) + " of its " +
                          std::to_string(filled) + " records could not be copied."),
+                std::string::npos)
+          << log;
+      const QLocale numbers(QLocale::English);
+      EXPECT_NE(log.find(thai + Cp874(" กู้ไม่ได้ ") +
+                         numbers.toString(static_cast<qlonglong>(filled - counts.at(table)))
+                             .toStdString() +
+                         Cp874(" จาก ") +
+                         numbers.toString(static_cast<qlonglong>(filled)).toStdString() +
+                         Cp874(" รายการ")),
                 std::string::npos)
           << log;
     }
@@ -226,7 +242,12 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
     }
   }
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_TRUE(log.ends_with("The original database is kept as '" + backups[0] + "'.\r\n")) << log;
+  EXPECT_NE(log.find(Cp874("แฟ้มเดิมก่อนซ่อมเก็บไว้ที่:\r\n") + backups[0] + "\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The original database is kept as '" + backups[0] + "'.\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(fs::file_size(backups[0]), cut_size_);
   EXPECT_FALSE(fs::exists(shop_.FileName() + ".tmp"));
 
@@ -272,9 +293,8 @@ TEST_F(UnopenableShopFileTest, StartAndRepairSayInThaiThatTheFileCannotBeOpened)
     ASSERT_NE(tools, nullptr);
 
     const std::vector<std::string> texts = dialogs.Texts();
-    ASSERT_EQ(texts.size(), 3u);  // the start's, and the repair's twice
+    ASSERT_EQ(texts.size(), 2u);  // the start's, and the repair's
     EXPECT_TRUE(texts[0].starts_with(Cp874("เปิดแฟ้มข้อมูลของร้านไม่ได้"))) << texts[0];
-    EXPECT_EQ(texts[2], texts[1]);
     EXPECT_TRUE(texts[1].starts_with(Cp874("ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ"))) << texts[1];
     EXPECT_TRUE(texts[1].ends_with(RestoreBackupAdvice())) << texts[1];
     EXPECT_EQ(texts[1].find("Native error"), std::string::npos) << texts[1];
@@ -354,15 +374,17 @@ TEST_F(TruncatedShopFileTest, EveryCutCopyEndsInAFileTheProgramOpensAndLogsInto)
   }
 }
 
-// The repair window's answers to a repair that failed and to one that made
-// the settings again, as the desktop shows them, for their pictures.
-TEST_F(TruncatedShopFileTest, RepairWindowPicturesOfAFailedAndAPartialRepair) {
+// The repair window's answers to a repair that lost records, to one that
+// failed and to one that made the settings again, as the desktop shows
+// them, for their pictures.
+TEST_F(TruncatedShopFileTest, RepairWindowPicturesOfItsAnswers) {
   const std::string half = Contents(shop_.FileName());
   const struct {
     const char* picture;
     std::string bytes;
-    const char* starts;
+    const char* says;
   } kCases[] = {
+      {"Tdata_rent_tools_lost", half, "ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ\r\nข้อมูลที่กู้ไม่ได้:"},
       // Cut below the page that lists the settings and users.
       {"Tdata_rent_tools_remade", half.substr(0, half.size() / 3), "ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ"},
       {"Tdata_rent_tools_failed", half.substr(0, 1000), "ซ่อมแฟ้มข้อมูลของร้านไม่สำเร็จ"},
@@ -373,10 +395,9 @@ TEST_F(TruncatedShopFileTest, RepairWindowPicturesOfAFailedAndAPartialRepair) {
     plat::ui::ChildWindow* tools = StartAndRepair(c.bytes);
     ASSERT_NE(tools, nullptr);
     ASSERT_GE(dialogs.Boxes().size(), 2u);
-    const plat::HeadlessDialogs::Shown box = dialogs.Boxes()[dialogs.Boxes().size() - 2];
+    const plat::HeadlessDialogs::Shown box = dialogs.Boxes().back();
     EXPECT_EQ(box.type, plat::TMsgDlgType::mtError);
-    EXPECT_TRUE(box.text.starts_with(Cp874(c.starts))) << box.text;
-    EXPECT_EQ(dialogs.Boxes().back().text, box.text);
+    EXPECT_NE(box.text.find(Cp874(c.says)), std::string::npos) << box.text;
     EXPECT_TRUE(Find<QPushButton>(*tools, "Button2").isEnabled());
     const QString dir = plat::ui::testing::PictureDir() + "/";
     EXPECT_TRUE(plat::ui::driver::SavePicture(*tools, dir + c.picture + ".png"));

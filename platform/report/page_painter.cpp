@@ -39,7 +39,7 @@ void PaintItem(QPainter& painter, const PlacedItem& item, const DeviceMap& map,
       painter.fillRect(box, item.color);
       break;
     case PlacedItem::Kind::kText:
-      PaintText(painter, item, box);
+      PaintText(painter, item, map.Length(1));
       break;
     case PlacedItem::Kind::kLine:
       painter.setPen(PenOf(item, map));

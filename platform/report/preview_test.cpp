@@ -73,8 +73,7 @@ TEST(PreviewTest, NavigatesZoomsAndReportsItsClosing) {
   EXPECT_EQ(Child<QLabel>(window, "zoomLabel")->text(), "125%");
   QPixmap shot = window->grab();
   EXPECT_FALSE(shot.isNull());
-  QString folder = qEnvironmentVariable("RZ_REPORT_SHOTS");
-  if (!folder.isEmpty()) shot.save(QDir(folder).filePath("preview.png"));
+  testing::SaveShot(shot.toImage(), "preview.png");
 
   Child<QToolButton>(window, "close")->click();
   EXPECT_TRUE(closed);

@@ -162,8 +162,7 @@ TEST_F(SlowPreviewTest, ShowsItsFirstPageAndProgressWhileCountingAndPausesAtTheS
   EXPECT_TRUE(Child<QLabel>("progress").text().startsWith(QStringLiteral("กำลังสร้างหน้า")));
   EXPECT_EQ(Child<QLabel>("pageLabel").text(), QStringLiteral("หน้า 1 / …"));
   EXPECT_TRUE(Child<QToolButton>("stop").isVisibleTo(window));
-  const QString folder = qEnvironmentVariable("RZ_REPORT_SHOTS");
-  if (!folder.isEmpty()) window->grab().save(QDir(folder).filePath("preview_counting.png"));
+  testing::SaveShot(window->grab().toImage(), "preview_counting.png");
 
   Child<QToolButton>("stop").click();
   EXPECT_TRUE(window->Paused());
@@ -175,7 +174,7 @@ TEST_F(SlowPreviewTest, ShowsItsFirstPageAndProgressWhileCountingAndPausesAtTheS
   QCoreApplication::processEvents();
   EXPECT_EQ(window->PageCount(), stopped);
   EXPECT_EQ(Child<QLabel>("pageLabel").text(), QStringLiteral("หน้า 1 / …"));
-  if (!folder.isEmpty()) window->grab().save(QDir(folder).filePath("preview_paused.png"));
+  testing::SaveShot(window->grab().toImage(), "preview_paused.png");
   Child<QToolButton>("last").click();
   EXPECT_TRUE(Child<QToolButton>("stop").isVisibleTo(window));
   QDeadlineTimer limit(20000);

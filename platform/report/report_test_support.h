@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -16,6 +17,13 @@
 #include "platform/text/code_page_874.h"
 
 namespace plat::report::testing {
+
+// Keeps a picture of a page or window as <name> in the folder that
+// RZ_REPORT_SHOTS names, for a person to look at; nothing when it is unset.
+inline void SaveShot(const QImage& image, const QString& name) {
+  const QString folder = qEnvironmentVariable("RZ_REPORT_SHOTS");
+  if (!folder.isEmpty()) image.save(QDir(folder).filePath(name));
+}
 
 inline void EnsureApplication() {
   static int argc = 1;

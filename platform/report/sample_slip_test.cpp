@@ -23,6 +23,7 @@ using testing::ItemsNamed;
 using testing::MakeDataSet;
 using testing::PdfText;
 using testing::RunTool;
+using testing::SaveShot;
 
 const QString kSample = QStringLiteral(RZ_FORMS_DIR "/sample.report");
 
@@ -72,11 +73,6 @@ QString WriteLogo(const QTemporaryDir& dir) {
   QString path = dir.filePath("logo.bmp");
   logo.save(path, "BMP");
   return path;
-}
-
-void SaveShot(const QImage& image, const QString& name) {
-  QString folder = qEnvironmentVariable("RZ_REPORT_SHOTS");
-  if (!folder.isEmpty()) image.save(QDir(folder).filePath(name));
 }
 
 TEST(SampleSlipTest, PdfReadsBackTheThaiTextsAndAmountsInOrder) {

@@ -13,15 +13,21 @@ QFont DeviceFont(const FontStyle& style) {
   return font;
 }
 
+const QPaintDevice& TenthsDevice() {
+  // At 254 dots per inch one dot is a tenth of a millimetre.
+  static const QImage device = [] {
+    QImage image(1, 1, QImage::Format_Mono);
+    image.setDotsPerMeterX(10000);
+    image.setDotsPerMeterY(10000);
+    return image;
+  }();
+  return device;
+}
+
 namespace {
 
-// The font's metrics in tenths of a millimetre: at 254 dots per inch one dot
-// is a tenth of a millimetre.
 QFontMetricsF Metrics(const FontStyle& style) {
-  QImage device(1, 1, QImage::Format_Mono);
-  device.setDotsPerMeterX(10000);
-  device.setDotsPerMeterY(10000);
-  return QFontMetricsF(DeviceFont(style), &device);
+  return QFontMetricsF(DeviceFont(style), &TenthsDevice());
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ void LayOut(QTextLayout& layout, const PlacedItem& item, double width) {
 }
 
 // The shaped glyphs as they show, without characters of their own: in the
-// face that maps none where there is one, else as filled outlines.
+// face that maps none where there is one, else as filled outlines. Without
+// their font's underline: a run underlines from the origin it is drawn at,
+// the box's left edge, not from its text (DrawUnderlines draws it).
 void DrawShapedGlyphs(QPainter& painter, const QTextLayout& layout, QPointF origin, QColor color) {
   QPainterPath outlines;
   painter.setPen(color);
@@ -50,6 +52,7 @@ void DrawShapedGlyphs(QPainter& painter, const QTextLayout& layout, QPointF orig
     const QRawFont unmapped = UnmappedFont(run.rawFont());
     if (unmapped.isValid()) {
       run.setRawFont(unmapped);
+      run.setUnderline(false);
       painter.drawGlyphRun(origin, run);
       continue;
     }
@@ -138,11 +141,13 @@ bool IsPdf(const QPainter& painter) {
 
 }  // namespace
 
-void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box) {
+void PaintText(QPainter& painter, const PlacedItem& item, double scale) {
   const QFont font = DeviceFont(item.font);
-  QTextLayout layout(item.text, font, painter.device());
+  QTextLayout layout(item.text, font, &TenthsDevice());
+  const QRectF box(item.box);
   LayOut(layout, item, box.width());
   painter.save();
+  painter.scale(scale, scale);
   if (RunsPastItsSides(layout, box.width())) {
     // Cut left and right only; a line's marks may reach above and below its box.
     const double reach = layout.boundingRect().height() + box.height();
@@ -151,7 +156,7 @@ void PaintText(QPainter& painter, const PlacedItem& item, const QRectF& box) {
   if (IsPdf(painter)) {
     DrawShapedGlyphs(painter, layout, box.topLeft(), item.color);
     if (font.underline()) {
-      DrawUnderlines(painter, layout, box.topLeft(), QFontMetricsF(font, painter.device()),
+      DrawUnderlines(painter, layout, box.topLeft(), QFontMetricsF(font, &TenthsDevice()),
                      item.color);
     }
     painter.setPen(Qt::transparent);
