@@ -74,9 +74,9 @@ TEST(DiskPageCache, CapacityFollowsTheFileWithinFreeMemoryAndItsBound) {
       {3 * 16384, 5000, 4096, 3},         // a quarter of the free memory
       {kGiB, 10, 4096, 1000},             // a small file keeps the old figure
       {kGiB, 5000, 4096, 5000},           // the whole file
-      {kGiB / 2, 100000, 4096, 32768},    // bounded by free memory
-      {64 * kGiB, 400000, 4096, 131072},  // a large file: 512 MiB of its pages
-      {64 * kGiB, 400000, 16384, 32768},  // the bound is in bytes
+      {kGiB / 8, 100000, 4096, 8192},     // bounded by free memory
+      {64 * kGiB, 400000, 4096, 16384},   // a large file: 64 MiB of its pages
+      {64 * kGiB, 400000, 16384, 4096},   // the bound is in bytes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CacheCapacityFor(c.free_memory, c.stored_pages, c.page_size), c.capacity)
