@@ -275,7 +275,8 @@ class TRZDiskPageManager : public TRZPageManager {
   template <typename Read>
   bool ReadCommitted(Read read);
   // Keeps the known versions when the file's commit counter still stands
-  // where it stood before they were read, else forgets them. Raises 20236.
+  // where it stood before they were read, else brings them up to it
+  // (CatchUpKnownVersions). Raises 20236.
   void ConfirmKnownVersions();
   // The counter and the header's record of the pages the commits up to it
   // changed. Raises 20236.
