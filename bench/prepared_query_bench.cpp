@@ -5,9 +5,15 @@
 // tables empty) and the same page cache (64 MiB): the stock of an item and
 // the counter's open lines of a member. Each side
 // runs every statement RZ_BENCH_RUNS times (default 400) with the codes in a spread; the closing
-// table gives p50 and p95 of each side and the p95 ratio.
+// table gives p50 and p95 of each side and the p95 ratio. Each statement
+// runs a second time with another copy committing before every run (an
+// item's count changed, as a register's save does, not timed): on the
+// engine another process, on SQLite another connection.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +27,8 @@
 #include <vector>
 
 #include "bench/shop_bench_sides.h"
+
+extern char** environ;
 
 namespace {
 
@@ -149,6 +157,98 @@ class PeerStatements {
   std::map<std::string, sqlite3_stmt*> statements_;
 };
 
+constexpr char kItemSaved[] = "update product set pro_total = pro_total + 1 where pro_no = :code";
+
+// Another copy of the program on the engine's file, in a process of its
+// own, that commits an item's change whenever it is asked.
+class EngineWriter {
+ public:
+  EngineWriter(const std::string& self, const std::string& file, const shop::Sizes& sizes) {
+    int to_child[2], from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    posix_spawn_file_actions_addclose(&actions, to_child[1]);
+    posix_spawn_file_actions_addclose(&actions, from_child[0]);
+    const std::string lines = std::to_string(sizes.lines);
+    const char* argv[] = {self.c_str(), "--writer", file.c_str(), lines.c_str(), nullptr};
+    const int spawned = posix_spawn(&pid_, self.c_str(), &actions, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    to_ = to_child[1];
+    from_ = from_child[0];
+    if (spawned != 0) throw std::runtime_error("spawn");
+  }
+  ~EngineWriter() {
+    ::close(to_);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(from_);
+  }
+  void Commit(int run) {
+    int32_t done = -1;
+    if (::write(to_, &run, sizeof run) != sizeof run ||
+        ::read(from_, &done, sizeof done) != sizeof done || done != run) {
+      throw std::runtime_error("the writer did not commit");
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+};
+
+// The writer's side: commits the run's item on every run number read,
+// and answers with it.
+int RunWriter(const std::string& file, const shop::Sizes& sizes) {
+  rz::TRZDatabase database;
+  database.SetDatabaseName("ShopWriter");
+  database.SetDatabaseFileName(file);
+  database.SetMultiUser(true);
+  database.Open();
+  rz::TRZQuery query;
+  query.SetDatabaseName("ShopWriter");
+  query.SetSQL(kItemSaved);
+  int32_t run = 0;
+  while (::read(0, &run, sizeof run) == sizeof run) {
+    query.ParamByName("code").SetAsString(SpreadItem(run + 1, sizes));
+    query.ExecSQL();
+    if (::write(1, &run, sizeof run) != sizeof run) return 1;
+  }
+  return 0;
+}
+
+// The same on SQLite: another connection to the peer's file.
+class PeerWriter {
+ public:
+  PeerWriter(const std::string& file, const shop::Sizes& sizes) : sizes_(sizes) {
+    if (sqlite3_open(file.c_str(), &handle_) != SQLITE_OK ||
+        sqlite3_prepare_v2(handle_, "update product set pro_total = pro_total + 1 where pro_no = ?",
+                           -1, &update_, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(handle_));
+    }
+  }
+  ~PeerWriter() {
+    sqlite3_finalize(update_);
+    sqlite3_close(handle_);
+  }
+  void Commit(int run) {
+    sqlite3_reset(update_);
+    const std::string code = SpreadItem(run + 1, sizes_);
+    sqlite3_bind_text(update_, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(update_) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(handle_));
+  }
+
+ private:
+  shop::Sizes sizes_;
+  sqlite3* handle_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+};
+
 std::map<std::string, std::vector<double>>& Times() {
   static std::map<std::string, std::vector<double>> times;
   return times;
@@ -161,32 +261,43 @@ double Percentile(std::vector<double> values, double share) {
   return values[at];
 }
 
-template <typename Side>
-void Register(const std::string& side_name, Side& side, const shop::Sizes& sizes) {
-  for (const Statement& statement : Statements()) {
-    const std::string key = std::string(statement.name) + "|" + side_name;
-    benchmark::RegisterBenchmark(
-        (side_name + "/" + statement.name).c_str(),
-        [&side, &statement, sizes, key](benchmark::State& state) {
-          int run = 0;
-          for (auto _ : state) {
-            const std::string code = statement.code(run++, sizes);
-            const auto start = std::chrono::steady_clock::now();
-            side.Run(statement, code);
-            const double seconds = shop::SecondsSince(start);
-            state.SetIterationTime(seconds);
-            Times()[key].push_back(seconds * 1000);
-          }
-        })
-        ->Iterations(Runs())
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+constexpr char kAfterCommit[] = ", after a commit";
+
+// Each statement on the side, and again with `writer` committing before
+// every run.
+template <typename Side, typename Writer>
+void Register(const std::string& side_name, Side& side, Writer& writer, const shop::Sizes& sizes) {
+  for (const bool after_commit : {false, true}) {
+    for (const Statement& statement : Statements()) {
+      const std::string name = std::string(statement.name) + (after_commit ? kAfterCommit : "");
+      const std::string key = name + "|" + side_name;
+      benchmark::RegisterBenchmark(
+          (side_name + "/" + name).c_str(),
+          [&side, &writer, &statement, sizes, key, after_commit](benchmark::State& state) {
+            int run = 0;
+            for (auto _ : state) {
+              if (after_commit) writer.Commit(run);
+              const std::string code = statement.code(run++, sizes);
+              const auto start = std::chrono::steady_clock::now();
+              side.Run(statement, code);
+              const double seconds = shop::SecondsSince(start);
+              state.SetIterationTime(seconds);
+              Times()[key].push_back(seconds * 1000);
+            }
+          })
+          ->Iterations(Runs())
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--writer") {
+    return RunWriter(argv[2], shop::Sizes{std::atoi(argv[3])});
+  }
   benchmark::Initialize(&argc, argv);
   const char* rows = std::getenv("RZ_BENCH_ROWS");
   const shop::Sizes sizes{rows != nullptr ? std::atoi(rows) : 100000};
@@ -205,21 +316,26 @@ int main(int argc, char** argv) {
     }
     EngineStatements engine_statements("ShopBench");
     PeerStatements peer_statements((folder / "shop.sqlite").string());
-    Register("engine", engine_statements, sizes);
-    Register("sqlite", peer_statements, sizes);
+    EngineWriter engine_writer("/proc/self/exe", (folder / "shop.abs").string(), sizes);
+    PeerWriter peer_writer((folder / "shop.sqlite").string(), sizes);
+    Register("engine", engine_statements, engine_writer, sizes);
+    Register("sqlite", peer_statements, peer_writer, sizes);
     benchmark::RunSpecifiedBenchmarks();
   }
   std::printf("\n%d rental lines, multi-user file; ms per run\n", sizes.lines);
-  std::printf("%-28s %9s %9s | %9s %9s | %7s\n", "statement", "eng p50", "eng p95", "sql p50",
+  std::printf("%-46s %9s %9s | %9s %9s | %7s\n", "statement", "eng p50", "eng p95", "sql p50",
               "sql p95", "p95 x");
-  for (const Statement& statement : Statements()) {
-    const std::vector<double>& engine = Times()[std::string(statement.name) + "|engine"];
-    const std::vector<double>& peer = Times()[std::string(statement.name) + "|sqlite"];
-    if (engine.empty() || peer.empty()) continue;
-    const double ratio = Percentile(engine, 0.95) / Percentile(peer, 0.95);
-    std::printf("%-28s %9.3f %9.3f | %9.3f %9.3f | %7.1f\n", statement.name,
-                Percentile(engine, 0.5), Percentile(engine, 0.95), Percentile(peer, 0.5),
-                Percentile(peer, 0.95), ratio);
+  for (const char* suffix : {"", kAfterCommit}) {
+    for (const Statement& statement : Statements()) {
+      const std::string name = std::string(statement.name) + suffix;
+      const std::vector<double>& engine = Times()[name + "|engine"];
+      const std::vector<double>& peer = Times()[name + "|sqlite"];
+      if (engine.empty() || peer.empty()) continue;
+      const double ratio = Percentile(engine, 0.95) / Percentile(peer, 0.95);
+      std::printf("%-46s %9.3f %9.3f | %9.3f %9.3f | %7.1f\n", name.c_str(),
+                  Percentile(engine, 0.5), Percentile(engine, 0.95), Percentile(peer, 0.5),
+                  Percentile(peer, 0.95), ratio);
+    }
   }
   std::filesystem::remove_all(folder);
   benchmark::Shutdown();

@@ -17,7 +17,10 @@
 // main menu opened cold as a clerk first meets it: chosen from the menu of
 // a program started for that one opening, and the item list's preview of
 // every item (to its first page, to its pages counted, its last page and
-// the peak resident set), also in a program of its own. The closing table (p50, p95 and
+// the peak resident set), also in a program of its own, and a clerk's day
+// in one more (the counter's visits, the registers searched, the sale
+// window's documents found, two walks of each rental report and the item
+// list's preview of every item: its peak resident set). The closing table (p50, p95 and
 // the slowest run of both sides, the p95 ratio, "<<" where a row misses its
 // goal: 20 ms p95 for an interactive action, 300 ms for a window's opening,
 // 1 s for a report unless SQLite itself takes over 0.5 s and the
@@ -499,28 +502,40 @@ class FirstPaint : public QObject {
   std::function<void()> then_;
 };
 
-// The item list with every item listed ("6. ทั้งหมด"), then "พิมพ์": prints the
-// milliseconds from the click to the preview's first page shown, to its
-// pages all counted and to its last page shown, the pages, and the resident
-// set just before the click and at its peak from the click on, in KiB.
+// The item list with every item listed ("6. ทั้งหมด"), then "พิมพ์": the
+// preview shown, null when none came. `before` runs just before the click.
+plat::report::TQRPreview* PrintEveryItem(app::TMAIN& frame, const std::function<void()>& before) {
+  frame.Choose("N36");
+  QApplication::processEvents();
+  // The newest: a register's searches may have left another open.
+  auto* list = frame.findChildren<app::Tfind_product_code*>().back();
+  auto& by = driver::Find<plat::ui::RadioGroup>(*list, "RadioSearchBy");
+  driver::Click(*by.findChildren<QRadioButton*>().at(5));
+  QApplication::processEvents();
+  before();
+  driver::Click(driver::Find<QWidget>(*list, "PrintButton"));
+  plat::report::TQRPreview* preview = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<plat::report::TQRPreview*>(top)) preview = found;
+  }
+  return preview;
+}
+
+// The item list's preview of every item: prints the milliseconds from the
+// click to the preview's first page shown, to its pages all counted and to
+// its last page shown, the pages, and the resident set just before the
+// click and at its peak from the click on, in KiB.
 int PreviewEveryItem(const std::string& app_path_file) {
   return RunProgram(app_path_file, [](app::TMAIN& frame) {
-    frame.Choose("N36");
-    QApplication::processEvents();
-    auto* list = frame.findChild<app::Tfind_product_code*>();
-    auto& by = driver::Find<plat::ui::RadioGroup>(*list, "RadioSearchBy");
-    driver::Click(*by.findChildren<QRadioButton*>().at(5));
-    QApplication::processEvents();
-    const long before_kib = StatusKib("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const long long start = SteadyNanoseconds();
-    const auto ms = [start] { return static_cast<double>(SteadyNanoseconds() - start) / 1e6; };
-    driver::Click(driver::Find<QWidget>(*list, "PrintButton"));
-    plat::report::TQRPreview* preview = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* found = qobject_cast<plat::report::TQRPreview*>(top)) preview = found;
-    }
+    long before_kib = 0;
+    long long start = 0;
+    plat::report::TQRPreview* preview = PrintEveryItem(frame, [&] {
+      before_kib = StatusKib("VmRSS");
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+      start = SteadyNanoseconds();
+    });
     if (preview == nullptr) return;
+    const auto ms = [start] { return static_cast<double>(SteadyNanoseconds() - start) / 1e6; };
     // The first page counts as shown when the window is first painted.
     double first_ms = 0;
     FirstPaint painted([&] { first_ms = ms(); });
@@ -533,10 +548,75 @@ int PreviewEveryItem(const std::string& app_path_file) {
   });
 }
 
+// --- A clerk's day ------------------------------------------------------------------
+
+constexpr int kDayLookups = 50;  // rows found in each register
+
+// A clerk's day in one program, as a copy at the counter lives it: rent and
+// return visits (others than the benchmark's own), each register opened
+// and searched, the sale window's documents found, every rental report
+// processed twice and the item list's preview of every item counted to its
+// last page. Prints the peak resident set in KiB.
+int ClerkDay(const std::string& app_path_file) {
+  return RunProgram(app_path_file, [app_path_file](app::TMAIN& frame) {
+    const std::filesystem::path folder = std::filesystem::path(app_path_file).parent_path();
+    int lines = 0;
+    std::ifstream(folder / shop_scale::kSizeFile) >> lines;
+    const Sizes sizes{lines};
+    {
+      counter_driver::Counter counter(frame, shop_scale::Today());
+      const counter_driver::Visits visits = CounterVisits(sizes);
+      for (int run = kVisits; run < 2 * kVisits; ++run) {
+        const counter_driver::RentVisit rent = visits.rent(run);
+        counter.Mode(0);
+        counter.Lookup(rent.member);
+        for (const std::string& item : rent.items) counter.Scan(item);
+        counter.Finish();
+        const counter_driver::ReturnVisit give_back = visits.give_back(run);
+        counter.Mode(1);
+        counter.Lookup(give_back.member);
+        counter.Scan(give_back.item);
+        counter.SaveReturn();
+        counter.Finish();
+      }
+    }
+    for (const register_cases::Register& reg : Registers(sizes)) {
+      plat::ui::ChildWindow* window = register_cases::OpenWindow(frame, reg);
+      for (const register_cases::Lookup& lookup : reg.lookups) {
+        lookup.ready(*window);
+        for (int run = 0; run < kDayLookups; ++run) {
+          lookup.find(*window, lookup.typed(register_cases::RowOfRun(reg, run)));
+        }
+      }
+      window->close();
+      Settle();
+    }
+    {
+      sale_driver::SaleWindow sale(frame);
+      for (int run = 0; run < kFinds; ++run) {
+        sale.Find(shop::CounterSpread(run, shop_scale::CashSales(sizes)));
+      }
+      sale.Close();
+    }
+    for (const rental_report_cases::ReportCase& report : rental_report_cases::Cases(ReportDays())) {
+      app::RentalReportWindow* window = rental_report_cases::ShowWindow(frame, report);
+      window->Process();
+      window->Process();
+      window->close();
+      Settle();
+    }
+    plat::report::TQRPreview* preview = PrintEveryItem(frame, [] {});
+    while (preview != nullptr && preview->Counting()) QApplication::processEvents();
+    if (preview != nullptr) driver::Click(driver::Find<QWidget>(*preview, "last"));
+    std::printf("day %ld\n", StatusKib("VmHWM"));
+  });
+}
+
 // Runs this program with `arguments` (after its own name) in a process of
 // its own and returns the lines it printed.
-std::vector<std::string> RunChild(const std::string& self, const std::string& arguments) {
-  FILE* child = popen(("timeout 120 '" + self + "' " + arguments).c_str(), "r");
+std::vector<std::string> RunChild(const std::string& self, const std::string& arguments,
+                                  int seconds = 120) {
+  FILE* child = popen(("timeout " + std::to_string(seconds) + " '" + self + "' " + arguments).c_str(), "r");
   std::vector<std::string> lines;
   char line[128] = {};
   while (child != nullptr && std::fgets(line, sizeof(line), child) != nullptr)
@@ -627,6 +707,22 @@ std::string MeasurePreviews(const std::string& self, const std::string& app_path
                 "the item list's preview of every item (%d pages): peak resident set %.0f MiB, "
                 "%.0f MiB over the program's before the print button\n",
                 pages, peak_mib, growth_mib);
+  return line;
+}
+
+// A clerk's day (ClerkDay) in a newly started program: the memory line of
+// the closing table.
+std::string MeasureClerkDay(const std::string& self, const std::string& app_path_file) {
+  long peak_kib = 0;
+  for (const std::string& line : RunChild(self, "--day '" + app_path_file + "'", 900)) {
+    std::sscanf(line.c_str(), "day %ld", &peak_kib);
+  }
+  char line[300];
+  std::snprintf(line, sizeof(line),
+                "a clerk's day in a program of its own (%d rent and %d return visits, each "
+                "register searched, %d sale documents found, every rental report processed "
+                "twice, the item list's preview of every item): peak resident set %.0f MiB\n",
+                kVisits, kVisits, kFinds, static_cast<double>(peak_kib) / 1024);
   return line;
 }
 
@@ -754,6 +850,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::string(argv[1]) == "--open") return OpenCold(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "--preview") return PreviewEveryItem(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--day") return ClerkDay(argv[2]);
   // Only a whole run's table is written to the folder.
   const bool whole_run = std::none_of(argv + 1, argv + argc, [](const char* arg) {
     return std::string(arg).rfind("--benchmark_filter", 0) == 0;
@@ -831,6 +928,7 @@ int main(int argc, char** argv) {
   const double start_up_peak_mib = MeasureStartUps(argv[0], app_path_file);
   MeasureColdOpenings(argv[0], app_path_file);
   const std::string preview_memory = MeasurePreviews(argv[0], app_path_file);
+  const std::string day_memory = MeasureClerkDay(argv[0], app_path_file);
   std::string table = Table(sizes, TableRows(registers));
   char memory[400];
   std::snprintf(
@@ -841,6 +939,7 @@ int main(int argc, char** argv) {
       static_cast<double>(sqlite3_memory_highwater(0)) / (1024 * 1024));
   table += memory;
   table += preview_memory;
+  table += day_memory;
   char cache[160];
   std::snprintf(cache, sizeof(cache),
                 "page cache of either side: %.0f MiB (the engine's default for the file); load "

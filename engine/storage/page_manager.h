@@ -76,12 +76,14 @@ inline constexpr uint8_t kAnyPageType = 255;
 int32_t CacheCapacityFor(int64_t free_memory);
 // The cache capacity for a store of stored_pages pages of page_size bytes:
 // enough for every page of it, at least the figure above, but never more
-// than a quarter of the free memory nor more than kMaxCacheBytes of pages,
-// so that a shop's working set (the rental lines, the items and members
-// their reports join) stays cached while the program stays small beside
-// the rest of the machine. Big scans pass through a ring (see the top of
-// this file), so the bound is reached only by what statements read again.
-inline constexpr int64_t kMaxCacheBytes = int64_t{512} << 20;
+// than a quarter of the free memory nor more than kMaxCacheBytes of pages.
+// The bound keeps what statements use again (the items and members the
+// reports join, the indexes a lookup goes down) and leaves the tables
+// walked whole, the rental lines, to the system's cache of the file, which
+// every copy of the program on the machine shares: a walk reads them from
+// there into the buffers of the pages it recycles. Several copies run on
+// one shop PC a whole day, so each stays small.
+inline constexpr int64_t kMaxCacheBytes = int64_t{64} << 20;
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages, int32_t page_size);
 
 // A seed for a page manager's first page versions, different for each

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/byte_order.h"
+#include "engine/storage/disk/changed_pages.h"
 #include "engine/storage/disk/database_file.h"
 
 namespace rz {
@@ -21,6 +22,7 @@ class TRZDatabaseHeader {
   static constexpr int kCommitCounterOffset = 38;
   static constexpr int kFileIdOffset = 44;
   static constexpr int kPageChecksumsOffset = 52;
+  static constexpr int kChangedPagesOffset = 53;
 
   // Signature, size 76, format version 4.81, page size 4096, 8 pages per
   // extent, no page, last used page -1, commit counter 0, state 2.
@@ -54,6 +56,12 @@ class TRZDatabaseHeader {
   // checksum of 0 mean damage rather than a page written before.
   bool PageChecksums() const { return bytes_[kPageChecksumsOffset] != 0; }
   void SetPageChecksums(bool v) { bytes_[kPageChecksumsOffset] = v ? 1 : 0; }
+  // What the last commits changed (changed_pages.h), in the bytes after
+  // that, which older files keep at 0.
+  TRZChangedPages ChangedPages() const {
+    return TRZChangedPages::Load(bytes_.data() + kChangedPagesOffset);
+  }
+  void SetChangedPages(const TRZChangedPages& v) { v.Store(bytes_.data() + kChangedPagesOffset); }
 
  private:
   template <typename T>
@@ -67,6 +75,8 @@ class TRZDatabaseHeader {
 
   std::array<uint8_t, kDatabaseHeaderSize> bytes_{};
 };
+static_assert(TRZDatabaseHeader::kChangedPagesOffset + TRZChangedPages::kStoredSize <=
+              kDatabaseHeaderSize);
 
 // The password check block that follows the header.
 inline constexpr int16_t kCheckBlockSize = 280;

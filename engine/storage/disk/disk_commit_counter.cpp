@@ -1,4 +1,6 @@
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "engine/base/byte_order.h"
 #include "engine/storage/disk/disk_page_manager.h"
@@ -22,15 +24,19 @@
 //   - a commit that holds the header lock but has not yet filled its
 //     journal has changed nothing in the file: the counter is still the
 //     file's.
+// The header's record of the pages the last commits changed
+// (changed_pages.h) is read with the counter, in the same two readings.
 // That spares every reader the header lock's queue look, lock and unlock,
 // and spares committers waiting behind readers for it.
 namespace rz {
 
-int32_t TRZDiskPageManager::CurrentCommitCounter() {
-  if (std::optional<int32_t> counter = PeekCommitCounter()) return *counter;
+int32_t TRZDiskPageManager::CurrentCommitCounter() { return CurrentCommitMark().first; }
+
+std::pair<int32_t, TRZChangedPages> TRZDiskPageManager::CurrentCommitMark() {
+  if (std::optional<std::pair<int32_t, TRZChangedPages>> mark = PeekCommitMark()) return *mark;
   TRZHeaderLock header_lock(*this, 20236);
   RefreshHeader();
-  return header_.CommitCounter();
+  return {header_.CommitCounter(), header_.ChangedPages()};
 }
 
 int32_t TRZDiskPageManager::StableCommitCounter() {
@@ -41,25 +47,29 @@ int32_t TRZDiskPageManager::StableCommitCounter() {
   return *known_versions_commit_;
 }
 
-std::optional<int32_t> TRZDiskPageManager::PeekCommitCounter() {
+std::optional<std::pair<int32_t, TRZChangedPages>> TRZDiskPageManager::PeekCommitMark() {
   // Under the header lock, or with no other writer, the header in memory
   // is the file's, or one read of it under the lock makes it so.
   if (!MultiUser() || header_lock_count_ > 0 || journal_ == nullptr) return std::nullopt;
-  const int64_t offset = header_offset_ + TRZDatabaseHeader::kCommitCounterOffset;
-  auto read = [&](int32_t& counter) {
-    uint8_t bytes[4];
+  // The counter and the changed pages after it, both in one read: the
+  // header is written whole, so two agreeing readings hold one commit's.
+  constexpr int32_t kFirst = TRZDatabaseHeader::kCommitCounterOffset;
+  constexpr int32_t kCount = kDatabaseHeaderSize - kFirst;
+  const int64_t offset = header_offset_ + kFirst;
+  using Bytes = std::array<uint8_t, kCount>;
+  auto read = [&](Bytes& bytes) {
     int32_t done = 0;
-    if (!file_->ReadBuffer(bytes, offset, 4, done) || done < 4) return false;
-    counter = LoadValue<int32_t>(bytes);
-    return true;
+    return file_->ReadBuffer(bytes.data(), offset, kCount, done) && done == kCount;
   };
-  int32_t first = 0;
-  int32_t second = 0;
+  Bytes first{};
+  Bytes second{};
   if (!read(first) || journal_->HoldsCommit(file_->AccessMode() == 1) || !read(second) ||
       first != second) {
     return std::nullopt;
   }
-  return first;
+  return std::pair{LoadValue<int32_t>(first.data()),
+                   TRZChangedPages::Load(first.data() + TRZDatabaseHeader::kChangedPagesOffset -
+                                         kFirst)};
 }
 
 }  // namespace rz

@@ -316,6 +316,7 @@ void TRZDiskPageManager::WriteRegion(const void* buffer, int32_t code, int64_t o
   const std::vector<uint8_t>* undo = nullptr;
   if (offset >= page0_offset_) {
     int64_t page_number = (offset - page0_offset_) / PageSize();
+    committed_marks_.Mark(static_cast<int32_t>(page_number));
     region = page0_offset_ + page_number * PageSize();
     size = PageSize();
     if (committed_additions_.count(static_cast<int32_t>(page_number)) != 0) {
@@ -568,12 +569,21 @@ std::optional<int32_t> TRZDiskPageManager::ReadStoredVersion(int32_t page_number
 }
 
 void TRZDiskPageManager::ConfirmKnownVersions() {
-  const int32_t counter = CurrentCommitCounter();
-  if (known_versions_commit_ != counter) {
-    known_versions_.Clear();
-    known_versions_commit_ = counter;
-  }
+  const auto [counter, changed] = CurrentCommitMark();
+  CatchUpKnownVersions(counter, changed);
   versions_confirmed_ = true;
+}
+
+void TRZDiskPageManager::CatchUpKnownVersions(int32_t counter, const TRZChangedPages& changed) {
+  if (known_versions_commit_ == counter) return;
+  std::optional<TRZPageMarks> marks;
+  if (known_versions_commit_) marks = changed.ChangedAfter(*known_versions_commit_, counter);
+  if (marks) {
+    known_versions_.Doubt(*marks);
+  } else {
+    known_versions_.Clear();
+  }
+  known_versions_commit_ = counter;
 }
 
 void TRZDiskPageManager::ForgetKnownVersions() {
@@ -639,11 +649,15 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
   RequireOpen(10460);
   if (before_commit_) before_commit_(session_id);
   TRZHeaderLock lock(*this, 20213);
-  ForgetKnownVersions();
   RefreshHeader();
+  // Nobody else commits while the lock is held: what is known stays so,
+  // but for the pages this commit writes.
+  const int32_t counter = header_.CommitCounter();
+  CatchUpKnownVersions(counter, header_.ChangedPages());
   journal_->Begin(file_->GetSize(), header_);
   committed_pages_.clear();
   committed_removals_.clear();
+  committed_marks_ = TRZPageMarks();
   committed_additions_.clear();
   if (const TRZIntegerArray* added = AddedPages(session_id)) {
     for (int32_t i = 0; i < added->Count(); ++i) committed_additions_.insert((*added)[i]);
@@ -659,13 +673,15 @@ void TRZDiskPageManager::ApplyChanges(int32_t session_id, bool flush) {
       ReadHeader();
       return;
     }
+    header_.SetChangedPages(header_.ChangedPages().Next(counter, committed_marks_));
     // Readers only compare the counter for equality: it wraps.
-    header_.SetCommitCounter(
-        static_cast<int32_t>(static_cast<uint32_t>(header_.CommitCounter()) + 1));
+    header_.SetCommitCounter(static_cast<int32_t>(static_cast<uint32_t>(counter) + 1));
     header_.SetState(TRZDatabaseHeader::kStateConsistent);
     WriteHeader();
     journal_->Commit(*file_, flush && flush_commits_);
+    known_versions_commit_ = header_.CommitCounter();
   } catch (...) {
+    ForgetKnownVersions();
     RestoreSession(session_id, removals_done_);
     journal_->Discard();
     try {

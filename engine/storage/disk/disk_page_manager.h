@@ -179,6 +179,9 @@ class TRZDiskPageManager : public TRZPageManager {
   // version a later scope asks for reads the counter (CurrentCommitCounter,
   // the scope's table lock already held), and while it still stands, every
   // version known stays known and a cached page is used without a read.
+  // When it has moved, the header's record of the pages the commits since
+  // changed (changed_pages.h) names the versions to read again; the others
+  // stay known. This process's own commits keep them likewise.
   void BeginStableReads();
   void EndStableReads(bool keep = false);
   void ForgetStableVersions() { versions_confirmed_ = false; }
@@ -272,10 +275,18 @@ class TRZDiskPageManager : public TRZPageManager {
   template <typename Read>
   bool ReadCommitted(Read read);
   // Keeps the known versions when the file's commit counter still stands
-  // where it stood before they were read, else forgets them. Raises 20236.
+  // where it stood before they were read, else brings them up to it
+  // (CatchUpKnownVersions). Raises 20236.
   void ConfirmKnownVersions();
-  // The counter from plain reads; none when a commit may be running.
-  std::optional<int32_t> PeekCommitCounter();
+  // The counter and the header's record of the pages the commits up to it
+  // changed. Raises 20236.
+  std::pair<int32_t, TRZChangedPages> CurrentCommitMark();
+  // The same from plain reads; none when a commit may be running.
+  std::optional<std::pair<int32_t, TRZChangedPages>> PeekCommitMark();
+  // Brings the known versions from the counter they were read at to
+  // `counter`: those of pages the record may hold are doubted, or all are
+  // forgotten when it does not cover the commits between.
+  void CatchUpKnownVersions(int32_t counter, const TRZChangedPages& changed);
   void ForgetKnownVersions();
 
   std::unique_ptr<TRZDatabaseFreeSpaceManager> free_space_;
@@ -316,6 +327,8 @@ class TRZDiskPageManager : public TRZPageManager {
   // removals, and whether reads may skip the checksum (while restoring).
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> committed_pages_;
   std::vector<int32_t> committed_removals_;
+  // Every page the running commit writes, for the header's record.
+  TRZPageMarks committed_marks_;
   // The pages the running commit's session added: free before it, so a
   // rollback only marks them freed again.
   std::unordered_set<int32_t> committed_additions_;

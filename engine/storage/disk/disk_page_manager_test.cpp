@@ -74,9 +74,9 @@ TEST(DiskPageCache, CapacityFollowsTheFileWithinFreeMemoryAndItsBound) {
       {3 * 16384, 5000, 4096, 3},         // a quarter of the free memory
       {kGiB, 10, 4096, 1000},             // a small file keeps the old figure
       {kGiB, 5000, 4096, 5000},           // the whole file
-      {kGiB / 2, 100000, 4096, 32768},    // bounded by free memory
-      {64 * kGiB, 400000, 4096, 131072},  // a large file: 512 MiB of its pages
-      {64 * kGiB, 400000, 16384, 32768},  // the bound is in bytes
+      {kGiB / 8, 100000, 4096, 8192},     // bounded by free memory
+      {64 * kGiB, 400000, 4096, 16384},   // a large file: 64 MiB of its pages
+      {64 * kGiB, 400000, 16384, 4096},   // the bound is in bytes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CacheCapacityFor(c.free_memory, c.stored_pages, c.page_size), c.capacity)
@@ -662,9 +662,9 @@ TEST_F(DiskPageManagerTest, StableReadsTakeNewVersionsOnlyOnceTheirScopesEnd) {
 }
 
 // From one scope to the next, cached pages are taken as they are while no
-// commit has moved the file's counter on, and read again once one has; a
-// scope whose versions were doubted (the caller's lock was let go) checks
-// the counter again.
+// commit has moved the file's counter on, and read again once one that may
+// have changed them has; a scope whose versions were doubted (the caller's
+// lock was let go) checks the counter again.
 TEST_F(DiskPageManagerTest, CachedPagesAreReadAgainOnlyOnceAnotherProcessCommits) {
   auto store = Create();
   const int32_t page = AddFilled(*store, 1);
@@ -684,25 +684,75 @@ TEST_F(DiskPageManagerTest, CachedPagesAreReadAgainOnlyOnceAnotherProcessCommits
     EXPECT_EQ(ValueOf(*store, untouched), 5);
     store->ForgetStableVersions();
   }
+}
+
+// A commit records in the header which pages it wrote: a reader whose
+// versions were read before it reads again only the versions of pages the
+// record may hold, after another process's commits and its own alike. A
+// commit that leaves no record (as older engines' do) makes it read all.
+TEST_F(DiskPageManagerTest, ACommitMakesOthersReadAgainOnlyThePagesItWrote) {
+  auto store = Create();
+  const int32_t page = AddFilled(*store, 1);
+  const int32_t other = AddFilled(*store, 5);
+  store->ApplyChanges(0);
+  TRZPageMarks marks;
+  marks.Mark(other);
+  ASSERT_FALSE(marks.MayHold(page)) << "pages of the test that share a mark";
+  store->CloseDatabaseFile();
+  store = Open({.multi_user = true});
   // No process changes a page without a commit; done behind the store's
-  // back, it shows that a standing counter spares the version's read.
-  std::vector<uint8_t> bytes(4096);
-  int fd = ::open(name_.c_str(), O_RDONLY);
-  ASSERT_EQ(::pread(fd, bytes.data(), bytes.size(), store->GetPageOffset(page)), 4096);
-  ::close(fd);
-  StoreValue<int32_t>(9, bytes.data() + kDiskPageHeaderSize);
-  StoreValue<int32_t>(77, bytes.data() + kPageVersionOffset);
-  StoreValue<uint32_t>(CalcCRC32(0, bytes.data() + kDiskPageHeaderSize, 4096 - kDiskPageHeaderSize),
-                       bytes.data() + kPageChecksumOffset);
-  Patch(name_, store->GetPageOffset(page), bytes.data(), bytes.size());
-  {
+  // back, it shows whether a version is read again.
+  int32_t behind = 10;
+  const auto change_behind_the_back = [&] {
+    std::vector<uint8_t> bytes(4096);
+    int fd = ::open(name_.c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(fd, bytes.data(), bytes.size(), store->GetPageOffset(page)), 4096);
+    ::close(fd);
+    StoreValue<int32_t>(++behind, bytes.data() + kDiskPageHeaderSize);
+    StoreValue<int32_t>(1000 + 100 * behind, bytes.data() + kPageVersionOffset);
+    StoreValue<uint32_t>(
+        CalcCRC32(0, bytes.data() + kDiskPageHeaderSize, 4096 - kDiskPageHeaderSize),
+        bytes.data() + kPageChecksumOffset);
+    Patch(name_, store->GetPageOffset(page), bytes.data(), bytes.size());
+  };
+  const auto read_both = [&](int32_t& page_value, int32_t& other_value) {
     TRZStableReads scope(*store);
-    EXPECT_EQ(ValueOf(*store, page), 4);
-  }
-  CommitInAnotherProcess(untouched, 6);
-  TRZStableReads scope(*store);
-  EXPECT_EQ(ValueOf(*store, page), 9) << "any commit moves the counter on";
-  EXPECT_EQ(ValueOf(*store, untouched), 6);
+    page_value = ValueOf(*store, page);
+    other_value = ValueOf(*store, other);
+  };
+  int32_t page_value = 0, other_value = 0;
+  // The first scope reads the pages in, the second takes the counter.
+  read_both(page_value, other_value);
+  read_both(page_value, other_value);
+  ASSERT_EQ(page_value, 1);
+  change_behind_the_back();
+  read_both(page_value, other_value);
+  EXPECT_EQ(page_value, 1) << "the counter stands";
+
+  CommitInAnotherProcess(other, 6);
+  read_both(page_value, other_value);
+  EXPECT_EQ(other_value, 6);
+  EXPECT_EQ(page_value, 1) << "another process's commit did not write the page";
+
+  SetValue(*store, other, 7);
+  store->ApplyChanges(0);
+  read_both(page_value, other_value);
+  EXPECT_EQ(other_value, 7);
+  EXPECT_EQ(page_value, 1) << "nor did this store's own commit";
+
+  CommitInAnotherProcess(page, 8);
+  CommitInAnotherProcess(other, 9);
+  read_both(page_value, other_value);
+  EXPECT_EQ(page_value, 8) << "two commits since, one of which wrote it";
+  EXPECT_EQ(other_value, 9);
+
+  change_behind_the_back();
+  CommitInAnotherProcess(other, 10);
+  const std::vector<uint8_t> none(TRZChangedPages::kStoredSize, 0);
+  Patch(name_, TRZDatabaseHeader::kChangedPagesOffset, none.data(), none.size());
+  read_both(page_value, other_value);
+  EXPECT_EQ(page_value, behind) << "a commit without a record";
+  EXPECT_EQ(other_value, 10);
 }
 
 TEST_F(DiskPageManagerTest, HeaderLockIsExclusiveBetweenProcesses) {

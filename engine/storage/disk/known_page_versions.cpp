@@ -6,6 +6,7 @@ std::optional<int32_t> TRZKnownPageVersions::Find(int32_t page_number) const {
   if (page_number < 0 || static_cast<size_t>(page_number) >= entries_.size()) return std::nullopt;
   const Entry& entry = entries_[static_cast<size_t>(page_number)];
   if (entry.generation != generation_) return std::nullopt;
+  if (entry.doubts != doubts_ && doubted_.MayHold(page_number)) return std::nullopt;
   return entry.version;
 }
 
@@ -14,7 +15,7 @@ void TRZKnownPageVersions::Set(int32_t page_number, int32_t version, int32_t lim
   if (static_cast<size_t>(page_number) >= entries_.size()) {
     entries_.resize(static_cast<size_t>(limit));
   }
-  entries_[static_cast<size_t>(page_number)] = {generation_, version};
+  entries_[static_cast<size_t>(page_number)] = {generation_, version, doubts_};
 }
 
 void TRZKnownPageVersions::Erase(int32_t page_number) {
@@ -24,10 +25,19 @@ void TRZKnownPageVersions::Erase(int32_t page_number) {
 }
 
 void TRZKnownPageVersions::Clear() {
+  doubts_ = 0;
+  doubted_ = TRZPageMarks();
   if (++generation_ != 0) return;
   // Once the count wraps, old entries could look present again.
   entries_.assign(entries_.size(), Entry{});
   generation_ = 1;
+}
+
+void TRZKnownPageVersions::Doubt(const TRZPageMarks& changed) {
+  doubted_.Merge(changed);
+  // Merged marks that name most pages doubt little less than forgetting
+  // all, and forgetting starts the merge afresh.
+  if (++doubts_ == 0 || doubted_.Crowded()) Clear();
 }
 
 }  // namespace rz
