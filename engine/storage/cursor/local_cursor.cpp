@@ -530,6 +530,39 @@ int64_t TRZLocalCursor::GetLastAutoincValue(int32_t field_no) {
   return table_->FieldManager().GetLastAutoincValue(session_, field_no);
 }
 
+int64_t TRZLocalCursor::AutoincCounter(int32_t field_no) const {
+  Guard guard(table_->Database().DatabaseLock());
+  const std::vector<int64_t>& counters = table_->FieldManager().AutoincCounters();
+  if (field_no < 0 || field_no >= static_cast<int32_t>(counters.size())) {
+    throw ERZException::CreateFmt(30403, "Field #%d not found", field_no);
+  }
+  return counters[static_cast<size_t>(field_no)];
+}
+
+void TRZLocalCursor::RaiseAutoincCounter(int32_t field_no, int64_t value) {
+  Guard guard(table_->Database().DatabaseLock());
+  result_code_ = 0;
+  const int32_t session_id = SessionId();
+  const int32_t write_lock = LockTypeFor(kTableLockWrite);
+  // The lock reads the counters other processes committed, so the raise
+  // starts from them.
+  if (MultiUser() &&
+      !table_->LockTable(session_id, write_lock, retries_.post_tries, retries_.post_delay)) {
+    result_code_ = kResultTableLocked;
+    return;
+  }
+  auto release = [&] {
+    if (MultiUser() && !session_.InTransaction()) table_->UnlockTable(session_id, write_lock);
+  };
+  try {
+    ApplyWrite(session_id, [&] { table_->RaiseAutoincCounter(*this, field_no, value); });
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+}
+
 void TRZLocalCursor::BeginStatement() {
   if (!session_.InTransaction()) in_statement_ = true;
 }

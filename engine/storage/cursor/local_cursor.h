@@ -139,6 +139,13 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   const std::string& ConstraintMessage() const { return constraint_message_; }
   bool CheckConstraints(bool is_insert);
   int64_t GetLastAutoincValue(int32_t field_no);
+  // The field's autoincrement counter: the last number the table handed
+  // out or was given.
+  int64_t AutoincCounter(int32_t field_no) const;
+  // Raises the counter to `value`, never lowers it, as a write of the
+  // cursor's session under the table lock a Post takes; ResultCode tells
+  // as after a Post.
+  void RaiseAutoincCounter(int32_t field_no, int64_t value);
   void BeginStatement();
   void CommitStatement();
   void RollbackStatement();
