@@ -33,7 +33,7 @@ bool TRZTable::RestructureTable(std::string& log) {
   successor.AdvFieldDefs().Assign(RestructureFieldDefs());
   successor.AdvIndexDefs().Assign(RestructureIndexDefs(), false);
   try {
-    successor.CreateTable();
+    successor.CreateTableFor(table_name_);
   } catch (const std::exception& e) {
     log += plat::Format("Error restructuring table. Cannot create table due to error: %s\r\n",
                         std::string(e.what()));

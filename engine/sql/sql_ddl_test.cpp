@@ -434,6 +434,22 @@ TEST_P(AlterTableTest, NoNumberIsHandedOutTwice) {
             (Lines{"12|after add", "13|after modify"}));
 }
 
+// A violated bound names its constraint after the table, however often
+// the table was altered.
+TEST_P(AlterTableTest, ConstraintsKeepTheTablesName) {
+  DdlRunner db = Db();
+  db.Exec("CREATE TABLE stock (id INTEGER, qty INTEGER MINVALUE 0, PRIMARY KEY (id))");
+  const std::string expected =
+      "Constraint '$C_Check$stock$qty' violated. Value in field 'qty' cannot be lower than '0'";
+  for (const char* alter :
+       {"", "ALTER TABLE stock ADD (note VARCHAR(10))", "ALTER TABLE stock DROP note"}) {
+    SCOPED_TRACE(alter);
+    if (*alter != 0) db.Exec(alter);
+    EXPECT_NE(MessageOf("INSERT INTO stock VALUES (1, -1)").find(expected), std::string::npos)
+        << MessageOf("INSERT INTO stock VALUES (1, -1)");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, AlterTableTest,
                          ::testing::Values(Store::kMemory, Store::kFile, Store::kSharedFile),
                          [](const auto& info) {
