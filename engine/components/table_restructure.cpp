@@ -1,6 +1,5 @@
 #include <memory>
 
-#include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/components/table_copy.h"
@@ -29,7 +28,7 @@ bool TRZTable::RestructureTable(std::string& log) {
   CheckInactive();
   bool proceed = true;
   TRZTable successor;
-  MakeSibling(successor, MakeUniqueName(SuccessorPrefix(table_name_)), DatabaseName());
+  MakeSibling(successor, NewSuccessorName(), DatabaseName());
   successor.AdvFieldDefs().Assign(RestructureFieldDefs());
   successor.AdvIndexDefs().Assign(RestructureIndexDefs(), false);
   try {

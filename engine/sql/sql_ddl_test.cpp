@@ -450,6 +450,25 @@ TEST_P(AlterTableTest, ConstraintsKeepTheTablesName) {
   }
 }
 
+// Table names reach 255 characters: an ALTER works whatever their length,
+// and one that fails leaves no other table behind.
+TEST_P(AlterTableTest, LongTableNamesAreAltered) {
+  DdlRunner db = Db();
+  for (const size_t length : {200u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'M');
+    db.Exec("CREATE TABLE " + name + " (id INTEGER, title VARCHAR(10), PRIMARY KEY (id))");
+    db.Exec("INSERT INTO " + name + " VALUES (1, 'same')");
+    db.Exec("INSERT INTO " + name + " VALUES (2, 'same')");
+    EXPECT_FALSE(MessageOf("ALTER TABLE " + name + " ADD (UNIQUE INDEX (title))").empty());
+    EXPECT_EQ(TableNames().size(), before_.size() + 1);
+    EXPECT_EQ(MessageOf("ALTER TABLE " + name + " ADD (note VARCHAR(10))"), "");
+    EXPECT_EQ(db.Rows("SELECT * FROM " + name + " ORDER BY id"), (Lines{"1|same|NULL", "2|same|NULL"}));
+    EXPECT_EQ(TableNames().size(), before_.size() + 1);
+    Drop(name);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, AlterTableTest,
                          ::testing::Values(Store::kMemory, Store::kFile, Store::kSharedFile),
                          [](const auto& info) {
