@@ -469,6 +469,21 @@ TEST_P(AlterTableTest, LongTableNamesAreAltered) {
   }
 }
 
+// Text given as UTF-8 is cut to its column between characters, never
+// inside one; single-byte text keeps every byte that fits.
+TEST_P(AlterTableTest, TextIsCutBetweenCharacters) {
+  DdlRunner db = Db();
+  db.Exec("CREATE TABLE greet (id INTEGER, s VARCHAR(20), PRIMARY KEY (id))");
+  db.Exec("INSERT INTO greet VALUES (1, 'สวัสดีครับ')");
+  db.Exec("INSERT INTO greet VALUES (2, '" + std::string("\xCA\xC7\xD1\xCA\xB4\xD5", 6) +
+          "abcdefghijklmnopq')");
+  EXPECT_EQ(db.Rows("SELECT s FROM greet ORDER BY id"),
+            (Lines{"สวัสดี", std::string("\xCA\xC7\xD1\xCA\xB4\xD5", 6) + "abcdefghijklmn"}));
+  db.Exec("ALTER TABLE greet MODIFY (s VARCHAR(4))");
+  EXPECT_EQ(db.Rows("SELECT s FROM greet ORDER BY id"),
+            (Lines{"ส", std::string("\xCA\xC7\xD1\xCA", 4)}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, AlterTableTest,
                          ::testing::Values(Store::kMemory, Store::kFile, Store::kSharedFile),
                          [](const auto& info) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -14,6 +16,7 @@
 #include "engine/storage/memory/temporary_table_data.h"
 #include "engine/storage/table_data.h"
 #include "platform/text/collation.h"
+#include "platform/text/text_cut.h"
 
 namespace rz {
 
@@ -38,6 +41,22 @@ int32_t TextBytes(const uint8_t* field, int32_t size, bool wide) {
   int32_t n = 0;
   while (n + unit <= size && !(field[n] == 0 && (!wide || field[n + 1] == 0))) n += unit;
   return n;
+}
+
+// The bytes of a text value its field takes: the characters before the
+// terminator that fit with one, none of them cut.
+int32_t FittingTextBytes(const TRZVariant& value, int32_t field_size, bool wide) {
+  const int32_t bytes = TextBytes(value.Data(), value.Size(), wide);
+  if (wide) {
+    std::u16string text(static_cast<size_t>(bytes / 2), u'\0');
+    std::memcpy(text.data(), value.Data(), static_cast<size_t>(bytes));
+    return 2 * static_cast<int32_t>(
+                   plat::TextCutLength(text, static_cast<size_t>(field_size / 2 - 1)));
+  }
+  return static_cast<int32_t>(
+      plat::TextCutLength(std::string_view(reinterpret_cast<const char*>(value.Data()),
+                                           static_cast<size_t>(bytes)),
+                          static_cast<size_t>(field_size - 1)));
 }
 
 }  // namespace
@@ -685,11 +704,13 @@ void TRZLocalCursor::SetFieldValue(uint8_t* record, int32_t field_no,
   uint8_t* target = record + field.MemoryOffset();
   // The whole field is written, so no bytes of an older value remain.
   std::memset(target, 0, static_cast<size_t>(field.MemorySize()));
-  int32_t size = std::min(written->Size(), field.MemorySize());
-  if (IsTextType(field.BaseType())) {
-    size = std::min(size, field.MemorySize() - (IsWideText(field.BaseType()) ? 2 : 1));
+  if (written->Data() != nullptr) {
+    const int32_t size = IsTextType(field.BaseType())
+                             ? FittingTextBytes(*written, field.MemorySize(),
+                                                IsWideText(field.BaseType()))
+                             : std::min(written->Size(), field.MemorySize());
+    if (size > 0) std::memcpy(target, written->Data(), size);
   }
-  if (written->Data() != nullptr && size > 0) std::memcpy(target, written->Data(), size);
   SetBufferBit(false, field_no, record);
 }
 
