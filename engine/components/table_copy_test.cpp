@@ -12,6 +12,7 @@
 #include "engine/base/rz_stream.h"
 #include "engine/base/test_helpers.h"
 #include "engine/components/rz_table.h"
+#include "engine/components/table_names_test_support.h"
 #include "platform/data/testing_array_dataset.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/memory_ceiling.h"
@@ -89,15 +90,7 @@ class TableCopyTest : public ::testing::TestWithParam<bool> {
     }
     return rows;
   }
-  std::vector<std::string> TableNames() {
-    TRZTable probe;
-    probe.SetDatabaseName(alias_);
-    probe.SetDBFlag(kDBFlagTableManagement, true);
-    std::vector<std::string> names;
-    probe.Database()->GetTableNames(names);
-    probe.SetDBFlag(kDBFlagTableManagement, false);
-    return names;
-  }
+  std::vector<std::string> TableNames() { return TableNamesOf(alias_); }
   void Drop(const std::string& name) {
     TRZTable table;
     table.SetDatabaseName(alias_);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/components/table_names_test_support.h"
 #include "engine/sql/ddl_test_support.h"
 
 namespace rz {
@@ -389,15 +390,7 @@ class AlterTableTest : public ::testing::TestWithParam<Store> {
     table.SetTableName(name);
     table.DeleteTable();
   }
-  std::vector<std::string> TableNames() {
-    TRZTable probe;
-    probe.SetDatabaseName(alias_);
-    probe.SetDBFlag(kDBFlagTableManagement, true);
-    std::vector<std::string> names;
-    probe.Database()->GetTableNames(names);
-    probe.SetDBFlag(kDBFlagTableManagement, false);
-    return names;
-  }
+  std::vector<std::string> TableNames() { return TableNamesOf(alias_); }
   // The message of the error the statement raises; empty when it runs.
   std::string MessageOf(const std::string& sql) {
     try {
@@ -463,7 +456,8 @@ TEST_P(AlterTableTest, LongTableNamesAreAltered) {
     EXPECT_FALSE(MessageOf("ALTER TABLE " + name + " ADD (UNIQUE INDEX (title))").empty());
     EXPECT_EQ(TableNames().size(), before_.size() + 1);
     EXPECT_EQ(MessageOf("ALTER TABLE " + name + " ADD (note VARCHAR(10))"), "");
-    EXPECT_EQ(db.Rows("SELECT * FROM " + name + " ORDER BY id"), (Lines{"1|same|NULL", "2|same|NULL"}));
+    EXPECT_EQ(db.Rows("SELECT * FROM " + name + " ORDER BY id"),
+              (Lines{"1|same|NULL", "2|same|NULL"}));
     EXPECT_EQ(TableNames().size(), before_.size() + 1);
     Drop(name);
   }

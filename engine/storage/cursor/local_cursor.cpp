@@ -50,13 +50,12 @@ int32_t FittingTextBytes(const TRZVariant& value, int32_t field_size, bool wide)
   if (wide) {
     std::u16string text(static_cast<size_t>(bytes / 2), u'\0');
     std::memcpy(text.data(), value.Data(), static_cast<size_t>(bytes));
-    return 2 * static_cast<int32_t>(
-                   plat::TextCutLength(text, static_cast<size_t>(field_size / 2 - 1)));
+    return 2 *
+           static_cast<int32_t>(plat::TextCutLength(text, static_cast<size_t>(field_size / 2 - 1)));
   }
-  return static_cast<int32_t>(
-      plat::TextCutLength(std::string_view(reinterpret_cast<const char*>(value.Data()),
-                                           static_cast<size_t>(bytes)),
-                          static_cast<size_t>(field_size - 1)));
+  return static_cast<int32_t>(plat::TextCutLength(
+      std::string_view(reinterpret_cast<const char*>(value.Data()), static_cast<size_t>(bytes)),
+      static_cast<size_t>(field_size - 1)));
 }
 
 }  // namespace
@@ -445,16 +444,21 @@ void TRZLocalCursor::ApplyWrite(int32_t session_id, const std::function<void()>&
   }
 }
 
+bool TRZLocalCursor::LockForWrite(int32_t write_lock) {
+  if (!MultiUser() ||
+      table_->LockTable(SessionId(), write_lock, retries_.post_tries, retries_.post_delay)) {
+    return true;
+  }
+  result_code_ = kResultTableLocked;
+  return false;
+}
+
 void TRZLocalCursor::Post(bool is_insert) {
   Guard guard(table_->Database().DatabaseLock());
   result_code_ = 0;
   const int32_t session_id = SessionId();
   const int32_t write_lock = LockTypeFor(kTableLockWrite);
-  if (MultiUser() &&
-      !table_->LockTable(session_id, write_lock, retries_.post_tries, retries_.post_delay)) {
-    result_code_ = kResultTableLocked;
-    return;
-  }
+  if (!LockForWrite(write_lock)) return;
   auto release = [&](bool keep_edit_locks) {
     if (!MultiUser()) return;
     if (!is_insert && !keep_edit_locks) ReleaseChangeLocks(LockTypeFor(kTableLockEdit));
@@ -565,11 +569,7 @@ void TRZLocalCursor::RaiseAutoincCounter(int32_t field_no, int64_t value) {
   const int32_t write_lock = LockTypeFor(kTableLockWrite);
   // The lock reads the counters other processes committed, so the raise
   // starts from them.
-  if (MultiUser() &&
-      !table_->LockTable(session_id, write_lock, retries_.post_tries, retries_.post_delay)) {
-    result_code_ = kResultTableLocked;
-    return;
-  }
+  if (!LockForWrite(write_lock)) return;
   auto release = [&] {
     if (MultiUser() && !session_.InTransaction()) table_->UnlockTable(session_id, write_lock);
   };
@@ -705,10 +705,10 @@ void TRZLocalCursor::SetFieldValue(uint8_t* record, int32_t field_no,
   // The whole field is written, so no bytes of an older value remain.
   std::memset(target, 0, static_cast<size_t>(field.MemorySize()));
   if (written->Data() != nullptr) {
-    const int32_t size = IsTextType(field.BaseType())
-                             ? FittingTextBytes(*written, field.MemorySize(),
-                                                IsWideText(field.BaseType()))
-                             : std::min(written->Size(), field.MemorySize());
+    const int32_t size =
+        IsTextType(field.BaseType())
+            ? FittingTextBytes(*written, field.MemorySize(), IsWideText(field.BaseType()))
+            : std::min(written->Size(), field.MemorySize());
     if (size > 0) std::memcpy(target, written->Data(), size);
   }
   SetBufferBit(false, field_no, record);

@@ -231,6 +231,9 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   int32_t LockTypeFor(int32_t outside_transaction) const;
   // The table lock, then the record lock; a result code, 0 when held.
   int32_t LockForChange(int32_t table_lock, int32_t tries, int32_t delay);
+  // A Post's table lock between processes; false, with the result code
+  // set, when it cannot be had.
+  bool LockForWrite(int32_t write_lock);
   // Edit's locks, once: nothing when they are not held.
   void ReleaseChangeLocks(int32_t table_lock);
   // Re-reads the current record into the buffer's place; the buffer keeps
