@@ -152,28 +152,39 @@ TEST_F(WholeDatabaseCopyTest, CompactionShrinksTheFileAndKeepsEveryRow) {
   EXPECT_EQ(percents[30], 100);
 }
 
-TEST_F(WholeDatabaseCopyTest, CompactionKeepsAutoincrementNumbersAndTheCounter) {
-  database_.Open();
-  MakeTable("RENTS", 5, plat::TFieldType::ftAutoInc);
-  {
+// The last number handed out counts, also when its row is gone: the
+// shop finds rentals and invoices by their numbers.
+TEST_F(WholeDatabaseCopyTest, CompactionAndRepairKeepAutoincrementNumbersAndTheCounter) {
+  for (const bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "repair" : "compaction");
+    database_.Open();
+    MakeTable("RENTS", 5, plat::TFieldType::ftAutoInc);
+    {
+      TRZTable rents;
+      rents.SetDatabaseName("ShopFile");
+      rents.SetTableName("RENTS");
+      rents.Open();
+      for (const int32_t gone : {2, 5}) {
+        ASSERT_TRUE(rents.Locate("ID", {plat::VarFromInt(gone)}, {}));
+        rents.Delete();
+      }
+    }
+    database_.Close();
+    std::string log;
+    EXPECT_TRUE(repair ? database_.RepairDatabase(log) : database_.CompactDatabase()) << log;
+    EXPECT_EQ(Ids("RENTS"), (std::vector<int32_t>{1, 3, 4}));
     TRZTable rents;
     rents.SetDatabaseName("ShopFile");
     rents.SetTableName("RENTS");
     rents.Open();
-    ASSERT_TRUE(rents.Locate("ID", {plat::VarFromInt(2)}, {}));
-    rents.Delete();
+    rents.Append();
+    rents.FieldByName("TITLE")->SetAsString(Title(6));
+    rents.Post();
+    EXPECT_EQ(rents.FieldByName("ID")->AsInteger(), 6);
+    rents.Close();
+    rents.DeleteTable();
+    database_.Close();
   }
-  database_.Close();
-  EXPECT_TRUE(database_.CompactDatabase());
-  EXPECT_EQ(Ids("RENTS"), (std::vector<int32_t>{1, 3, 4, 5}));
-  TRZTable rents;
-  rents.SetDatabaseName("ShopFile");
-  rents.SetTableName("RENTS");
-  rents.Open();
-  rents.Append();
-  rents.FieldByName("TITLE")->SetAsString(Title(6));
-  rents.Post();
-  EXPECT_EQ(rents.FieldByName("ID")->AsInteger(), 6);
 }
 
 // The metadata page of the table made last (pages are taken in order),
