@@ -73,7 +73,8 @@ class Tmobile : public plat::ui::ChildWindow {
   // Opening and browsing.
   void LoadShop();
   void SetKindCaptions();
-  // The print buttons, on only while a stored sale document is shown.
+  // The print buttons, on only while a stored sale document is shown with
+  // its lines.
   void SetPrintButtons();
   void OpenDocumentList();
   // Reads the sales staff into their list again, keeping the name shown: at
@@ -90,7 +91,8 @@ class Tmobile : public plat::ui::ChildWindow {
   void OpenItemList();
   void DataMasterDataChange();
   // Lines that cannot all be read (a damaged page) show no lines and no
-  // totals, not the totals of the document shown before.
+  // totals, not the totals of the document shown before, and leave the
+  // document unprinted.
   void OpenDocumentLines();
   // The held document's lines and totals as stored now: after a save that
   // was refused another copy may have changed both.
@@ -197,6 +199,8 @@ class Tmobile : public plat::ui::ChildWindow {
   std::string shown_number_;  // the list row last loaded
   // The held document is a saved header waiting for its first line.
   bool awaiting_first_line_ = false;
+  // The held document's lines were read whole and are shown.
+  bool lines_read_ = false;
   std::optional<std::string> first_serial_;  // asked at its header's save
   bool loading_ = false;
 
