@@ -138,7 +138,6 @@ void Tmobile::DataMasterDataChange() {
   header_ = header ? *header : NewTradeHeader(doc_kind_, vat_mode_, "");
   header_.Set("FP", DocumentVatMode(header_, vat_mode_));
   held_number_ = header ? shown_number_ : std::string();
-  ui_->SpeedButton4->setEnabled(ui_->SpeedButton4->isEnabled() && header.has_value());
   // Neither this document, until its lines are read, nor the one shown
   // before it is printed.
   prn_inv_no.clear();
@@ -148,9 +147,22 @@ void Tmobile::DataMasterDataChange() {
     SetPrintButtons();
   }
   prn_inv_no = header_.Text("INV_NO");
+  ui_->SpeedButton4->setEnabled(ui_->SpeedButton4->isEnabled() && header.has_value());
 }
 
 void Tmobile::OpenDocumentLines() {
+  lines_read_ = false;
+  try {
+    ShowDocument();
+  } catch (const std::exception&) {
+    ShowNoTotals();
+    SetPrintButtons();
+    throw;
+  }
+  lines_read_ = true;
+}
+
+void Tmobile::ShowDocument() {
   rz::TRZQuery party;
   party.SetDatabaseName(kWindowAlias);
   trade::RunStatement(
@@ -176,18 +188,10 @@ void Tmobile::OpenDocumentLines() {
   SetText(ui_->DBEdit3, header_.Text("REF_ORDER"));
   SetText(ui_->DBEdit6,
           plat::FloatToStr(header_.Number(edit_state_ == "normal" ? "DISCOUNT" : "CUST_DISC")));
-  lines_read_ = false;
-  try {
-    trade::RunStatement(Table4,
-                        {std::string(" select * from ") + LineTable(doc_kind_) + " ",
-                         " where inv_no =:m_inv_no ", " order by auto "},
-                        {Param::Text("m_inv_no", held_number_)}, true);
-  } catch (const std::exception&) {
-    ShowNoTotals();
-    SetPrintButtons();
-    throw;
-  }
-  lines_read_ = true;
+  trade::RunStatement(Table4,
+                      {std::string(" select * from ") + LineTable(doc_kind_) + " ",
+                       " where inv_no =:m_inv_no ", " order by auto "},
+                      {Param::Text("m_inv_no", held_number_)}, true);
 }
 
 void Tmobile::ShowStoredLines() {

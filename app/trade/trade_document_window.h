@@ -90,10 +90,11 @@ class Tmobile : public plat::ui::ChildWindow {
   void OpenPartyList();
   void OpenItemList();
   void DataMasterDataChange();
-  // Lines that cannot all be read (a damaged page) show no lines and no
-  // totals, not the totals of the document shown before, and leave the
-  // document unprinted.
+  // The held document's party, header and lines. Lines that cannot all be
+  // read (a damaged page) show no lines and no totals, not the totals of
+  // the document shown before, and leave the document unprinted.
   void OpenDocumentLines();
+  void ShowDocument();
   // The held document's lines and totals as stored now: after a save that
   // was refused another copy may have changed both.
   void ShowStoredLines();
