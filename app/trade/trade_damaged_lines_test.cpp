@@ -143,5 +143,39 @@ TEST_F(DamagedTradeLinesTest, OpenedOntoItThePrintoutIsOfTheSaleShownOrNone) {
   });
 }
 
+// An item whose rental lines lie partly on a damaged page: the line panel
+// says so, shows no stock figure, and its save is refused in the same
+// words, not as stock short. Nothing is stored.
+TEST_F(DamagedTradeLinesTest, AStockThatCannotBeReadShowsNoFigureAndSavesNothing) {
+  // 48 pieces of C0, 40 of them out on the marked rental lines: 8 on hand.
+  shop_.Exec(
+      "INSERT INTO product (PRO_NO, PRO_NAME, PRO_TOTAL, PRO_SPRICE, PRO_UNIT, F_VAT, TAX_RATE, "
+      "CUT_STOCK) VALUES ('C0', 'Many', 48, 50, '" +
+      kPieces + "', '1', 7, '1')");
+  const std::vector<int64_t> pages = testing::AddMarkedRentalLines(shop_);
+  ASSERT_GE(pages.size(), 5u);
+  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+    Tmobile& sale = Open(1);
+    NewDocument(sale, "C0001", QString::fromUtf8("สด"));
+    NewBoxes();
+    driver::Click(Get(sale, "BitBtn1"));
+    Enter(sale, "MaskEdit1", "P002");
+    ASSERT_EQ(Shown(sale, "Edit1"), "5");
+    Enter(sale, "MaskEdit1", "C0");
+    testing::ExpectToldUnreadFigures(NewBoxes(), "v_rent");
+    EXPECT_EQ(Shown(sale, "Edit8"), "Many");
+    EXPECT_EQ(Shown(sale, "Edit1"), "");
+    Enter(sale, "Edit5", "1");
+    driver::Click(Get(sale, "Button2"));
+    testing::ExpectToldUnreadFigures(NewBoxes(), "v_rent");
+    EXPECT_TRUE(Get(sale, "Panel8").isVisible());
+    EXPECT_EQ(Shown(sale, "Edit1"), "");
+    SavePicture(sale, "Tmobile_line_panel_unread_stock");
+    driver::Click(Get(sale, "Button1"));
+    Close(sale);
+  });
+  EXPECT_EQ(shop_.Column("select PRO_NO from invoice1").size(), 0u);
+}
+
 }  // namespace
 }  // namespace app

@@ -154,6 +154,9 @@ class Tmobile : public plat::ui::ChildWindow {
   void ItemListChoose();
   bool FindItem(const std::string& value, bool by_code);
   void FillLineFromProduct();
+  // Reads the current item's stock on hand and shows it; the box stays
+  // empty, and no figure is kept, when it cannot be read (the error passes).
+  void ShowItemStock();
   void QuantityChanged();
   void LineOkClick();
   // Whether the quantity, stock, discount and price boxes hold numbers; the
@@ -208,7 +211,8 @@ class Tmobile : public plat::ui::ChildWindow {
   std::string line_state_ = "normal";
   bool stock_item_ = false;
   TradeLine held_line_;
-  double stock_shown_ = 0;
+  // The stock on hand the panel shows; none while it could not be read.
+  std::optional<double> stock_shown_;
   double previous_qty_ = 0;
   std::unique_ptr<Item> item_;
 };
