@@ -3,16 +3,28 @@
 // refused with why and the stored row shown again, so that nothing of the
 // first copy's change is lost. The first copy is a second process.
 // A member whose stored code is longer than its box keeps it through both
-// copies' saves.
+// copies' saves. The item list shows and prints the stock another copy
+// changed.
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
 
+#include "app/registers/item_list.h"
 #include "app/registers/item_register.h"
 #include "app/registers/member_register.h"
 #include "app/shop/app_values.h"
 #include "app/shop/testing/other_copy_test_support.h"
 #include "app/shop/testing/register_test_support.h"
+#include "platform/report/pdf_text_test_support.h"
+#include "platform/report/preview_window.h"
+#include "platform/ui/radio_group.h"
 
 namespace app {
 namespace {
@@ -123,6 +135,58 @@ TEST_F(RegisterCopiesTest, TwoCopiesSaveAMemberWhoseCodeIsLongerThanItsBox) {
   Click("SaveButton");
   EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
   EXPECT_THAT(Rows(stored), ::testing::ElementsAre("M9LONGCODE|ยาว แก้ชื่อ|222"));
+}
+
+// Another copy rents an item out while this copy's item list shows it: the
+// list's printout, and then its next search, show the stock as stored at
+// that moment.
+TEST_F(RegisterCopiesTest, ItemListPrintsAndSearchesTheStockAsStoredThen) {
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L304', 'เล่มสุดท้าย', 2)");
+  auto* list = new Tfind_product_code;
+  window_ = list;
+  frame_.ShowChild(list);
+  Retype("EditSearch", "L304");
+  auto& search_by = plat::ui::driver::Find<plat::ui::RadioGroup>(*list, "RadioSearchBy");
+  plat::ui::driver::Click(*search_by.findChildren<QRadioButton*>().at(2));  // by code
+  const auto listed = [list] {
+    rz::TRZQuery& rows = list->Query1();
+    rows.First();
+    return rows.FieldByName("m_pro_total")->AsString() + "|" +
+           rows.FieldByName("total_after_rent")->AsString();
+  };
+  ASSERT_EQ(list->Query1().RecordCount(), 1);
+  EXPECT_EQ(listed(), "2|2");
+  const std::string rent_one =
+      "insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'L304', 1, 1)";
+  testing::OtherCopy::RunStatement(shop_.FileName(), rent_one);
+
+  Click("PrintButton");
+  QPointer<plat::report::TQRPreview> preview;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* shown = qobject_cast<plat::report::TQRPreview*>(top); shown && shown->isVisible()) {
+      preview = shown;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  const QTemporaryDir dir;
+  const QString pdf = dir.filePath("items.pdf");
+  plat::report::testing::PrintNextDialogToPdf(pdf, 0, 0, 20000);
+  plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "print"));
+  QDeadlineTimer limit(20000);
+  while (!QFile::exists(pdf) && !limit.hasExpired()) QCoreApplication::processEvents();
+  const QString printed = plat::report::testing::PdfText(pdf);
+  EXPECT_TRUE(printed.contains(QRegularExpression("\\b2 1\\b"))) << printed.toStdString();
+  plat::report::testing::RunTool(
+      "pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
+                   plat::ui::testing::PictureDir() + "/item_list_printout_after_other_copy"});
+  preview->close();
+  QCoreApplication::processEvents();
+
+  testing::OtherCopy::RunStatement(shop_.FileName(), rent_one);
+  Enter("EditSearch");
+  ASSERT_EQ(list->Query1().RecordCount(), 1);
+  EXPECT_EQ(listed(), "2|0");
+  Picture("item_list_after_other_copy");
 }
 
 }  // namespace
