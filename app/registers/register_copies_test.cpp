@@ -4,7 +4,7 @@
 // first copy's change is lost. The first copy is a second process.
 // A member whose stored code is longer than its box keeps it through both
 // copies' saves. The item list shows and prints the stock another copy
-// changed.
+// changed; the item register's moves meet another copy's lock.
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,10 +20,12 @@
 #include "app/registers/item_register.h"
 #include "app/registers/member_register.h"
 #include "app/shop/app_values.h"
+#include "app/shop/database/lock_wait_sign.h"
 #include "app/shop/testing/other_copy_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "platform/report/pdf_text_test_support.h"
 #include "platform/report/preview_window.h"
+#include "platform/ui/data_aware/data_navigator.h"
 #include "platform/ui/radio_group.h"
 
 namespace app {
@@ -187,6 +189,60 @@ TEST_F(RegisterCopiesTest, ItemListPrintsAndSearchesTheStockAsStoredThen) {
   ASSERT_EQ(list->Query1().RecordCount(), 1);
   EXPECT_EQ(listed(), "2|0");
   Picture("item_list_after_other_copy");
+}
+
+// Moves in the item register while another copy holds a table it reads:
+// the stock lines (the move is made, its figures cannot be read) and the
+// items (the move itself cannot be read). Each time the register stands on
+// one item with that item's figures or none, its navigator usable, and
+// the next move or refresh reads again once the other copy let go.
+TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L300', 'a', 1)");
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L301', 'b', 2)");
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L302', 'c', 3)");
+  Exec("insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'L301', 2, 1)");
+  LockWaitWatch watch{std::chrono::milliseconds(500)};
+  rz::SetLockWaitWatcher(&watch);
+  window_ = new TRef_Part_Rent;
+  frame_.ShowChild(window_);
+  auto& navigator = plat::ui::driver::Find<plat::ui::DataNavigator>(*window_, "Navigator");
+  using plat::ui::NavigateButton;
+  const auto shown = [this] {
+    return Text("EditProNo").toStdString() + " " + Text("LabelTotal").toStdString() + "/" +
+           Text("LabelOut").toStdString() + "/" + Text("LabelAfterRent").toStdString();
+  };
+  const auto usable = [&navigator](NavigateButton button) {
+    return navigator.Button(button)->isEnabled();
+  };
+  ASSERT_EQ(shown(), "L300 1/0/1");
+
+  // The move is made; the figures of the item reached cannot be read.
+  auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 1500);
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kNext));
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(shown(), "L301 //");
+  EXPECT_TRUE(copy->Finished());
+  EXPECT_TRUE(usable(NavigateButton::kNext));
+  Click("RefreshButton");
+  EXPECT_EQ(shown(), "L301 2/2/0");
+
+  // The last item cannot be read; the other copy lets go while the clerk
+  // reads the box.
+  copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "product", 800);
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(shown(), "L301 2/2/0");
+  EXPECT_TRUE(copy->Finished());
+  for (const NavigateButton button : {NavigateButton::kFirst, NavigateButton::kPrior,
+                                      NavigateButton::kNext, NavigateButton::kLast}) {
+    EXPECT_TRUE(usable(button)) << static_cast<int>(button);
+  }
+  Click("RefreshButton");
+  EXPECT_EQ(shown(), "L301 2/2/0");
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
+  EXPECT_EQ(shown(), "L302 3/0/3");
+  Picture("item_register_after_other_copys_lock");
+  rz::SetLockWaitWatcher(nullptr);
 }
 
 }  // namespace
