@@ -191,6 +191,7 @@ void Tfind_product_code::Search() {
   const char* order =
       form_->RadioOrderBy->ItemIndex() == 1 ? " order by  Pro_No " : " order by  Pro_Name ";
   query1_.Close();
+  sums_ = StockSums();
   // The grid only reads the list.
   query1_.SetRequestLive(choice.in_place);
   OpenStatement(query1_, {choice.statement, order}, {SqlParam::Text("mspr_no", value)});
@@ -237,6 +238,7 @@ void Tfind_product_code::ReadEveryItemsStock() {
 
 void Tfind_product_code::Preview() {
   CheckStockRead();
+  sums_ = StockSums();
   quick_rep1_ = MakeQuickRep1();
   quick_rep1_->AfterPreview = [this] { quick_rep1_.reset(); };
   quick_rep1_->Preview();

@@ -24,11 +24,12 @@ class Tfind_product_code;
 
 namespace app {
 
-// The window opens without reading any stock: an item's sums are read the
-// first time the list fetches its row (a printout of a long list reads
-// every item's at once) and kept while the window is open, so documents
-// and rentals recorded after a row was first shown appear in a window
-// opened later. Once a sum cannot be read (a damaged table), the window
+// The window opens without reading any stock. Each search and each
+// printout reads the stock as stored then, where other copies may have
+// rented, sold or taken in items since: an item's sums are read the first
+// time the list fetches its row (a printout of a long list reads every
+// item's at once) and kept until the next search or printout. Once a sum
+// cannot be read (a damaged table), the window
 // shows no list and no figures and says so at every search and "พิมพ์";
 // items that cannot be read, met by paging on or by the preview, close the
 // list the same way.

@@ -140,7 +140,7 @@ class ItemListTest : public testing::RegisterWindowTest {
   Tfind_product_code* list_ = nullptr;
 };
 
-TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsTheRowWasFirstShown) {
+TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsOfTheSearch) {
   Choose("RadioSearchBy", 5);  // "6. ทั้งหมด"
   rz::TRZQuery& rows = list_->Query1();
   ASSERT_EQ(rows.RecordCount(), 4);
@@ -154,13 +154,10 @@ TEST_F(ItemListTest, CalculatedStockIsTheStockFunctionsAsTheRowWasFirstShown) {
   EXPECT_THAT(Listed(), ::testing::ElementsAre("B3|2|1", "A1|11|9", "A2|2|2", "C4|6|6"));
   Picture("Tfind_product_code");
 
-  // Lines recorded after a row was shown show only in a window opened later.
+  // Lines recorded after a row was shown show at the next search.
   Exec("insert into order1 (inv_no, pro_no, pro_qty, stk_post) values ('B3', 'C4', 1, 2)");
-  list_->Search();
   EXPECT_THAT(Listed(), ::testing::Contains("C4|6|6"));
-  window_ = list_ = new Tfind_product_code;
-  frame_.ShowChild(list_);
-  Choose("RadioSearchBy", 5);
+  list_->Search();
   EXPECT_THAT(Listed(), ::testing::Contains("C4|7|7"));
 }
 
@@ -325,18 +322,14 @@ TEST_F(ItemListTest, AStoppedPreviewIsPausedAndPrintsTheDialogsPagesOfTheWholeLi
     plat::report::TQRPreview* preview = ShownPreview();
     ASSERT_NE(preview, nullptr);
     const auto& page_label = plat::ui::driver::Find<QLabel>(*preview, "pageLabel");
-    // The second preview reads the stock the first run kept: it may be
-    // counted whole before it shows.
-    ASSERT_TRUE(preview->Counting() || print);
-    if (preview->Counting()) {
-      EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า 1 / …"));
-      plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "stop"));
-      QCoreApplication::processEvents();
-      EXPECT_TRUE(preview->Counting());
-      EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า 1 / …"));
-      EXPECT_TRUE(plat::ui::driver::Text(plat::ui::driver::Find<QLabel>(*preview, "progress"))
-                      .contains(QString::fromUtf8("ยังไม่ครบ")));
-    }
+    ASSERT_TRUE(preview->Counting());
+    EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า 1 / …"));
+    plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "stop"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview->Counting());
+    EXPECT_EQ(page_label.text(), QString::fromUtf8("หน้า 1 / …"));
+    EXPECT_TRUE(plat::ui::driver::Text(plat::ui::driver::Find<QLabel>(*preview, "progress"))
+                    .contains(QString::fromUtf8("ยังไม่ครบ")));
     if (!print) {
       if (qEnvironmentVariableIsSet("RZ_UI_PICTURES")) {
         plat::ui::driver::SavePicture(

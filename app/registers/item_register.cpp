@@ -231,12 +231,16 @@ void TRef_Part_Rent::ShowItemFacts() {
   form_->LabelPosition->setText(QString::fromUtf8("ลำดับที่  %1 จากจำนวน %2 รายการ")
                                     .arg(has_item ? items.RecNo() : 0)
                                     .arg(items.RecordCount()));
+  const PictureChoice picture = ChoosePicture(PictureFolder::kItems, code);
+  ShowPicture(picture.path, picture.label);
+  // No figures, rather than another item's, while the stock cannot be read.
+  for (QLabel* figure : {form_->LabelTotal, form_->LabelOut, form_->LabelAfterRent}) {
+    figure->clear();
+  }
   const ItemStock stock = has_item ? StockOfItem(kAlias, code) : ItemStock{};
   form_->LabelTotal->setText(NumberText(stock.BeforeRental()));
   form_->LabelOut->setText(NumberText(stock.out));
   form_->LabelAfterRent->setText(NumberText(stock.OnHand()));
-  const PictureChoice picture = ChoosePicture(PictureFolder::kItems, code);
-  ShowPicture(picture.path, picture.label);
 }
 
 void TRef_Part_Rent::ShowPicture(const std::string& path, const std::string& label) {

@@ -148,8 +148,7 @@ RegisterController::RegisterController(QWidget& window, RegisterDescription desc
   const plat::ui::FailureHandler move_failed = [this, close = CloseOnUnreadRows(browse_)](
                                                     const std::exception& error) {
     close(error);
-    // The fields showed a row of the list closed.
-    if (!browse_.Active()) ShowRow();
+    StandOnOneRow();
   };
   if (description_.grid != nullptr) {
     description_.grid->SetDataSource(&browse_source_);
@@ -251,8 +250,31 @@ void RegisterController::SetState(EditState state) {
   SetEnabled(buttons.cancel, !normal);
 }
 
+void RegisterController::StandOnOneRow() {
+  // The failure was told: what is read again here fails, if at all, quietly.
+  const auto quietly = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const std::exception&) {
+    }
+  };
+  if (browse_.Active() && browse_.IsEmpty()) {
+    // A move that failed after the list let go of its rows (to the first or
+    // last) left it on none: back to the row shown, or to no list.
+    const std::string shown = shown_code_;  // the reads show rows on the way
+    quietly([this, &shown] { RefreshAndLocate(browse_, description_.code_column, shown); });
+    if (browse_.IsEmpty()) browse_.Close();
+  }
+  const bool moved = !browse_.Active() ||
+                     browse_.FieldByName(description_.code_column)->AsString() != shown_code_;
+  // A row reached before a read after it failed is shown whole, with what
+  // the register reads beside it, or none of that.
+  if (moved) quietly([this] { ShowRow(); });
+}
+
 void RegisterController::ShowRow() {
   const bool has_row = browse_.Active() && !browse_.IsEmpty();
+  shown_code_ = has_row ? browse_.FieldByName(description_.code_column)->AsString() : std::string();
   for (const RegisterField& field : description_.fields) {
     if (!field.show) continue;
     // Nothing to show: a choice list keeps its choice for the next add.

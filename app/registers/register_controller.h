@@ -27,7 +27,9 @@
 // why; a delete otherwise asks first. Closing the window while adding or
 // editing asks whether to drop what was typed. A move of the grid or the
 // navigator that meets rows that cannot be read (a damaged page) closes the
-// browse after its box, so neither shows rows of a list with rows missing.
+// browse after its box, so neither shows rows of a list with rows missing;
+// one that fails otherwise (another copy's lock) leaves the browse on one
+// row, the fields showing it, and the next move or refresh reads again.
 //
 // A register window describes itself once (RegisterDescription) and owns a
 // RegisterController; what the register adds comes in through the hooks.
@@ -210,6 +212,10 @@ class RegisterController : public QObject {
 
  private:
   void SetState(EditState state);
+  // After a move of the grid or the navigator failed: the browse stands on
+  // one row, the one shown when the move lost every row, and the fields and
+  // what the register shows beside them are that row's (or none).
+  void StandOnOneRow();
   // No text box takes more characters than its column stores.
   void LimitTextBoxes();
   // Shows `text` in the field. A stored text longer than its box allows
@@ -255,6 +261,8 @@ class RegisterController : public QObject {
   // The written columns' values when the edit began (StoredValues' order).
   std::vector<std::string> edited_values_;
   bool checking_code_ = false;
+  // The code of the row the fields show; empty when none.
+  std::string shown_code_;
 };
 
 }  // namespace app

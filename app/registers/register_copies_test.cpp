@@ -3,16 +3,30 @@
 // refused with why and the stored row shown again, so that nothing of the
 // first copy's change is lost. The first copy is a second process.
 // A member whose stored code is longer than its box keeps it through both
-// copies' saves.
+// copies' saves. The item list shows and prints the stock another copy
+// changed; the item register's moves meet another copy's lock.
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
 
+#include "app/registers/item_list.h"
 #include "app/registers/item_register.h"
 #include "app/registers/member_register.h"
 #include "app/shop/app_values.h"
+#include "app/shop/database/lock_wait_sign.h"
 #include "app/shop/testing/other_copy_test_support.h"
 #include "app/shop/testing/register_test_support.h"
+#include "platform/report/pdf_text_test_support.h"
+#include "platform/report/preview_window.h"
+#include "platform/ui/data_aware/data_navigator.h"
+#include "platform/ui/radio_group.h"
 
 namespace app {
 namespace {
@@ -123,6 +137,112 @@ TEST_F(RegisterCopiesTest, TwoCopiesSaveAMemberWhoseCodeIsLongerThanItsBox) {
   Click("SaveButton");
   EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
   EXPECT_THAT(Rows(stored), ::testing::ElementsAre("M9LONGCODE|ยาว แก้ชื่อ|222"));
+}
+
+// Another copy rents an item out while this copy's item list shows it: the
+// list's printout, and then its next search, show the stock as stored at
+// that moment.
+TEST_F(RegisterCopiesTest, ItemListPrintsAndSearchesTheStockAsStoredThen) {
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L304', 'เล่มสุดท้าย', 2)");
+  auto* list = new Tfind_product_code;
+  window_ = list;
+  frame_.ShowChild(list);
+  Retype("EditSearch", "L304");
+  auto& search_by = plat::ui::driver::Find<plat::ui::RadioGroup>(*list, "RadioSearchBy");
+  plat::ui::driver::Click(*search_by.findChildren<QRadioButton*>().at(2));  // by code
+  const auto listed = [list] {
+    rz::TRZQuery& rows = list->Query1();
+    rows.First();
+    return rows.FieldByName("m_pro_total")->AsString() + "|" +
+           rows.FieldByName("total_after_rent")->AsString();
+  };
+  ASSERT_EQ(list->Query1().RecordCount(), 1);
+  EXPECT_EQ(listed(), "2|2");
+  const std::string rent_one =
+      "insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'L304', 1, 1)";
+  testing::OtherCopy::RunStatement(shop_.FileName(), rent_one);
+
+  Click("PrintButton");
+  QPointer<plat::report::TQRPreview> preview;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* shown = qobject_cast<plat::report::TQRPreview*>(top); shown && shown->isVisible()) {
+      preview = shown;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  const QTemporaryDir dir;
+  const QString pdf = dir.filePath("items.pdf");
+  plat::report::testing::PrintNextDialogToPdf(pdf, 0, 0, 20000);
+  plat::ui::driver::Click(plat::ui::driver::Find<QWidget>(*preview, "print"));
+  QDeadlineTimer limit(20000);
+  while (!QFile::exists(pdf) && !limit.hasExpired()) QCoreApplication::processEvents();
+  const QString printed = plat::report::testing::PdfText(pdf);
+  EXPECT_TRUE(printed.contains(QRegularExpression("\\b2 1\\b"))) << printed.toStdString();
+  plat::report::testing::RunTool(
+      "pdftoppm", {"-r", "80", "-png", "-singlefile", pdf,
+                   plat::ui::testing::PictureDir() + "/item_list_printout_after_other_copy"});
+  preview->close();
+  QCoreApplication::processEvents();
+
+  testing::OtherCopy::RunStatement(shop_.FileName(), rent_one);
+  Enter("EditSearch");
+  ASSERT_EQ(list->Query1().RecordCount(), 1);
+  EXPECT_EQ(listed(), "2|0");
+  Picture("item_list_after_other_copy");
+}
+
+// Moves in the item register while another copy holds a table it reads:
+// the stock lines (the move is made, its figures cannot be read) and the
+// items (the move itself cannot be read). Each time the register stands on
+// one item with that item's figures or none, its navigator usable, and
+// the next move or refresh reads again once the other copy let go.
+TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L300', 'a', 1)");
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L301', 'b', 2)");
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L302', 'c', 3)");
+  Exec("insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'L301', 2, 1)");
+  LockWaitWatch watch{std::chrono::milliseconds(500)};
+  rz::SetLockWaitWatcher(&watch);
+  window_ = new TRef_Part_Rent;
+  frame_.ShowChild(window_);
+  auto& navigator = plat::ui::driver::Find<plat::ui::DataNavigator>(*window_, "Navigator");
+  using plat::ui::NavigateButton;
+  const auto shown = [this] {
+    return Text("EditProNo").toStdString() + " " + Text("LabelTotal").toStdString() + "/" +
+           Text("LabelOut").toStdString() + "/" + Text("LabelAfterRent").toStdString();
+  };
+  const auto usable = [&navigator](NavigateButton button) {
+    return navigator.Button(button)->isEnabled();
+  };
+  ASSERT_EQ(shown(), "L300 1/0/1");
+
+  // The move is made; the figures of the item reached cannot be read.
+  auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 1500);
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kNext));
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(shown(), "L301 //");
+  EXPECT_TRUE(copy->Finished());
+  EXPECT_TRUE(usable(NavigateButton::kNext));
+  Click("RefreshButton");
+  EXPECT_EQ(shown(), "L301 2/2/0");
+
+  // The last item cannot be read; the other copy lets go while the clerk
+  // reads the box.
+  copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "product", 800);
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(shown(), "L301 2/2/0");
+  EXPECT_TRUE(copy->Finished());
+  for (const NavigateButton button : {NavigateButton::kFirst, NavigateButton::kPrior,
+                                      NavigateButton::kNext, NavigateButton::kLast}) {
+    EXPECT_TRUE(usable(button)) << static_cast<int>(button);
+  }
+  Click("RefreshButton");
+  EXPECT_EQ(shown(), "L301 2/2/0");
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
+  EXPECT_EQ(shown(), "L302 3/0/3");
+  Picture("item_register_after_other_copys_lock");
+  rz::SetLockWaitWatcher(nullptr);
 }
 
 }  // namespace

@@ -79,14 +79,16 @@ void Tmobile::LoadShop() {
   ui_->DBEdit2->setFocus();
   ListSalesStaff();
   ui_->ComboBox3->setCurrentIndex(0);
-  OpenDocumentList();
   const bool may_change = user_level <= 3;
   ui_->SpeedButton4->setVisible(may_change);
   ui_->SpeedButton3->setVisible(may_change);
+  // Before the list: a last document whose lines cannot be read leaves the
+  // window open on it.
   static const char* const kTitles[] = {"จำหน่ายโดยภาษีเหมาจ่าย..", "จำหน่ายโดยภาษีมูลค่าเพิ่ม..",
                                         "นำเข้าโดยภาษีเหมาจ่าย..", "นำเข้าโดยภาษีมูลค่าเพิ่ม.."};
   setWindowTitle(QString::fromUtf8(kTitles[std::clamp(doc_kind_, 1, 4) - 1]) + " " +
                  ToQString(shop_caption_));
+  OpenDocumentList();
   ui_->SpeedButton4->setEnabled(!q_master.IsEmpty());
 }
 
@@ -136,6 +138,9 @@ void Tmobile::DataMasterDataChange() {
   header_ = header ? *header : NewTradeHeader(doc_kind_, vat_mode_, "");
   header_.Set("FP", DocumentVatMode(header_, vat_mode_));
   held_number_ = header ? shown_number_ : std::string();
+  // Neither this document, until its lines are read, nor the one shown
+  // before it is printed.
+  prn_inv_no.clear();
   OpenDocumentLines();
   if (edit_state_ == "normal") {
     ShowTotals(StoredTotals(header_));
@@ -146,6 +151,18 @@ void Tmobile::DataMasterDataChange() {
 }
 
 void Tmobile::OpenDocumentLines() {
+  lines_read_ = false;
+  try {
+    ShowDocument();
+  } catch (const std::exception&) {
+    ShowNoTotals();
+    SetPrintButtons();
+    throw;
+  }
+  lines_read_ = true;
+}
+
+void Tmobile::ShowDocument() {
   rz::TRZQuery party;
   party.SetDatabaseName(kWindowAlias);
   trade::RunStatement(
@@ -171,15 +188,10 @@ void Tmobile::OpenDocumentLines() {
   SetText(ui_->DBEdit3, header_.Text("REF_ORDER"));
   SetText(ui_->DBEdit6,
           plat::FloatToStr(header_.Number(edit_state_ == "normal" ? "DISCOUNT" : "CUST_DISC")));
-  try {
-    trade::RunStatement(Table4,
-                        {std::string(" select * from ") + LineTable(doc_kind_) + " ",
-                         " where inv_no =:m_inv_no ", " order by auto "},
-                        {Param::Text("m_inv_no", held_number_)}, true);
-  } catch (const std::exception&) {
-    ShowNoTotals();
-    throw;
-  }
+  trade::RunStatement(Table4,
+                      {std::string(" select * from ") + LineTable(doc_kind_) + " ",
+                       " where inv_no =:m_inv_no ", " order by auto "},
+                      {Param::Text("m_inv_no", held_number_)}, true);
 }
 
 void Tmobile::ShowStoredLines() {
@@ -191,7 +203,9 @@ void Tmobile::ShowStoredLines() {
 
 void Tmobile::ShowNoLines() {
   Table4.Close();
+  lines_read_ = false;
   ShowNoTotals();
+  SetPrintButtons();
 }
 
 void Tmobile::ShowNoTotals() {

@@ -92,7 +92,8 @@ void Tmobile::OpenLinePanel(bool adding) {
   ui_->DBEdit19->hide();
   item_.reset();
   stock_item_ = false;
-  previous_qty_ = stock_shown_ = 0;
+  previous_qty_ = 0;
+  stock_shown_.reset();
   if (adding) {
     for (QLineEdit* box : {ui_->Edit5, ui_->MaskEdit1, ui_->DBEdit17, ui_->DBEdit18}) box->clear();
     ui_->MaskEdit1->setReadOnly(false);
@@ -199,14 +200,13 @@ void Tmobile::FillLineFromProduct() {
     detail->show();
   }
   stock_item_ = false;
-  stock_shown_ = previous_qty_ = 0;
+  previous_qty_ = 0;
+  stock_shown_.reset();
   if (item_) {
     stock_item_ = true;
     previous_qty_ = line_state_ == "edit" ? held_line_.pro_qty : 0;
-    stock_shown_ = StockOfItem(kWindowAlias, item_->pro_no).OnHand();
     ui_->Edit1->show();
     ui_->Label29->show();
-    ui_->Edit1->setText(Number(stock_shown_));
     SetLamp(ui_->Shape4, Qt::blue);
     ui_->Label25->setText(QString::fromUtf8(" ปรับ Stock สินค้า"));
     ui_->Edit8->setEnabled(false);
@@ -225,6 +225,7 @@ void Tmobile::FillLineFromProduct() {
     }
     ui_->DBEdit19->setText(ToQString(item_->warn_term));
     ui_->DBEdit17->setFocus();
+    ShowItemStock();
     return;
   }
   ui_->DBGrid3->setEnabled(false);
@@ -245,6 +246,12 @@ void Tmobile::FillLineFromProduct() {
   ui_->Edit6->setText("0");
   SetLamp(ui_->Shape4, Qt::red);
   ui_->Label25->setText(QString::fromUtf8(" ไม่ปรับ Stock สินค้า"));
+}
+
+void Tmobile::ShowItemStock() {
+  ui_->Edit1->clear();
+  stock_shown_ = StockOfItem(kWindowAlias, item_->pro_no).OnHand();
+  ui_->Edit1->setText(Number(*stock_shown_));
 }
 
 void Tmobile::QuantityChanged() {
@@ -317,11 +324,14 @@ TradeLine Tmobile::HeldLineFromPanel() {
 }
 
 void Tmobile::LineOkClick() {
+  const bool stock_line = stock_item_ && item_;
+  // A line is tested against the stock it shows; one not read yet is read
+  // now, and while it cannot be the line is refused with why.
+  if (stock_line && !stock_shown_) ShowItemStock();
   // A refused line leaves the panel open on the box to correct.
   if (!LineBoxesAreNumbers() || !ItemBoxFound()) return;
-  const bool stock_line = stock_item_ && item_;
   const double wanted = plat::StrToFloat(Box(ui_->Edit5));
-  if (stock_line && RemainingStock(doc_kind_, stock_shown_, previous_qty_, wanted) < 0) {
+  if (stock_line && RemainingStock(doc_kind_, *stock_shown_, previous_qty_, wanted) < 0) {
     Say(kStockShort);
   } else {
     const double discount = DocumentDiscount();

@@ -256,8 +256,9 @@ void Tmobile::SetKindCaptions() {
 }
 
 void Tmobile::SetPrintButtons() {
-  // A header waiting for its first line is not stored yet.
-  const bool shown = !held_number_.empty() && !awaiting_first_line_;
+  // A header waiting for its first line is not stored yet; a document whose
+  // lines cannot be read would print without them.
+  const bool shown = !held_number_.empty() && !awaiting_first_line_ && lines_read_;
   ui_->SpeedButton9->setEnabled(shown && IsSaleKind(doc_kind_));
   ui_->SpeedButton10->setEnabled(shown && IsSaleKind(doc_kind_));
   ui_->SpeedButton7->setEnabled(shown && doc_kind_ == 2);

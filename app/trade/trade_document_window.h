@@ -73,7 +73,8 @@ class Tmobile : public plat::ui::ChildWindow {
   // Opening and browsing.
   void LoadShop();
   void SetKindCaptions();
-  // The print buttons, on only while a stored sale document is shown.
+  // The print buttons, on only while a stored sale document is shown with
+  // its lines.
   void SetPrintButtons();
   void OpenDocumentList();
   // Reads the sales staff into their list again, keeping the name shown: at
@@ -89,9 +90,11 @@ class Tmobile : public plat::ui::ChildWindow {
   void OpenPartyList();
   void OpenItemList();
   void DataMasterDataChange();
-  // Lines that cannot all be read (a damaged page) show no lines and no
-  // totals, not the totals of the document shown before.
+  // The held document's party, header and lines. Lines that cannot all be
+  // read (a damaged page) show no lines and no totals, not the totals of
+  // the document shown before, and leave the document unprinted.
   void OpenDocumentLines();
+  void ShowDocument();
   // The held document's lines and totals as stored now: after a save that
   // was refused another copy may have changed both.
   void ShowStoredLines();
@@ -151,6 +154,9 @@ class Tmobile : public plat::ui::ChildWindow {
   void ItemListChoose();
   bool FindItem(const std::string& value, bool by_code);
   void FillLineFromProduct();
+  // Reads the current item's stock on hand and shows it; the box stays
+  // empty, and no figure is kept, when it cannot be read (the error passes).
+  void ShowItemStock();
   void QuantityChanged();
   void LineOkClick();
   // Whether the quantity, stock, discount and price boxes hold numbers; the
@@ -197,13 +203,16 @@ class Tmobile : public plat::ui::ChildWindow {
   std::string shown_number_;  // the list row last loaded
   // The held document is a saved header waiting for its first line.
   bool awaiting_first_line_ = false;
+  // The held document's lines were read whole and are shown.
+  bool lines_read_ = false;
   std::optional<std::string> first_serial_;  // asked at its header's save
   bool loading_ = false;
 
   std::string line_state_ = "normal";
   bool stock_item_ = false;
   TradeLine held_line_;
-  double stock_shown_ = 0;
+  // The stock on hand the panel shows; none while it could not be read.
+  std::optional<double> stock_shown_;
   double previous_qty_ = 0;
   std::unique_ptr<Item> item_;
 };
