@@ -493,5 +493,25 @@ TEST_P(SqlResultCasesTest, TextFunctionsOverLongNumbersAndMemos) {
   Check({{"SELECT LOWER(M) || S FROM T ORDER BY S", {" memo text abcd", "xy"}}});
 }
 
+// A set operation read alone as a derived table shows the columns the
+// outer select list names, and only those.
+TEST_P(SqlResultCasesTest, SetOperationAsADerivedTable) {
+  Make("T0", "(K INTEGER, I1 INTEGER, S1 VARCHAR(10))",
+       {"(1, 1, 'a')", "(2, 5, 'b')", "(3, 5, 'b')", "(4, NULL, 'c')"});
+  Make("T3", "(K INTEGER, S1 VARCHAR(10))", {"(5, 'b')", "(7, 'd')"});
+  const std::string all = " FROM (SELECT I1 FROM T0 UNION ALL SELECT K FROM T3) u";
+  const std::string except = " FROM (SELECT I1, S1 FROM T0 EXCEPT SELECT K, S1 FROM T3) u";
+  CheckWithPeer({
+      "SELECT u.I1" + all,
+      "SELECT 5" + all,
+      "SELECT I1, I1 + 1" + all + " WHERE I1 > 1",
+      "SELECT DISTINCT u.I1" + except,
+      "SELECT DISTINCT u.I1" + except + " ORDER BY 1",
+      "SELECT u.S1, COUNT(*)" + except + " GROUP BY u.S1",
+      "SELECT *" + except,
+      "SELECT u.K FROM (SELECT K FROM T0 INTERSECT SELECT K - 2 FROM T3) u",
+  });
+}
+
 }  // namespace
 }  // namespace rz

@@ -182,6 +182,9 @@ class TRZAO : public ExprRelationalOperator {
 
   // First row (1-based; negative means 1) and row count (-1 none).
   void SetTopRowCount(int64_t first_row, int64_t count);
+  // The columns shown are the operator's own list (a set operation's
+  // pairs): "*" means them.
+  void SetFieldListSet() { field_list_set_ = true; }
   // Each column's name becomes its source's, made unique by "_1", "_12"...
   void MakeUniqueFieldNames();
   // The candidate, or the first of it with "_1", "_12", ... appended, that
