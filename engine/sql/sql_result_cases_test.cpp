@@ -513,5 +513,25 @@ TEST_P(SqlResultCasesTest, SetOperationAsADerivedTable) {
   });
 }
 
+// The conditions of a derived table's query and of the query over it all
+// hold, wherever each is evaluated; so do an ON condition and a WHERE on
+// one table, and conditions over a set operation that name no column.
+TEST_P(SqlResultCasesTest, ConditionsAtBothLevelsOfADerivedTable) {
+  Make("T0", "(K INTEGER, I1 INTEGER)", {"(1, 0)", "(7, 5)", "(200, 5)", "(3, NULL)"});
+  Make("T3", "(K INTEGER, D1 INTEGER)", {"(1, 2)", "(7, 2)", "(200, 4)"});
+  const std::string join = "SELECT a.K FROM T0 a JOIN T3 b ON a.K = b.K";
+  const std::string set = " FROM (SELECT K FROM T0 UNION SELECT K FROM T3) u JOIN T0 c ON u.K = c.K";
+  CheckWithPeer({
+      "SELECT x.K FROM (SELECT K FROM T0 WHERE K > 5) x WHERE x.K < 100",
+      "SELECT x.K FROM (SELECT K FROM T0 WHERE K > 5) x WHERE 1 = 1",
+      "SELECT x.K FROM (" + join + " WHERE a.I1 > 1) x WHERE 1 = 1",
+      "SELECT x.K FROM (" + join + " WHERE a.I1 > 1) x WHERE x.K < 100",
+      "SELECT x.K FROM (" + join + " AND a.I1 > 1) x WHERE x.K < 100",
+      join + " AND a.I1 > 1 WHERE a.K < 100",
+      "SELECT u.K" + set + " WHERE 1 = 2",
+      "SELECT u.K" + set + " WHERE 1 = 1 AND u.K > 1",
+  });
+}
+
 }  // namespace
 }  // namespace rz

@@ -441,6 +441,14 @@ void TRZAO::SetOrderBy(std::string_view columns, std::string_view descending,
   order_by_ = OrderByStringsToLists(columns, descending, case_insensitive);
 }
 
+void TRZAO::SetCondition(std::unique_ptr<TRZExpression> condition) {
+  if (condition_) {
+    condition_->Conjoin(std::move(*condition));
+  } else {
+    condition_ = std::move(condition);
+  }
+}
+
 void TRZAO::SetTopRowCount(int64_t first_row, int64_t count) {
   top_count_ = count;
   first_row_ = first_row < 0 ? 1 : first_row;

@@ -164,9 +164,9 @@ class TRZAO : public ExprRelationalOperator {
   ExprRelationalOperator* LeftOperand() const override { return left_.get(); }
   ExprRelationalOperator* RightOperand() const override { return right_.get(); }
   bool IsOuterJoin() const override { return false; }
-  void SetCondition(std::unique_ptr<TRZExpression> condition) override {
-    condition_ = std::move(condition);
-  }
+  // Conditions of several clauses may meet on one operator (ON and WHERE,
+  // a derived table's query and the query over it): all of them hold.
+  void SetCondition(std::unique_ptr<TRZExpression> condition) override;
 
  protected:
   virtual void InternalFirst() {}
