@@ -533,5 +533,25 @@ TEST_P(SqlResultCasesTest, ConditionsAtBothLevelsOfADerivedTable) {
   });
 }
 
+// An item shown under an alias leaves its column's name free for another
+// item: the names a result shows are its own, whatever the columns below
+// are called.
+TEST_P(SqlResultCasesTest, ItemsNamedLikeAColumnAnotherItemShows) {
+  Make("T", "(A INTEGER, B INTEGER)", {"(1, 20)", "(2, 30)", "(2, 40)", "(3, 30)"});
+  Make("U", "(A INTEGER, C INTEGER)", {"(1, 5)", "(2, 5)", "(2, 6)", "(3, 7)", "(3, 7)"});
+  CheckWithPeer({
+      "SELECT A AS X, 1 AS A FROM T",
+      "SELECT A AS K, MIN(B) AS A FROM T GROUP BY A",
+      "SELECT A AS B, B + 1 AS A FROM T WHERE A > 1",
+      "SELECT DISTINCT p.A AS X, q.C + 1 AS A FROM T p JOIN U q ON p.A = q.A",
+      "SELECT DISTINCT p.B AS C, q.C * 2 AS B, q.A FROM T p JOIN U q ON p.A = q.A",
+      "SELECT DISTINCT q.C AS A, p.B + 0 AS C FROM T p, U q WHERE p.A = q.A",
+      // B is a column of the join the result does not show.
+      "SELECT DISTINCT p.A AS X, q.C + 1 AS B FROM T p JOIN U q ON p.A = q.A",
+      "SELECT DISTINCT q.C + 1 AS B, p.A FROM T p JOIN U q ON p.A = q.A ORDER BY 1",
+  });
+  EXPECT_EQ(FieldNames("SELECT A AS X, 1 AS A FROM T"), (Rows{"X", "A"}));
+}
+
 }  // namespace
 }  // namespace rz

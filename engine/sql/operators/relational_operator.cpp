@@ -317,14 +317,20 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       // operands' rows.
       item.expression->MarkSubqueryColumns(this);
       TRZFieldLink column;
-      // Drawn names may meet within one list: a second draw of a name
-      // already there gets a suffix, as a repeated column does.
-      column.name = item.alias.empty() ? UniqueName(MakeUniqueName("Expr"),
-                                                    [this](const std::string& candidate) {
-                                                      return NameTaken(candidate, columns_.size());
-                                                    })
-                                       : item.alias;
-      column.display_name = column.name;
+      // The alias may be the name of a column the result shows (one that
+      // another item shows under an alias of its own), and drawn names may
+      // meet within one list: the column takes the name with a suffix, the
+      // result shows the alias. A hidden column of the name stays out of
+      // the result, so the alias stays the result's field name.
+      column.name = UniqueName(item.alias.empty() ? MakeUniqueName("Expr") : item.alias,
+                               [this](const std::string& candidate) {
+                                 return std::any_of(columns_.begin(), columns_.end(),
+                                                    [&](const TRZFieldLink& other) {
+                                                      return !other.hidden &&
+                                                             SameName(other.name, candidate);
+                                                    });
+                               });
+      column.display_name = item.alias.empty() ? column.name : item.alias;
       column.data_type = item.expression->GetDataType();
       column.size = item.expression->GetDataSize();
       column.extra = item.expression->GetFieldExtra();
@@ -427,10 +433,13 @@ void TRZAO::SetDistinct(std::string_view list) {
   distinct_columns_.clear();
   if (!distinct_) return;
   distinct_list_ = std::string(list);
+  // The names are of columns the result shows: a hidden column may carry
+  // one of them too.
   for (const std::string& name : names) {
     int32_t index = -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()) && index < 0; ++i) {
-      if (SameName(columns_[i].name, name)) index = i;
+    for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
+      if (!SameName(columns_[i].name, name)) continue;
+      if (index < 0 || (columns_[index].hidden && !columns_[i].hidden)) index = i;
     }
     distinct_columns_.push_back(index);
   }
