@@ -553,5 +553,26 @@ TEST_P(SqlResultCasesTest, ItemsNamedLikeAColumnAnotherItemShows) {
   EXPECT_EQ(FieldNames("SELECT A AS X, 1 AS A FROM T"), (Rows{"X", "A"}));
 }
 
+// A name over a derived table means the column its query shows under that
+// name, though a table the query reads has another column of the name.
+TEST_P(SqlResultCasesTest, NamesOverADerivedTableMeanItsShownColumns) {
+  Make("T1", "(K INTEGER, I1 INTEGER, I2 INTEGER)", {"(1, 7, 0)", "(2, 8, 0)", "(3, 1, 9)"});
+  Make("T0", "(K INTEGER, S VARCHAR(5))", {"(7, 'a')", "(1, 'b')", "(2, 'c')"});
+  const std::string x = " FROM (SELECT a.K AS I2, a.I1 AS K FROM T1 a) x";
+  const std::string d = " FROM (SELECT p.K AS S FROM T1 p JOIN T0 q ON p.K = q.K) d";
+  CheckWithPeer({
+      "SELECT K" + x,
+      "SELECT x.K, I2" + x,
+      "SELECT K" + x + " WHERE K > 5",
+      "SELECT I2" + x + " WHERE K = 1",
+      "SELECT K, COUNT(*)" + x + " GROUP BY K",
+      "SELECT S" + d,
+      "SELECT S" + d + " WHERE S > 1",
+      "SELECT c.S, x.K" + x + " JOIN T0 c ON x.K = c.K",
+      "SELECT c.S, (SELECT COUNT(*) FROM T1 s WHERE s.I1 = x.K)" + x + " JOIN T0 c ON x.K = c.K",
+  });
+  Check({{("SELECT K" + x + " ORDER BY K DESC").c_str(), {"8", "7", "1"}}});
+}
+
 }  // namespace
 }  // namespace rz

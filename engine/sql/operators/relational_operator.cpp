@@ -122,7 +122,7 @@ std::string TRZAO::GetFieldName(int32_t index, bool display) const {
   RequireColumn(index, 10306);
   const TRZFieldLink& column = columns_[index];
   if (display || column.source_dataset != nullptr || column.source_op == nullptr ||
-      column.source_op == this) {
+      column.source_op == this || !NamesReachOperands()) {
     return column.name;
   }
   return column.source_op->GetFieldName(column.source_index, false);
@@ -216,11 +216,13 @@ int32_t TRZAO::FindFields(std::string_view name, std::string_view table, bool ma
   int32_t count = 0;
   std::vector<int32_t> this_call;
   if (name != "*") {
-    FindInOperand(left_.get(), name, table, make_visible, &this_call, count);
-    FindInOperand(right_.get(), name, table, make_visible, &this_call, count);
+    if (NamesReachOperands()) {
+      FindInOperand(left_.get(), name, table, make_visible, &this_call, count);
+      FindInOperand(right_.get(), name, table, make_visible, &this_call, count);
+    }
     // Stored rows keep the qualified names of the columns their operands
     // read.
-    const bool by_origin = !table.empty() && materialized_ && !base_table_;
+    const bool by_origin = !table.empty() && materialized_ && !base_table_ && NamesReachOperands();
     // Named by its own alias, a derived table is its shown columns: a
     // hidden one of an operand may have a shown one's name.
     const bool shown_only =
@@ -272,7 +274,7 @@ int32_t TRZAO::FindFields(std::string_view table_name, std::string_view field_na
   // An expression reads the column through its operand, which keeps only
   // its visible columns once it is materialised (a join, for one).
   TRZAO* source = columns_[column].source_op;
-  if (source != nullptr && source != this) {
+  if (source != nullptr && source != this && NamesReachOperands()) {
     source->FindFields(field_name, table_name, true, nullptr, false);
   }
   return 1;
@@ -655,7 +657,7 @@ void TRZAO::KeepOrigins() {
     const TRZAO* source = column.source_op;
     if (source == nullptr || source == this) continue;
     const TRZFieldLink& read = source->columns_[column.source_index];
-    if (source->base_table_) {
+    if (source->base_table_ || !source->NamesReachOperands()) {
       column.origin_table = source->alias_.empty() ? source->table_name_ : source->alias_;
       column.origin_name = read.name;
     } else {

@@ -173,6 +173,10 @@ class TRZAO : public ExprRelationalOperator {
   virtual void InternalNext() {}
   virtual bool InternalEof() { return false; }
   virtual int64_t InternalRecordCount();
+  // Whether a name over this operator may mean a column of its operands
+  // (their tables' columns through a join); a derived table's names are
+  // the ones its query shows.
+  virtual bool NamesReachOperands() const { return true; }
   // The grouping operator frees its look-ahead table here.
   virtual void AfterMaterialization() {}
   // Joins reorder their operands once these are open; grouping tells its
