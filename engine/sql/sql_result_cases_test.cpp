@@ -565,6 +565,7 @@ TEST_P(SqlResultCasesTest, NamesOverADerivedTableMeanItsShownColumns) {
       "SELECT x.K, I2" + x,
       "SELECT K" + x + " WHERE K > 5",
       "SELECT I2" + x + " WHERE K = 1",
+      "SELECT x.I2" + x + " WHERE x.K > 5 ORDER BY x.K",
       "SELECT K, COUNT(*)" + x + " GROUP BY K",
       "SELECT S" + d,
       "SELECT S" + d + " WHERE S > 1",

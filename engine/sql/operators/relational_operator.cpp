@@ -223,13 +223,8 @@ int32_t TRZAO::FindFields(std::string_view name, std::string_view table, bool ma
     // Stored rows keep the qualified names of the columns their operands
     // read.
     const bool by_origin = !table.empty() && materialized_ && !base_table_ && NamesReachOperands();
-    // Named by its own alias, a derived table is its shown columns: a
-    // hidden one of an operand may have a shown one's name.
-    const bool shown_only =
-        field_list_set_ && !base_table_ && !alias_.empty() && QualifierNamesThis(table);
     for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
       const TRZFieldLink& column = columns_[i];
-      if (shown_only && !Contains(visible_, i)) continue;
       const bool named = (SameName(column.name, name) || SameName(column.display_name, name)) &&
                          (table.empty() || QualifierNamesThis(table));
       const bool from_origin = by_origin && !column.hidden && SameName(column.origin_name, name) &&
