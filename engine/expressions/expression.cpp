@@ -208,6 +208,21 @@ void TRZExpression::RestoreConjunct(std::unique_ptr<TRZExprNode> node) {
   }
 }
 
+void TRZExpression::Conjoin(TRZExpression&& other) {
+  if (!other.root_) return;
+  if (!root_) {
+    root_ = std::move(other.root_);
+    return;
+  }
+  if (root_->Operator() != ExprOperator::kAnd) {
+    auto conjunction = std::make_unique<TRZExprNodeBoolean>(ExprOperator::kAnd, true);
+    conjunction->AddChild(std::move(root_));
+    root_ = std::move(conjunction);
+  }
+  root_->AddChild(std::move(other.root_));
+  FlattenRootAnd();
+}
+
 void TRZExpression::ResolveSelectListItems(const std::vector<TRZSelectListItem>& items,
                                            const std::vector<ExprRelationalOperator*>& from) {
   if (root_) root_->ResolveSelectListItems(items, from);

@@ -88,6 +88,8 @@ class TRZExpression {
   // root AND, which may leave the AND empty) and hands it over. Raises 20059
   // when it is neither.
   std::unique_ptr<TRZExprNode> TakeConjunct(TRZExprNode* node);
+  // The other condition's conjuncts join this one's: both must hold.
+  void Conjoin(TRZExpression&& other);
   // Appends the conjunct to the root's operands, or makes it the root.
   void RestoreConjunct(std::unique_ptr<TRZExprNode> node);
   // See TRZExprNode::ResolveSelectListItems.

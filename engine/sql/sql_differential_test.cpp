@@ -23,12 +23,15 @@
 // by design: AVG (integer vs. float results), ROUND halving and the
 // case-sensitivity of LIKE (only lower-case text is generated). Set
 // RZ_SQL_DIFF_STATEMENTS for a longer run (a tenth of it on the large
-// table).
+// table), which adds derived tables with conditions at both levels, set
+// operations read alone as derived tables, items named like other items'
+// columns and DISTINCT over the MEMO column, alone and joined.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -107,7 +110,9 @@ Sql InSubquery(const std::string& value, bool negated, const std::string& column
 
 class Generator {
  public:
-  explicit Generator(uint32_t seed) : random_(seed) {}
+  // The long form adds shapes of its own after the others, so the short
+  // form's statements stay the same.
+  Generator(uint32_t seed, bool long_form) : random_(seed), long_form_(long_form) {}
 
   int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
   template <typename T>
@@ -206,7 +211,7 @@ class Generator {
   Sql Query(const std::string& a, const std::string& b) {
     const std::string set_operation =
         " " + Pick<std::string>({"UNION", "UNION ALL", "INTERSECT", "EXCEPT"}) + " ";
-    switch (Int(0, 26)) {
+    switch (Int(0, long_form_ ? 30 : 26)) {
       case 0:
         return "SELECT K, X, S FROM " + a + " WHERE " + Condition("K", "X", "S");
       case 1:
@@ -294,6 +299,14 @@ class Generator {
         return "SELECT K, X FROM " + a + " WHERE " +
                (Int(0, 1) == 0 ? Comparison(column, op, number) : Comparison(number, op, column));
       }
+      case 27:
+        return ConditionsAtBothLevelsOfADerivedTable(a, b);
+      case 28:
+        return SetOperationReadAlone(a, b, set_operation);
+      case 29:
+        return ItemsNamedLikeShownColumns(a, b);
+      case 30:
+        return DistinctAndJoinsOverMemo(a, b);
       default:
         // A table of the query read again in its subquery, under an alias.
         return "SELECT K, X FROM " + a + " WHERE " +
@@ -482,6 +495,78 @@ class Generator {
            " q ON p.X = q.Y) d WHERE " + Condition("d.K", "d.K", "d.S");
   }
 
+  // A derived table, of one table or a join, with a WHERE inside and one
+  // outside, the outer one sometimes naming no column.
+  Sql ConditionsAtBothLevelsOfADerivedTable(const std::string& a, const std::string& b) {
+    const Sql outer = Int(0, 3) == 0 ? Same(Pick<std::string>({"1 = 1", "1 = 2", "2 > 1"}))
+                                     : Condition("d.K", "d.X", "d.S");
+    if (Int(0, 1) == 1) {
+      return "SELECT d.K, d.X FROM (SELECT K, X, S FROM " + a + " WHERE " +
+             Condition("K", "X", "S") + ") d WHERE " + outer;
+    }
+    const std::string on = " p JOIN " + b + " q ON p.K = q.K";
+    const Sql inner = Int(0, 1) == 1 ? " AND " + Condition("p.X", "p.K", "p.S")
+                                     : " WHERE " + Condition("p.X", "q.Y", "p.S");
+    return "SELECT d.K, d.S FROM (SELECT p.K, p.X, q.S FROM " + a + on + inner + ") d WHERE " +
+           outer;
+  }
+
+  // A set operation as the only FROM item: some of its columns, all, a
+  // constant, DISTINCT, a grouping or a condition over it; or joined to a
+  // table with a condition naming no column.
+  Sql SetOperationReadAlone(const std::string& a, const std::string& b,
+                            const std::string& set_operation) {
+    const Sql set = "(SELECT K, S FROM " + a + " WHERE " + Condition("K", "X", "S") +
+                    set_operation + "SELECT K, S FROM " + b + " WHERE " +
+                    Condition("K", "Y", "S") + ") u";
+    switch (Int(0, 5)) {
+      case 0:
+        return "SELECT u.K FROM " + set;
+      case 1:
+        return "SELECT 5 FROM " + set;
+      case 2:
+        return "SELECT DISTINCT u.S FROM " + set +
+               (Int(0, 1) == 1 ? Same("") : Sql{" ORDER BY 1", " ORDER BY " + ThaiFirst("S") + ", 1"});
+      case 3:
+        return "SELECT * FROM " + set + " WHERE " + Condition("u.K", "u.K", "u.S");
+      case 4:
+        return "SELECT S, COUNT(*) FROM " + set + " GROUP BY S";
+      default:
+        return "SELECT u.K, c.X FROM " + set + " JOIN " + a + " c ON u.K = c.K WHERE " +
+               Pick<std::string>({"1 = 2", "1 = 1", "c.X > 2"});
+    }
+  }
+
+  // Items shown under names other items' columns have, over one table, a
+  // grouping, a join under DISTINCT, and a derived table whose shown names
+  // are its tables' other columns.
+  Sql ItemsNamedLikeShownColumns(const std::string& a, const std::string& b) {
+    switch (Int(0, 3)) {
+      case 0:
+        return "SELECT K AS X, " + Pick<std::string>({"1", "X + 1", "K * 2"}) + " AS K FROM " + a +
+               " WHERE " + Condition("K", "X", "S");
+      case 1:
+        return Same("SELECT X AS K, MIN(K) AS X FROM " + a + " GROUP BY X");
+      case 2:
+        return "SELECT DISTINCT p.K AS X, q.Y + 1 AS " + Pick<std::string>({"K", "S", "Y"}) +
+               " FROM " + a + " p JOIN " + b + " q ON p.X = q.K WHERE " +
+               Condition("p.K", "q.Y", "q.S");
+      default:
+        return "SELECT K, X FROM (SELECT p.K AS X, p.X AS K, p.S FROM " + a + " p" +
+               Pick<std::string>({"", " JOIN " + b + " q ON p.K = q.K"}) + ") d WHERE " +
+               Condition("K", "X", "S");
+    }
+  }
+
+  // DISTINCT over the MEMO column, alone or with a joined table's column.
+  Sql DistinctAndJoinsOverMemo(const std::string& a, const std::string& b) {
+    if (Int(0, 1) == 1) {
+      return "SELECT DISTINCT M" + Pick<std::string>({"", ", X"}) + " FROM " + a + " WHERE " +
+             Condition("K", "X", "S");
+    }
+    return Same("SELECT DISTINCT p.M, q.S FROM " + a + " p JOIN " + b + " q ON p.K = q.K");
+  }
+
   // One UPDATE or DELETE of table a (K, X, S, M), b (K, Y, S) in its
   // subqueries; the changed text keys take every length.
   Sql Change(const std::string& a, const std::string& b) {
@@ -553,6 +638,7 @@ class Generator {
       "\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2",
       "\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA4\xA1"};
   std::mt19937 random_;
+  bool long_form_;
 };
 
 TestRows EngineRows(TRZSQLProcessor& processor, const std::string& sql) {
@@ -562,10 +648,13 @@ TestRows EngineRows(TRZSQLProcessor& processor, const std::string& sql) {
 }
 
 // Reports where the engine's rows part from the peer's, up to ten times:
-// a fault usually shows in many statements at once.
+// a fault usually shows in many statements at once. The long form goes on
+// to the end, so that its figures count every statement.
 class PeerComparison {
  public:
-  bool Done() const { return failures_ >= 10; }
+  explicit PeerComparison(bool long_form = false) : limit_(long_form ? INT32_MAX : 10) {}
+  bool Done() const { return failures_ >= limit_; }
+  int Failures() const { return failures_; }
 
   void Fail(bool indexed, const Sql& sql, const std::string& text) {
     ++failures_;
@@ -604,6 +693,7 @@ class PeerComparison {
   }
 
  private:
+  int32_t limit_;
   int failures_ = 0;
 };
 
@@ -690,11 +780,11 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
   const char* requested = std::getenv("RZ_SQL_DIFF_STATEMENTS");
   // The file's run is shorter: its commits cost more than the queries.
   const int statements = requested != nullptr ? std::atoi(requested) : OnDisk() ? 500 : 1500;
-  Generator generator(20261212);
+  Generator generator(20261212, requested != nullptr);
   TRZQuerySettings settings;
   settings.database_name = GetParam();
   int run = 0;
-  PeerComparison compare;
+  PeerComparison compare(requested != nullptr);
   while (run < statements && !compare.Done()) {
     MemoryTables tables(GetParam());
     SqlitePeer peer;
@@ -762,6 +852,10 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
       if (in_transaction) file_database_.Commit(false);
     }
   }
+  // Each query ran twice, without and with indexes.
+  if (requested != nullptr) {
+    std::printf("%s: %d statements, %d mismatches\n", GetParam(), run, compare.Failures());
+  }
 }
 
 // DISTINCT over a table past 4 096 rows (its index spans many pages) under
@@ -772,7 +866,7 @@ TEST_P(SqlDifferentialTest, RandomStatementsMatchThePeerWithAndWithoutIndexes) {
 TEST_P(SqlDifferentialTest, DistinctUnderConditionsOverALargeTableMatchesThePeer) {
   const char* requested = std::getenv("RZ_SQL_DIFF_STATEMENTS");
   const int statements = requested != nullptr ? std::atoi(requested) / 10 : 30;
-  Generator generator(20261214);
+  Generator generator(20261214, false);
   const std::vector<std::string> texts = {"a", "b", "ab", "ba", "c"};
   std::vector<std::vector<std::string>> rows(5000);
   for (auto& row : rows) {

@@ -616,5 +616,87 @@ TEST_P(SqlResultCasesTest, MemoSubstringsLongerThanTheText) {
          {"SELECT SUBSTRING(M FROM 2147483647 FOR 2147483647) FROM T", {"NULL", "NULL"}}});
 }
 
+// A set operation read alone as a derived table shows the columns the
+// outer select list names, and only those.
+TEST_P(SqlResultCasesTest, SetOperationAsADerivedTable) {
+  Make("T0", "(K INTEGER, I1 INTEGER, S1 VARCHAR(10))",
+       {"(1, 1, 'a')", "(2, 5, 'b')", "(3, 5, 'b')", "(4, NULL, 'c')"});
+  Make("T3", "(K INTEGER, S1 VARCHAR(10))", {"(5, 'b')", "(7, 'd')"});
+  const std::string all = " FROM (SELECT I1 FROM T0 UNION ALL SELECT K FROM T3) u";
+  const std::string except = " FROM (SELECT I1, S1 FROM T0 EXCEPT SELECT K, S1 FROM T3) u";
+  CheckWithPeer({
+      "SELECT u.I1" + all,
+      "SELECT 5" + all,
+      "SELECT I1, I1 + 1" + all + " WHERE I1 > 1",
+      "SELECT DISTINCT u.I1" + except,
+      "SELECT DISTINCT u.I1" + except + " ORDER BY 1",
+      "SELECT u.S1, COUNT(*)" + except + " GROUP BY u.S1",
+      "SELECT *" + except,
+      "SELECT u.K FROM (SELECT K FROM T0 INTERSECT SELECT K - 2 FROM T3) u",
+  });
+}
+
+// The conditions of a derived table's query and of the query over it all
+// hold, wherever each is evaluated; so do an ON condition and a WHERE on
+// one table, and conditions over a set operation that name no column.
+TEST_P(SqlResultCasesTest, ConditionsAtBothLevelsOfADerivedTable) {
+  Make("T0", "(K INTEGER, I1 INTEGER)", {"(1, 0)", "(7, 5)", "(200, 5)", "(3, NULL)"});
+  Make("T3", "(K INTEGER, D1 INTEGER)", {"(1, 2)", "(7, 2)", "(200, 4)"});
+  const std::string join = "SELECT a.K FROM T0 a JOIN T3 b ON a.K = b.K";
+  const std::string set = " FROM (SELECT K FROM T0 UNION SELECT K FROM T3) u JOIN T0 c ON u.K = c.K";
+  CheckWithPeer({
+      "SELECT x.K FROM (SELECT K FROM T0 WHERE K > 5) x WHERE x.K < 100",
+      "SELECT x.K FROM (SELECT K FROM T0 WHERE K > 5) x WHERE 1 = 1",
+      "SELECT x.K FROM (" + join + " WHERE a.I1 > 1) x WHERE 1 = 1",
+      "SELECT x.K FROM (" + join + " WHERE a.I1 > 1) x WHERE x.K < 100",
+      "SELECT x.K FROM (" + join + " AND a.I1 > 1) x WHERE x.K < 100",
+      join + " AND a.I1 > 1 WHERE a.K < 100",
+      "SELECT u.K" + set + " WHERE 1 = 2",
+      "SELECT u.K" + set + " WHERE 1 = 1 AND u.K > 1",
+  });
+}
+
+// An item shown under an alias leaves its column's name free for another
+// item: the names a result shows are its own, whatever the columns below
+// are called.
+TEST_P(SqlResultCasesTest, ItemsNamedLikeAColumnAnotherItemShows) {
+  Make("T", "(A INTEGER, B INTEGER)", {"(1, 20)", "(2, 30)", "(2, 40)", "(3, 30)"});
+  Make("U", "(A INTEGER, C INTEGER)", {"(1, 5)", "(2, 5)", "(2, 6)", "(3, 7)", "(3, 7)"});
+  CheckWithPeer({
+      "SELECT A AS X, 1 AS A FROM T",
+      "SELECT A AS K, MIN(B) AS A FROM T GROUP BY A",
+      "SELECT A AS B, B + 1 AS A FROM T WHERE A > 1",
+      "SELECT DISTINCT p.A AS X, q.C + 1 AS A FROM T p JOIN U q ON p.A = q.A",
+      "SELECT DISTINCT p.B AS C, q.C * 2 AS B, q.A FROM T p JOIN U q ON p.A = q.A",
+      "SELECT DISTINCT q.C AS A, p.B + 0 AS C FROM T p, U q WHERE p.A = q.A",
+      // B is a column of the join the result does not show.
+      "SELECT DISTINCT p.A AS X, q.C + 1 AS B FROM T p JOIN U q ON p.A = q.A",
+      "SELECT DISTINCT q.C + 1 AS B, p.A FROM T p JOIN U q ON p.A = q.A ORDER BY 1",
+  });
+  EXPECT_EQ(FieldNames("SELECT A AS X, 1 AS A FROM T"), (Rows{"X", "A"}));
+}
+
+// A name over a derived table means the column its query shows under that
+// name, though a table the query reads has another column of the name.
+TEST_P(SqlResultCasesTest, NamesOverADerivedTableMeanItsShownColumns) {
+  Make("T1", "(K INTEGER, I1 INTEGER, I2 INTEGER)", {"(1, 7, 0)", "(2, 8, 0)", "(3, 1, 9)"});
+  Make("T0", "(K INTEGER, S VARCHAR(5))", {"(7, 'a')", "(1, 'b')", "(2, 'c')"});
+  const std::string x = " FROM (SELECT a.K AS I2, a.I1 AS K FROM T1 a) x";
+  const std::string d = " FROM (SELECT p.K AS S FROM T1 p JOIN T0 q ON p.K = q.K) d";
+  CheckWithPeer({
+      "SELECT K" + x,
+      "SELECT x.K, I2" + x,
+      "SELECT K" + x + " WHERE K > 5",
+      "SELECT I2" + x + " WHERE K = 1",
+      "SELECT x.I2" + x + " WHERE x.K > 5 ORDER BY x.K",
+      "SELECT K, COUNT(*)" + x + " GROUP BY K",
+      "SELECT S" + d,
+      "SELECT S" + d + " WHERE S > 1",
+      "SELECT c.S, x.K" + x + " JOIN T0 c ON x.K = c.K",
+      "SELECT c.S, (SELECT COUNT(*) FROM T1 s WHERE s.I1 = x.K)" + x + " JOIN T0 c ON x.K = c.K",
+  });
+  Check({{("SELECT K" + x + " ORDER BY K DESC").c_str(), {"8", "7", "1"}}});
+}
+
 }  // namespace
 }  // namespace rz

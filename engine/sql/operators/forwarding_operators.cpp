@@ -20,7 +20,11 @@ TRZAOForwarding::TRZAOForwarding(std::unique_ptr<TRZAO> operand)
 }
 
 TRZAOTableExpr::TRZAOTableExpr(std::unique_ptr<TRZAO> operand)
-    : TRZAOForwarding(std::move(operand)) {}
+    : TRZAOForwarding(std::move(operand)), over_list_(left_->FieldListSet()) {}
+
+ExprRelationalOperator* TRZAOTableExpr::LeftOperand() const {
+  return over_list_ ? nullptr : left_.get();
+}
 
 TRZAOSQLTopRowCount::TRZAOSQLTopRowCount(std::unique_ptr<TRZAO> operand)
     : TRZAOForwarding(std::move(operand)) {}

@@ -25,9 +25,21 @@ class TRZAOForwarding : public TRZAO {
   int64_t InternalRecordCount() override { return left_->RecordCount(); }
 };
 
+// Over an operand with a select list (a derived table over its query), its
+// columns are the ones the list shows, under the names shown: a name over
+// it means one of them, never another column of the query's tables, and no
+// condition sinks into the query, whose names mean those other columns.
 class TRZAOTableExpr : public TRZAOForwarding {
  public:
   explicit TRZAOTableExpr(std::unique_ptr<TRZAO> operand);
+
+  ExprRelationalOperator* LeftOperand() const override;
+
+ protected:
+  bool NamesReachOperands() const override { return !over_list_; }
+
+ private:
+  bool over_list_;
 };
 
 // Keeps the first rows of its operand; with ORDER BY the operand is read in

@@ -122,7 +122,7 @@ std::string TRZAO::GetFieldName(int32_t index, bool display) const {
   RequireColumn(index, 10306);
   const TRZFieldLink& column = columns_[index];
   if (display || column.source_dataset != nullptr || column.source_op == nullptr ||
-      column.source_op == this) {
+      column.source_op == this || !NamesReachOperands()) {
     return column.name;
   }
   return column.source_op->GetFieldName(column.source_index, false);
@@ -216,18 +216,15 @@ int32_t TRZAO::FindFields(std::string_view name, std::string_view table, bool ma
   int32_t count = 0;
   std::vector<int32_t> this_call;
   if (name != "*") {
-    FindInOperand(left_.get(), name, table, make_visible, &this_call, count);
-    FindInOperand(right_.get(), name, table, make_visible, &this_call, count);
+    if (NamesReachOperands()) {
+      FindInOperand(left_.get(), name, table, make_visible, &this_call, count);
+      FindInOperand(right_.get(), name, table, make_visible, &this_call, count);
+    }
     // Stored rows keep the qualified names of the columns their operands
     // read.
-    const bool by_origin = !table.empty() && materialized_ && !base_table_;
-    // Named by its own alias, a derived table is its shown columns: a
-    // hidden one of an operand may have a shown one's name.
-    const bool shown_only =
-        field_list_set_ && !base_table_ && !alias_.empty() && QualifierNamesThis(table);
+    const bool by_origin = !table.empty() && materialized_ && !base_table_ && NamesReachOperands();
     for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
       const TRZFieldLink& column = columns_[i];
-      if (shown_only && !Contains(visible_, i)) continue;
       const bool named = (SameName(column.name, name) || SameName(column.display_name, name)) &&
                          (table.empty() || QualifierNamesThis(table));
       const bool from_origin = by_origin && !column.hidden && SameName(column.origin_name, name) &&
@@ -272,7 +269,7 @@ int32_t TRZAO::FindFields(std::string_view table_name, std::string_view field_na
   // An expression reads the column through its operand, which keeps only
   // its visible columns once it is materialised (a join, for one).
   TRZAO* source = columns_[column].source_op;
-  if (source != nullptr && source != this) {
+  if (source != nullptr && source != this && NamesReachOperands()) {
     source->FindFields(field_name, table_name, true, nullptr, false);
   }
   return 1;
@@ -317,14 +314,20 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       // operands' rows.
       item.expression->MarkSubqueryColumns(this);
       TRZFieldLink column;
-      // Drawn names may meet within one list: a second draw of a name
-      // already there gets a suffix, as a repeated column does.
-      column.name = item.alias.empty() ? UniqueName(MakeUniqueName("Expr"),
-                                                    [this](const std::string& candidate) {
-                                                      return NameTaken(candidate, columns_.size());
-                                                    })
-                                       : item.alias;
-      column.display_name = column.name;
+      // The alias may be the name of a column the result shows (one that
+      // another item shows under an alias of its own), and drawn names may
+      // meet within one list: the column takes the name with a suffix, the
+      // result shows the alias. A hidden column of the name stays out of
+      // the result, so the alias stays the result's field name.
+      column.name = UniqueName(item.alias.empty() ? MakeUniqueName("Expr") : item.alias,
+                               [this](const std::string& candidate) {
+                                 return std::any_of(columns_.begin(), columns_.end(),
+                                                    [&](const TRZFieldLink& other) {
+                                                      return !other.hidden &&
+                                                             SameName(other.name, candidate);
+                                                    });
+                               });
+      column.display_name = item.alias.empty() ? column.name : item.alias;
       column.data_type = item.expression->GetDataType();
       column.size = item.expression->GetDataSize();
       column.extra = item.expression->GetFieldExtra();
@@ -427,10 +430,13 @@ void TRZAO::SetDistinct(std::string_view list) {
   distinct_columns_.clear();
   if (!distinct_) return;
   distinct_list_ = std::string(list);
+  // The names are of columns the result shows: a hidden column may carry
+  // one of them too.
   for (const std::string& name : names) {
     int32_t index = -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()) && index < 0; ++i) {
-      if (SameName(columns_[i].name, name)) index = i;
+    for (int32_t i = 0; i < static_cast<int32_t>(columns_.size()); ++i) {
+      if (!SameName(columns_[i].name, name)) continue;
+      if (index < 0 || (columns_[index].hidden && !columns_[i].hidden)) index = i;
     }
     distinct_columns_.push_back(index);
   }
@@ -439,6 +445,14 @@ void TRZAO::SetDistinct(std::string_view list) {
 void TRZAO::SetOrderBy(std::string_view columns, std::string_view descending,
                        std::string_view case_insensitive) {
   order_by_ = OrderByStringsToLists(columns, descending, case_insensitive);
+}
+
+void TRZAO::SetCondition(std::unique_ptr<TRZExpression> condition) {
+  if (condition_) {
+    condition_->Conjoin(std::move(*condition));
+  } else {
+    condition_ = std::move(condition);
+  }
 }
 
 void TRZAO::SetTopRowCount(int64_t first_row, int64_t count) {
@@ -638,7 +652,7 @@ void TRZAO::KeepOrigins() {
     const TRZAO* source = column.source_op;
     if (source == nullptr || source == this) continue;
     const TRZFieldLink& read = source->columns_[column.source_index];
-    if (source->base_table_) {
+    if (source->base_table_ || !source->NamesReachOperands()) {
       column.origin_table = source->alias_.empty() ? source->table_name_ : source->alias_;
       column.origin_name = read.name;
     } else {

@@ -164,15 +164,19 @@ class TRZAO : public ExprRelationalOperator {
   ExprRelationalOperator* LeftOperand() const override { return left_.get(); }
   ExprRelationalOperator* RightOperand() const override { return right_.get(); }
   bool IsOuterJoin() const override { return false; }
-  void SetCondition(std::unique_ptr<TRZExpression> condition) override {
-    condition_ = std::move(condition);
-  }
+  // Conditions of several clauses may meet on one operator (ON and WHERE,
+  // a derived table's query and the query over it): all of them hold.
+  void SetCondition(std::unique_ptr<TRZExpression> condition) override;
 
  protected:
   virtual void InternalFirst() {}
   virtual void InternalNext() {}
   virtual bool InternalEof() { return false; }
   virtual int64_t InternalRecordCount();
+  // Whether a name over this operator may mean a column of its operands
+  // (their tables' columns through a join); a derived table's names are
+  // the ones its query shows.
+  virtual bool NamesReachOperands() const { return true; }
   // The grouping operator frees its look-ahead table here.
   virtual void AfterMaterialization() {}
   // Joins reorder their operands once these are open; grouping tells its
@@ -182,6 +186,9 @@ class TRZAO : public ExprRelationalOperator {
 
   // First row (1-based; negative means 1) and row count (-1 none).
   void SetTopRowCount(int64_t first_row, int64_t count);
+  // The columns shown are the operator's own list (a set operation's
+  // pairs): "*" means them.
+  void SetFieldListSet() { field_list_set_ = true; }
   // Each column's name becomes its source's, made unique by "_1", "_12"...
   void MakeUniqueFieldNames();
   // The candidate, or the first of it with "_1", "_12", ... appended, that

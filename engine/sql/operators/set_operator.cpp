@@ -72,6 +72,7 @@ TRZAOUnion::TRZAOUnion(std::unique_ptr<TRZAO> left, std::unique_ptr<TRZAO> right
     for (int32_t i = 0; i < left_fields.GetCount(); ++i) AddColumn(i, i);
   }
   if (columns_.empty()) throw ERZException::CreateFmt(10339, kEmptyList, 0);
+  SetFieldListSet();
   if (union_distinct_) {
     left_->SetOrderBy(JoinFieldNames(SortNames(*left_, left_names_)), "", "");
     right_->SetOrderBy(JoinFieldNames(SortNames(*right_, right_names_)), "", "");
@@ -126,7 +127,7 @@ void TRZAOUnion::UseSide(bool left) {
   current_left_ = left;
   TRZAO& side = left ? *left_ : *right_;
   const std::vector<int32_t>& fields = left ? left_fields_ : right_fields_;
-  for (size_t i = 0; i < columns_.size(); ++i) {
+  for (size_t i = 0; i < fields.size(); ++i) {
     columns_[i].source_dataset = &side.ResultTable();
     columns_[i].source_index = fields[i];
   }

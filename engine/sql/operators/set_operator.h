@@ -28,6 +28,11 @@ class TRZAOUnion : public TRZAO {
              ExprRelationalOperator* outer_op, ExprCursor* outer_cursor, bool corresponding,
              bool distinct, const TRZFields* by_list);
 
+  // The operands were computed while the tree was built: a condition stays
+  // with the set operation, which tests it on every row it produces.
+  ExprRelationalOperator* LeftOperand() const override { return nullptr; }
+  ExprRelationalOperator* RightOperand() const override { return nullptr; }
+
  protected:
   void InternalFirst() override;
   void InternalNext() override;

@@ -416,8 +416,12 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildReferenceOperator(TRZTableReference& r
     case TRZTableReference::Kind::kJoin:
       return BuildJoinOperator(reference, outer_op, outer_cursor, allow_unplaced);
     case TRZTableReference::Kind::kDerived: {
-      auto op = reference.derived->BuildAO(true, outer_op, outer_cursor, allow_unplaced);
+      auto query = reference.derived->BuildAO(true, outer_op, outer_cursor, allow_unplaced);
       if (!reference.derived->IsSimpleQuery()) not_simple_ = true;
+      // The derived table is an operator of its own over the query's: this
+      // SELECT's list, conditions and order apply to it, never to the
+      // query's columns (a set operation's are its operands' pairs).
+      auto op = std::make_unique<TRZAOTableExpr>(std::move(query));
       op->SetAlias(reference.alias);
       return op;
     }
