@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -349,6 +350,99 @@ TEST_F(SharedFileReaderTest, ASetOperationJoinedWithAnotherTableReadsOneCommit) 
   ASSERT_EQ(commits.size(), 1u);
   std::cout << "reads " << reads << ", torn " << torn << ", commits " << commits[0] << "\n";
   EXPECT_EQ(torn, 0) << "first torn row (ID|V|S): " << first_torn;
+  EXPECT_GT(reads, 0);
+}
+
+// Kept statements reading three tables in one span of reads, as an item's
+// stock is read, while another process moves a value between them in one
+// transaction at a time, changing them in the other order: every span answers one commit's figures, also
+// the spans that had to let go of their locks to wait and read again.
+TEST_F(SharedFileReaderTest, KeptStatementsInOneSpanReadOneCommit) {
+  constexpr int32_t kIds = 4;
+  const char* requested = std::getenv("RZ_SET_READ_SECONDS");
+  const auto running = std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000
+                                                                      : 2500);
+  {
+    TRZDatabase database;
+    Connect(database, "SetUpSpan", false);
+    database.Open();
+    Exec("SetUpSpan", "CREATE TABLE A (ID INTEGER, V INTEGER, PRIMARY KEY (ID))");
+    Exec("SetUpSpan", "CREATE TABLE B (ID INTEGER, V INTEGER, PRIMARY KEY (ID))");
+    Exec("SetUpSpan", "CREATE TABLE C (ID INTEGER, S INTEGER, PRIMARY KEY (ID))");
+    database.StartTransaction();
+    for (int32_t id = 1; id <= kIds; ++id) {
+      const std::string values = " VALUES (" + std::to_string(id) + ", ";
+      Exec("SetUpSpan", "INSERT INTO A" + values + "40)");
+      Exec("SetUpSpan", "INSERT INTO B" + values + "60)");
+      Exec("SetUpSpan", "INSERT INTO C" + values + "40)");
+    }
+    database.Commit(false);
+  }
+  const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
+  plat::ChildProcess writer(
+      [&](plat::ChildProcess& self) {
+        TRZDatabase database;
+        Connect(database, "Writer", false);
+        database.Open();
+        std::minstd_rand random(72);
+        int32_t commits = 0;
+        const Clock::time_point end = Clock::now() + running;
+        while (Clock::now() < end) {
+          const std::string id = std::to_string(random() % kIds + 1);
+          const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
+          database.StartTransaction();
+          Exec("Writer", "UPDATE C SET S = S + " + amount + " WHERE ID = " + id);
+          Exec("Writer", "UPDATE B SET V = V - " + amount + " WHERE ID = " + id);
+          Exec("Writer", "UPDATE A SET V = V + " + amount + " WHERE ID = " + id);
+          database.Commit(true);
+          if (++commits == 1) self.SignalReady();
+        }
+        self.Send(commits);
+        return 0;
+      },
+      limit);
+  ASSERT_TRUE(writer.WaitReady());
+  TRZDatabase database;
+  Connect(database, "Reader", false);
+  database.Open();
+  TRZQuery queries[3];
+  const char* statements[] = {"SELECT V FROM A WHERE ID = :id", "SELECT V FROM B WHERE ID = :id",
+                              "SELECT S FROM C WHERE ID = :id"};
+  for (int i = 0; i < 3; ++i) {
+    queries[i].SetDatabaseName("Reader");
+    queries[i].SetRequestLive(true);
+    queries[i].SetSQL(statements[i]);
+    queries[i].Prepare();
+  }
+  const auto value = [&](TRZQuery& query, int32_t id) {
+    query.ParamByName("id").SetAsInteger(id);
+    query.Open();
+    const int32_t v = query.Fields()[0]->AsInteger();
+    query.Close();
+    return v;
+  };
+  int32_t reads = 0;
+  int32_t torn = 0;
+  std::string first_torn;
+  std::minstd_rand random(73);
+  const Clock::time_point end = Clock::now() + running;
+  while (Clock::now() < end) {
+    const int32_t id = static_cast<int32_t>(random() % kIds) + 1;
+    const auto [a, b, c] = plat::TDataSet::ReadSpan::Consistent(queries[0], [&] {
+      return std::tuple{value(queries[0], id), value(queries[1], id), value(queries[2], id)};
+    });
+    ++reads;
+    if (a + b == 100 && c == a) continue;
+    ++torn;
+    if (first_torn.empty()) {
+      first_torn = std::to_string(a) + "|" + std::to_string(b) + "|" + std::to_string(c);
+    }
+  }
+  ASSERT_EQ(writer.Wait(), 0);
+  const std::vector<int32_t> commits = writer.Received();
+  ASSERT_EQ(commits.size(), 1u);
+  std::cout << "spans " << reads << ", torn " << torn << ", commits " << commits[0] << "\n";
+  EXPECT_EQ(torn, 0) << "first torn span (A|B|C): " << first_torn;
   EXPECT_GT(reads, 0);
 }
 
