@@ -314,5 +314,59 @@ TEST(PreparedQueryTest, AKeptStatementPlansAgainWhenItsTablesIndexesChange) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// Kept statements run again and again within one span of reads on a
+// shared file, as a list's rows read their stock: each run answers its own
+// values, through the span's read locks and the index choice kept from
+// the first run, and a change of the table between two spans is seen.
+TEST(PreparedQueryTest, KeptStatementsInASpanAnswerEachRunsValues) {
+  std::string folder = (std::filesystem::temp_directory_path() / "rz_kept_span_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  TRZDatabase database;
+  database.SetDatabaseName("KeptSpan");
+  database.SetDatabaseFileName(folder + "/dat_rent.abs");
+  database.SetMultiUser(true);
+  database.SetMaxConnections(8);
+  database.CreateDatabase();
+  database.Open();
+  const auto exec = [](const std::string& sql) {
+    TRZQuery change;
+    change.SetDatabaseName("KeptSpan");
+    change.SetSQL(sql);
+    change.ExecSQL();
+  };
+  exec(std::string(kCreate) + "; " + kRows + "; CREATE INDEX BY_W ON P (W)");
+  TRZQuery by_key;
+  TRZQuery by_value;
+  for (auto [query, sql] : {std::pair{&by_key, "SELECT V FROM P WHERE K = :k AND W > 0"},
+                            std::pair{&by_value, "SELECT K FROM P WHERE V = :v AND W >= 10"}}) {
+    query->SetDatabaseName("KeptSpan");
+    query->SetRequestLive(true);
+    query->SetSQL(sql);
+    query->Prepare();
+  }
+  const auto runs = [&] {
+    TestRows answers;
+    const plat::TDataSet::ReadSpan span(by_key);
+    for (int32_t k : {1, 3, 2, 9, 4}) {
+      by_key.ParamByName("k").SetAsInteger(k);
+      by_key.Open();
+      const TestRows rows = RowsOf(by_key);
+      by_key.Close();
+      by_value.ParamByName("v").SetAsString(rows.empty() ? "none" : rows.front());
+      by_value.Open();
+      const TestRows keys = RowsOf(by_value);
+      by_value.Close();
+      answers.push_back(std::to_string(k) + ":" + (rows.empty() ? "" : rows.front()) + ":" +
+                        (keys.empty() ? "" : keys.front()));
+    }
+    return answers;
+  };
+  EXPECT_EQ(runs(), (TestRows{"1:apple:1", "3:cherry:3", "2::", "9::", "4:apricot:4"}));
+  exec("UPDATE P SET W = 20 WHERE K = 2; UPDATE P SET W = 0 WHERE K = 4");
+  EXPECT_EQ(runs(), (TestRows{"1:apple:1", "3:cherry:3", "2:banana:2", "9::", "4::"}));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 }  // namespace rz

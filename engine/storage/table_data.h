@@ -118,6 +118,15 @@ class TRZTableData {
     return true;
   }
   virtual bool UnlockTable(int32_t /*session_id*/, int32_t /*lock_type*/) { return true; }
+  // A statement's read lock (LockTable's type 1). A table whose session's
+  // running reads keep their locks (TRZDatabaseData::BeginStatementReads)
+  // takes it for them, to their end, unless they hold it already: release
+  // is false then, as the reads let it go. Else as LockTable, release true.
+  virtual bool LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
+                                bool& release) {
+    release = true;
+    return LockTable(session_id, 1, tries, delay_ms);
+  }
   virtual bool LockRecord(int32_t /*session_id*/, const TRZRecordAddress& /*address*/,
                           int32_t /*tries*/, int32_t /*delay_ms*/) {
     return true;

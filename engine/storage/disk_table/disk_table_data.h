@@ -202,6 +202,8 @@ class TRZDiskTableData : public TRZTableData {
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
   bool CatalogChangedElsewhere(int32_t session_id) override;
+  bool LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
+                        bool& release) override;
   bool HasTemporaryIndexes() const;
   // The drop of DeleteTable; with a successor, its list entry takes this
   // table's name in the drop's commit, once the table is held and its
