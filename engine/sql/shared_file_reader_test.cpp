@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -85,6 +86,65 @@ class SharedFileReaderTest : public ::testing::Test {
     query.SetDatabaseName(alias);
     query.SetSQL(sql);
     query.ExecSQL();
+  }
+
+  // Tables A(ID, V), B(ID, V) and C(ID, S) of `ids` rows each, with
+  // A.V + B.V = 100 and C.S = A.V; keyed by ID when asked.
+  void MakeThreeTables(int32_t ids, bool keyed) {
+    TRZDatabase database;
+    Connect(database, "SetUpABC", false);
+    database.Open();
+    const std::string key = keyed ? ", PRIMARY KEY (ID))" : ")";
+    Exec("SetUpABC", "CREATE TABLE A (ID INTEGER, V INTEGER" + key);
+    Exec("SetUpABC", "CREATE TABLE B (ID INTEGER, V INTEGER" + key);
+    Exec("SetUpABC", "CREATE TABLE C (ID INTEGER, S INTEGER" + key);
+    database.StartTransaction();
+    for (int32_t id = 1; id <= ids; ++id) {
+      const std::string values = " VALUES (" + std::to_string(id) + ", ";
+      Exec("SetUpABC", "INSERT INTO A" + values + "40)");
+      Exec("SetUpABC", "INSERT INTO B" + values + "60)");
+      Exec("SetUpABC", "INSERT INTO C" + values + "40)");
+    }
+    database.Commit(true);
+  }
+  // How long a run with a writer lasts: RZ_SET_READ_SECONDS, else 2.5 s.
+  static std::chrono::milliseconds WritingTime() {
+    const char* requested = std::getenv("RZ_SET_READ_SECONDS");
+    return std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000 : 2500);
+  }
+  // Another process that, for `running`, moves a random amount between A
+  // and B of a random row, C following A, one transaction at a time,
+  // changing the tables in `order`; ready after its first commit, it sends
+  // its commit count.
+  std::unique_ptr<plat::ChildProcess> StartMover(int32_t ids, std::chrono::milliseconds running,
+                                                 const std::string& order, uint32_t seed,
+                                                 bool flush) {
+    const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
+    return std::make_unique<plat::ChildProcess>(
+        [=, this](plat::ChildProcess& self) {
+          TRZDatabase database;
+          Connect(database, "Writer", false);
+          database.Open();
+          std::minstd_rand random(seed);
+          int32_t commits = 0;
+          const Clock::time_point end = Clock::now() + running;
+          while (Clock::now() < end) {
+            const std::string id = std::to_string(random() % ids + 1);
+            const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
+            database.StartTransaction();
+            for (const char table : order) {
+              const std::string column = table == 'C' ? "S" : "V";
+              const char sign = table == 'B' ? '-' : '+';
+              Exec("Writer", std::string("UPDATE ") + table + " SET " + column + " = " + column +
+                                 " " + sign + " " + amount + " WHERE ID = " + id);
+            }
+            database.Commit(flush);
+            if (++commits == 1) self.SignalReady();
+          }
+          self.Send(commits);
+          return 0;
+        },
+        limit);
   }
 
   std::string folder_;
@@ -280,48 +340,10 @@ TEST_F(SharedFileReaderTest, AKilledWritersHalfWrittenValuesAreNeverRead) {
 // RZ_SET_READ_SECONDS makes the run longer.
 TEST_F(SharedFileReaderTest, ASetOperationJoinedWithAnotherTableReadsOneCommit) {
   constexpr int32_t kIds = 20;
-  const char* requested = std::getenv("RZ_SET_READ_SECONDS");
-  const auto running = std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000
-                                                                      : 2500);
-  {
-    TRZDatabase database;
-    Connect(database, "SetUpABC", false);
-    database.Open();
-    Exec("SetUpABC", "CREATE TABLE A (ID INTEGER, V INTEGER)");
-    Exec("SetUpABC", "CREATE TABLE B (ID INTEGER, V INTEGER)");
-    Exec("SetUpABC", "CREATE TABLE C (ID INTEGER, S INTEGER)");
-    database.StartTransaction();
-    for (int32_t id = 1; id <= kIds; ++id) {
-      const std::string values = " VALUES (" + std::to_string(id) + ", ";
-      Exec("SetUpABC", "INSERT INTO A" + values + "40)");
-      Exec("SetUpABC", "INSERT INTO B" + values + "60)");
-      Exec("SetUpABC", "INSERT INTO C" + values + "40)");
-    }
-    database.Commit(true);
-  }
-  const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
-  plat::ChildProcess writer(
-      [&](plat::ChildProcess& self) {
-        TRZDatabase database;
-        Connect(database, "Writer", false);
-        database.Open();
-        std::minstd_rand random(71);
-        int32_t commits = 0;
-        const Clock::time_point end = Clock::now() + running;
-        while (Clock::now() < end) {
-          const std::string id = std::to_string(random() % kIds + 1);
-          const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
-          database.StartTransaction();
-          Exec("Writer", "UPDATE C SET S = S + " + amount + " WHERE ID = " + id);
-          Exec("Writer", "UPDATE A SET V = V + " + amount + " WHERE ID = " + id);
-          Exec("Writer", "UPDATE B SET V = V - " + amount + " WHERE ID = " + id);
-          database.Commit(true);
-          if (++commits == 1) self.SignalReady();
-        }
-        self.Send(commits);
-        return 0;
-      },
-      limit);
+  const auto running = WritingTime();
+  MakeThreeTables(kIds, false);
+  const std::unique_ptr<plat::ChildProcess> mover = StartMover(kIds, running, "CAB", 71, true);
+  plat::ChildProcess& writer = *mover;
   ASSERT_TRUE(writer.WaitReady());
   TRZDatabase database;
   Connect(database, "Reader", false);
@@ -359,48 +381,10 @@ TEST_F(SharedFileReaderTest, ASetOperationJoinedWithAnotherTableReadsOneCommit) 
 // the spans that had to let go of their locks to wait and read again.
 TEST_F(SharedFileReaderTest, KeptStatementsInOneSpanReadOneCommit) {
   constexpr int32_t kIds = 4;
-  const char* requested = std::getenv("RZ_SET_READ_SECONDS");
-  const auto running = std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000
-                                                                      : 2500);
-  {
-    TRZDatabase database;
-    Connect(database, "SetUpSpan", false);
-    database.Open();
-    Exec("SetUpSpan", "CREATE TABLE A (ID INTEGER, V INTEGER, PRIMARY KEY (ID))");
-    Exec("SetUpSpan", "CREATE TABLE B (ID INTEGER, V INTEGER, PRIMARY KEY (ID))");
-    Exec("SetUpSpan", "CREATE TABLE C (ID INTEGER, S INTEGER, PRIMARY KEY (ID))");
-    database.StartTransaction();
-    for (int32_t id = 1; id <= kIds; ++id) {
-      const std::string values = " VALUES (" + std::to_string(id) + ", ";
-      Exec("SetUpSpan", "INSERT INTO A" + values + "40)");
-      Exec("SetUpSpan", "INSERT INTO B" + values + "60)");
-      Exec("SetUpSpan", "INSERT INTO C" + values + "40)");
-    }
-    database.Commit(false);
-  }
-  const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
-  plat::ChildProcess writer(
-      [&](plat::ChildProcess& self) {
-        TRZDatabase database;
-        Connect(database, "Writer", false);
-        database.Open();
-        std::minstd_rand random(72);
-        int32_t commits = 0;
-        const Clock::time_point end = Clock::now() + running;
-        while (Clock::now() < end) {
-          const std::string id = std::to_string(random() % kIds + 1);
-          const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
-          database.StartTransaction();
-          Exec("Writer", "UPDATE C SET S = S + " + amount + " WHERE ID = " + id);
-          Exec("Writer", "UPDATE B SET V = V - " + amount + " WHERE ID = " + id);
-          Exec("Writer", "UPDATE A SET V = V + " + amount + " WHERE ID = " + id);
-          database.Commit(true);
-          if (++commits == 1) self.SignalReady();
-        }
-        self.Send(commits);
-        return 0;
-      },
-      limit);
+  const auto running = WritingTime();
+  MakeThreeTables(kIds, true);
+  const std::unique_ptr<plat::ChildProcess> mover = StartMover(kIds, running, "CBA", 72, false);
+  plat::ChildProcess& writer = *mover;
   ASSERT_TRUE(writer.WaitReady());
   TRZDatabase database;
   Connect(database, "Reader", false);
