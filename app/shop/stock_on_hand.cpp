@@ -66,7 +66,8 @@ class ItemStatements : public plat::TComponent {
 
   // The item's figures; `with_total` false leaves pro_total 0. The reads
   // are one span of the connection's, so that on a shared file each table
-  // is locked once and the figures are of one moment.
+  // is locked once, and read again when the span had to let go of its
+  // locks, so that the figures are of one moment.
   ItemStock Read(const std::string& pro_no, bool with_total) {
     for (size_t i = 0; i < queries_.size(); ++i) {
       if (queries_[i].Prepared()) continue;
@@ -75,18 +76,19 @@ class ItemStatements : public plat::TComponent {
       queries_[i].SetSQL(kItemStatements[i]);
       queries_[i].Prepare();
     }
-    const plat::TDataSet::ReadSpan reads(queries_[0]);
-    ItemStock stock;
-    if (with_total) {
-      ForEachRow(queries_[0], pro_no,
-                 [&](rz::TRZQuery& row) { stock.pro_total += row.Fields()[0]->AsFloat(); });
-    }
-    double* const parts[] = {&stock.intake, &stock.sold, &stock.out};
-    for (size_t i = 0; i < 3; ++i) {
-      ForEachRow(queries_[i + 1], pro_no,
-                 [&](rz::TRZQuery& row) { *parts[i] += row.Fields()[1]->AsFloat(); });
-    }
-    return stock;
+    return plat::TDataSet::ReadSpan::Consistent(queries_[0], [&] {
+      ItemStock stock;
+      if (with_total) {
+        ForEachRow(queries_[0], pro_no,
+                   [&](rz::TRZQuery& row) { stock.pro_total += row.Fields()[0]->AsFloat(); });
+      }
+      double* const parts[] = {&stock.intake, &stock.sold, &stock.out};
+      for (size_t i = 0; i < 3; ++i) {
+        ForEachRow(queries_[i + 1], pro_no,
+                   [&](rz::TRZQuery& row) { *parts[i] += row.Fields()[1]->AsFloat(); });
+      }
+      return stock;
+    });
   }
 
  private:

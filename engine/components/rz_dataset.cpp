@@ -480,6 +480,10 @@ void TRZDataSet::EndReadSpan() noexcept {
   span_database_ = nullptr;
 }
 
+int32_t TRZDataSet::ReadSpanLetGo() {
+  return span_database_ != nullptr ? span_database_->ReadsLetGo(span_session_) : 0;
+}
+
 int32_t TRZDataSet::GetRecNo() {
   if (cursor_ == nullptr) RaiseNilPointer(10046);
   if (State() == TDataSetState::dsInsert || ActiveBuffer() == nullptr) return -1;

@@ -178,6 +178,7 @@ class TRZDataSet : public plat::TDataSet, public TRZAttachedDataSet, public TRZS
   // (TRZDatabaseData::BeginWalkReads).
   void BeginReadSpan() override;
   void EndReadSpan() noexcept override;
+  int32_t ReadSpanLetGo() override;
   bool GetCanModify() override { return !read_only_; }
   void OpenCursor() override;
   void CloseCursor() override;

@@ -230,5 +230,143 @@ TEST(PreparedQueryTest, AnotherProcessesChangeIsSeenAtTheNextOpening) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+// A kept statement whose order or DISTINCT follows an index of its table
+// plans again once the table's indexes change, by this connection or by
+// another process: a dropped index is no longer asked for, a new one
+// serves, and every opening answers in the statement's order.
+TEST(PreparedQueryTest, AKeptStatementPlansAgainWhenItsTablesIndexesChange) {
+  std::string folder = (std::filesystem::temp_directory_path() / "rz_replan_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::vector<std::string> statements = {"SELECT K, V FROM P WHERE K >= :low ORDER BY V",
+                                               "SELECT DISTINCT V FROM P WHERE K >= :low"};
+  const std::vector<TestRows> expected = {
+      {"5|NULL", "1|apple", "4|apricot", "2|banana", "3|cherry"},
+      {"NULL", "apple", "apricot", "banana", "cherry"}};
+  struct Where {
+    const char* name;
+    bool file;
+    bool multi_user;
+  };
+  for (const Where& where : {Where{"MEMORY", false, false}, Where{"a file", true, false},
+                             Where{"a shared file", true, true}}) {
+    const std::string file = folder + "/" + (where.multi_user ? "shared" : "single") + ".abs";
+    const std::string alias = where.file ? std::string("Replan") + (where.multi_user ? "M" : "S")
+                                         : std::string("MEMORY");
+    const auto connect = [&](TRZDatabase& database, const std::string& name) {
+      database.SetDatabaseName(name);
+      database.SetDatabaseFileName(file);
+      database.SetMultiUser(where.multi_user);
+      database.SetMaxConnections(8);
+    };
+    const auto exec = [](const std::string& name, const std::string& sql) {
+      TRZQuery change;
+      change.SetDatabaseName(name);
+      change.SetSQL(sql);
+      change.ExecSQL();
+    };
+    std::optional<TRZDatabase> database;
+    if (where.file) {
+      database.emplace();
+      connect(*database, alias);
+      database->CreateDatabase();
+      database->Open();
+    }
+    exec(alias, "CREATE TABLE P (K INTEGER, V VARCHAR(10), W INTEGER, PRIMARY KEY (K)); " +
+                    std::string(kRows) + "; CREATE INDEX BY_V ON P (V)");
+    for (size_t s = 0; s < statements.size(); ++s) {
+      SCOPED_TRACE(std::string(where.name) + ": " + statements[s]);
+      TRZQuery query;
+      query.SetDatabaseName(alias);
+      query.SetRequestLive(true);
+      query.SetSQL(statements[s]);
+      query.Prepare();
+      const auto open = [&] {
+        query.ParamByName("low").SetAsInteger(1);
+        query.Open();
+        const TestRows rows = RowsOf(query);
+        query.Close();
+        return rows;
+      };
+      EXPECT_EQ(open(), expected[s]);
+      exec(alias, "DROP INDEX P.BY_V");
+      EXPECT_EQ(open(), expected[s]) << "after the drop";
+      exec(alias, "CREATE INDEX BY_V2 ON P (V)");
+      EXPECT_EQ(open(), expected[s]) << "after a new index";
+      if (where.multi_user) {
+        plat::ChildProcess other([&](plat::ChildProcess&) {
+          TRZDatabase writer;
+          connect(writer, "ReplanOther");
+          writer.Open();
+          exec("ReplanOther", "DROP INDEX P.BY_V2");
+          return 0;
+        });
+        ASSERT_EQ(other.Wait(), 0);
+        EXPECT_EQ(open(), expected[s]) << "after another process's drop";
+      } else {
+        exec(alias, "DROP INDEX P.BY_V2");
+      }
+      exec(alias, "CREATE INDEX BY_V ON P (V)");
+      EXPECT_EQ(open(), expected[s]) << "with the index made again";
+    }
+    exec(alias, "DROP TABLE P");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+// Kept statements run again and again within one span of reads on a
+// shared file, as a list's rows read their stock: each run answers its own
+// values, through the span's read locks and the index choice kept from
+// the first run, and a change of the table between two spans is seen.
+TEST(PreparedQueryTest, KeptStatementsInASpanAnswerEachRunsValues) {
+  std::string folder = (std::filesystem::temp_directory_path() / "rz_kept_span_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  TRZDatabase database;
+  database.SetDatabaseName("KeptSpan");
+  database.SetDatabaseFileName(folder + "/dat_rent.abs");
+  database.SetMultiUser(true);
+  database.SetMaxConnections(8);
+  database.CreateDatabase();
+  database.Open();
+  const auto exec = [](const std::string& sql) {
+    TRZQuery change;
+    change.SetDatabaseName("KeptSpan");
+    change.SetSQL(sql);
+    change.ExecSQL();
+  };
+  exec(std::string(kCreate) + "; " + kRows + "; CREATE INDEX BY_W ON P (W)");
+  TRZQuery by_key;
+  TRZQuery by_value;
+  for (auto [query, sql] : {std::pair{&by_key, "SELECT V FROM P WHERE K = :k AND W > 0"},
+                            std::pair{&by_value, "SELECT K FROM P WHERE V = :v AND W >= 10"}}) {
+    query->SetDatabaseName("KeptSpan");
+    query->SetRequestLive(true);
+    query->SetSQL(sql);
+    query->Prepare();
+  }
+  const auto runs = [&] {
+    TestRows answers;
+    const plat::TDataSet::ReadSpan span(by_key);
+    for (int32_t k : {1, 3, 2, 9, 4}) {
+      by_key.ParamByName("k").SetAsInteger(k);
+      by_key.Open();
+      const TestRows rows = RowsOf(by_key);
+      by_key.Close();
+      by_value.ParamByName("v").SetAsString(rows.empty() ? "none" : rows.front());
+      by_value.Open();
+      const TestRows keys = RowsOf(by_value);
+      by_value.Close();
+      answers.push_back(std::to_string(k) + ":" + (rows.empty() ? "" : rows.front()) + ":" +
+                        (keys.empty() ? "" : keys.front()));
+    }
+    return answers;
+  };
+  EXPECT_EQ(runs(), (TestRows{"1:apple:1", "3:cherry:3", "2::", "9::", "4:apricot:4"}));
+  exec("UPDATE P SET W = 20 WHERE K = 2; UPDATE P SET W = 0 WHERE K = 4");
+  EXPECT_EQ(runs(), (TestRows{"1:apple:1", "3:cherry:3", "2:banana:2", "9::", "4::"}));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 }  // namespace rz

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/test_helpers.h"
@@ -84,6 +86,65 @@ class SharedFileReaderTest : public ::testing::Test {
     query.SetDatabaseName(alias);
     query.SetSQL(sql);
     query.ExecSQL();
+  }
+
+  // Tables A(ID, V), B(ID, V) and C(ID, S) of `ids` rows each, with
+  // A.V + B.V = 100 and C.S = A.V; keyed by ID when asked.
+  void MakeThreeTables(int32_t ids, bool keyed) {
+    TRZDatabase database;
+    Connect(database, "SetUpABC", false);
+    database.Open();
+    const std::string key = keyed ? ", PRIMARY KEY (ID))" : ")";
+    Exec("SetUpABC", "CREATE TABLE A (ID INTEGER, V INTEGER" + key);
+    Exec("SetUpABC", "CREATE TABLE B (ID INTEGER, V INTEGER" + key);
+    Exec("SetUpABC", "CREATE TABLE C (ID INTEGER, S INTEGER" + key);
+    database.StartTransaction();
+    for (int32_t id = 1; id <= ids; ++id) {
+      const std::string values = " VALUES (" + std::to_string(id) + ", ";
+      Exec("SetUpABC", "INSERT INTO A" + values + "40)");
+      Exec("SetUpABC", "INSERT INTO B" + values + "60)");
+      Exec("SetUpABC", "INSERT INTO C" + values + "40)");
+    }
+    database.Commit(true);
+  }
+  // How long a run with a writer lasts: RZ_SET_READ_SECONDS, else 2.5 s.
+  static std::chrono::milliseconds WritingTime() {
+    const char* requested = std::getenv("RZ_SET_READ_SECONDS");
+    return std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000 : 2500);
+  }
+  // Another process that, for `running`, moves a random amount between A
+  // and B of a random row, C following A, one transaction at a time,
+  // changing the tables in `order`; ready after its first commit, it sends
+  // its commit count.
+  std::unique_ptr<plat::ChildProcess> StartMover(int32_t ids, std::chrono::milliseconds running,
+                                                 const std::string& order, uint32_t seed,
+                                                 bool flush) {
+    const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
+    return std::make_unique<plat::ChildProcess>(
+        [=, this](plat::ChildProcess& self) {
+          TRZDatabase database;
+          Connect(database, "Writer", false);
+          database.Open();
+          std::minstd_rand random(seed);
+          int32_t commits = 0;
+          const Clock::time_point end = Clock::now() + running;
+          while (Clock::now() < end) {
+            const std::string id = std::to_string(random() % ids + 1);
+            const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
+            database.StartTransaction();
+            for (const char table : order) {
+              const std::string column = table == 'C' ? "S" : "V";
+              const char sign = table == 'B' ? '-' : '+';
+              Exec("Writer", std::string("UPDATE ") + table + " SET " + column + " = " + column +
+                                 " " + sign + " " + amount + " WHERE ID = " + id);
+            }
+            database.Commit(flush);
+            if (++commits == 1) self.SignalReady();
+          }
+          self.Send(commits);
+          return 0;
+        },
+        limit);
   }
 
   std::string folder_;
@@ -279,48 +340,10 @@ TEST_F(SharedFileReaderTest, AKilledWritersHalfWrittenValuesAreNeverRead) {
 // RZ_SET_READ_SECONDS makes the run longer.
 TEST_F(SharedFileReaderTest, ASetOperationJoinedWithAnotherTableReadsOneCommit) {
   constexpr int32_t kIds = 20;
-  const char* requested = std::getenv("RZ_SET_READ_SECONDS");
-  const auto running = std::chrono::milliseconds(requested != nullptr ? std::atoi(requested) * 1000
-                                                                      : 2500);
-  {
-    TRZDatabase database;
-    Connect(database, "SetUpABC", false);
-    database.Open();
-    Exec("SetUpABC", "CREATE TABLE A (ID INTEGER, V INTEGER)");
-    Exec("SetUpABC", "CREATE TABLE B (ID INTEGER, V INTEGER)");
-    Exec("SetUpABC", "CREATE TABLE C (ID INTEGER, S INTEGER)");
-    database.StartTransaction();
-    for (int32_t id = 1; id <= kIds; ++id) {
-      const std::string values = " VALUES (" + std::to_string(id) + ", ";
-      Exec("SetUpABC", "INSERT INTO A" + values + "40)");
-      Exec("SetUpABC", "INSERT INTO B" + values + "60)");
-      Exec("SetUpABC", "INSERT INTO C" + values + "40)");
-    }
-    database.Commit(true);
-  }
-  const unsigned limit = static_cast<unsigned>(running.count() / 1000) + 60;
-  plat::ChildProcess writer(
-      [&](plat::ChildProcess& self) {
-        TRZDatabase database;
-        Connect(database, "Writer", false);
-        database.Open();
-        std::minstd_rand random(71);
-        int32_t commits = 0;
-        const Clock::time_point end = Clock::now() + running;
-        while (Clock::now() < end) {
-          const std::string id = std::to_string(random() % kIds + 1);
-          const std::string amount = std::to_string(static_cast<int32_t>(random() % 7) - 3);
-          database.StartTransaction();
-          Exec("Writer", "UPDATE C SET S = S + " + amount + " WHERE ID = " + id);
-          Exec("Writer", "UPDATE A SET V = V + " + amount + " WHERE ID = " + id);
-          Exec("Writer", "UPDATE B SET V = V - " + amount + " WHERE ID = " + id);
-          database.Commit(true);
-          if (++commits == 1) self.SignalReady();
-        }
-        self.Send(commits);
-        return 0;
-      },
-      limit);
+  const auto running = WritingTime();
+  MakeThreeTables(kIds, false);
+  const std::unique_ptr<plat::ChildProcess> mover = StartMover(kIds, running, "CAB", 71, true);
+  plat::ChildProcess& writer = *mover;
   ASSERT_TRUE(writer.WaitReady());
   TRZDatabase database;
   Connect(database, "Reader", false);
@@ -349,6 +372,61 @@ TEST_F(SharedFileReaderTest, ASetOperationJoinedWithAnotherTableReadsOneCommit) 
   ASSERT_EQ(commits.size(), 1u);
   std::cout << "reads " << reads << ", torn " << torn << ", commits " << commits[0] << "\n";
   EXPECT_EQ(torn, 0) << "first torn row (ID|V|S): " << first_torn;
+  EXPECT_GT(reads, 0);
+}
+
+// Kept statements reading three tables in one span of reads, as an item's
+// stock is read, while another process moves a value between them in one
+// transaction at a time, changing them in the other order: every span answers one commit's figures, also
+// the spans that had to let go of their locks to wait and read again.
+TEST_F(SharedFileReaderTest, KeptStatementsInOneSpanReadOneCommit) {
+  constexpr int32_t kIds = 4;
+  const auto running = WritingTime();
+  MakeThreeTables(kIds, true);
+  const std::unique_ptr<plat::ChildProcess> mover = StartMover(kIds, running, "CBA", 72, false);
+  plat::ChildProcess& writer = *mover;
+  ASSERT_TRUE(writer.WaitReady());
+  TRZDatabase database;
+  Connect(database, "Reader", false);
+  database.Open();
+  TRZQuery queries[3];
+  const char* statements[] = {"SELECT V FROM A WHERE ID = :id", "SELECT V FROM B WHERE ID = :id",
+                              "SELECT S FROM C WHERE ID = :id"};
+  for (int i = 0; i < 3; ++i) {
+    queries[i].SetDatabaseName("Reader");
+    queries[i].SetRequestLive(true);
+    queries[i].SetSQL(statements[i]);
+    queries[i].Prepare();
+  }
+  const auto value = [&](TRZQuery& query, int32_t id) {
+    query.ParamByName("id").SetAsInteger(id);
+    query.Open();
+    const int32_t v = query.Fields()[0]->AsInteger();
+    query.Close();
+    return v;
+  };
+  int32_t reads = 0;
+  int32_t torn = 0;
+  std::string first_torn;
+  std::minstd_rand random(73);
+  const Clock::time_point end = Clock::now() + running;
+  while (Clock::now() < end) {
+    const int32_t id = static_cast<int32_t>(random() % kIds) + 1;
+    const auto [a, b, c] = plat::TDataSet::ReadSpan::Consistent(queries[0], [&] {
+      return std::tuple{value(queries[0], id), value(queries[1], id), value(queries[2], id)};
+    });
+    ++reads;
+    if (a + b == 100 && c == a) continue;
+    ++torn;
+    if (first_torn.empty()) {
+      first_torn = std::to_string(a) + "|" + std::to_string(b) + "|" + std::to_string(c);
+    }
+  }
+  ASSERT_EQ(writer.Wait(), 0);
+  const std::vector<int32_t> commits = writer.Received();
+  ASSERT_EQ(commits.size(), 1u);
+  std::cout << "spans " << reads << ", torn " << torn << ", commits " << commits[0] << "\n";
+  EXPECT_EQ(torn, 0) << "first torn span (A|B|C): " << first_torn;
   EXPECT_GT(reads, 0);
 }
 

@@ -49,9 +49,9 @@ TRZSQLCursorCommand* TRZSQLProcessor::ReopenableStatement() {
 }
 
 TRZLocalCursor* TRZSQLProcessor::Execute() {
-  if (TRZSQLCursorCommand* kept = ReopenableStatement()) {
+  TRZSQLCursorCommand* kept = ReopenableStatement();
+  if (kept != nullptr && kept->Reopen()) {
     rows_affected_ = 0;
-    kept->Reopen();
     TRZLocalCursor* cursor = kept->GetResultCursor();
     if (cursor != nullptr) cursor->First();
     return cursor;

@@ -35,8 +35,8 @@ class TRZSQLProcessor {
   // The last statement stays alive until the next execution. A script of
   // one statement whose result is its base table read in place is not
   // parsed again while its text, settings and parameters' objects, names,
-  // types and NULL or not stay: it runs again on its kept tree with the
-  // parameters' new values. Raises 30145
+  // types and NULL or not stay and its table keeps its indexes: it runs
+  // again on its kept tree with the parameters' new values. Raises 30145
   // for a script without commands, 30153/30154 for an unknown statement,
   // 20260 for tokens after a complete statement.
   TRZLocalCursor* Execute();

@@ -149,6 +149,15 @@ class TRZCursor {
     key_search_field_count_ = field_count;
   }
   TRZRecordBitmap* Bitmap() const { return bitmap_; }
+  // The index choice of the last scan over the cursor's own conditions
+  // (ScanRun::Choose) and what it was made for: the table's change
+  // counter and each condition's index, kind and key width.
+  struct ScanChoice {
+    std::vector<int32_t> made_for;
+    int32_t first = -1;
+    int32_t second = -1;
+  };
+  ScanChoice& KeptScanChoice() { return kept_scan_choice_; }
   TRZIndexPositionCache* PositionCache() const { return position_cache_; }
 
   // Whether the cursor asks for its table to itself, and whether it holds
@@ -213,6 +222,7 @@ class TRZCursor {
   int32_t key_search_field_count_ = 0;
   TRZRecordBitmap* bitmap_ = nullptr;
   TRZIndexPositionCache* position_cache_ = nullptr;
+  ScanChoice kept_scan_choice_;
   int32_t first_field_offset_ = 0;
   int32_t memory_record_size_ = 0;
   uint8_t* record_buffer_ = nullptr;

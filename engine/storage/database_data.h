@@ -71,6 +71,9 @@ class TRZDatabaseData {
   // Lets go of what was kept so far, for a statement about to wait for a
   // lock: it keeps nothing another process may be waiting for meanwhile.
   virtual void YieldStatementReads(int32_t /*session_id*/) noexcept {}
+  // How often the session's running reads let go of what they kept
+  // (YieldStatementReads with something kept); 0 when none are running.
+  virtual int32_t ReadsLetGo(int32_t /*session_id*/) const { return 0; }
   // The same around a dataset's walk over its records (one move, one step
   // of a report): a read within it that must wait for its lock, with no
   // statement running, lets the walk's kept locks go first.

@@ -103,6 +103,9 @@ class TRZPageManager {
   TRZPageManager& operator=(const TRZPageManager&) = delete;
 
   virtual int32_t GetPageCount() { return page_count_; }
+  // The page count as last read, without asking the file: the bound of a
+  // walk that asks GetPageCount only once it passes it.
+  virtual int32_t KnownPageCount() { return GetPageCount(); }
   virtual void LoadFromStream(plat::TStream& /*stream*/) {}
   virtual void SaveToStream(plat::TStream& /*stream*/) {}
   // The page goes back to the store when the session commits.

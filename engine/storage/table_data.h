@@ -124,6 +124,15 @@ class TRZTableData {
     return true;
   }
   virtual bool UnlockTable(int32_t /*session_id*/, int32_t /*lock_type*/) { return true; }
+  // A statement's read lock (LockTable's type 1). A table whose session's
+  // running reads keep their locks (TRZDatabaseData::BeginStatementReads)
+  // takes it for them, to their end, unless they hold it already: release
+  // is false then, as the reads let it go. Else as LockTable, release true.
+  virtual bool LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
+                                bool& release) {
+    release = true;
+    return LockTable(session_id, 1, tries, delay_ms);
+  }
   virtual bool LockRecord(int32_t /*session_id*/, const TRZRecordAddress& /*address*/,
                           int32_t /*tries*/, int32_t /*delay_ms*/) {
     return true;
@@ -131,6 +140,12 @@ class TRZTableData {
   virtual void UnlockRecord(int32_t /*session_id*/, const TRZRecordAddress& /*address*/) {}
   // Re-reads whatever the table caches from its pages.
   virtual void ReloadAfterRollback(int32_t /*session_id*/) {}
+  // Whether another process changed the table's definitions (fields,
+  // indexes) in the file since this one read them or last asked: true
+  // once for each change. Asked while the session's statement reads the
+  // table (TRZDatabaseData::BeginStatementReads), when the answer costs
+  // no lock of its own; a table only this process sees answers false.
+  virtual bool CatalogChangedElsewhere(int32_t /*session_id*/) { return false; }
 
   // Navigation, counting, Locate and scans of a cursor over the table
   // (scan/table_navigation.cpp and scan/table_scan.cpp), all under the

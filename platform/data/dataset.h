@@ -170,6 +170,16 @@ class TDataSet : public TComponent {
   // file shared with other processes may keep what it locks for one read
   // to the span's end, so the walk locks once: a span is short and asks
   // no question. Spans nest; the outermost one counts.
+  //
+  // A span whose read has to wait for a lock another process holds lets
+  // go of what it kept first, so that a writer waiting for those locks
+  // cannot wait on this read in turn (holding them through the wait could
+  // deadlock two processes until a lock gives up). The reads before and
+  // after the wait may then be of two commits. A caller that needs its
+  // reads of several tables to be of one moment reads through Consistent,
+  // which notices the letting go and reads again from the start: the
+  // answer it returns comes from one run that held every lock it took to
+  // its end, so no commit came between its reads.
   class ReadSpan {
    public:
     explicit ReadSpan(TDataSet& data) : data_(data) {
@@ -181,6 +191,19 @@ class TDataSet : public TComponent {
     }
     ReadSpan(const ReadSpan&) = delete;
     ReadSpan& operator=(const ReadSpan&) = delete;
+
+    // Runs read in a span of data's reads and returns its answer; a run
+    // during which the span let go of its locks runs again. read may run
+    // more than once and must change nothing but what it answers.
+    template <typename Read>
+    static auto Consistent(TDataSet& data, Read read) {
+      for (;;) {
+        const ReadSpan span(data);
+        const int32_t let_go = data.ReadSpanLetGo();
+        auto answer = read();
+        if (data.ReadSpanLetGo() == let_go) return answer;
+      }
+    }
 
    private:
     TDataSet& data_;
@@ -247,6 +270,9 @@ class TDataSet : public TComponent {
   // The outermost ReadSpan begins and ends; the end never raises.
   virtual void BeginReadSpan() {}
   virtual void EndReadSpan() noexcept {}
+  // How often the running span let go of what it kept; 0 outside a span
+  // and for a dataset whose spans keep nothing.
+  virtual int32_t ReadSpanLetGo() { return 0; }
   // Resync's reads, without its span and its event: for a move whose own
   // reads and the window's are to be one span.
   void ReadWindowAround(TResyncMode mode);

@@ -724,7 +724,7 @@ bool TRZAO::OpenTables() {
 bool TRZAO::LockTables(int32_t tries) {
   if (base_table_) {
     if (!result_table_->Active()) return false;
-    locked_ = result_table_->Cursor()->LockTable(1, tries, 20);
+    locked_ = result_table_->Cursor()->LockForStatement(tries, 20, release_lock_);
     return locked_;
   }
   if (left_ && !left_->LockTables(tries)) return false;
@@ -734,6 +734,10 @@ bool TRZAO::LockTables(int32_t tries) {
 bool TRZAO::UnlockTables() {
   if (base_table_) {
     if (!locked_) return true;
+    if (!release_lock_) {
+      locked_ = false;
+      return true;
+    }
     if (!result_table_->Active()) return false;
     const bool released = result_table_->Cursor()->UnlockTable(1, true);
     locked_ = !released;

@@ -248,6 +248,8 @@ class TRZAO : public ExprRelationalOperator {
   int64_t first_row_ = -1;
   bool disable_temp_files_ = false;
   bool locked_ = false;
+  // False while the statement's reads keep the lock (LockForStatement).
+  bool release_lock_ = true;
 
  private:
   void CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& displays);

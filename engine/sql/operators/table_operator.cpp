@@ -1,8 +1,13 @@
 #include "engine/sql/operators/table_operator.h"
 
+#include <mutex>
+
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/expressions/parameter_node.h"
+#include "engine/storage/cursor/local_cursor.h"
+#include "engine/storage/table_data.h"
+#include "engine/storage/table_managers.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -140,6 +145,27 @@ void TRZAOTable::Open(bool open_cursor, ExprRelationalOperator* outer_op,
     order_by_.reset();
   }
   TRZAO::Open(open_cursor, outer_op, outer_cursor);
+  opened_indexes_ = IndexIds();
+}
+
+std::vector<int32_t> TRZAOTable::IndexIds() const {
+  std::vector<int32_t> ids;
+  TRZLocalCursor* cursor = result_table_->Cursor();
+  TRZTableData* table = cursor != nullptr ? cursor->TableData() : nullptr;
+  if (table == nullptr) return ids;
+  std::lock_guard<plat::CriticalSection> guard(table->Database().DatabaseLock());
+  const TRZIndexDefs& defs = table->IndexManager().IndexDefs();
+  for (int32_t i = 0; i < defs.GetCount(); ++i) ids.push_back(defs.GetIndexDef(i).ObjectId());
+  return ids;
+}
+
+bool TRZAOTable::IndexesKept() const {
+  TRZLocalCursor* cursor = result_table_->Cursor();
+  if (cursor == nullptr || cursor->TableData() == nullptr) return false;
+  // Asked first: it answers a change once, and the plan made anew reads
+  // the catalog again.
+  const bool changed_elsewhere = cursor->TableData()->CatalogChangedElsewhere(cursor->SessionId());
+  return !changed_elsewhere && IndexIds() == opened_indexes_;
 }
 
 void TRZAOTable::Reopen() {

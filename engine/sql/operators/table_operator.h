@@ -33,6 +33,12 @@ class TRZAOTable : public TRZAO {
   // condition's parameters take their current values and the cursor
   // computes its index range and its rows from them at its next read.
   void Reopen();
+  // Whether the table still has the indexes it had when the operator
+  // opened, in this process and in the file: the order, DISTINCT and the
+  // index choice of a kept statement were planned with those, and a
+  // dropped or new index wants a new plan. Asked under the statement's
+  // read locks.
+  bool IndexesKept() const;
   // A qualifier naming neither the table nor its alias raises 30327; t.*
   // keeps all fields. The cursor shows the items under their aliases.
   void SetFieldList(TRZFields& items, int32_t highest, bool distinct) override;
@@ -41,8 +47,11 @@ class TRZAOTable : public TRZAO {
   // The table fields of the columns a parent reads (SetColumnsRead) that
   // are plain fields.
   std::vector<int32_t> FieldsRead() const;
+  // The object IDs of the table's indexes, temporary ones included.
+  std::vector<int32_t> IndexIds() const;
 
   std::unique_ptr<TRZDatabase> other_database_;
+  std::vector<int32_t> opened_indexes_;
 };
 
 }  // namespace rz

@@ -194,13 +194,16 @@ bool TRZSQLCursorCommand::CanReopen() const {
          (table->Condition() == nullptr || !HasSubquery(table->Condition()->Root()));
 }
 
-void TRZSQLCursorCommand::Reopen() {
+bool TRZSQLCursorCommand::Reopen() {
   rows_affected_ = 0;
   TRZStatementReads reads(query_.database);
   TRZReadLocks locks(*root_, &reads);
-  static_cast<TRZAOTable&>(*root_).Reopen();
+  auto& table = static_cast<TRZAOTable&>(*root_);
+  if (!table.IndexesKept()) return false;
+  table.Reopen();
   locks.Release();
   reads.End();
+  return true;
 }
 
 TRZLocalCursor* TRZSQLCursorCommand::GetResultCursor() {

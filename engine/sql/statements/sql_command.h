@@ -108,9 +108,11 @@ class TRZSQLCursorCommand : public TRZSQLCommand {
   // in place, without INTO, and no subquery of its condition has to run.
   bool CanReopen() const;
   // Runs the statement again on the tree Execute built, with the
-  // parameters' current values: no new parse, plan or table. Raises what
+  // parameters' current values: no new parse, plan or table. False, having
+  // run nothing, when the table's indexes changed since the plan was made
+  // (TRZAOTable::IndexesKept): the statement wants Execute. Raises what
   // Execute raises for the read lock.
-  void Reopen();
+  bool Reopen();
 
   // True when no condition of the statement was left without an operator.
   virtual bool IsSimpleQuery() = 0;

@@ -251,8 +251,10 @@ bool TRZBTreeRecordIndex::FindRecordKeyPath(int32_t session_id, const TRZRecordA
   return root.Controller().FindEntry(session_id, key.get(), path, AddressBytes(address).bytes);
 }
 
-void TRZBTreeRecordIndex::CheckLeafWalk(int64_t& steps, int32_t page_no) {
-  if (++steps > Store().GetPageCount()) {
+void TRZBTreeRecordIndex::CheckLeafWalk(int64_t& steps, int64_t& bound, int32_t page_no) {
+  if (++steps <= bound) return;
+  bound = Store().GetPageCount();
+  if (steps > bound) {
     throw ERZException::CreateFmt(
         20032, "Index integrity violated. Circular links. PageNo=%d EntryNo=%d", page_no, 0);
   }
@@ -264,10 +266,11 @@ int64_t TRZBTreeRecordIndex::GetRecNoOfRecord(int32_t session_id, const TRZRecor
   if (!FindRecordKeyPath(session_id, address, path, record)) return -1;
   int64_t rec_no = path.Last().entry_index + 1;
   int64_t steps = 0;
+  int64_t bound = Store().KnownPageCount();
   TRZBTreePage leaf(Store(), key_ref_);
   leaf.Load(session_id, path.Last().page_no);
   for (int32_t prev = leaf.PrevPage(); prev != -1; prev = leaf.PrevPage()) {
-    CheckLeafWalk(steps, prev);
+    CheckLeafWalk(steps, bound, prev);
     leaf.Load(session_id, prev);
     rec_no += leaf.Count();
   }
@@ -282,9 +285,10 @@ TRZRecordAddress TRZBTreeRecordIndex::GetRecordByRecNo(int32_t session_id, int64
   if (rec_no >= 1) {
     int64_t before = 0;
     int64_t steps = 0;
+    int64_t bound = Store().KnownPageCount();
     TRZBTreePage leaf(Store(), key_ref_);
     for (int32_t page_no = path.Last().page_no; page_no != -1; page_no = leaf.NextPage()) {
-      CheckLeafWalk(steps, page_no);
+      CheckLeafWalk(steps, bound, page_no);
       leaf.Load(session_id, page_no);
       if (before + leaf.Count() >= rec_no) {
         return LoadRecordAddress(leaf.RefAt(static_cast<int32_t>(rec_no - before - 1)));

@@ -189,8 +189,12 @@ class TRZBTreeRecordIndex : public TRZIndex {
                  int32_t compared_columns);
   bool Step(int32_t session_id, TRZKeyPath& path, bool forward);
   // Leaves of a tree are never more than the store's pages; a longer walk
-  // goes in circles.
-  void CheckLeafWalk(int64_t& steps, int32_t page_no);
+  // goes in circles. The count the store knows bounds the walk first: the
+  // file is asked (on a shared file under its header lock, which other
+  // processes' commits hold) only once a walk passes it, and not for every
+  // leaf, so that a record's number within a span of reads is counted
+  // under the span's read lock alone.
+  void CheckLeafWalk(int64_t& steps, int64_t& bound, int32_t page_no);
   TRZTableData& Table() const;
 
   TRZRecordKeyRef key_ref_;

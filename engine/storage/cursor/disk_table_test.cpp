@@ -339,6 +339,39 @@ TEST_F(DiskTableTest, ASpanOfReadsKeepsItsReadLockToItsEnd) {
   cursor->CloseTable();
 }
 
+// A record's number along an index, and the record at a number, within a
+// span of reads are counted under the span's read lock: they wait for no
+// other process's hold of the file's header lock, as a commit of another
+// table holds it.
+TEST_F(DiskTableTest, ARecordsNumberInASpanWaitsForNoHeaderLock) {
+  constexpr int32_t kRows = 1500;  // several leaves of the index
+  TRZIndexDefs indexes;
+  testing::AddIndexDef(indexes, "BY_A", {"A"});
+  auto session = Session();
+  auto cursor = CreateRowTable(*session, "RANKS", indexes);
+  for (int32_t a = 1; a <= kRows; ++a) ASSERT_EQ(Insert(*cursor, Row{a, "r", 0.0}), 0);
+  cursor->SetIndexName("BY_A");
+  TRZDatabaseData& database = session->FindOrCreateDatabaseData();
+  database.BeginStatementReads(cursor->SessionId());
+  cursor->Last();
+  ASSERT_EQ(cursor->GetRecord(kRequestPrior), kRecordDelivered);
+  plat::ChildProcess child([&](plat::ChildProcess& self) {
+    return InOwnConnection("RANKS", false, [&](TRZDiskDatabaseData& other, testing::TestCursor&) {
+      if (!other.DiskPageManager()->LockDatabase()) throw ERZException(1, "no header lock");
+      self.SignalReady();
+      ::pause();
+    });
+  });
+  ASSERT_TRUE(child.WaitReady());
+  EXPECT_EQ(cursor->GetRecNo(), kRows);
+  cursor->SetRecNo(kRows / 2);
+  EXPECT_EQ(cursor->GetRecNo(), kRows / 2);
+  database.EndStatementReads(cursor->SessionId());
+  child.Kill();
+  child.Wait();
+  cursor->CloseTable();
+}
+
 // The counters in memory are shared by the sessions of the process; under
 // a hold each session still counts its own changes and rollbacks, and not
 // another session's uncommitted ones.

@@ -243,6 +243,11 @@ bool TRZLocalCursor::LockTable(int32_t lock_type, int32_t tries, int32_t delay_m
   return table_->LockTable(SessionId(), lock_type, tries, delay_ms);
 }
 
+bool TRZLocalCursor::LockForStatement(int32_t tries, int32_t delay_ms, bool& release) {
+  if (!IsOpen()) throw ERZException(20221, "Pointer is nil");
+  return table_->LockForStatement(SessionId(), tries, delay_ms, release);
+}
+
 bool TRZLocalCursor::UnlockTable(int32_t lock_type, bool /*flag*/) {
   if (!IsOpen()) throw ERZException(20222, "Pointer is nil");
   return table_->UnlockTable(SessionId(), lock_type);

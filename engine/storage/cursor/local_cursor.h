@@ -110,6 +110,8 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   void UnlockTableData();
   bool LockTable(int32_t lock_type, int32_t tries, int32_t delay_ms);
   bool UnlockTable(int32_t lock_type, bool flag);
+  // See TRZTableData::LockForStatement.
+  bool LockForStatement(int32_t tries, int32_t delay_ms, bool& release);
   void RenameField(const std::string& old_name, const std::string& new_name);
   const TRZIndexDefs& GetIndexDefs();
   void AddIndex(const TRZIndexDef& def);

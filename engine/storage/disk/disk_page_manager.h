@@ -108,6 +108,7 @@ class TRZDiskPageManager : public TRZPageManager {
   // Raises 20236 when the header lock cannot be had. Reads the header only
   // once per hold of the header lock.
   int32_t GetPageCount() override;
+  int32_t KnownPageCount() override { return header_.PageCount(); }
   // Both refuse map pages (30434) first.
   void RemovePage(int32_t session_id, int32_t page_number) override;
   TRZPage* GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) override;

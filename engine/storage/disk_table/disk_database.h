@@ -147,6 +147,7 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   void BeginStatementReads(int32_t session_id) override;
   void EndStatementReads(int32_t session_id) noexcept override;
   void YieldStatementReads(int32_t session_id) noexcept override;
+  int32_t ReadsLetGo(int32_t session_id) const override;
   void BeginWalkReads(int32_t session_id) override;
   void EndWalkReads(int32_t session_id) noexcept override;
   bool InStatementReads(int32_t session_id) const;
@@ -198,6 +199,8 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
     int32_t depth = 0;
     // Of depth, the walks'.
     int32_t walks = 0;
+    // Yields that let go of something kept.
+    int32_t let_go = 0;
     std::vector<StatementRead> tables;
   };
   // By session number.

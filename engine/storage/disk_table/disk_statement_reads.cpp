@@ -28,10 +28,16 @@ void TRZDiskDatabaseData::EndStatementReads(int32_t session_id) noexcept {
 void TRZDiskDatabaseData::YieldStatementReads(int32_t session_id) noexcept {
   Guard guard(DatabaseLock());
   auto reads = statement_reads_.find(session_id);
-  if (reads == statement_reads_.end()) return;
+  if (reads == statement_reads_.end() || reads->second.tables.empty()) return;
+  ++reads->second.let_go;
   for (const StatementRead& read : std::exchange(reads->second.tables, {})) {
     ReleaseStatementRead(session_id, read);
   }
+}
+
+int32_t TRZDiskDatabaseData::ReadsLetGo(int32_t session_id) const {
+  auto reads = statement_reads_.find(session_id);
+  return reads != statement_reads_.end() ? reads->second.let_go : 0;
 }
 
 void TRZDiskDatabaseData::BeginWalkReads(int32_t session_id) {

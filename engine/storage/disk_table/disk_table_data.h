@@ -202,6 +202,9 @@ class TRZDiskTableData : public TRZTableData {
   int32_t CommitCounterWhileHeld();
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
+  bool CatalogChangedElsewhere(int32_t session_id) override;
+  bool LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
+                        bool& release) override;
   bool HasTemporaryIndexes() const;
   // The drop of DeleteTable; with a successor, its list entry takes this
   // table's name in the drop's commit, once the table is held and its
@@ -268,6 +271,10 @@ class TRZDiskTableData : public TRZTableData {
   bool exclusive_ = false;
   bool catalog_current_ = false;
   int32_t catalog_commit_ = 0;
+  // The version of the catalog's first page when it was read or last
+  // found unchanged, and the commit counter then (CatalogChangedElsewhere).
+  int32_t catalog_version_ = 0;
+  int32_t catalog_checked_commit_ = 0;
   // Whose view the counters in memory are, and the lock manager's hold
   // count and the file's commit counter when they were read.
   int32_t counters_session_ = kNoSessionId;

@@ -28,6 +28,23 @@ bool TRZDiskTableData::LockTable(int32_t session_id, int32_t lock_type, int32_t 
   return true;
 }
 
+bool TRZDiskTableData::LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
+                                        bool& release) {
+  release = true;
+  Guard guard(Database().DatabaseLock());
+  if (!MultiUser() || !disk_database_.InStatementReads(session_id)) {
+    return LockTable(session_id, kTableReadLock, tries, delay_ms);
+  }
+  // A kept statement run again inside a span of reads (a list's row
+  // reading its stock) finds the lock held and takes nothing.
+  release = false;
+  const int32_t locks_start = locks_file_->GetStartPage();
+  if (disk_database_.HoldsStatementRead(session_id, locks_start)) return true;
+  if (!LockTable(session_id, kTableReadLock, tries, delay_ms)) return false;
+  disk_database_.AddStatementRead(session_id, *this, locks_start);
+  return true;
+}
+
 bool TRZDiskTableData::UnlockTable(int32_t session_id, int32_t lock_type) {
   if (!MultiUser()) {
     if (lock_type != kTableReadLock || !ReadsUnderHeaderLock()) return true;

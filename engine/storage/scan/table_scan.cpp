@@ -60,6 +60,8 @@ void ScanRun::AddKeyCondition(const uint8_t* key, int32_t field_count, Code code
 }
 
 void ScanRun::Collect(TRZExpression* expression, const TRZScanSearchCondition* key_condition) {
+  own_conditions_ = fill_ && expression == nullptr && key_condition == nullptr &&
+                    (restart_ || cursor_.Bof() || cursor_.Eof());
   if (key_condition != nullptr) {
     if (key_condition->IndexId() == -1) {
       throw ERZException(20258,
@@ -239,6 +241,20 @@ void ScanRun::Choose() {
     first_ = keys[0];
     return;
   }
+  // The estimates read the indexes, a tenth of a kept statement's run: a
+  // scan over the cursor's own conditions of the same kinds as the last
+  // one, on a table unchanged since, keeps the last choice, as a kept
+  // statement run again with new values keeps its plan.
+  std::vector<int32_t> made_for;
+  if (own_conditions_) {
+    made_for = ChoiceMadeFor();
+    const TRZCursor::ScanChoice& kept = cursor_.KeptScanChoice();
+    if (kept.made_for == made_for) {
+      first_ = kept.first;
+      second_ = kept.second;
+      return;
+    }
+  }
   double best = static_cast<double>(table_.RecordManager()->RecordCount());
   int32_t best_first = -1, best_second = -1;
   for (size_t k = 0; k < keys.size(); ++k) {
@@ -255,10 +271,24 @@ void ScanRun::Choose() {
     }
     if (pair != -1) ++k;
   }
-  if (best_first == -1) return;
-  if (table_.PageStore()->PageSize() != 0 && EstimateFullScanCost() < best) return;
-  first_ = best_first;
-  second_ = best_second;
+  const bool full_scan = best_first == -1 ||
+                         (table_.PageStore()->PageSize() != 0 && EstimateFullScanCost() < best);
+  if (!full_scan) {
+    first_ = best_first;
+    second_ = best_second;
+  }
+  if (own_conditions_) cursor_.KeptScanChoice() = {std::move(made_for), first_, second_};
+}
+
+std::vector<int32_t> ScanRun::ChoiceMadeFor() {
+  std::vector<int32_t> made_for{table_.ChangeCounter(), forward_ ? 1 : 0, cursor_.ActiveIndexId()};
+  for (int32_t i = 0; i < conditions_.Count(); ++i) {
+    const TRZScanSearchCondition& condition = conditions_.Item(i);
+    made_for.insert(made_for.end(),
+                    {condition.IndexId(), static_cast<int32_t>(condition.Code()),
+                     condition.KeyFieldCount(), condition.Expression() != nullptr ? 1 : 0});
+  }
+  return made_for;
 }
 
 bool ScanRun::ReadInto(const TRZRecordAddress& address, uint8_t* buffer, bool listed) {

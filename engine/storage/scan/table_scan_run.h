@@ -53,6 +53,9 @@ class ScanRun {
   void AddKeyCondition(const uint8_t* key, int32_t field_count, TRZScanConditionCode code,
                        int32_t size);
   bool NeedsRecordTest() const;
+  // What a choice over the cursor's own conditions depends on besides
+  // their values (TRZCursor::ScanChoice).
+  std::vector<int32_t> ChoiceMadeFor();
   bool MatchesConditions(const uint8_t* record);
   // False when no record is there; listed: the address is an index
   // entry's (RecordRequest::listed).
@@ -80,6 +83,8 @@ class ScanRun {
   int32_t second_ = -1;
   std::vector<uint8_t> scratch_;
   const TRZMatchVisit* visit_ = nullptr;
+  // The scan fills the cursor's rows from its own conditions alone.
+  bool own_conditions_ = false;
 };
 
 }  // namespace rz
