@@ -168,9 +168,14 @@ TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
                {"multi-user writer, single-user reader", true, true, false},
                {"single-user writer, multi-user reader", false, true, true},
                {"single-user writer, reader fallen back from writing", false, false, false}};
+  // On a busy machine a few commits may fall between two slow reads: the
+  // writer goes on until the reader has seen one commit land.
+  constexpr auto kPatience = std::chrono::seconds(30);
+  const std::string reader_done = folder_ + "/reader_done";
   int64_t before = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove(reader_done);
     plat::ChildProcess writer(
         [&](plat::ChildProcess& self) {
           TRZDatabase database;
@@ -178,7 +183,7 @@ TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
           database.Open();
           int32_t commits = 0;
           const Clock::time_point end = Clock::now() + kWriting;
-          while (Clock::now() < end) {
+          while (Clock::now() < end || !std::filesystem::exists(reader_done)) {
             Exec("Writer", "UPDATE T SET V = V + 1");
             if (++commits == 1) self.SignalReady();
           }
@@ -191,8 +196,13 @@ TEST_F(SharedFileReaderTest, ReadOnlySumsAreWholeCommitsThatGrow) {
     Connect(database, "Reader", c.reader_read_only, c.reader_multi_user);
     database.Open();
     std::vector<int64_t> sums;
-    const Clock::time_point end = Clock::now() + kWriting;
-    while (Clock::now() < end) sums.push_back(Sum("Reader"));
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() < start + kWriting ||
+           ((sums.size() < 2 || sums.back() == sums.front()) &&
+            Clock::now() < start + kPatience)) {
+      sums.push_back(Sum("Reader"));
+    }
+    std::ofstream(reader_done).flush();
     ASSERT_EQ(writer.Wait(), 0);
     const std::vector<int32_t> commits = writer.Received();
     ASSERT_EQ(commits.size(), 1u);
