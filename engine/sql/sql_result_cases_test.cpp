@@ -698,5 +698,31 @@ TEST_P(SqlResultCasesTest, NamesOverADerivedTableMeanItsShownColumns) {
   Check({{("SELECT K" + x + " ORDER BY K DESC").c_str(), {"8", "7", "1"}}});
 }
 
+// DISTINCT tells MEMO texts apart by their whole value, as GROUP BY does:
+// a text that begins another is a value of its own, and equal texts are
+// one, alone or joined, before and inside a transaction.
+TEST_P(SqlResultCasesTest, DistinctMemoTexts) {
+  Make("TM", "(K INTEGER, M MEMO)",
+       {"(1, 'abc')", "(2, 'ab')", "(3, 'ab')", "(4, 'abcd')", "(5, NULL)", "(6, 'b')",
+        "(7, NULL)", "(8, 'abc')"});
+  Make("TJ", "(K INTEGER, S VARCHAR(5))", {"(1, 'x')", "(2, 'x')", "(3, 'x')", "(4, 'y')",
+                                          "(5, 'x')", "(7, 'x')", "(8, 'x')"});
+  const std::vector<std::string> queries = {
+      "SELECT DISTINCT M FROM TM",
+      "SELECT DISTINCT M FROM TM WHERE K > 1",
+      "SELECT DISTINCT M FROM TM ORDER BY M",
+      "SELECT DISTINCT p.M, q.S FROM TM p JOIN TJ q ON p.K = q.K",
+      "SELECT DISTINCT p.M FROM TM p, TJ q WHERE p.K = q.K AND q.S = 'x'",
+      "SELECT M, COUNT(*) FROM TM GROUP BY M",
+  };
+  CheckWithPeer(queries);
+  Both("START TRANSACTION", "BEGIN");
+  Both("INSERT INTO TM VALUES (9, 'ab')");
+  Both("INSERT INTO TJ VALUES (9, 'x')");
+  CheckWithPeer(queries);
+  Both("COMMIT");
+  CheckWithPeer(queries);
+}
+
 }  // namespace
 }  // namespace rz

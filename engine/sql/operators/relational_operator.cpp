@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <utility>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
+#include "engine/values/data_types.h"
 #include "platform/text/collation.h"
 
 namespace rz {
@@ -565,7 +567,7 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
       table.SetTableName(MakeUniqueName("TEMPORARY_TABLE_"));
     } while (table.Exists());
   }
-  if (distinct_) {
+  if (distinct_ && !DistinctOverBlobs()) {
     std::vector<std::string> distinct_names;
     for (int32_t index : distinct_columns_) distinct_names.push_back(columns_[index].name);
     table.IndexDefs().Add(MakeUniqueName("TEMPORARY_INDEX_"), JoinFieldNames(distinct_names),
@@ -581,9 +583,29 @@ void TRZAO::CreateResultTable(std::vector<std::string>& names, std::vector<std::
   }
 }
 
+bool TRZAO::DistinctOverBlobs() const {
+  return distinct_ &&
+         std::any_of(distinct_columns_.begin(), distinct_columns_.end(), [this](int32_t index) {
+           return index >= 0 && IsBlobAdvancedType(columns_[index].data_type);
+         });
+}
+
 void TRZAO::FillResultTable() {
   std::vector<TRZVariant> previous(distinct_columns_.size());
   std::vector<TRZVariant> current(distinct_columns_.size());
+  // An index key does not hold a MEMO or BLOB whole, so a unique index
+  // would merge values that differ: such combinations are told apart by
+  // comparing whole values, as a grouping compares its keys.
+  const auto before = [](const std::vector<TRZVariant>& a, const std::vector<TRZVariant>& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+      const CompareCode code = a[i].Compare(b[i], false, false, false);
+      if (code == CompareCode::kEqual || code == CompareCode::kBothNull) continue;
+      return code == CompareCode::kLess || code == CompareCode::kLeftNull;
+    }
+    return false;
+  };
+  std::set<std::vector<TRZVariant>, decltype(before)> seen(before);
+  const bool whole_values = DistinctOverBlobs();
   // One value per column shown, reused row after row.
   std::vector<TRZVariant> values(static_cast<size_t>(
       std::count_if(columns_.begin(), columns_.end(),
@@ -605,6 +627,11 @@ void TRZAO::FillResultTable() {
         }
       }
       if (same) continue;
+      if (whole_values) {
+        std::vector<TRZVariant> kept(current.size());
+        for (size_t i = 0; i < current.size(); ++i) kept[i].Assign(current[i], true);
+        if (!seen.insert(std::move(kept)).second) continue;
+      }
       std::swap(previous, current);
     }
     size_t shown = 0;

@@ -215,6 +215,8 @@ class TRZAO : public ExprRelationalOperator {
   // ORDER BY names that name no column but equal a shown column's display
   // name become its name.
   void RenameOrderByColumns();
+  // Whether a DISTINCT column holds MEMO or BLOB values.
+  bool DistinctOverBlobs() const;
   // A column copied from an operand column: hidden, no expression.
   static TRZFieldLink CopyColumn(const TRZFieldLink& source, TRZAO* operand, int32_t index);
   void AppendColumn(TRZFieldLink column) { columns_.push_back(std::move(column)); }

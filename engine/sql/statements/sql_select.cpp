@@ -8,6 +8,7 @@
 #include "engine/sql/operators/group_by_operator.h"
 #include "engine/sql/operators/table_operator.h"
 #include "engine/sql/statements/sql_messages.h"
+#include "engine/values/data_types.h"
 #include "platform/rtl/convert.h"
 #include "platform/text/collation.h"
 
@@ -310,6 +311,22 @@ bool TRZSQLSelect::OrdersByComputedItem() const {
   return false;
 }
 
+bool TRZSQLSelect::ShowsBlobColumn(TRZAO& op) const {
+  std::vector<int32_t> found;
+  if (select_star_) {
+    op.FindFields("*", "", false, &found, false);
+  } else {
+    for (const TRZSelectListItem& item : select_list_) {
+      if (item.is_expression) continue;
+      op.FindFields(item.all_columns ? "*" : item.column_name, item.table_name, false, &found,
+                    false);
+    }
+  }
+  return std::any_of(found.begin(), found.end(), [&op](int32_t index) {
+    return IsBlobAdvancedType(op.Columns()[index].data_type);
+  });
+}
+
 void TRZSQLSelect::Distribute(std::unique_ptr<TRZExpression>& condition, TRZAO& op,
                               ExprRelationalOperator* outer_op, ExprCursor* outer_cursor,
                               bool require, int32_t code, const char* message) {
@@ -338,7 +355,10 @@ std::unique_ptr<TRZAO> TRZSQLSelect::BuildAO(bool request_live, ExprRelationalOp
     if (grouping && computed_key) {
       op = std::make_unique<TRZAOTableExpr>(std::move(op));
       op->SetFieldList(select_list_, highest, false);
-    } else if (!grouping && computed) {
+    } else if (!grouping && (computed || (distinct_ && ShowsBlobColumn(*op)))) {
+      // A base table applies DISTINCT along an index, whose keys do not
+      // hold a MEMO or BLOB whole: over such a column its rows are copied
+      // and compared whole.
       op = std::make_unique<TRZAOTableExpr>(std::move(op));
     }
   }

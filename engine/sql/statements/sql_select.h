@@ -83,6 +83,8 @@ class TRZSQLSelect : public TRZSQLCursorCommand {
   bool NeedsGrouping() const;
   // Whether ORDER BY names a computed select-list item, by number or alias.
   bool OrdersByComputedItem() const;
+  // Whether the select list shows a MEMO or BLOB column of the operator.
+  bool ShowsBlobColumn(TRZAO& op) const;
   // Moves the condition's conjuncts into the tree; with require, a
   // conjunct left over raises code.
   static void Distribute(std::unique_ptr<TRZExpression>& condition, TRZAO& op,
