@@ -28,7 +28,7 @@ bool TRZTable::RestructureTable(std::string& log) {
   CheckInactive();
   bool proceed = true;
   TRZTable successor;
-  MakeSibling(successor, NewSuccessorName(), DatabaseName());
+  MakeSibling(successor, NewSuccessorName(table_name_), DatabaseName());
   successor.AdvFieldDefs().Assign(RestructureFieldDefs());
   successor.AdvIndexDefs().Assign(RestructureIndexDefs(), false);
   try {

@@ -10,7 +10,14 @@
 
 namespace rz {
 
-std::string NewSuccessorName() { return MakeUniqueName("~Restructure~"); }
+std::string NewSuccessorName(const std::string& table_name) {
+  // The table's own name keeps successors of two tables, restructured at
+  // once by two processes whose numbers may meet, apart; a table is
+  // restructured by one user at a time. Cut, it leaves room for the number
+  // within the longest table name.
+  constexpr size_t kNameRoom = 240;
+  return MakeUniqueName("~" + table_name.substr(0, kNameRoom) + "~");
+}
 
 bool IsRestructureSuccessor(const std::string& table_name) {
   const size_t number = table_name.rfind('~');
