@@ -120,7 +120,7 @@ ScratchTable::ScratchTable(std::string alias, std::string name, SideLog& log)
     : alias_(std::move(alias)), name_(std::move(name)), log_(log) {}
 
 void ScratchTable::RunRandomStep(std::minstd_rand& random) {
-  if (unknown_) return;
+  if (stopped_) return;
   if (!state_.exists) {
     ScratchState made;
     made.exists = true;
@@ -155,12 +155,12 @@ void ScratchTable::Run(const std::string& sql, const ScratchState& next) {
   try {
     Exec(alias_, sql);
   } catch (const std::exception& e) {
-    if (IsLockConflict(ConflictCode(e))) {
-      log_.Append(state_.Line(name_));
-    } else {
-      unknown_ = true;
-      log_.Append(name_ + "|?");
-    }
+    // The statement is whole or not done at all: the file holds the state
+    // before or the one noted. After a lock conflict it is the one before;
+    // other failures may have come after the commit, so no statement may
+    // follow on the state the worker believes.
+    log_.Append(state_.Line(name_));
+    stopped_ = !IsLockConflict(ConflictCode(e));
     throw;
   }
   state_ = next;
@@ -181,8 +181,7 @@ void ScratchTable::Insert() {
   try {
     id = QueryScalar(alias_, "SELECT ID FROM " + name_ + " WHERE NAME = '" + name + "'");
   } catch (...) {
-    unknown_ = true;
-    log_.Append(name_ + "|?");
+    stopped_ = true;  // the row's id stays above the top, as noted
     throw;
   }
   if (id <= state_.top_id) {
@@ -247,11 +246,14 @@ std::vector<std::string> CheckScratchTables(const std::string& alias,
   std::vector<std::string> violations;
   for (const auto& [name, last] : noted) {
     std::vector<ScratchState> allowed(last.size() == 1 ? 1 : 0);
-    bool known = true;
+    bool readable = true;
     for (const std::string& line : last) {
-      known = ParseState(line, allowed.emplace_back()) && known;
+      readable = ParseState(line, allowed.emplace_back()) && readable;
     }
-    if (!known) continue;
+    if (!readable) {
+      violations.push_back(name + ": unreadable note " + last.back());
+      continue;
+    }
     const bool exists =
         std::find(table_names.begin(), table_names.end(), name) != table_names.end();
     const ScratchState found = exists ? ReadState(alias, name, violations) : ScratchState{};

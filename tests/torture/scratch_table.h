@@ -42,9 +42,10 @@ class ScratchTable {
   ScratchTable(std::string alias, std::string name, SideLog& log);
 
   bool Exists() const { return state_.exists; }
-  // One random statement. A lock conflict leaves the state as it was; any
-  // other failure leaves it unknown, so the table is no longer checked nor
-  // changed. An id handed out again raises std::logic_error.
+  // One random statement. A lock conflict leaves the state as it was; after
+  // any other failure the table must be found as before the statement or
+  // after it, and is no longer changed. An id handed out again raises
+  // std::logic_error.
   void RunRandomStep(std::minstd_rand& random);
 
  private:
@@ -59,7 +60,7 @@ class ScratchTable {
   SideLog& log_;
   ScratchState state_;
   int64_t names_given_ = 0;
-  bool unknown_ = false;
+  bool stopped_ = false;
 };
 
 // Compares every scratch table the lines (of the scratch logs, each log's
