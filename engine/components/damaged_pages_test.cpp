@@ -11,6 +11,7 @@
 
 #include "engine/compression/crc32.h"
 #include "engine/components/rz_table.h"
+#include "engine/storage/btree/btree_page.h"
 #include "engine/storage/disk/database_header.h"
 #include "engine/storage/page.h"
 
@@ -88,7 +89,41 @@ class DamagedPagesTest : public ::testing::Test {
     }
     return pages;
   }
-  static int64_t PageAt(int32_t page) { return kFirstPage + page * kPageSize; }
+  static int64_t PageAt(int32_t page) { return kFirstPage + page * kPageSize; }  // The B-tree pages of the file from page `from` on: the table's list of
+  // record pages and its key index.
+  std::vector<int32_t> IndexPages(int32_t from) const {
+    const std::vector<uint8_t> bytes = ReadFile();
+    std::vector<int32_t> pages;
+    for (int64_t at = PageAt(from); at + kPageSize <= static_cast<int64_t>(bytes.size());
+         at += kPageSize) {
+      if (bytes[at + kPageTypeOffset] == kIndexPageType && bytes[at + kPageTypeOffset + 1] == 0) {
+        pages.push_back(static_cast<int32_t>((at - kFirstPage) / kPageSize));
+      }
+    }
+    return pages;
+  }
+  int32_t PageCount() const {
+    return static_cast<int32_t>((static_cast<int64_t>(fs::file_size(file_)) - kFirstPage) /
+                                kPageSize);
+  }
+  // The IDs of a table of a repaired file; its rows' QTY are 1.
+  static std::set<int32_t> RepairedIds(const std::string& repaired, const std::string& name) {
+    TRZDatabase copy;
+    copy.SetDatabaseName("Repaired");
+    copy.SetDatabaseFileName(repaired);
+    copy.SetSilentMode(true);
+    TRZTable table;
+    table.SetDatabaseName("Repaired");
+    table.SetTableName(name);
+    table.Open();
+    std::set<int32_t> ids;
+    for (table.First(); !table.Eof(); table.Next()) {
+      EXPECT_EQ(table.FieldByName("QTY")->AsFloat(), 1);
+      ids.insert(table.FieldByName("ID")->AsInteger());
+    }
+    return ids;
+  }
+
   // Sets the page's checksum to what its data now holds, as a page written
   // so would carry it.
   void RestampChecksum(int32_t page) const {
@@ -238,22 +273,7 @@ TEST_F(DamagedPagesTest, ARepairKeepsTheRecordsOfEveryPageItCanRead) {
         EXPECT_EQ(log, "");
       }
 
-      TRZDatabase copy;
-      copy.SetDatabaseName("Repaired");
-      copy.SetDatabaseFileName(repaired);
-      copy.SetSilentMode(true);
-      TRZTable table;
-      table.SetDatabaseName("Repaired");
-      table.SetTableName("LINES");
-      table.SetIndexName("PK_LINES");
-      table.Open();
-      std::set<int32_t> kept;
-      for (table.First(); !table.Eof(); table.Next()) {
-        EXPECT_EQ(table.FieldByName("QTY")->AsFloat(), 1);
-        kept.insert(table.FieldByName("ID")->AsInteger());
-      }
-      table.Close();
-      copy.Close();
+      const std::set<int32_t> kept = RepairedIds(repaired, "LINES");
       std::set<int32_t> expected;
       for (const auto& [on, page_ids] : ids) {
         if (on != page || !damage.lost) expected.insert(page_ids.begin(), page_ids.end());
@@ -261,6 +281,67 @@ TEST_F(DamagedPagesTest, ARepairKeepsTheRecordsOfEveryPageItCanRead) {
       EXPECT_EQ(kept, expected);
     }
   }
+}
+
+// The list of a table's record pages is only a way to its records: a page
+// of the list that cannot be read (its only page, a leaf or the root of a
+// longer one, or a page of the key index) costs no record, since every
+// record page's header names its table. The log says how they were found.
+TEST_F(DamagedPagesTest, ARepairFindsTheRecordsOfATableWhosePageListIsDamaged) {
+  const std::string repaired = (folder_ / "repaired.abs").string();
+  // Each of the pages damaged in turn; every table keeps all its rows.
+  auto repair_each = [&](const std::vector<int32_t>& pages,
+                         const std::map<std::string, int32_t>& rows, const std::string& said) {
+    const std::vector<uint8_t> original = ReadFile();
+    for (const int32_t page : pages) {
+      SCOPED_TRACE(::testing::Message() << "B-tree page " << page);
+      WriteAt(0, original);
+      FlipAt(PageAt(page) + kDiskPageHeaderSize + 100, std::vector<uint8_t>(64, 0x3F));
+      fs::remove(repaired);
+      std::string log;
+      database_.RepairDatabaseTo(repaired, log);
+      EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+      EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+      ASSERT_TRUE(fs::exists(repaired)) << log;
+      EXPECT_NE(log.find(said), std::string::npos) << log;
+      for (const auto& [name, count] : rows) {
+        std::set<int32_t> ids;
+        for (int32_t id = 0; id < count; ++id) ids.insert(id);
+        EXPECT_EQ(RepairedIds(repaired, name), ids) << name << "\n" << log;
+      }
+    }
+    WriteAt(0, original);
+  };
+  // LINES: its list's only page, and the pages of its key index.
+  repair_each(IndexPages(0), {{"LINES", kRows}}, "");
+
+  // WIDE: a list of a root and its leaves.
+  const int32_t wide_from = PageCount();
+  constexpr int32_t kWideRows = 4000;
+  {
+    TRZTable wide;
+    wide.SetDatabaseName("ShopFile");
+    wide.SetTableName("WIDE");
+    wide.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    wide.FieldDefs().Add("QTY", plat::TFieldType::ftFloat);
+    wide.FieldDefs().Add("NOTE", plat::TFieldType::ftString, 1000);
+    wide.CreateTable();
+    wide.Open();
+    database_.StartTransaction();
+    for (int32_t id = 0; id < kWideRows; ++id) {
+      wide.Append();
+      wide.FieldByName("ID")->SetAsInteger(id);
+      wide.FieldByName("QTY")->SetAsFloat(1);
+      wide.Post();
+    }
+    database_.Commit(true);
+    wide.Close();
+    database_.Close();
+  }
+  const std::vector<int32_t> wide_pages = IndexPages(wide_from);
+  ASSERT_GE(wide_pages.size(), 3u);
+  repair_each(wide_pages, {{"LINES", kRows}, {"WIDE", kWideRows}},
+              "Table 'WIDE': its list of record pages could not be read");
 }
 
 // A file whose pages carry no checksums (made before they did) opens,

@@ -7,6 +7,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
+#include "engine/components/unfinished_restructures.h"
 #include "engine/storage/disk/commit_journal.h"
 #include "platform/data/database_error.h"
 #include "platform/os/file.h"
@@ -32,15 +33,63 @@ void RemoveEmptyJournal(const std::string& file_name) {
   if (plat::FileSizeOf(journal) == 0) plat::FileDelete(journal);
 }
 
-// The log lines of the record pages a repair stepped over.
+// The log lines of the pages a repair stepped over.
 std::string UnreadPagesText(const std::vector<TRZUnreadPage>& pages) {
   std::string text;
   for (const TRZUnreadPage& page : pages) {
-    text += plat::Format(
-        "Table '%s': page %d could not be read (%s); the %d records on it are lost.\r\n",
-        page.table_name, page.page_no, page.reason, page.records);
+    text += page.page_list
+                ? plat::Format(
+                      "Table '%s': its list of record pages could not be read (%s); its records "
+                      "were found by the pages that name the table.\r\n",
+                      page.table_name, page.reason)
+                : plat::Format(
+                      "Table '%s': page %d could not be read (%s); the %d records on it are "
+                      "lost.\r\n",
+                      page.table_name, page.page_no, page.reason, page.records);
   }
   return text;
+}
+
+// Whether two names lead to one file, also one that does not exist yet.
+bool NamesOneFile(const std::string& a, const std::string& b) {
+  if (plat::SameFile(a, b)) return true;
+  std::error_code unknown;
+  const std::filesystem::path one = std::filesystem::weakly_canonical(a, unknown);
+  return !unknown && one == std::filesystem::weakly_canonical(b, unknown) && !unknown;
+}
+
+// Opens the copy's file under a name of its own, in the session given.
+void OpenCopy(TRZDatabase& copy, const std::string& session_name, const char* alias,
+              const std::string& file_name, const std::string& password) {
+  if (!session_name.empty()) copy.SetSessionName(session_name);
+  copy.SetDatabaseName(MakeUniqueName(alias));
+  copy.SetDatabaseFileName(file_name);
+  copy.SetPassword(password);
+  copy.SetSilentMode(true);
+  copy.Open();
+}
+
+// A table whose copy failed part-way is in the copy all the same, with its
+// structure and the records that reached it; false when even its
+// structure could not be read.
+bool KeepTableInCopy(TRZTable& source, const std::string& session_name,
+                     const std::string& new_file_name, const std::string& password) {
+  try {
+    TRZDatabase copy;
+    OpenCopy(copy, session_name, "KeptTable", new_file_name, password);
+    TRZTable kept;
+    if (!session_name.empty()) kept.SetSessionName(session_name);
+    kept.SetDatabaseName(copy.DatabaseName());
+    kept.SetTableName(source.TableName());
+    if (kept.Exists()) return true;
+    if (!source.Active()) source.Open();
+    kept.AdvFieldDefs().Assign(source.RestructureFieldDefs());
+    kept.AdvIndexDefs().Assign(source.RestructureIndexDefs(), false);
+    kept.CreateTable();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::vector<std::string> UpperCasedSorted(std::vector<std::string> names) {
@@ -55,6 +104,9 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
                                  std::string& log, bool repair_mode, TRZWholeCopy& outcome) {
   std::vector<std::string> names;
   session_object_->GetTableNames(names);
+  // A repair's open leaves an unfinished restructure's successor in the
+  // file it must not change; the table it was meant for is copied as it is.
+  std::erase_if(names, IsRestructureSuccessor);
   outcome.unnamed_lost_tables = session_object_->UnreadTableNames();
   const int32_t count = static_cast<int32_t>(names.size());
   for (int32_t i = 0; i < count; ++i) {
@@ -82,11 +134,19 @@ bool TRZDatabase::CopyEveryTable(const std::string& new_file_name, const TRZOper
       (copied ? outcome.copied_tables : outcome.lost_tables)
           .push_back({name, records, log.size() == log_size});
     } catch (const std::exception& e) {
-      const std::string line = plat::Format("Problem occured while copying table '%s': '%s'", name,
-                                            std::string(e.what()));
-      log += UnreadPagesText(session_object_->TakeUnreadPages()) + line;
+      const std::string line = plat::Format("Problem occurred while copying table '%s': '%s'",
+                                            name, std::string(e.what()));
+      log += UnreadPagesText(session_object_->TakeUnreadPages()) + line + "\r\n";
       if (!repair_mode) throw ERZException::CreateFmt(20199, "%s", line);
-      outcome.lost_tables.push_back({name, records, false});
+      if (KeepTableInCopy(table, session_name_, new_file_name, password_)) {
+        log += plat::Format(
+            "Table '%s' could not be copied whole: it is in the repaired database with its "
+            "structure and the records copied before the failure.\r\n",
+            name);
+        outcome.copied_tables.push_back({name, records, false});
+      } else {
+        outcome.lost_tables.push_back({name, records, false});
+      }
     }
   }
   return true;
@@ -96,12 +156,7 @@ bool TRZDatabase::CopyMatches(const std::string& file_name, const TRZWholeCopy& 
                               std::string& log) {
   try {
     TRZDatabase copy;
-    if (!session_name_.empty()) copy.SetSessionName(session_name_);
-    copy.SetDatabaseName(MakeUniqueName("CheckDatabase"));
-    copy.SetDatabaseFileName(file_name);
-    copy.SetPassword(password_);
-    copy.SetSilentMode(true);
-    copy.Open();
+    OpenCopy(copy, session_name_, "CheckDatabase", file_name, password_);
     std::vector<std::string> names;
     copy.SessionObject()->GetTableNames(names);
     std::vector<std::string> expected;
@@ -136,12 +191,16 @@ TRZDatabase::TRZWholeCopy TRZDatabase::RunWholeDatabaseCopy(const std::string& n
   RequireDisconnected();
   RefuseSharedFile();
   // Making the copy first deletes any file of its name: the database's own
-  // would be gone.
-  std::error_code unknown;
-  if (std::filesystem::equivalent(new_file_name, database_file_name_, unknown)) {
+  // would be gone, and its journal, which the database's next commit
+  // empties, is the database's too.
+  const char* own = NamesOneFile(new_file_name, database_file_name_) ? "own file"
+                    : NamesOneFile(new_file_name, CommitJournalName(database_file_name_))
+                        ? "journal"
+                        : nullptr;
+  if (own != nullptr) {
     throw ERZException::CreateFmt(30456, "Operation %s failed: %s",
                                   repair_mode ? "RepairDatabase" : "CompactDatabase",
-                                  plat::Format("'%s' is the database's own file", new_file_name));
+                                  plat::Format("'%s' is the database's %s", new_file_name, own));
   }
   auto bound = [this](const TNotifyEvent& event) -> std::function<void()> {
     if (!event) return nullptr;

@@ -12,6 +12,7 @@
 #include "engine/components/database_error_test_support.h"
 #include "engine/components/rz_table.h"
 #include "engine/storage/cursor/local_session.h"
+#include "engine/storage/disk/commit_journal.h"
 #include "engine/storage/disk/database_header.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/child_process.h"
@@ -151,28 +152,39 @@ TEST_F(WholeDatabaseCopyTest, CompactionShrinksTheFileAndKeepsEveryRow) {
   EXPECT_EQ(percents[30], 100);
 }
 
-TEST_F(WholeDatabaseCopyTest, CompactionKeepsAutoincrementNumbersAndTheCounter) {
-  database_.Open();
-  MakeTable("RENTS", 5, plat::TFieldType::ftAutoInc);
-  {
+// The last number handed out counts, also when its row is gone: the
+// shop finds rentals and invoices by their numbers.
+TEST_F(WholeDatabaseCopyTest, CompactionAndRepairKeepAutoincrementNumbersAndTheCounter) {
+  for (const bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "repair" : "compaction");
+    database_.Open();
+    MakeTable("RENTS", 5, plat::TFieldType::ftAutoInc);
+    {
+      TRZTable rents;
+      rents.SetDatabaseName("ShopFile");
+      rents.SetTableName("RENTS");
+      rents.Open();
+      for (const int32_t gone : {2, 5}) {
+        ASSERT_TRUE(rents.Locate("ID", {plat::VarFromInt(gone)}, {}));
+        rents.Delete();
+      }
+    }
+    database_.Close();
+    std::string log;
+    EXPECT_TRUE(repair ? database_.RepairDatabase(log) : database_.CompactDatabase()) << log;
+    EXPECT_EQ(Ids("RENTS"), (std::vector<int32_t>{1, 3, 4}));
     TRZTable rents;
     rents.SetDatabaseName("ShopFile");
     rents.SetTableName("RENTS");
     rents.Open();
-    ASSERT_TRUE(rents.Locate("ID", {plat::VarFromInt(2)}, {}));
-    rents.Delete();
+    rents.Append();
+    rents.FieldByName("TITLE")->SetAsString(Title(6));
+    rents.Post();
+    EXPECT_EQ(rents.FieldByName("ID")->AsInteger(), 6);
+    rents.Close();
+    rents.DeleteTable();
+    database_.Close();
   }
-  database_.Close();
-  EXPECT_TRUE(database_.CompactDatabase());
-  EXPECT_EQ(Ids("RENTS"), (std::vector<int32_t>{1, 3, 4, 5}));
-  TRZTable rents;
-  rents.SetDatabaseName("ShopFile");
-  rents.SetTableName("RENTS");
-  rents.Open();
-  rents.Append();
-  rents.FieldByName("TITLE")->SetAsString(Title(6));
-  rents.Post();
-  EXPECT_EQ(rents.FieldByName("ID")->AsInteger(), 6);
 }
 
 // The metadata page of the table made last (pages are taken in order),
@@ -219,8 +231,9 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   DamageLastTable(file_);
   const auto damaged_size = fs::file_size(file_);
   EXPECT_FALSE(database_.RepairDatabase(log));
-  EXPECT_TRUE(log.starts_with("Problem occured while copying table 'MEMBERS': '")) << log;
-  EXPECT_NE(log.find("Table 'MEMBERS' could not be copied"), std::string::npos) << log;
+  EXPECT_TRUE(log.starts_with("Problem occurred while copying table 'MEMBERS': '")) << log;
+  // Each entry of the log ends its line.
+  EXPECT_NE(log.find("'\r\n\r\nTable 'MEMBERS' could not be copied"), std::string::npos) << log;
   const std::vector<std::string> files = FolderFiles();
   ASSERT_EQ(files.size(), 2u);
   const std::string backup = (folder_ / files[1]).string();
@@ -233,6 +246,35 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenATableIsLost) {
   std::vector<std::string> names;
   database_.GetTableNames(names);
   EXPECT_EQ(names, std::vector<std::string>{"BOOKS"});
+}
+
+// A table whose copy fails part-way (here its progress handler raises) is
+// still in the repaired file, with its structure and the records copied
+// before the failure, and the log says how many are missing; the other
+// tables are repaired all the same.
+TEST_F(WholeDatabaseCopyTest, ATableWhoseCopyFailsIsKeptWithItsStructure) {
+  database_.OnRepairProgress = [](plat::TComponent* sender, int32_t, bool&) {
+    const auto* table = dynamic_cast<TRZTable*>(sender);
+    if (table != nullptr && table->TableName() == "MEMBERS") {
+      throw ERZException(30379, "Cannot write file");
+    }
+  };
+  const std::string target = (folder_ / "repaired.abs").string();
+  std::string log;
+  EXPECT_FALSE(database_.RepairDatabaseTo(target, log));
+  database_.OnRepairProgress = nullptr;
+  EXPECT_NE(log.find("Table 'MEMBERS' could not be copied whole: it is in the repaired database "
+                     "with its structure"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+  EXPECT_EQ(Ids("BOOKS", target), Range(1, 60));
+  const std::vector<int32_t> kept = Ids("MEMBERS", target);
+  EXPECT_LT(kept.size(), 10u);
+  EXPECT_NE(log.find("Table 'MEMBERS': " + std::to_string(10 - kept.size()) +
+                     " of its 10 records could not be copied."),
+            std::string::npos)
+      << log;
 }
 
 // A file cut short (a copy that stopped, a full disk) opens for nothing but
@@ -413,8 +455,8 @@ TEST_F(WholeDatabaseCopyTest, RepairKeepsTheOriginalWhenAValueIsDropped) {
 }
 
 // A repair into a new file that is not made (stopped by the user) leaves
-// no file behind; one that names the database's own file is refused
-// before it touches it.
+// no file behind; one that names the database's own file or its journal,
+// as a compaction into either, is refused before it touches them.
 TEST_F(WholeDatabaseCopyTest, ARepairToANewFileThatIsNotMadeLeavesNoFile) {
   const std::string target = (folder_ / "repaired.abs").string();
   database_.OnRepairProgress = [](plat::TComponent*, int32_t, bool& go_on) { go_on = false; };
@@ -425,9 +467,13 @@ TEST_F(WholeDatabaseCopyTest, ARepairToANewFileThatIsNotMadeLeavesNoFile) {
 
   database_.OnRepairProgress = nullptr;
   const std::string before = Contents(file_);
-  const ERZException refused = CaughtERZ([&] { database_.RepairDatabaseTo(file_, log); });
-  EXPECT_EQ(refused.NativeError(), 30456);
-  EXPECT_TRUE(Contents(file_) == before);
+  for (const std::string& own : {file_, CommitJournalName(file_)}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(NativeErrorOf([&] { database_.RepairDatabaseTo(own, log); }), 30456);
+    EXPECT_EQ(NativeErrorOf([&] { database_.CompactDatabaseTo(own); }), 30456);
+    EXPECT_TRUE(Contents(file_) == before);
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"dat_rent.abs"});
+  }
   EXPECT_EQ(Ids("BOOKS"), Range(1, 60));
 }
 

@@ -338,11 +338,19 @@ void TRZTable::ValidateAdvFieldDefs() const {
   }
 }
 
-void TRZTable::CreateTable() {
+void TRZTable::CreateTable() { CreateTableFor(table_name_); }
+
+void TRZTable::CreateTableFor(const std::string& owner) {
   CheckInactive();
   RequireTableName();
-  WithManagementCursor([this](TRZLocalCursor& cursor) {
+  WithManagementCursor([&](TRZLocalCursor& cursor) {
     PrepareCreateDefs();
+    if (owner != table_name_) {
+      for (int32_t i = 0; i < ConstraintDefs().GetCount(); ++i) {
+        TRZConstraintDef& constraint = ConstraintDefs().GetConstraintDef(i);
+        if (constraint.Name().empty()) constraint.SetName(ColumnConstraintName(constraint, owner));
+      }
+    }
     CheckNotInTransaction(20182, "CreateTable");
     // A mistaken create must not wipe the table that has the name.
     if (Database()->SessionObject()->TableExists(table_name_)) {

@@ -161,6 +161,10 @@ class TRZTable : public TRZDataSet {
 
  private:
   void RequireTableName() const;
+  // CreateTable, with the unnamed NOT NULL and CHECK constraints named after
+  // `owner`: a restructure's successor names them after the table whose
+  // name it takes over, as every message that names them does.
+  void CreateTableFor(const std::string& owner);
   // A cursor on the table of this component, not yet opened.
   std::unique_ptr<TRZLocalCursor> NewTableCursor();
   std::unique_ptr<TRZLocalCursor> OpenTableCursor();

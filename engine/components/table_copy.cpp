@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/base/rz_exception.h"
+#include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
+#include "engine/values/data_types.h"
 #include "platform/data/binary_fields.h"
 #include "platform/rtl/format.h"
 #include "platform/text/collation.h"
@@ -129,6 +131,34 @@ class AutoincValuesWritable {
  private:
   std::vector<plat::TField*> unlocked_;
 };
+
+// The table field behind a field of an open engine table, when it is an
+// autoincrement one.
+const TRZFieldDef* AutoincFieldOf(TRZTable& table, const plat::TField& field) {
+  const TRZFieldDefs& visible = table.Cursor()->VisibleFieldDefs();
+  const int32_t visible_no = field.FieldNo() - 1;
+  if (visible_no < 0 || visible_no >= visible.GetCount()) return nullptr;
+  const TRZFieldDef& def = visible.GetFieldDef(visible_no);
+  return IsAutoincAdvancedType(def.AdvancedType()) ? &def : nullptr;
+}
+
+// A number an autoincrement column once handed out is never handed out
+// again, also when its row is gone: the copy of a table takes the counter
+// along with the values.
+void CarryAutoincCounters(plat::TDataSet& source, const std::vector<plat::TField*>& targets) {
+  auto* from = dynamic_cast<TRZTable*>(&source);
+  if (from == nullptr || from->Cursor() == nullptr) return;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    auto* to = targets[i] != nullptr ? dynamic_cast<TRZTable*>(targets[i]->DataSet()) : nullptr;
+    if (to == nullptr || to->Cursor() == nullptr) continue;
+    const TRZFieldDef* counted = AutoincFieldOf(*from, *source.Fields()[static_cast<int32_t>(i)]);
+    const TRZFieldDef* counting = AutoincFieldOf(*to, *targets[i]);
+    if (counted == nullptr || counting == nullptr) continue;
+    to->Cursor()->RaiseAutoincCounter(counting->FieldNo(),
+                                      from->Cursor()->AutoincCounter(counted->FieldNo()));
+    RaiseEngineResult(to->Cursor()->ResultCode(), to->Cursor()->ConstraintMessage());
+  }
+}
 
 }  // namespace
 
@@ -273,6 +303,7 @@ bool CopyRecords(plat::TDataSet& source, plat::TDataSet& destination, int32_t hi
         }
       }
     }
+    CarryAutoincCounters(source, targets);
     return result;
   };
   return RunThenFinish<bool>(copy, go_back);

@@ -53,8 +53,9 @@ class TRZBatchedCommits {
 // by the source field's name or, with match_by_id and both datasets
 // tables, by the column identifier through the source's restructure field
 // definitions. Autoincrement values are copied as stored, so rows keep
-// their numbers and the destination's counter ends past the highest. A
-// value that cannot be set is logged and left NULL, a
+// their numbers; the destination's counter ends past the highest and,
+// from a table, at least where the source's counter stood, so no number
+// handed out before is handed out again. A value that cannot be set is logged and left NULL, a
 // record that cannot be posted is logged and cancelled, and a source that
 // cannot be read further (a damaged or lost page) ends the copy with a log
 // line; each is raised on unless ignore_errors. `progress` (when given) hears the percent between

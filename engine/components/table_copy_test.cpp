@@ -12,6 +12,7 @@
 #include "engine/base/rz_stream.h"
 #include "engine/base/test_helpers.h"
 #include "engine/components/rz_table.h"
+#include "engine/components/table_names_test_support.h"
 #include "platform/data/testing_array_dataset.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/memory_ceiling.h"
@@ -89,15 +90,7 @@ class TableCopyTest : public ::testing::TestWithParam<bool> {
     }
     return rows;
   }
-  std::vector<std::string> TableNames() {
-    TRZTable probe;
-    probe.SetDatabaseName(alias_);
-    probe.SetDBFlag(kDBFlagTableManagement, true);
-    std::vector<std::string> names;
-    probe.Database()->GetTableNames(names);
-    probe.SetDBFlag(kDBFlagTableManagement, false);
-    return names;
-  }
+  std::vector<std::string> TableNames() { return TableNamesOf(alias_); }
   void Drop(const std::string& name) {
     TRZTable table;
     table.SetDatabaseName(alias_);
@@ -375,8 +368,9 @@ TEST_P(TableCopyTest, RestructureKeepsDataByColumnIdentity) {
 }
 
 // The shop's rentals and invoices number their rows with an autoincrement
-// column: copies and restructures keep every row's number, and the next
-// insert continues after the highest one.
+// column and find them by it: copies and restructures keep every row's
+// number, and the next insert continues after the last number ever handed
+// out, also when its row is gone.
 TEST_P(TableCopyTest, CopiesKeepAutoincrementValuesAndTheCounterGoesOn) {
   for (const bool restructure : {false, true}) {
     SCOPED_TRACE(restructure ? "restructure" : "copy");
@@ -392,8 +386,10 @@ TEST_P(TableCopyTest, CopiesKeepAutoincrementValuesAndTheCounterGoesOn) {
       counted.FieldByName("NAME")->SetAsString(name);
       counted.Post();
     }
-    ASSERT_TRUE(counted.Locate("ID", {plat::VarFromInt(2)}, {}));
-    counted.Delete();
+    for (const int32_t gone : {2, 4}) {
+      ASSERT_TRUE(counted.Locate("ID", {plat::VarFromInt(gone)}, {}));
+      counted.Delete();
+    }
     counted.Close();
     std::string log;
     std::string result_name = "COPY";
@@ -423,7 +419,7 @@ TEST_P(TableCopyTest, CopiesKeepAutoincrementValuesAndTheCounterGoesOn) {
     }
     result.Close();
     const std::vector<std::pair<int32_t, std::string>> expected = {
-        {1, "one"}, {3, "three"}, {4, "four"}, {5, "five"}};
+        {1, "one"}, {3, "three"}, {5, "five"}};
     EXPECT_EQ(rows, expected);
     for (const char* name : {"COUNTED", "COPY"}) Drop(name);
   }

@@ -1,6 +1,5 @@
 #include <memory>
 
-#include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/components/table_copy.h"
@@ -29,11 +28,11 @@ bool TRZTable::RestructureTable(std::string& log) {
   CheckInactive();
   bool proceed = true;
   TRZTable successor;
-  MakeSibling(successor, MakeUniqueName(SuccessorPrefix(table_name_)), DatabaseName());
+  MakeSibling(successor, NewSuccessorName(), DatabaseName());
   successor.AdvFieldDefs().Assign(RestructureFieldDefs());
   successor.AdvIndexDefs().Assign(RestructureIndexDefs(), false);
   try {
-    successor.CreateTable();
+    successor.CreateTableFor(table_name_);
   } catch (const std::exception& e) {
     log += plat::Format("Error restructuring table. Cannot create table due to error: %s\r\n",
                         std::string(e.what()));

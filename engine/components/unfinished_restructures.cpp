@@ -4,12 +4,13 @@
 #include <cctype>
 #include <vector>
 
+#include "engine/base/containers.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 
 namespace rz {
 
-std::string SuccessorPrefix(const std::string& table_name) { return "~" + table_name + "~"; }
+std::string NewSuccessorName() { return MakeUniqueName("~Restructure~"); }
 
 bool IsRestructureSuccessor(const std::string& table_name) {
   const size_t number = table_name.rfind('~');

@@ -1,10 +1,11 @@
 #pragma once
 
 // A restructure builds a table's successor under a name of its own, made of
-// this prefix and a number, and gives it the table's name only once it is
-// whole (TRZTable::RestructureTable). A successor still under such a name
-// was left by a restructure that was cut short: it holds a part of the
-// records at most, and the table it was meant for is as it was before.
+// a prefix and a number and short whatever the table's name, and gives it
+// the table's name only once it is whole (TRZTable::RestructureTable). A
+// successor still under such a name was left by a restructure that was cut
+// short: it holds a part of the records at most, and the table it was meant
+// for is as it was before.
 
 #include <string>
 
@@ -12,9 +13,10 @@ namespace rz {
 
 class TRZDatabase;
 
-// "~" + table name + "~".
-std::string SuccessorPrefix(const std::string& table_name);
-// Whether the name is a prefix of SuccessorPrefix followed by digits.
+// A name for a new successor: "~Restructure~" and a number.
+std::string NewSuccessorName();
+// Whether the name is "~", a name, "~" and digits: that of a successor, also
+// of one made when successors carried their table's name between the "~".
 bool IsRestructureSuccessor(const std::string& table_name);
 // Drops the successors the database's file holds, except those another
 // user is building (they are open there) and those that cannot be read;

@@ -231,4 +231,11 @@ void TRZConstraintDefs::LoadFromStream(plat::TStream& stream) {
   }
 }
 
+std::string ColumnConstraintName(const TRZConstraintDef& constraint, std::string_view table_name) {
+  const TRZConstraintType type = constraint.ConstraintType();
+  if (type != TRZConstraintType::kNotNull && type != TRZConstraintType::kCheck) return "";
+  return std::string(type == TRZConstraintType::kNotNull ? "$C_NotNull$" : "$C_Check$") +
+         std::string(table_name) + "$" + constraint.Subject().name;
+}
+
 }  // namespace rz

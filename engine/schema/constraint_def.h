@@ -143,4 +143,9 @@ class TRZConstraintDefs : public TRZMetaObjectDefsOf<TRZConstraintDef> {
   }
 };
 
+// The name an unnamed NOT NULL or CHECK constraint of the table takes:
+// "$C_NotNull$" or "$C_Check$", the table's name, "$" and the field's name;
+// empty for the other kinds.
+std::string ColumnConstraintName(const TRZConstraintDef& constraint, std::string_view table_name);
+
 }  // namespace rz

@@ -4,7 +4,8 @@
 // one that gives it the table's name. Another process that had the file
 // open before reads the table after the kill; then the file is opened anew.
 // Both find the table whole, with its old columns or with the new one,
-// and the opening leaves no half-built table behind. RZ_ALTER_KILLS sets
+// and the opening leaves no half-built table behind; the table's counter
+// goes on after the last number it handed out, whose row is gone. RZ_ALTER_KILLS sets
 // the number of kill points (12 by default).
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ class FileChangeCounter : public plat::FileObserver {
 
 // What a reader finds of the table.
 struct Found {
-  int32_t columns = 0;  // 3 before the ALTER, 4 after it
+  int32_t columns = 0;  // 4 before the ALTER, 5 after it
   bool rows_whole = false;
   std::vector<std::string> tables;
 };
@@ -77,8 +78,8 @@ class AlterTableKillTest : public ::testing::Test {
     Connect(database, "AlterKillMaker");
     database.CreateDatabase();
     database.Open();
-    Exec(database, "CREATE TABLE B (A INTEGER, T VARCHAR(40), C INTEGER, PRIMARY KEY (A), "
-                   "INDEX by_c (C))");
+    Exec(database, "CREATE TABLE B (A INTEGER, T VARCHAR(40), C INTEGER, N AUTOINC, "
+                   "PRIMARY KEY (A), INDEX by_c (C))");
     TRZTable table;
     table.SetDatabaseName(database.DatabaseName());
     table.SetTableName("B");
@@ -93,6 +94,9 @@ class AlterTableKillTest : public ::testing::Test {
     }
     database.Commit(true);
     table.Close();
+    // The last number handed out has no row any more.
+    Exec(database, "INSERT INTO B (A, T, C) VALUES (0, 'gone', 0)");
+    Exec(database, "DELETE FROM B WHERE A = 0");
     database.Close();
     fs::copy_file(file_, original_);
   }
@@ -153,7 +157,8 @@ class AlterTableKillTest : public ::testing::Test {
       const int32_t id = table.FieldByName("A")->AsInteger();
       rows[id] = table.FieldByName("T")->AsString();
       fields_right = fields_right && table.FieldByName("C")->AsInteger() == id % 97 &&
-                     (found.columns == 3 || table.FieldByName("E")->IsNull());
+                     table.FieldByName("N")->AsInteger() == id &&
+                     (found.columns == 4 || table.FieldByName("E")->IsNull());
     }
     bool keys_right = true;
     table.SetIndexFieldNames("A");
@@ -207,22 +212,62 @@ TEST_F(AlterTableKillTest, AKilledAlterLeavesTheTableWholeBeforeOrAfter) {
     EXPECT_EQ(reader.Wait(), 0);
     const std::vector<int32_t> seen = reader.Received();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_TRUE(seen[0] == 3 || seen[0] == 4) << seen[0] << " columns";
+    EXPECT_TRUE(seen[0] == 4 || seen[0] == 5) << seen[0] << " columns";
     EXPECT_EQ(seen[1], 1) << "the other process read a part of the table";
     TRZDatabase database;
     Connect(database, "AlterKillAfter");
     database.Open();
     const Found found = Read(database);
+    Exec(database, "INSERT INTO B (A, T, C) VALUES (-1, 'next', 0)");
+    TRZQuery next;
+    next.SetDatabaseName(database.DatabaseName());
+    next.SetSQL("SELECT N FROM B WHERE A = -1");
+    next.Open();
+    EXPECT_EQ(next.FieldByName("N")->AsInteger(), kRows + 2);
+    next.Close();
     database.Close();
     EXPECT_EQ(found.columns, seen[0]);
     EXPECT_TRUE(found.rows_whole);
     EXPECT_EQ(found.tables, std::vector<std::string>{"B"});
     ++left[found.columns];
     std::printf("killed at change %d of %d: %s columns\n", point, changes,
-                found.columns == 3 ? "old" : "new");
+                found.columns == 4 ? "old" : "new");
   }
   std::printf("%d changes; killed %d times: %d left the old columns, %d the new\n", changes,
-              static_cast<int>(points.size()), left[3], left[4]);
+              static_cast<int>(points.size()), left[4], left[5]);
+}
+
+// A file left by a killed ALTER and not opened since still holds the
+// half-built table: a repair, in place or into another file, leaves it out
+// and keeps the table as it was.
+TEST_F(AlterTableKillTest, ARepairAfterAKilledAlterKeepsTheTable) {
+  const int32_t changes = AlterInChild(0);
+  ASSERT_GT(changes, 10);
+  const std::string other = folder_ + "/repaired.abs";
+  for (const int32_t point : {changes / 3, changes / 2}) {
+    for (const bool in_place : {true, false}) {
+      SCOPED_TRACE("killed at change " + std::to_string(point) +
+                   (in_place ? ", in place" : ", into another file"));
+      fs::copy_file(original_, file_, fs::copy_options::overwrite_existing);
+      fs::remove(file_ + "-journal");
+      fs::remove(other);
+      AlterInChild(point);
+      TRZDatabase database;
+      Connect(database, "AlterKillRepair");
+      database.SetMultiUser(false);
+      std::string log;
+      EXPECT_TRUE(in_place ? database.RepairDatabase(log) : database.RepairDatabaseTo(other, log))
+          << log;
+      TRZDatabase repaired;
+      Connect(repaired, "AlterKillRepaired");
+      repaired.SetDatabaseFileName(in_place ? file_ : other);
+      repaired.Open();
+      const Found found = Read(repaired);
+      repaired.Close();
+      EXPECT_TRUE(found.rows_whole);
+      EXPECT_EQ(found.tables, std::vector<std::string>{"B"});
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/components/table_names_test_support.h"
 #include "engine/sql/ddl_test_support.h"
 
 namespace rz {
@@ -349,6 +351,140 @@ TEST_F(DdlOnFileTest, TablesAreDefinedAndChangedInTheFile) {
   db_.Exec("DROP TABLE t");
   EXPECT_FALSE(db_.Exists("t"));
 }
+
+// ALTER TABLE on the in-memory database, on a file and on a file shared
+// with other processes: each keeps counters and constraints its own way.
+enum class Store { kMemory, kFile, kSharedFile };
+
+class AlterTableTest : public ::testing::TestWithParam<Store> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Store::kMemory) {
+      // The in-memory database is the process's: only this test's tables go.
+      before_ = TableNames();
+      return;
+    }
+    folder_ = std::filesystem::temp_directory_path() /
+              ("rz_alter_" + std::to_string(::getpid()) + "_" + std::to_string(++count_));
+    std::filesystem::create_directories(folder_);
+    alias_ = "AlterDisk";
+    database_.SetDatabaseName(alias_);
+    database_.SetDatabaseFileName((folder_ / "alter.abs").string());
+    database_.SetMultiUser(GetParam() == Store::kSharedFile);
+    database_.SetSilentMode(true);
+    database_.CreateDatabase();
+    database_.Open();
+  }
+  void TearDown() override {
+    for (const std::string& name : TableNames()) {
+      if (std::find(before_.begin(), before_.end(), name) == before_.end()) Drop(name);
+    }
+    database_.Close();
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  DdlRunner Db() const { return DdlRunner(alias_); }
+  void Drop(const std::string& name) {
+    TRZTable table;
+    table.SetDatabaseName(alias_);
+    table.SetTableName(name);
+    table.DeleteTable();
+  }
+  std::vector<std::string> TableNames() { return TableNamesOf(alias_); }
+  // The message of the error the statement raises; empty when it runs.
+  std::string MessageOf(const std::string& sql) {
+    try {
+      Db().Exec(sql);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  static inline int count_ = 0;
+  std::filesystem::path folder_;
+  std::string alias_ = "MEMORY";
+  std::vector<std::string> before_;
+  TRZDatabase database_;
+};
+
+// The shop finds rentals and invoices by their numbers: a number handed
+// out once is never handed out again, also after its row was deleted and
+// the table altered.
+TEST_P(AlterTableTest, NoNumberIsHandedOutTwice) {
+  DdlRunner db = Db();
+  db.Exec("CREATE TABLE rent (auto AUTOINC, title VARCHAR(20), PRIMARY KEY (auto))");
+  for (int32_t i = 1; i <= 10; ++i) db.Exec("INSERT INTO rent (title) VALUES ('book')");
+  db.Exec("DELETE FROM rent WHERE auto > 5");
+  db.Exec("INSERT INTO rent (title) VALUES ('gone')");
+  EXPECT_EQ(db.Rows("SELECT MAX(auto) FROM rent"), Lines{"11"});
+  db.Exec("DELETE FROM rent WHERE auto = 11");
+  db.Exec("ALTER TABLE rent ADD (note VARCHAR(10))");
+  db.Exec("INSERT INTO rent (title) VALUES ('after add')");
+  db.Exec("ALTER TABLE rent MODIFY (note VARCHAR(30))");
+  db.Exec("INSERT INTO rent (title) VALUES ('after modify')");
+  EXPECT_EQ(db.Rows("SELECT auto, title FROM rent WHERE auto > 5 ORDER BY auto"),
+            (Lines{"12|after add", "13|after modify"}));
+}
+
+// A violated bound names its constraint after the table, however often
+// the table was altered.
+TEST_P(AlterTableTest, ConstraintsKeepTheTablesName) {
+  DdlRunner db = Db();
+  db.Exec("CREATE TABLE stock (id INTEGER, qty INTEGER MINVALUE 0, PRIMARY KEY (id))");
+  const std::string expected =
+      "Constraint '$C_Check$stock$qty' violated. Value in field 'qty' cannot be lower than '0'";
+  for (const char* alter :
+       {"", "ALTER TABLE stock ADD (note VARCHAR(10))", "ALTER TABLE stock DROP note"}) {
+    SCOPED_TRACE(alter);
+    if (*alter != 0) db.Exec(alter);
+    EXPECT_NE(MessageOf("INSERT INTO stock VALUES (1, -1)").find(expected), std::string::npos)
+        << MessageOf("INSERT INTO stock VALUES (1, -1)");
+  }
+}
+
+// Table names reach 255 characters: an ALTER works whatever their length,
+// and one that fails leaves no other table behind.
+TEST_P(AlterTableTest, LongTableNamesAreAltered) {
+  DdlRunner db = Db();
+  for (const size_t length : {200u, 248u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'M');
+    db.Exec("CREATE TABLE " + name + " (id INTEGER, title VARCHAR(10), PRIMARY KEY (id))");
+    db.Exec("INSERT INTO " + name + " VALUES (1, 'same')");
+    db.Exec("INSERT INTO " + name + " VALUES (2, 'same')");
+    EXPECT_FALSE(MessageOf("ALTER TABLE " + name + " ADD (UNIQUE INDEX (title))").empty());
+    EXPECT_EQ(TableNames().size(), before_.size() + 1);
+    EXPECT_EQ(MessageOf("ALTER TABLE " + name + " ADD (note VARCHAR(10))"), "");
+    EXPECT_EQ(db.Rows("SELECT * FROM " + name + " ORDER BY id"),
+              (Lines{"1|same|NULL", "2|same|NULL"}));
+    EXPECT_EQ(TableNames().size(), before_.size() + 1);
+    Drop(name);
+  }
+}
+
+// Text given as UTF-8 is cut to its column between characters, never
+// inside one; single-byte text keeps every byte that fits.
+TEST_P(AlterTableTest, TextIsCutBetweenCharacters) {
+  DdlRunner db = Db();
+  db.Exec("CREATE TABLE greet (id INTEGER, s VARCHAR(20), PRIMARY KEY (id))");
+  db.Exec("INSERT INTO greet VALUES (1, 'สวัสดีครับ')");
+  db.Exec("INSERT INTO greet VALUES (2, '" + std::string("\xCA\xC7\xD1\xCA\xB4\xD5", 6) +
+          "abcdefghijklmnopq')");
+  EXPECT_EQ(db.Rows("SELECT s FROM greet ORDER BY id"),
+            (Lines{"สวัสดี", std::string("\xCA\xC7\xD1\xCA\xB4\xD5", 6) + "abcdefghijklmn"}));
+  db.Exec("ALTER TABLE greet MODIFY (s VARCHAR(4))");
+  EXPECT_EQ(db.Rows("SELECT s FROM greet ORDER BY id"),
+            (Lines{"ส", std::string("\xCA\xC7\xD1\xCA", 4)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AlterTableTest,
+                         ::testing::Values(Store::kMemory, Store::kFile, Store::kSharedFile),
+                         [](const auto& info) {
+                           return info.param == Store::kMemory ? "Memory"
+                                  : info.param == Store::kFile ? "File"
+                                                               : "SharedFile";
+                         });
 
 }  // namespace
 }  // namespace rz

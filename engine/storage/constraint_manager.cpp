@@ -82,12 +82,8 @@ void TRZBaseConstraintManager::GenerateConstraintNames() {
   for (int32_t i = 0; i < constraint_defs_.GetCount(); ++i) {
     TRZConstraintDef& constraint = constraint_defs_.GetConstraintDef(i);
     if (!constraint.Name().empty()) continue;
-    const char* kind = constraint.ConstraintType() == Type::kNotNull ? "C_NotNull"
-                       : constraint.ConstraintType() == Type::kCheck ? "C_Check"
-                                                                     : nullptr;
-    if (kind == nullptr) throw ERZException(30038, "Not implemented yet");
-    const std::string base =
-        std::string("$") + kind + "$" + table_.TableName() + "$" + constraint.Subject().name;
+    const std::string base = ColumnConstraintName(constraint, table_.TableName());
+    if (base.empty()) throw ERZException(30038, "Not implemented yet");
     std::string name = base;
     while (NameTaken(name, constraint)) {
       if (!random_) random_.emplace(std::random_device{}());

@@ -14,13 +14,16 @@ namespace rz {
 
 class TRZTableData;
 
-// A record page of a table that a salvage could not read and stepped over:
-// the records the table lists on it are lost.
+// A page of a table that a salvage could not read and stepped over: a
+// record page, whose records the table lists on it are lost, or a page of
+// the table's list of record pages (page_list; page_no and records unknown),
+// whose record pages were then found by their headers.
 struct TRZUnreadPage {
   std::string table_name;
   int32_t page_no = 0;
   int32_t records = 0;
   std::string reason;
+  bool page_list = false;
 };
 
 // One open database of the process, shared by all its sessions and cursors;

@@ -54,6 +54,16 @@ int64_t TRZBaseFieldManager::GetLastAutoincValue(const TRZBaseSession& session, 
   return last->value;
 }
 
+bool TRZBaseFieldManager::RaiseAutoincCounter(int32_t field_no, int64_t value) {
+  if (field_no < 0 || field_no >= static_cast<int32_t>(autoinc_counters_.size())) {
+    throw ERZException::CreateFmt(30403, "Field #%d not found", field_no);
+  }
+  int64_t& counter = autoinc_counters_[static_cast<size_t>(field_no)];
+  if (counter >= value) return false;
+  counter = value;
+  return true;
+}
+
 void TRZBaseFieldManager::ApplyDefaultValues(TRZBaseSession& /*session*/, uint8_t* record) {
   for (int32_t i = 0; i < field_defs_.GetCount(); ++i) {
     const TRZFieldDef& field = field_defs_.GetFieldDef(i);

@@ -107,6 +107,12 @@ class TRZTableData {
   virtual int64_t GetPhysicalRecNo(TRZCursor& cursor) = 0;
   virtual int64_t GetPhysicalRecordCount(TRZCursor& cursor) = 0;
   virtual int64_t GetLastAutoincValue(int32_t /*field_no*/, int32_t /*session_id*/) { return 0; }
+  // Raises the field's autoincrement counter to `value`, never lowers it:
+  // a change of the cursor's session, kept and committed as the counters
+  // of a record insert are.
+  virtual void RaiseAutoincCounter(TRZCursor& /*cursor*/, int32_t field_no, int64_t value) {
+    FieldManager().RaiseAutoincCounter(field_no, value);
+  }
   // Moves on with every change of the table's records: what record
   // bitmaps and remembered index positions are stamped with.
   virtual int32_t ChangeCounter() const { return record_manager_->ChangeCounter(); }

@@ -49,6 +49,9 @@ class TRZBaseFieldManager {
   virtual int64_t GenerateAutoincValue(TRZBaseSession& session, int32_t field_no);
   // Raises 30012 when the session has no value for the field.
   virtual int64_t GetLastAutoincValue(const TRZBaseSession& session, int32_t field_no);
+  // Raises the field's counter to `value`, never lowers it; whether it
+  // moved. 30403 for a field number beyond the counters.
+  bool RaiseAutoincCounter(int32_t field_no, int64_t value);
 
   // Reads the list, lays the records out and resets the counters.
   void LoadFieldDefsFromStream(plat::TStream& stream);

@@ -8,6 +8,7 @@
 #include "platform/rtl/date_text.h"
 #include "platform/rtl/trim.h"
 #include "platform/text/code_page_874.h"
+#include "platform/text/text_cut.h"
 
 namespace plat {
 
@@ -23,7 +24,7 @@ std::string TStringField::AsString() {
 
 void TStringField::SetAsString(const std::string& value) {
   std::vector<char> buffer(DataSize(), '\0');
-  std::copy_n(value.begin(), std::min<size_t>(value.size(), Size()), buffer.begin());
+  std::copy_n(value.begin(), TextCutLength(value, static_cast<size_t>(Size())), buffer.begin());
   SetData(buffer.data());
 }
 
@@ -69,7 +70,7 @@ std::u16string TWideStringField::AsWideString() {
 
 void TWideStringField::SetAsWideString(const std::u16string& value) {
   std::vector<char16_t> buffer(Size() + 1, u'\0');
-  std::copy_n(value.begin(), std::min<size_t>(value.size(), Size()), buffer.begin());
+  std::copy_n(value.begin(), TextCutLength(value, static_cast<size_t>(Size())), buffer.begin());
   SetData(buffer.data());
 }
 

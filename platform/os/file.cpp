@@ -202,6 +202,12 @@ int64_t FileSize(int handle) {
   return ::fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+int64_t FileModifiedNs(int handle) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 bool FileTruncate(int handle, int64_t size) {
   if (size < 0) {
     errno = EINVAL;

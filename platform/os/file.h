@@ -41,6 +41,9 @@ bool FileWriteAt(int handle, const void* buffer, int64_t offset, int32_t count);
 int64_t FileSeek(int handle, int64_t offset, SeekOrigin origin);
 // -1 on failure.
 int64_t FileSize(int handle);
+// When the file's contents last changed, in nanoseconds since the epoch
+// (as fine as the file system keeps it); -1 on failure.
+int64_t FileModifiedNs(int handle);
 bool FileTruncate(int handle, int64_t size);
 // Sets the size; a growth gets its disk space at once where the file
 // system allows, so that no later write into it fails for want of space

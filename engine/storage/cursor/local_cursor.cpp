@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "engine/base/containers.h"
 #include "engine/base/rz_exception.h"
@@ -14,6 +16,7 @@
 #include "engine/storage/memory/temporary_table_data.h"
 #include "engine/storage/table_data.h"
 #include "platform/text/collation.h"
+#include "platform/text/text_cut.h"
 
 namespace rz {
 
@@ -38,6 +41,21 @@ int32_t TextBytes(const uint8_t* field, int32_t size, bool wide) {
   int32_t n = 0;
   while (n + unit <= size && !(field[n] == 0 && (!wide || field[n + 1] == 0))) n += unit;
   return n;
+}
+
+// The bytes of a text value its field takes: the characters before the
+// terminator that fit with one, none of them cut.
+int32_t FittingTextBytes(const TRZVariant& value, int32_t field_size, bool wide) {
+  const int32_t bytes = TextBytes(value.Data(), value.Size(), wide);
+  if (wide) {
+    std::u16string text(static_cast<size_t>(bytes / 2), u'\0');
+    std::memcpy(text.data(), value.Data(), static_cast<size_t>(bytes));
+    return 2 *
+           static_cast<int32_t>(plat::TextCutLength(text, static_cast<size_t>(field_size / 2 - 1)));
+  }
+  return static_cast<int32_t>(plat::TextCutLength(
+      std::string_view(reinterpret_cast<const char*>(value.Data()), static_cast<size_t>(bytes)),
+      static_cast<size_t>(field_size - 1)));
 }
 
 }  // namespace
@@ -426,16 +444,21 @@ void TRZLocalCursor::ApplyWrite(int32_t session_id, const std::function<void()>&
   }
 }
 
+bool TRZLocalCursor::LockForWrite(int32_t write_lock) {
+  if (!MultiUser() ||
+      table_->LockTable(SessionId(), write_lock, retries_.post_tries, retries_.post_delay)) {
+    return true;
+  }
+  result_code_ = kResultTableLocked;
+  return false;
+}
+
 void TRZLocalCursor::Post(bool is_insert) {
   Guard guard(table_->Database().DatabaseLock());
   result_code_ = 0;
   const int32_t session_id = SessionId();
   const int32_t write_lock = LockTypeFor(kTableLockWrite);
-  if (MultiUser() &&
-      !table_->LockTable(session_id, write_lock, retries_.post_tries, retries_.post_delay)) {
-    result_code_ = kResultTableLocked;
-    return;
-  }
+  if (!LockForWrite(write_lock)) return;
   auto release = [&](bool keep_edit_locks) {
     if (!MultiUser()) return;
     if (!is_insert && !keep_edit_locks) ReleaseChangeLocks(LockTypeFor(kTableLockEdit));
@@ -528,6 +551,35 @@ bool TRZLocalCursor::CheckConstraints(bool is_insert) {
 int64_t TRZLocalCursor::GetLastAutoincValue(int32_t field_no) {
   if (IsTemporaryTable()) return 0;
   return table_->FieldManager().GetLastAutoincValue(session_, field_no);
+}
+
+int64_t TRZLocalCursor::AutoincCounter(int32_t field_no) const {
+  Guard guard(table_->Database().DatabaseLock());
+  const std::vector<int64_t>& counters = table_->FieldManager().AutoincCounters();
+  if (field_no < 0 || field_no >= static_cast<int32_t>(counters.size())) {
+    throw ERZException::CreateFmt(30403, "Field #%d not found", field_no);
+  }
+  return counters[static_cast<size_t>(field_no)];
+}
+
+void TRZLocalCursor::RaiseAutoincCounter(int32_t field_no, int64_t value) {
+  Guard guard(table_->Database().DatabaseLock());
+  result_code_ = 0;
+  const int32_t session_id = SessionId();
+  const int32_t write_lock = LockTypeFor(kTableLockWrite);
+  // The lock reads the counters other processes committed, so the raise
+  // starts from them.
+  if (!LockForWrite(write_lock)) return;
+  auto release = [&] {
+    if (MultiUser() && !session_.InTransaction()) table_->UnlockTable(session_id, write_lock);
+  };
+  try {
+    ApplyWrite(session_id, [&] { table_->RaiseAutoincCounter(*this, field_no, value); });
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
 }
 
 void TRZLocalCursor::BeginStatement() {
@@ -652,11 +704,13 @@ void TRZLocalCursor::SetFieldValue(uint8_t* record, int32_t field_no,
   uint8_t* target = record + field.MemoryOffset();
   // The whole field is written, so no bytes of an older value remain.
   std::memset(target, 0, static_cast<size_t>(field.MemorySize()));
-  int32_t size = std::min(written->Size(), field.MemorySize());
-  if (IsTextType(field.BaseType())) {
-    size = std::min(size, field.MemorySize() - (IsWideText(field.BaseType()) ? 2 : 1));
+  if (written->Data() != nullptr) {
+    const int32_t size =
+        IsTextType(field.BaseType())
+            ? FittingTextBytes(*written, field.MemorySize(), IsWideText(field.BaseType()))
+            : std::min(written->Size(), field.MemorySize());
+    if (size > 0) std::memcpy(target, written->Data(), size);
   }
-  if (written->Data() != nullptr && size > 0) std::memcpy(target, written->Data(), size);
   SetBufferBit(false, field_no, record);
 }
 

@@ -139,6 +139,13 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   const std::string& ConstraintMessage() const { return constraint_message_; }
   bool CheckConstraints(bool is_insert);
   int64_t GetLastAutoincValue(int32_t field_no);
+  // The field's autoincrement counter: the last number the table handed
+  // out or was given.
+  int64_t AutoincCounter(int32_t field_no) const;
+  // Raises the counter to `value`, never lowers it, as a write of the
+  // cursor's session under the table lock a Post takes; ResultCode tells
+  // as after a Post.
+  void RaiseAutoincCounter(int32_t field_no, int64_t value);
   void BeginStatement();
   void CommitStatement();
   void RollbackStatement();
@@ -224,6 +231,9 @@ class TRZLocalCursor : public TRZCursor, public ExprCursor {
   int32_t LockTypeFor(int32_t outside_transaction) const;
   // The table lock, then the record lock; a result code, 0 when held.
   int32_t LockForChange(int32_t table_lock, int32_t tries, int32_t delay);
+  // A Post's table lock between processes; false, with the result code
+  // set, when it cannot be had.
+  bool LockForWrite(int32_t write_lock);
   // Edit's locks, once: nothing when they are not held.
   void ReleaseChangeLocks(int32_t table_lock);
   // Re-reads the current record into the buffer's place; the buffer keeps

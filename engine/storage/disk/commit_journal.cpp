@@ -210,24 +210,43 @@ bool TRZCommitJournal::BelongsTo(TRZDatabaseFile& file, int64_t header_offset, u
              1u;
 }
 
+TRZCommitJournal::Stamp TRZCommitJournal::ReadStamp(bool writable) {
+  Stamp stamp;
+  const int fd = Descriptor(writable, false);
+  if (fd < 0) return stamp;
+  stamp.length = plat::FileSize(fd);
+  stamp.modified = plat::FileModifiedNs(fd);
+  stamp.head.resize(kHeaderSize);
+  stamp.head.resize(static_cast<size_t>(std::max(0, plat::FileReadAt(fd, stamp.head.data(), 0,
+                                                                      kHeaderSize))));
+  return stamp;
+}
+
 bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
+  const bool writable = file.AccessMode() == 1;
+  if (!writable && view_size_ >= 0) {
+    if (ReadStamp(false) == view_stamp_) {
+      view_held_ = true;
+      return false;
+    }
+    view_.clear();
+    view_size_ = -1;
+  }
   std::map<int64_t, Region> regions;
   int64_t size = 0;
   if (!ReadValid(file, header_offset, regions, size)) return false;
-  if (file.AccessMode() != 1) {
+  if (!writable) {
     view_ = std::move(regions);
     view_size_ = size;
+    // The journal cannot change while the header lock is held.
+    view_stamp_ = ReadStamp(false);
+    view_held_ = true;
     return true;
   }
   RollBack(file, regions, size);
   file.FlushFileBuffers();
   Invalidate(true);
   return true;
-}
-
-void TRZCommitJournal::ForgetRolledBack() {
-  view_.clear();
-  view_size_ = -1;
 }
 
 int64_t TRZCommitJournal::CommittedSize(TRZDatabaseFile& file) const {

@@ -47,7 +47,11 @@
 // before-images and size instead and reads the file through them, which is
 // the file as the rollback will leave it. That view is sound while nobody
 // can roll back or commit, that is while its header lock is held; its
-// holder lets the view go with the lock.
+// holder lets the view go with the lock. It keeps the images, though, for
+// its next hold: a journal of the same length, header and time of change
+// is the one it read, and holds the same images, so a reader reads it
+// once; a journal that another process rolled back (emptied) or wrote anew
+// is read again.
 //
 // A journal is rolled back only into the file it names: the file's header
 // has the journal's file ID and its commit counter is the journal's (the
@@ -119,11 +123,12 @@ class TRZCommitJournal {
   // Rolls back a valid journal of the file, whose header is at
   // header_offset, left by a writer that is gone; true when it did. A file
   // open only for reading is not written: the journal's images are kept
-  // for ReadCommitted instead (true as well) until ForgetRolledBack.
+  // for ReadCommitted instead until ForgetRolledBack; true as well, except
+  // when they are the images of the last view (the file reads as it did).
   bool Recover(TRZDatabaseFile& file, int64_t header_offset);
   // Whether Recover kept a view of the rolled-back file.
-  bool ViewsRollback() const { return view_size_ >= 0; }
-  void ForgetRolledBack();
+  bool ViewsRollback() const { return view_held_; }
+  void ForgetRolledBack() { view_held_ = false; }
   // Reads up to count bytes at offset as the last commit left the file:
   // through the kept view, else straight from the file; done as for
   // TRZDatabaseFile::ReadBuffer (short at the end of the file).
@@ -167,10 +172,21 @@ class TRZCommitJournal {
   int64_t pending_size_ = 0;
   uint64_t file_id_ = 0;
   int32_t commit_counter_ = 0;
+  // What tells one journal from another without reading its images.
+  struct Stamp {
+    int64_t length = -1;
+    int64_t modified = -1;
+    std::vector<uint8_t> head;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp ReadStamp(bool writable);
+
   // The view Recover keeps for a reader: the before-images and the size
-  // (-1: no view).
+  // (-1: no view) of the journal of that stamp, in force while held.
   std::map<int64_t, Region> view_;
   int64_t view_size_ = -1;
+  Stamp view_stamp_;
+  bool view_held_ = false;
 };
 
 }  // namespace rz

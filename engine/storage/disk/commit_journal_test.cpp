@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +13,8 @@
 
 namespace rz {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Lets the first writes through and refuses every change after them, as a
 // power loss would: a commit stopped so leaves its journal behind.
@@ -97,6 +100,46 @@ TEST_F(CommitJournalTest, AReaderSeesAStoppedCommitRolledBackAndWritesNothing) {
   EXPECT_EQ(ReadAll(Journal()), journal);
   EXPECT_EQ(Values(pages), std::vector<int32_t>(kPages, 5));
   EXPECT_TRUE(ReadAll(Journal()).empty());
+}
+
+// A reader reads a dead writer's journal once, not for every read: the
+// journal found again as it was (its length, header and time of change) is
+// not read again, so bytes changed under that stamp are not seen. A journal
+// another process rolled back, or wrote anew, is read again.
+TEST_F(CommitJournalTest, AReaderReadsAJournalOnceWhileItStaysAsItWas) {
+  std::vector<int32_t> pages = LeaveHotJournal(5);
+  auto reader = Open({.read_only = true});
+  auto values = [&] {
+    std::vector<int32_t> found;
+    for (int32_t page : pages) found.push_back(ValueOf(*reader, page));
+    return found;
+  };
+  EXPECT_EQ(values(), std::vector<int32_t>(kPages, 5));
+  const auto modified = fs::last_write_time(Journal());
+  const std::vector<uint8_t> journal = ReadAll(Journal());
+  std::vector<uint8_t> changed = journal;
+  for (size_t at = 48; at < changed.size(); ++at) changed[at] ^= 0x5A;
+  WriteAll(Journal(), changed);
+  fs::last_write_time(Journal(), modified);
+  EXPECT_EQ(values(), std::vector<int32_t>(kPages, 5));
+  WriteAll(Journal(), journal);
+
+  {
+    auto writer = Open();
+    EXPECT_EQ(ValueOf(*writer, pages[0]), 5);
+    for (int32_t page : pages) SetValue(*writer, page, 7);
+    writer->ApplyChanges(0, true);
+  }
+  EXPECT_TRUE(ReadAll(Journal()).empty());
+  EXPECT_EQ(values(), std::vector<int32_t>(kPages, 7));
+  {
+    auto writer = Open();
+    for (int32_t page : pages) SetValue(*writer, page, 8);
+    StopAfterWrites stop(2);
+    EXPECT_NE(NativeErrorOf([&] { writer->ApplyChanges(0, true); }), 0);
+  }
+  EXPECT_FALSE(ReadAll(Journal()).empty());
+  EXPECT_EQ(values(), std::vector<int32_t>(kPages, 7));
 }
 
 TEST_F(CommitJournalTest, AJournalIsNeverRolledIntoAnotherFileOfItsName) {

@@ -234,7 +234,8 @@ bool TRZDiskDatabaseData::StepOverUnreadPage(TRZUnreadPage page) {
   if (!salvage_) return false;
   // A walk may come by the page again (the copy goes back to redo a batch).
   const bool noted = std::ranges::any_of(unread_pages_, [&](const TRZUnreadPage& unread) {
-    return unread.page_no == page.page_no && unread.table_name == page.table_name;
+    return unread.page_no == page.page_no && unread.page_list == page.page_list &&
+           unread.table_name == page.table_name;
   });
   if (!noted) unread_pages_.push_back(std::move(page));
   return true;

@@ -77,8 +77,8 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // Opened for a salvage, the entries of the table list past its first
   // page that cannot be read.
   int32_t UnreadTableNames() override;
-  // Opened for a salvage, a table's walk steps over a record page it cannot
-  // read (true), which is noted once for TakeUnreadPages; otherwise false.
+  // Opened for a salvage, a table's walk steps over a page it cannot read
+  // (true), which is noted once for TakeUnreadPages; otherwise false.
   bool StepOverUnreadPage(TRZUnreadPage page);
   std::vector<TRZUnreadPage> TakeUnreadPages() override;
   // A new file with its catalog; the object stays closed.

@@ -104,6 +104,18 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     manager_.LoadListedPage(page_, session_id_, page_no, listed);
     loaded_valid_ = true;
   }
+  // False, with the page released, when the page cannot be read and the
+  // manager lets the walk step over it.
+  bool TryLoadListed(int32_t page_no, int32_t listed) {
+    try {
+      LoadListed(page_no, listed);
+      return true;
+    } catch (const ERZException& error) {
+      page_.Release();
+      if (!manager_.StepOverUnreadPage(page_no, listed, error.what())) throw;
+      return false;
+    }
+  }
   // Loads the page the path stands on. A page that cannot be read is
   // stepped over, when the manager allows it, to the next page listed in
   // the direction; false when none is left.
@@ -111,22 +123,56 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
     TRZBTreeRecordPageIndex& pages = manager_.pages_;
     for (;;) {
       const int32_t page_no = pages.GetPageAtPath(session_id_, path_);
-      const int32_t listed = pages.GetValue(session_id_, path_);
-      try {
-        LoadListed(page_no, listed);
-        return true;
-      } catch (const ERZException& error) {
-        page_.Release();
-        if (!manager_.StepOverUnreadPage(page_no, listed, error.what())) throw;
-      }
+      if (TryLoadListed(page_no, pages.GetValue(session_id_, path_))) return true;
       int32_t neighbour = 0;
       if (!pages.StepPage(session_id_, page_no, forward, path_, neighbour)) return false;
     }
   }
+  // The same over the pages found by their headers, from the index-th on.
+  bool LoadReadableFound(int64_t index, bool forward) {
+    const std::vector<FoundPage>& found = *manager_.found_pages_;
+    for (; index >= 0 && index < static_cast<int64_t>(found.size()); index += forward ? 1 : -1) {
+      const FoundPage& page = found[static_cast<size_t>(index)];
+      if (TryLoadListed(page.page_no, page.records)) return true;
+    }
+    return false;
+  }
+  // The index of the found page after (before) page_no.
+  int64_t FoundNeighbour(int32_t page_no, bool forward) const {
+    const std::vector<FoundPage>& found = *manager_.found_pages_;
+    const auto at = std::lower_bound(
+        found.begin(), found.end(), page_no,
+        [](const FoundPage& page, int32_t number) { return page.page_no < number; });
+    const int64_t index = at - found.begin();
+    if (!forward) return index - 1;
+    return at != found.end() && at->page_no == page_no ? index + 1 : index;
+  }
+  // A move over the list of record pages; once the list cannot be read and
+  // a salvage steps over it, over the pages found by their headers instead.
+  bool OverPages(const std::function<bool()>& over_list, const std::function<bool()>& over_found) {
+    if (!manager_.found_pages_) {
+      try {
+        return over_list();
+      } catch (const ERZException& error) {
+        page_.Release();
+        path_.Clear();
+        if (!manager_.FindPagesByHeader(session_id_, error.what())) throw;
+      }
+    }
+    return over_found();
+  }
   TRZRecordAddress Edge(bool first) {
     TRZBTreeRecordPageIndex& pages = manager_.pages_;
-    if (!(first ? pages.GoFirst(session_id_, path_) : pages.GoLast(session_id_, path_)) ||
-        !LoadReadableListed(first)) {
+    const bool found = OverPages(
+        [&] {
+          return (first ? pages.GoFirst(session_id_, path_) : pages.GoLast(session_id_, path_)) &&
+                 LoadReadableListed(first);
+        },
+        [&] {
+          const auto last = static_cast<int64_t>(manager_.found_pages_->size()) - 1;
+          return LoadReadableFound(first ? 0 : last, first);
+        });
+    if (!found) {
       path_.Clear();
       throw ERZException(first ? 20143 : 20144, "Record not found");
     }
@@ -147,16 +193,27 @@ class TRZDiskRecordManager::PageNavigator : public TRZBaseRecordManager::Navigat
       address = on_page;
       return true;
     }
-    int32_t neighbour = 0;
-    // The page index's path is kept from page to page while the table
-    // stays as it was: one step along a leaf instead of a search per page.
-    TRZBTreeRecordPageIndex& pages = manager_.pages_;
-    if (path_changes_ != manager_.change_counter_) path_.Clear();
-    path_changes_ = manager_.change_counter_;
-    if (!pages.StepPage(session_id_, address.page_no, forward, path_, neighbour)) return false;
-    read_error_ = forward ? 20146 : 20148;
-    if (forward) ReadAheadFrom(address.page_no, neighbour);
-    if (!LoadReadableListed(forward)) return false;
+    const bool found = OverPages(
+        [&] {
+          int32_t neighbour = 0;
+          // The page index's path is kept from page to page while the table
+          // stays as it was: one step along a leaf instead of a search per
+          // page.
+          TRZBTreeRecordPageIndex& pages = manager_.pages_;
+          if (path_changes_ != manager_.change_counter_) path_.Clear();
+          path_changes_ = manager_.change_counter_;
+          if (!pages.StepPage(session_id_, address.page_no, forward, path_, neighbour)) {
+            return false;
+          }
+          read_error_ = forward ? 20146 : 20148;
+          if (forward) ReadAheadFrom(address.page_no, neighbour);
+          return LoadReadableListed(forward);
+        },
+        [&] {
+          read_error_ = forward ? 20146 : 20148;
+          return LoadReadableFound(FoundNeighbour(address.page_no, forward), forward);
+        });
+    if (!found) return false;
     address = forward ? View().FirstRecord() : View().LastRecord();
     return true;
   }
@@ -264,7 +321,33 @@ TRZPage& TRZDiskRecordManager::LoadListedPage(TRZLoadedPage& loaded, int32_t ses
 
 bool TRZDiskRecordManager::StepOverUnreadPage(int32_t page_no, int32_t records,
                                               const std::string& reason) const {
-  return unread_page_step_ && unread_page_step_(page_no, records, reason);
+  return unread_page_step_ && unread_page_step_({TableName(), page_no, records, reason});
+}
+
+bool TRZDiskRecordManager::FindPagesByHeader(int32_t session_id, const std::string& reason) {
+  if (found_pages_) return true;
+  if (!unread_page_step_ || !unread_page_step_({TableName(), -1, -1, reason, true})) return false;
+  std::vector<FoundPage> found;
+  TRZLoadedPage page(store_);
+  const int32_t count = store_.GetPageCount();
+  for (int32_t page_no = 0; page_no < count; ++page_no) {
+    try {
+      page.Load(session_id, page_no);
+    } catch (const ERZException&) {
+      // Unreadable, or not a page that holds data: its header says nothing.
+      continue;
+    }
+    const uint8_t* stored = page->GetBuffer();
+    if (std::memcmp(stored + kPageSignatureOffset, "ABSP", 4) != 0 ||
+        !IsTablesRecordPage(stored, table_id_)) {
+      continue;
+    }
+    const TRZSmallRecordPage view(*page, records_per_page_, stored_record_size_);
+    const int32_t records = view.CountRecords();
+    if (records > 0 && !view.MarksPastLastSlot()) found.push_back({page_no, records});
+  }
+  found_pages_ = std::move(found);
+  return true;
 }
 
 void TRZDiskRecordManager::DropStorage(int32_t session_id) {

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/storage/database_data.h"
 #include "engine/storage/disk_table/loaded_page.h"
 #include "engine/storage/disk_table/page_index.h"
 #include "engine/storage/page_manager.h"
@@ -37,11 +39,11 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   void SetPageCheckSkipped(std::function<bool()> skipped) { page_check_skipped_ = skipped; }
   // The table's name, for the errors that report a damaged page.
   void SetTableName(std::function<std::string()> name) { table_name_ = std::move(name); }
-  // Asked with a listed record page that cannot be read (its number, the
-  // records listed on it, why): true lets a walk step over it to the next
-  // page the table lists, as a salvage does.
-  using TRZUnreadPageStep =
-      std::function<bool(int32_t page_no, int32_t records, const std::string& reason)>;
+  // Asked with a listed record page that cannot be read, or with a page of
+  // the list itself: true lets a walk step over the record page to the next
+  // one the table lists, and over the list to the record pages whose
+  // headers name the table, as a salvage does.
+  using TRZUnreadPageStep = std::function<bool(TRZUnreadPage page)>;
   void SetUnreadPageStep(TRZUnreadPageStep step) { unread_page_step_ = std::move(step); }
 
   void CreateStorage() { pages_.CreateStorage(kSystemSessionId); }
@@ -93,6 +95,10 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
 
   void SetRecordLayout(int32_t stored_record_size);
   bool StepOverUnreadPage(int32_t page_no, int32_t records, const std::string& reason) const;
+  // Once the list of record pages could not be read (why), and a salvage
+  // steps over it: the table's record pages, found by their headers, in
+  // page order, which is the list's order. False when no salvage runs.
+  bool FindPagesByHeader(int32_t session_id, const std::string& reason);
   bool PageCheckSkipped() const { return page_check_skipped_ && page_check_skipped_(); }
   std::string TableName() const { return table_name_ ? table_name_() : std::string(); }
 
@@ -106,6 +112,13 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   std::function<bool()> page_check_skipped_;
   std::function<std::string()> table_name_;
   TRZUnreadPageStep unread_page_step_;
+  struct FoundPage {
+    int32_t page_no;
+    int32_t records;
+  };
+  // Empty until FindPagesByHeader; a salvage only reads, so they stay the
+  // table's pages while it lasts.
+  std::optional<std::vector<FoundPage>> found_pages_;
 };
 
 }  // namespace rz

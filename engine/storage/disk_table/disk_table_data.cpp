@@ -61,9 +61,8 @@ void TRZDiskTableData::CreateRecordManager() {
     return disk_database_.GetSkipPageCheck() || Store().GetDatabaseHeader().FormatVersion() < 2.99;
   });
   records->SetTableName([this] { return TableName(); });
-  records->SetUnreadPageStep([this](int32_t page_no, int32_t listed, const std::string& reason) {
-    return disk_database_.StepOverUnreadPage({TableName(), page_no, listed, reason});
-  });
+  records->SetUnreadPageStep(
+      [this](TRZUnreadPage page) { return disk_database_.StepOverUnreadPage(std::move(page)); });
   SetRecordManager(std::move(records));
   blobs_ = std::make_unique<TRZDiskBlobManager>(Store(), *RecordManager(), FieldManager());
 }

@@ -116,6 +116,7 @@ class TRZDiskTableData : public TRZTableData {
   bool InsertRecord(TRZCursor& cursor) override;
   bool DeleteRecord(TRZCursor& cursor) override;
   bool UpdateRecord(TRZCursor& cursor) override;
+  void RaiseAutoincCounter(TRZCursor& cursor, int32_t field_no, int64_t value) override;
   void SetPhysicalRecNo(TRZCursor& cursor, int64_t rec_no) override;
   int64_t GetPhysicalRecNo(TRZCursor& cursor) override;
   int64_t GetPhysicalRecordCount(TRZCursor& cursor) override;

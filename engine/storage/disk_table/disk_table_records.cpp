@@ -113,6 +113,13 @@ bool TRZDiskTableData::InsertRecord(TRZCursor& cursor) {
   });
 }
 
+void TRZDiskTableData::RaiseAutoincCounter(TRZCursor& cursor, int32_t field_no, int64_t value) {
+  ChangeRecord(cursor, {20135, 0}, [&](int32_t /*session_id*/) {
+    if (FieldManager().RaiseAutoincCounter(field_no, value)) CommitRecordChange(cursor);
+    return true;
+  });
+}
+
 bool TRZDiskTableData::UpdateRecord(TRZCursor& cursor) {
   return ChangeRecord(cursor, {20138, 20139}, [&](int32_t session_id) {
     if (MultiUser()) {
