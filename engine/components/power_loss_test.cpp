@@ -14,6 +14,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
+#include "engine/values/data_types.h"
 #include "platform/data/variant_convert.h"
 #include "platform/os/file_observer.h"
 
@@ -149,20 +150,54 @@ class DiskModel {
   std::map<std::string, Image> files_;
 };
 
-using Rows = std::map<int32_t, std::string>;
+// The table of titles as a crash state shows it: its columns and
+// secondary indexes, and each row's values joined by '|' under its ID.
+struct Shown {
+  std::vector<std::string> structure;
+  std::map<int32_t, std::string> rows;
+  bool operator==(const Shown&) const = default;
+};
+
+// What the run made of the table: rows by ID, the type of QTY when it is
+// there, whether the index on NO is, and the highest number ever handed
+// out, deleted rows included.
+struct Titles {
+  struct Row {
+    std::string title;
+    int32_t number = 0;
+    std::string quantity = {};  // empty for NULL
+  };
+  std::map<int32_t, Row> rows;
+  std::string quantity_type;
+  bool indexed = false;
+  int32_t top_number = 0;
+
+  Shown Show() const {
+    Shown shown{{"ID INTEGER", "TITLE STRING(500)", "NO AUTOINC"}};
+    if (!quantity_type.empty()) shown.structure.push_back("QTY " + quantity_type);
+    if (indexed) shown.structure.push_back("INDEX BY_NO");
+    for (const auto& [id, row] : rows) {
+      shown.rows[id] = std::to_string(id) + "|" + row.title + "|" + std::to_string(row.number) +
+                       (quantity_type.empty() ? "" : "|" + row.quantity);
+    }
+    return shown;
+  }
+};
 
 // A shop file's table of titles changed by transactions that commit with
-// the flush flag; every write, size change and flush is recorded. Crash
-// states are then rebuilt at and just before every flush, and each must
-// open and hold the rows of the last committed transaction or of the one
-// then committing, and repair must read it.
+// the flush flag, and now and then restructured (a column added, widened,
+// dropped; an index made, dropped); every write, size change and flush is
+// recorded. Crash states are then rebuilt at and just before every flush,
+// and each must open and hold the table of the last committed step or of
+// the one then committing, hand out a number above every number that step
+// had handed out, and repair must read it.
 class PowerLossTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Memory-backed when the system has it: the states are opened,
     // recovered and repaired by the hundred, each with its flushes.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                       : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     folder_ = (base / ("rz_power_loss_" + std::to_string(::getpid()))).string();
     fs::create_directories(folder_);
     file_ = folder_ + "/dat_rent.abs";
@@ -175,30 +210,73 @@ class PowerLossTest : public ::testing::Test {
     return std::to_string(transaction) + std::string(20 + random() % 400, 'a' + random() % 26);
   }
 
-  // One transaction of inserts, updates and deletes; rows follows it.
+  // One transaction of inserts, updates and deletes; titles follows it.
   static void Change(TRZDatabase& database, TRZTable& table, std::minstd_rand& random,
-                     int32_t transaction, int32_t& next_id, Rows& rows) {
+                     int32_t transaction, int32_t& next_id, Titles& titles) {
     database.StartTransaction();
     for (int32_t n = 3 + random() % 8; n > 0; --n) {
+      Titles::Row& row = titles.rows[next_id];
       table.Append();
       table.FieldByName("ID")->SetAsInteger(next_id);
-      table.FieldByName("TITLE")->SetAsString(rows[next_id] = Title(random, transaction));
+      table.FieldByName("TITLE")->SetAsString(row.title = Title(random, transaction));
+      if (!titles.quantity_type.empty()) {
+        table.FieldByName("QTY")->SetAsInteger(next_id % 100);
+        row.quantity = std::to_string(next_id % 100);
+      }
       table.Post();
+      row.number = table.FieldByName("NO")->AsInteger();
+      ASSERT_GT(row.number, titles.top_number) << "number handed out again (a restructure?)";
+      titles.top_number = row.number;
       ++next_id;
     }
-    for (int32_t n = random() % 4; n > 0 && !rows.empty(); --n) {
-      auto row = std::next(rows.begin(), random() % rows.size());
+    for (int32_t n = random() % 4; n > 0 && !titles.rows.empty(); --n) {
+      // The newest row often: its number must not come back after a
+      // restructure.
+      auto row = random() % 3 == 0 ? std::prev(titles.rows.end())
+                                   : std::next(titles.rows.begin(), random() % titles.rows.size());
       ASSERT_TRUE(table.FindKey({plat::VarFromInt(row->first)}));
       if (random() % 2 == 0) {
         table.Delete();
-        rows.erase(row);
+        titles.rows.erase(row);
       } else {
         table.Edit();
-        table.FieldByName("TITLE")->SetAsString(row->second = Title(random, transaction));
+        table.FieldByName("TITLE")->SetAsString(row->second.title = Title(random, transaction));
         table.Post();
       }
     }
     database.Commit(true);
+  }
+
+  // One restructure or index change of the table, which is closed
+  // meanwhile: QTY goes through added, widened and dropped.
+  static void Restructure(TRZTable& table, std::minstd_rand& random, Titles& titles) {
+    table.Close();
+    if (random() % 3 == 0) {
+      if (titles.indexed) {
+        table.DeleteIndex("BY_NO");
+      } else {
+        table.AddIndex("BY_NO", "NO");
+      }
+      titles.indexed = !titles.indexed;
+    } else {
+      TRZAdvFieldDefs& fields = table.RestructureFieldDefs();
+      if (titles.quantity_type.empty()) {
+        TRZAdvFieldDef& added = fields.AddFieldDef();
+        added.name = "QTY";
+        added.data_type = AdvancedFieldType::kInteger;
+        titles.quantity_type = "INTEGER";
+        for (auto& [id, row] : titles.rows) row.quantity.clear();
+      } else if (titles.quantity_type == "INTEGER") {
+        fields.FindFieldDef("QTY")->data_type = AdvancedFieldType::kLargeint;
+        titles.quantity_type = "LARGEINT";
+      } else {
+        fields.DeleteFieldDef("QTY");
+        titles.quantity_type.clear();
+      }
+      std::string log;
+      ASSERT_TRUE(table.RestructureTable(log)) << log;
+    }
+    table.Open();
   }
 
   // A new file with the table of titles, its primary key on ID.
@@ -208,6 +286,7 @@ class PowerLossTest : public ::testing::Test {
     table.SetTableName("TITLES");
     table.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
     table.FieldDefs().Add("TITLE", plat::TFieldType::ftString, 500);
+    table.FieldDefs().Add("NO", plat::TFieldType::ftAutoInc);
     table.IndexDefs().Add("PK_TITLES", "ID", plat::ixPrimary);
     table.CreateTable();
   }
@@ -228,18 +307,39 @@ class PowerLossTest : public ::testing::Test {
     return database;
   }
 
-  static Rows Read(const std::string& file) {
+  // The table as the file holds it; with number, then adds a row and
+  // gives the number it was handed.
+  static Shown Read(const std::string& file, int32_t* number = nullptr) {
     TRZDatabase database;
     Connect(database, file);
     TRZTable table;
     table.SetDatabaseName(database.DatabaseName());
     table.SetTableName("TITLES");
     table.Open();
-    Rows rows;
-    for (table.First(); !table.Eof(); table.Next()) {
-      rows[table.FieldByName("ID")->AsInteger()] = table.FieldByName("TITLE")->AsString();
+    Shown shown;
+    const TRZAdvFieldDefs& fields = table.RestructureFieldDefs();
+    for (int32_t i = 0; i < fields.GetCount(); ++i) {
+      const TRZAdvFieldDef& def = fields.GetItem(i);
+      shown.structure.push_back(def.name + " " + AdvancedFieldTypeName(def.data_type) +
+                                (def.size != 0 ? "(" + std::to_string(def.size) + ")" : ""));
     }
-    return rows;
+    for (int32_t i = 0; i < table.RestructureIndexDefs().GetCount(); ++i) {
+      const TRZAdvIndexDef& def = table.RestructureIndexDefs().GetItem(i);
+      if ((def.options & plat::ixPrimary) == 0) shown.structure.push_back("INDEX " + def.name);
+    }
+    for (table.First(); !table.Eof(); table.Next()) {
+      std::string& values = shown.rows[table.FieldByName("ID")->AsInteger()];
+      for (int32_t f = 0; f < table.Fields().Count(); ++f) {
+        values += (f == 0 ? "" : "|") + table.Fields()[f]->AsString();
+      }
+    }
+    if (number != nullptr) {
+      table.Append();
+      table.FieldByName("ID")->SetAsInteger(0);
+      table.Post();
+      *number = table.FieldByName("NO")->AsInteger();
+    }
+    return shown;
   }
 
   std::string folder_;
@@ -251,7 +351,9 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
   const int32_t transactions = FromEnvironment("RZ_POWER_LOSS_TRANSACTIONS", 8);
   const int32_t subsets = FromEnvironment("RZ_POWER_LOSS_SUBSETS", 2);
   std::minstd_rand random(static_cast<uint32_t>(FromEnvironment("RZ_POWER_LOSS_SEED", 1)));
-  std::vector<Rows> committed(1);
+  // Every committed step: the transactions and the restructures between.
+  std::vector<Titles> committed(1);
+  int32_t restructures = 0;
   DiskModel disk;
   std::unique_ptr<ChangeRecorder> recorder;
   {
@@ -263,11 +365,17 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
     LoadFolder(disk);
     recorder = std::make_unique<ChangeRecorder>(folder_);
     int32_t next_id = 1;
-    Rows rows;
+    Titles titles;
     for (int32_t t = 1; t <= transactions && !HasFatalFailure(); ++t) {
-      Change(database, table, random, t, next_id, rows);
-      committed.push_back(rows);
-      recorder->Committed(t);
+      if (random() % 3 == 0) {
+        ++restructures;
+        Restructure(table, random, titles);
+        committed.push_back(titles);
+        recorder->Committed(static_cast<int32_t>(committed.size()) - 1);
+      }
+      Change(database, table, random, t, next_id, titles);
+      committed.push_back(titles);
+      recorder->Committed(static_cast<int32_t>(committed.size()) - 1);
     }
     table.Close();
     database.Close();
@@ -286,16 +394,22 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
       const std::string where = "change " + std::to_string(point) + " of " +
                                 std::to_string(recorder->Changes().size()) + ", subset " +
                                 std::to_string(s) + ", " + std::to_string(done) + " committed";
-      Rows rows;
+      Shown shown;
+      int32_t number = 0;
       try {
-        rows = Read(file);
+        shown = Read(file, &number);
       } catch (const ERZException& error) {
         ADD_FAILURE() << where << ": " << error.NativeError() << " " << error.what();
       }
-      const bool at_last = rows == committed[static_cast<size_t>(done)];
+      const Titles& last = committed[static_cast<size_t>(done)];
+      const bool at_last = shown == last.Show();
       const bool at_next = static_cast<size_t>(done) + 1 < committed.size() &&
-                           rows == committed[static_cast<size_t>(done) + 1];
-      EXPECT_TRUE(at_last || at_next) << where << ": " << rows.size() << " rows";
+                           shown == committed[static_cast<size_t>(done) + 1].Show();
+      EXPECT_TRUE(at_last || at_next) << where << ": " << shown.rows.size() << " rows, "
+                                      << shown.structure.size() << " columns and indexes";
+      EXPECT_GT(number,
+                at_next ? committed[static_cast<size_t>(done) + 1].top_number : last.top_number)
+          << where << ": number handed out again";
       if (at_next && !at_last) ++in_flight;
       if (states % repair_every == 0) {
         std::string log;
@@ -323,11 +437,13 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
     disk.Apply(change);
     if (flush) check(i + 1);
   }
-  EXPECT_EQ(done, transactions);
+  EXPECT_EQ(static_cast<size_t>(done) + 1, committed.size());
   RecordProperty("crash_states", states);
   RecordProperty("states_with_the_commit_in_flight", in_flight);
-  std::printf("%d changes, %d crash states, %d with the commit in flight\n",
-              static_cast<int>(changes.size()), states, in_flight);
+  std::printf(
+      "%d transactions and %d restructures: %d changes, %d crash states, %d with the "
+      "commit in flight\n",
+      transactions, restructures, static_cast<int>(changes.size()), states, in_flight);
 }
 
 // A restructure of a table of 2 500 rows (its records copied in several
@@ -336,7 +452,7 @@ TEST_F(PowerLossTest, EveryCrashStateOpensWithACommittedState) {
 TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
   const int32_t subsets = FromEnvironment("RZ_POWER_LOSS_SUBSETS", 2);
   std::minstd_rand random(static_cast<uint32_t>(FromEnvironment("RZ_POWER_LOSS_SEED", 1)));
-  Rows rows;
+  Titles titles;
   DiskModel disk;
   std::unique_ptr<ChangeRecorder> recorder;
   {
@@ -348,8 +464,9 @@ TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
     for (int32_t id = 1; id <= 2500; ++id) {
       table.Append();
       table.FieldByName("ID")->SetAsInteger(id);
-      table.FieldByName("TITLE")->SetAsString(rows[id] = Title(random, id));
+      table.FieldByName("TITLE")->SetAsString(titles.rows[id].title = Title(random, id));
       table.Post();
+      titles.rows[id].number = id;
     }
     database.Commit(true);
     table.Close();
@@ -366,7 +483,7 @@ TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
     table.Open();
     table.Close();
     TRZAdvFieldDef& added = table.RestructureFieldDefs().AddFieldDef();
-    added.name = "STOCK";
+    added.name = "QTY";
     added.data_type = AdvancedFieldType::kInteger;
     std::string log;
     ASSERT_TRUE(table.RestructureTable(log)) << log;
@@ -385,7 +502,10 @@ TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
                                 std::to_string(s);
       try {
         const std::string file = prefix + "dat_rent.abs";
-        EXPECT_EQ(Read(file), rows) << where;
+        Titles restructured = titles;
+        restructured.quantity_type = "INTEGER";
+        const Shown shown = Read(file);
+        EXPECT_TRUE(shown == titles.Show() || shown == restructured.Show()) << where;
         TRZDatabase database;
         Connect(database, file).Open();
         std::vector<std::string> names;
@@ -396,7 +516,7 @@ TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
         table.SetTableName("TITLES");
         table.Open();
         const int32_t columns = table.Fields().Count();
-        EXPECT_TRUE(columns == 2 || columns == 3) << where;
+        EXPECT_TRUE(columns == 3 || columns == 4) << where;
         ++left[columns];
       } catch (const ERZException& error) {
         ADD_FAILURE() << where << ": " << error.NativeError() << " " << error.what();
@@ -413,10 +533,10 @@ TEST_F(PowerLossTest, ARestructureCutShortLeavesTheTableWholeBeforeOrAfter) {
     disk.Apply(changes[i]);
     if (flush) check(i + 1);
   }
-  EXPECT_GT(left[2], 0);
   EXPECT_GT(left[3], 0);
+  EXPECT_GT(left[4], 0);
   std::printf("%d changes, %d crash states: %d with the old columns, %d with the new\n",
-              static_cast<int>(changes.size()), states, left[2], left[3]);
+              static_cast<int>(changes.size()), states, left[3], left[4]);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Crash torture: worker processes run random transactions on a ledger file
 // (shop_ledger.h, with the crash work: sorting reads and refused drops
 // inside transactions, rollbacks on purpose, flushed commits, scratch
-// tables made and dropped) and are killed with SIGKILL at random moments,
+// tables made, restructured and dropped) and are killed with SIGKILL at random moments,
 // or have the k-th write of their file fail; after every round the file
 // must pass the ledger check (ledger_check.h) with every transaction a
-// worker acknowledged in its side log.
+// worker acknowledged in its side log, and each scratch table as its
+// worker noted it last or before (scratch_table.h).
 //
 //   rz_crash_torture [work folder]
 //   RZ_TORTURE_KILLS     SIGKILLs in the first mode (default 50)
@@ -19,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ namespace rz::torture {
 namespace {
 
 constexpr int32_t kWorkers = 3;
+constexpr char kScratchLog[] = ".scratch";
 // A worker lives far shorter; the limit only ends a hung one.
 constexpr unsigned kWorkerTimeLimitSeconds = 60;
 
@@ -47,15 +50,17 @@ struct WorkerPlan {
 
 // Runs random steps until killed. In failing-write mode the injected
 // failure surfaces as an engine error of a step (its code goes to the
-// supervisor) and the connection keeps working after it.
+// supervisor) and the connection keeps working after it; an id handed out
+// again ends the worker in both modes.
 int RunWorker(plat::ChildProcess& self, const std::string& folder, const std::string& file_name,
               const WorkerPlan& plan) {
   const std::string owner = Tagged('r', plan.round) + Tagged('w', plan.number);
   SideLog side_log(folder, Tagged('w', plan.number));
+  SideLog scratch_log(folder, owner, kScratchLog);
   std::vector<std::unique_ptr<LedgerConnection>> connections;
   for (int32_t c = 0; c < plan.connections; ++c) {
     connections.push_back(
-        std::make_unique<LedgerConnection>(file_name, c, owner, plan.seed + c, true));
+        std::make_unique<LedgerConnection>(file_name, c, owner, plan.seed + c, &scratch_log));
   }
   if (plan.fail_writes_after >= 0) {
     auto& disk = dynamic_cast<TRZDiskDatabaseData&>(
@@ -69,7 +74,7 @@ int RunWorker(plat::ChildProcess& self, const std::string& folder, const std::st
       LedgerStep step = connection.RunRandomStep();
       if (!step.committed_txn.empty()) side_log.Append(step.committed_txn);
     } catch (const std::exception& e) {
-      if (plan.fail_writes_after < 0) {
+      if (plan.fail_writes_after < 0 || dynamic_cast<const std::logic_error*>(&e) != nullptr) {
         std::fprintf(stderr, "worker %d: %s\n", plan.number, e.what());
         return 3;
       }
@@ -131,11 +136,15 @@ class Supervisor {
   }
 
   void Check() {
-    const LedgerCheckResult result = CheckLedger(file_name_, ReadSideLogs(folder_));
+    const LedgerCheckResult result =
+        CheckLedger(file_name_, ReadSideLogs(folder_), ReadLogLines(folder_, kScratchLog));
     for (const std::string& violation : result.violations) Report(violation);
     last_ = result;
     // Each round's connections make scratch tables of their own names.
-    if (result.violations.empty()) DropScratchTables(file_name_);
+    if (result.violations.empty()) {
+      DropScratchTables(file_name_);
+      RemoveLogs(folder_, kScratchLog);
+    }
   }
 
   void PrintSummary() const {

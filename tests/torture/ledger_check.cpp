@@ -7,6 +7,7 @@
 #include "engine/storage/btree/record_index.h"
 #include "engine/storage/cursor/local_cursor.h"
 #include "tests/torture/page_audit.h"
+#include "tests/torture/scratch_table.h"
 #include "tests/torture/shop_ledger.h"
 
 namespace rz::torture {
@@ -130,7 +131,8 @@ class LedgerChecker {
 }  // namespace
 
 LedgerCheckResult CheckLedger(const std::string& file_name,
-                              const std::set<std::string>& acknowledged) {
+                              const std::set<std::string>& acknowledged,
+                              const std::vector<std::string>& scratch_lines) {
   LedgerCheckResult result;
   LedgerChecker checker(result);
   TRZDatabase database;
@@ -149,6 +151,10 @@ LedgerCheckResult CheckLedger(const std::string& file_name,
     int32_t session_id = 0;
     std::vector<std::string> names;
     database.GetTableNames(names);
+    // Before the tables' check, which then covers the probe rows too.
+    for (std::string& text : CheckScratchTables(kAlias, names, scratch_lines)) {
+      checker.Violation(std::move(text));
+    }
     for (const std::string& name : names) {
       auto& table = *tables.emplace_back(std::make_unique<TRZTable>());
       table.SetDatabaseName(kAlias);

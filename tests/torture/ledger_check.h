@@ -5,7 +5,8 @@
 // rolled back on purpose, document BLOBs intact, record counts that agree
 // with scans, indexes that pass their integrity check and list exactly the
 // scanned records, and the page audit (page_audit.h), over every table of
-// the file.
+// the file; the scratch tables as the scratch logs note them
+// (scratch_table.h).
 
 #include <cstdint>
 #include <set>
@@ -25,6 +26,7 @@ struct LedgerCheckResult {
 // Opens the file with a connection of its own; nobody else may use the
 // file meanwhile. A failure of the engine while checking is a violation.
 LedgerCheckResult CheckLedger(const std::string& file_name,
-                              const std::set<std::string>& acknowledged);
+                              const std::set<std::string>& acknowledged,
+                              const std::vector<std::string>& scratch_lines = {});
 
 }  // namespace rz::torture

@@ -10,8 +10,6 @@
 
 namespace rz::torture {
 
-namespace {
-
 // Codes of a conflict with another connection: the record changed or
 // deleted by another (-4 to -7; 10026 when the documents table stood on a
 // record another process deleted), record locked (-12), table locked
@@ -40,6 +38,8 @@ bool IsLockConflict(int32_t code) {
       return false;
   }
 }
+
+namespace {
 
 void SetParams(TRZQuery& query, const std::map<std::string, int64_t>& ints,
                const std::map<std::string, std::string>& texts) {
@@ -156,12 +156,14 @@ void CreateLedger(const std::string& file_name) {
 }
 
 LedgerConnection::LedgerConnection(const std::string& file_name, int32_t number,
-                                   const std::string& owner, uint32_t seed, bool crash_work)
+                                   const std::string& owner, uint32_t seed, SideLog* scratch_log)
     : alias_(Tagged('L', number)),
       txn_prefix_(owner + Tagged('c', number)),
       random_(seed | 1u),
-      crash_work_(crash_work),
-      scratch_name_(kScratchPrefix + txn_prefix_) {
+      crash_work_(scratch_log != nullptr) {
+  if (crash_work_) {
+    scratch_ = std::make_unique<ScratchTable>(alias_, kScratchPrefix + txn_prefix_, *scratch_log);
+  }
   ConnectLedger(database_, file_name, alias_);
   database_.Open();
   documents_.SetDatabaseName(alias_);
@@ -256,29 +258,14 @@ void LedgerConnection::SortingRead() {
 }
 
 void LedgerConnection::RefusedDrop() {
-  if (!scratch_made_) return;  // a missing table's drop is no error
+  if (!scratch_->Exists()) return;  // a missing table's drop is no error
   bool refused = false;
   try {
-    Exec("DROP TABLE " + scratch_name_, {});
+    Exec(std::string("DROP TABLE ") + kScratchPrefix + txn_prefix_, {});
   } catch (const ERZException&) {
     refused = true;
   }
   if (!refused) throw std::logic_error("DROP TABLE ran inside a transaction");
-}
-
-void LedgerConnection::MakeOrDropScratchTable() {
-  if (scratch_made_) {
-    Exec("DROP TABLE " + scratch_name_, {});
-    scratch_made_ = false;
-    return;
-  }
-  Exec("CREATE TABLE " + scratch_name_ + " (ID INTEGER, NAME VARCHAR(20), PRIMARY KEY (ID))", {});
-  scratch_made_ = true;
-  Exec("CREATE INDEX BY_NAME ON " + scratch_name_ + " (NAME)", {});
-  for (int32_t id = 1; id <= 20; ++id) {
-    Exec("INSERT INTO " + scratch_name_ + " (ID, NAME) VALUES (:id, :name)", {{"id", id}},
-         {{"name", Tagged('n', random_() % 1000)}});
-  }
 }
 
 void LedgerConnection::ChangeKey() {
@@ -293,7 +280,7 @@ void LedgerConnection::AddFreeDocument() {
 
 LedgerStep LedgerConnection::RunRandomStep() {
   LedgerStep step;
-  const uint32_t kind = random_() % (crash_work_ ? 11 : 10);
+  const uint32_t kind = random_() % (crash_work_ ? 13 : 10);
   try {
     if (kind >= 8) {
       if (kind == 8) {
@@ -301,7 +288,7 @@ LedgerStep LedgerConnection::RunRandomStep() {
       } else if (kind == 9) {
         AddFreeDocument();
       } else {
-        MakeOrDropScratchTable();
+        scratch_->RunRandomStep(random_);
       }
       step.committed = true;
       return step;

@@ -16,8 +16,8 @@
 // (temporary indexes) and a DROP TABLE that must be refused, roll some
 // transactions back on purpose after their TXLOG row (whose key then
 // carries kAbandonedMark and must never be found), flush every commit, and
-// make a scratch table of the connection with an index and rows, which a
-// later step drops.
+// make, change, restructure and drop a scratch table of the connection
+// (scratch_table.h).
 // Documents go in through the table component.
 
 #include <cstdint>
@@ -29,6 +29,8 @@
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/query.h"
+#include "tests/torture/scratch_table.h"
+#include "tests/torture/side_log.h"
 
 namespace rz::torture {
 
@@ -49,6 +51,10 @@ std::string DocumentBytes(int32_t seed, int32_t size);
 // The engine's code of a failure: the result code of a record write, else
 // the native code; 0 for other exceptions.
 int32_t ConflictCode(const std::exception& e);
+
+// Whether the code is one of a conflict with another connection (a lock
+// refused, a record changed or deleted by another).
+bool IsLockConflict(int32_t code);
 
 // Sets the component up for the ledger file in multi-user mode; a file
 // that needs repair is opened as it is.
@@ -83,10 +89,10 @@ struct LedgerStep {
 class LedgerConnection {
  public:  // Connection number of its process, connected in multi-user mode; owner
   // names the process uniquely in the file's history, so that the TXLOG
-  // keys "<owner>c<number>-<n>" are unique. crash_work adds the crash
-  // torture's work (above).
+  // keys "<owner>c<number>-<n>" are unique. A scratch log adds the crash
+  // torture's work (above), the scratch table's states noted in it.
   LedgerConnection(const std::string& file_name, int32_t number, const std::string& owner,
-                   uint32_t seed, bool crash_work = false);
+                   uint32_t seed, SideLog* scratch_log = nullptr);
   ~LedgerConnection();
 
   // A random operation; a transaction that fails is rolled back.
@@ -109,8 +115,6 @@ class LedgerConnection {
   // Auto-committed single statements.
   void ChangeKey();
   void AddFreeDocument();
-  // Makes the scratch table with an index and rows, or drops it.
-  void MakeOrDropScratchTable();
   // Inserts through the table component: the BLOB goes in as a field value.
   void PostDocument(const std::string& txn, int64_t amount, int32_t size);
 
@@ -121,8 +125,7 @@ class LedgerConnection {
   int64_t txn_counter_ = 0;
   std::minstd_rand random_;
   bool crash_work_;
-  std::string scratch_name_;
-  bool scratch_made_ = false;
+  std::unique_ptr<ScratchTable> scratch_;
 };
 
 }  // namespace rz::torture
