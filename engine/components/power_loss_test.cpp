@@ -173,7 +173,7 @@ struct Titles {
   int32_t top_number = 0;
 
   Shown Show() const {
-    Shown shown{{"ID INTEGER", "TITLE STRING(500)", "NO AUTOINC"}};
+    Shown shown{{"ID INTEGER", "TITLE STRING(500)", "NO AUTOINC"}, {}};
     if (!quantity_type.empty()) shown.structure.push_back("QTY " + quantity_type);
     if (indexed) shown.structure.push_back("INDEX BY_NO");
     for (const auto& [id, row] : rows) {
