@@ -14,8 +14,10 @@ namespace {
 
 using Code = TRZScanConditionCode;
 
-bool NamesColumn(const TRZExprNodeField& field, int32_t key_column, const TRZIndexDef& index_def) {
-  return key_column < index_def.GetColumnCount() &&
+// A MEMO or BLOB column's key is where its value is kept, not the value,
+// so no condition on it is found through an index.
+bool NamesColumn(TRZExprNodeField& field, int32_t key_column, const TRZIndexDef& index_def) {
+  return key_column < index_def.GetColumnCount() && !IsBlobAdvancedType(field.GetDataType()) &&
          plat::UpperCase(field.FieldName()) ==
              plat::UpperCase(index_def.GetColumn(key_column).field_name);
 }

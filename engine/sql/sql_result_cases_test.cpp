@@ -724,5 +724,22 @@ TEST_P(SqlResultCasesTest, DistinctMemoTexts) {
   CheckWithPeer(queries);
 }
 
+// A user's index over a MEMO column keys where each value is kept, not
+// the value: conditions on the column compare its whole text instead.
+TEST_P(SqlResultCasesTest, ConditionsOnAnIndexedMemo) {
+  Make("TI", "(K INTEGER, M MEMO)",
+       {"(1, 'abc')", "(2, 'ab')", "(3, 'b')", "(4, NULL)", "(5, 'ab')", "(6, 'abcd')"});
+  runner_.Exec("CREATE INDEX TI_M ON TI (M)");
+  CheckWithPeer({
+      "SELECT K FROM TI WHERE M = 'ab'",
+      "SELECT K FROM TI WHERE M = 'abc' AND K > 0",
+      "SELECT K FROM TI WHERE M > 'ab'",
+      "SELECT K FROM TI WHERE M BETWEEN 'ab' AND 'abz'",
+      "SELECT K FROM TI WHERE M LIKE 'ab%'",
+      "SELECT K FROM TI WHERE M IS NULL",
+      "SELECT K FROM TI WHERE M IS NOT NULL",
+  });
+}
+
 }  // namespace
 }  // namespace rz
