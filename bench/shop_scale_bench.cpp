@@ -20,7 +20,9 @@
 // the peak resident set), also in a program of its own, and a clerk's day
 // in one more (the counter's visits, the registers searched, the sale
 // window's documents found, two walks of each rental report and the item
-// list's preview of every item: its peak resident set). The closing table (p50, p95 and
+// list's preview of every item: its peak resident set), and the counter's
+// member lookup in a newly started program each time, beside the same on a
+// new SQLite connection. The closing table (p50, p95 and
 // the slowest run of both sides, the p95 ratio, "<<" where a row misses its
 // goal: 20 ms p95 for an interactive action, 300 ms for a window's opening,
 // 1 s for a report unless SQLite itself takes over 0.5 s and the
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -726,6 +729,66 @@ std::string MeasureClerkDay(const std::string& self, const std::string& app_path
   return line;
 }
 
+// --- The member lookup in a new program ------------------------------------------
+
+constexpr int kNewProgramLookups = 20;  // each in a new process
+constexpr window_bench::Row kNewProgramLookupRows[] = {
+    {"lookup in a new program", "counter: member lookup, lines out, in a new program"},
+    {"lookup in a new program cpu", "counter: the same, CPU time"},
+};
+
+double CpuMilliseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The rental counter opened in return mode, then a member's code typed and
+// Enter pressed: prints the milliseconds from the key to the grid settled
+// with the member's lines out, and the CPU milliseconds of it. The
+// program's cache holds only what the counter's opening read.
+int LookupInNewProgram(const std::string& app_path_file, const std::string& member) {
+  return RunProgram(app_path_file, [member](app::TMAIN& frame) {
+    counter_driver::Counter counter(frame, shop_scale::Today());
+    counter.Mode(1);
+    QApplication::processEvents();
+    const double cpu = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const long long start = SteadyNanoseconds();
+    counter.Lookup(member);
+    QApplication::processEvents();
+    std::printf("lookup %.2f %.2f\n", static_cast<double>(SteadyNanoseconds() - start) / 1e6,
+                CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+  });
+}
+
+// A member with lines out for each lookup, other than the benchmark's own
+// visits: one looked up in a newly started program, and the same
+// statements on a new SQLite connection with the engine's cache size.
+void MeasureLookupsInNewPrograms(const std::string& self, const std::string& app_path_file,
+                                 const std::filesystem::path& work, const Sizes& sizes,
+                                 int64_t cache_bytes) {
+  const counter_driver::Visits visits = CounterVisits(sizes);
+  for (int run = 3 * kVisits; run < 3 * kVisits + kNewProgramLookups; ++run) {
+    const std::string member = visits.give_back(run).member;
+    double ms = -1, cpu_ms = -1;
+    for (const std::string& line :
+         RunChild(self, "--lookup '" + app_path_file + "' " + member)) {
+      std::sscanf(line.c_str(), "lookup %lf %lf", &ms, &cpu_ms);
+    }
+    if (ms >= 0) {
+      window_bench::Runs()["lookup in a new program engine"].runs.push_back(ms / 1000);
+      window_bench::Runs()["lookup in a new program cpu engine"].runs.push_back(cpu_ms / 1000);
+    }
+    PeerSide peer((work / shop_scale::kPeerFile).string());
+    peer.SetCacheBytes(cache_bytes);
+    counter_driver::PeerCounter counter(peer, shop_scale::Today());
+    const double cpu = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    Timed("lookup in a new program sqlite", [&] { counter.Lookup(member); });
+    window_bench::Runs()["lookup in a new program cpu sqlite"].runs.push_back(
+        (CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) / 1000);
+  }
+}
+
 // --- The closing table ------------------------------------------------------------
 
 // What a row must meet at p95: at most ms, or else at most ratio times
@@ -755,6 +818,8 @@ std::vector<TableRow> TableRows(const std::vector<register_cases::Register>& reg
   for (const window_bench::Row& row : counter_driver::kCounterRows) {
     rows.push_back({row.key, std::string("counter: ") + row.caption, kAction});
   }
+  rows.push_back({kNewProgramLookupRows[0].key, kNewProgramLookupRows[0].caption, kAction});
+  rows.push_back({kNewProgramLookupRows[1].key, kNewProgramLookupRows[1].caption, {}});
   for (const register_cases::Register& reg : registers) {
     std::vector<std::string> operations = {"open", "open statements"};
     for (const register_cases::Lookup& lookup : reg.lookups) operations.push_back(lookup.operation);
@@ -851,6 +916,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--open") return OpenCold(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "--preview") return PreviewEveryItem(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--day") return ClerkDay(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--lookup") return LookupInNewProgram(argv[2], argv[3]);
   // Only a whole run's table is written to the folder.
   const bool whole_run = std::none_of(argv + 1, argv + argc, [](const char* arg) {
     return std::string(arg).rfind("--benchmark_filter", 0) == 0;
@@ -928,6 +994,8 @@ int main(int argc, char** argv) {
   const double start_up_peak_mib = MeasureStartUps(argv[0], app_path_file);
   MeasureColdOpenings(argv[0], app_path_file);
   const std::string preview_memory = MeasurePreviews(argv[0], app_path_file);
+  MeasureLookupsInNewPrograms(argv[0], app_path_file, work, sizes,
+                              static_cast<int64_t>(cache_mib * (1 << 20)));
   const std::string day_memory = MeasureClerkDay(argv[0], app_path_file);
   std::string table = Table(sizes, TableRows(registers));
   char memory[400];

@@ -137,6 +137,14 @@ class TRZPageManager {
   virtual void ReadAhead(int32_t /*session_id*/, int32_t /*first*/, int32_t /*count*/,
                          bool /*passing*/,
                          const std::function<bool(const uint8_t* stored)>& /*belongs*/) {}
+  // A lookup about to get the pages numbered, in any order and scattered
+  // (the record pages an index range points to) says so: a store that
+  // reads several pages in one go faster than one by one (the disk store)
+  // reads those nobody's list holds in page order, one read for each run
+  // of adjacent ones, and caches those whose stored bytes `belongs`
+  // accepts, as ReadAhead does. Only a hint, as ReadAhead is.
+  virtual void ReadPages(int32_t /*session_id*/, std::vector<int32_t> /*page_numbers*/,
+                         const std::function<bool(const uint8_t* stored)>& /*belongs*/) {}
   // Whether a walk in file order over a table of table_pages pages is a big
   // scan, whose pages read ahead pass through the ring.
   // A cache sized for the working set is no reason to keep a table walked

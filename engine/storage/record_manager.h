@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace rz {
 
@@ -72,6 +73,12 @@ class TRZBaseRecordManager {
   // without copying each record (RecordRequest::record).
   virtual void WalkRecords(int32_t session_id, RecordRequest& request,
                            const std::function<bool(const RecordRequest&)>& visit);
+  // A scan about to read the records at these addresses (an index range's,
+  // scattered over the table) says so: a storage that reads several pages
+  // in one go faster than one by one gets their pages in together. Only a
+  // hint: each record is still read and checked as it is asked for.
+  virtual void ReadAheadRecords(int32_t /*session_id*/,
+                                const std::vector<TRZRecordAddress>& /*addresses*/) {}
   // The sign of a - b in the storage's record order.
   virtual int32_t CompareRecordAddresses(const TRZRecordAddress& a, const TRZRecordAddress& b) = 0;
   // 1-based approximate position; -1 for an address without a record.

@@ -206,6 +206,42 @@ TEST_F(DiskTableTest, EditsAndDeletesKeepRecordsAndIndexesInStep) {
   cursor->CloseTable();
 }
 
+// A lookup along an index reads the record pages its entries point to
+// together: a member's lines, one on each of two of every three pages of
+// the table, cost a read per run of adjacent pages, not one per page (the
+// system's count of this process's reads), in a connection whose cache is
+// empty.
+TEST_F(DiskTableTest, ALookupAlongAnIndexReadsItsScatteredRecordPagesTogether) {
+  constexpr int32_t kGroups = 15;
+  {
+    auto session = Session();
+    auto cursor = CreateRowTable(*session, "LINES");
+    const int32_t per_page =
+        static_cast<TRZDiskTableData*>(cursor->TableData())->DiskRecords()->RecordsPerPage();
+    session->StartTransaction();
+    for (int32_t a = 0; a < 3 * kGroups * per_page; ++a) {
+      const bool members = a % per_page == 0 && a / per_page % 3 != 2;
+      ASSERT_EQ(Insert(*cursor, Row{a, members ? "M" : "other", 0.0}), 0);
+    }
+    session->Commit(true);
+    // Made after the rows, so that its pages lie after theirs.
+    TRZIndexDefs indexes;
+    testing::AddIndexDef(indexes, "BY_NAME", {"NAME"});
+    cursor->AddIndex(indexes.GetIndexDef(0));
+    cursor->CloseTable();
+  }
+  auto session = Session();
+  auto cursor = Cursor(*session, "LINES");
+  cursor->OpenTable();
+  cursor->SetFilter("NAME = 'M'", false, false);
+  int64_t found = 0;
+  const int64_t reads = ReadCallsOf([&] { found = cursor->GetRecordCount(); });
+  EXPECT_EQ(found, 2 * kGroups);
+  EXPECT_LE(reads, kGroups + 8) << "a read per page would be " << 2 * kGroups;
+  EXPECT_EQ(ReadA(*cursor).size(), size_t{2 * kGroups});
+  cursor->CloseTable();
+}
+
 TEST_F(DiskTableTest, EmptyRenameAndDeleteChangeTheCatalog) {
   auto session = Session();
   auto cursor = CreateRowTable(*session, "STOCK");

@@ -274,21 +274,19 @@ bool TRZDiskPageManager::ReadFromFile(void* buffer, int64_t offset, int32_t coun
       [&] { return journal_->ReadCommitted(*file_, buffer, offset, count, done); });
 }
 
-bool TRZDiskPageManager::ReadPagesFromFile(std::span<uint8_t* const> buffers, int64_t offset,
-                                           int32_t& done) {
-  return ReadCommitted([&] {
-    if (!journal_->ViewsRollback()) return file_->ReadBuffers(buffers, PageSize(), offset, done);
-    // The rollback's view is laid over whole runs of bytes.
-    std::vector<uint8_t> bytes(buffers.size() * PageSize());
-    if (!journal_->ReadCommitted(*file_, bytes.data(), offset, static_cast<int32_t>(bytes.size()),
-                                 done)) {
-      return false;
-    }
-    for (size_t i = 0; i < buffers.size(); ++i) {
-      std::memcpy(buffers[i], bytes.data() + i * PageSize(), PageSize());
-    }
-    return true;
-  });
+bool TRZDiskPageManager::ReadPagesAt(std::span<uint8_t* const> buffers, int64_t offset,
+                                     int32_t& done) {
+  if (!journal_->ViewsRollback()) return file_->ReadBuffers(buffers, PageSize(), offset, done);
+  // The rollback's view is laid over whole runs of bytes.
+  std::vector<uint8_t> bytes(buffers.size() * PageSize());
+  if (!journal_->ReadCommitted(*file_, bytes.data(), offset, static_cast<int32_t>(bytes.size()),
+                               done)) {
+    return false;
+  }
+  for (size_t i = 0; i < buffers.size(); ++i) {
+    std::memcpy(buffers[i], bytes.data() + i * PageSize(), PageSize());
+  }
+  return true;
 }
 
 // --- Header, check block, lock block ----------------------------------------
@@ -504,26 +502,74 @@ void TRZDiskPageManager::ReadAhead(int32_t session_id, int32_t first, int32_t co
   if (first < 0 || journal_->Active() || restoring_) return;
   count = UnheldRun(session_id, first, std::min(count, header_.PageCount() - first));
   if (count < 2) return;
+  ReadRuns(session_id, {{first, count}}, passing, belongs);
+}
+
+void TRZDiskPageManager::ReadPages(int32_t session_id, std::vector<int32_t> page_numbers,
+                                   const std::function<bool(const uint8_t* stored)>& belongs) {
+  if (journal_->Active() || restoring_) return;
+  std::sort(page_numbers.begin(), page_numbers.end());
+  page_numbers.erase(std::unique(page_numbers.begin(), page_numbers.end()), page_numbers.end());
+  const int32_t limit = CacheCapacity() / 4;
+  int32_t kept = 0;
+  std::vector<PageRun> runs;
+  for (const int32_t page_number : page_numbers) {
+    if (kept == limit) break;
+    if (page_number < 0 || page_number >= header_.PageCount() ||
+        free_space_->IsMapPage(page_number) || UnheldRun(session_id, page_number, 1) == 0) {
+      continue;
+    }
+    ++kept;
+    if (!runs.empty() && runs.back().first + runs.back().count == page_number) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({page_number, 1});
+    }
+  }
+  if (!runs.empty()) ReadRuns(session_id, runs, false, belongs);
+}
+
+void TRZDiskPageManager::ReadRuns(int32_t session_id, const std::vector<PageRun>& runs,
+                                  bool passing,
+                                  const std::function<bool(const uint8_t* stored)>& belongs) {
   std::vector<std::unique_ptr<TRZPage>> pages;
   std::vector<uint8_t*> buffers;
-  for (int32_t i = 0; i < count; ++i) {
-    pages.push_back(NewReadAheadPage(session_id, first + i));
-    buffers.push_back(pages.back()->GetBuffer());
+  for (const PageRun& run : runs) {
+    for (int32_t i = 0; i < run.count; ++i) {
+      pages.push_back(NewReadAheadPage(session_id, run.first + i));
+      buffers.push_back(pages.back()->GetBuffer());
+    }
   }
-  int32_t done = 0;
+  // Whole pages read of each run.
+  std::vector<int32_t> read(runs.size());
   try {
-    if (!ReadPagesFromFile(buffers, GetPageOffset(first), done)) return;
+    const bool done = ReadCommitted([&] {
+      std::span<uint8_t* const> rest(buffers);
+      for (size_t r = 0; r < runs.size(); ++r) {
+        int32_t bytes = 0;
+        const auto count = static_cast<size_t>(runs[r].count);
+        if (!ReadPagesAt(rest.first(count), GetPageOffset(runs[r].first), bytes)) return false;
+        read[r] = bytes / PageSize();
+        rest = rest.subspan(count);
+      }
+      return true;
+    });
+    if (!done) return;
   } catch (const ERZException&) {
     return;
   }
-  for (int32_t i = 0; i < done / PageSize(); ++i) {
-    if (free_space_->IsMapPage(first + i) || !belongs(buffers[i])) continue;
-    try {
-      FinishRead(*pages[i]);
-    } catch (const ERZException&) {
-      continue;
+  size_t at = 0;
+  for (size_t r = 0; r < runs.size(); at += static_cast<size_t>(runs[r].count), ++r) {
+    for (int32_t i = 0; i < read[r]; ++i) {
+      std::unique_ptr<TRZPage>& page = pages[at + static_cast<size_t>(i)];
+      if (free_space_->IsMapPage(page->PageNumber()) || !belongs(page->GetBuffer())) continue;
+      try {
+        FinishRead(*page);
+      } catch (const ERZException&) {
+        continue;
+      }
+      CacheReadAheadPage(std::move(page), passing);
     }
-    CacheReadAheadPage(std::move(pages[i]), passing);
   }
 }
 

@@ -117,6 +117,12 @@ class TRZDiskPageManager : public TRZPageManager {
   // alone is, and within stable reads their versions become known.
   void ReadAhead(int32_t session_id, int32_t first, int32_t count, bool passing,
                  const std::function<bool(const uint8_t* stored)>& belongs) override;
+  // The same for scattered pages (see TRZPageManager::ReadPages): one read
+  // per run of adjacent pages, all under one look at the journal, and at
+  // most a quarter of the cache's capacity of them, so that none is pushed
+  // out by the batch's own before it is got.
+  void ReadPages(int32_t session_id, std::vector<int32_t> page_numbers,
+                 const std::function<bool(const uint8_t* stored)>& belongs) override;
   // Commits with the flush flag.
   void ApplyChanges(int32_t session_id) override { ApplyChanges(session_id, true); }
   // Commits under the header lock through the journal; flush fsyncs the
@@ -271,8 +277,19 @@ class TRZDiskPageManager : public TRZPageManager {
   // back (or, reading only, views the file rolled back), so that no page a
   // commit left half written is read. Raises 20236.
   bool ReadFromFile(void* buffer, int64_t offset, int32_t count, int32_t& done);
-  // The same for whole pages, straight into their buffers.
-  bool ReadPagesFromFile(std::span<uint8_t* const> buffers, int64_t offset, int32_t& done);
+  // Whole pages straight into their buffers, as ReadFromFile reads but
+  // without its look at the journal: for a caller inside ReadCommitted.
+  bool ReadPagesAt(std::span<uint8_t* const> buffers, int64_t offset, int32_t& done);
+  // Pages numbered from first on, count of them.
+  struct PageRun {
+    int32_t first;
+    int32_t count;
+  };
+  // Reads the runs (pages nobody's list holds) in one ReadCommitted, a read
+  // per run, and caches the pages `belongs` accepts that pass the checks
+  // of a page read alone; the others are left to the GetPage that asks.
+  void ReadRuns(int32_t session_id, const std::vector<PageRun>& runs, bool passing,
+                const std::function<bool(const uint8_t* stored)>& belongs);
   template <typename Read>
   bool ReadCommitted(Read read);
   // Keeps the known versions when the file's commit counter still stands

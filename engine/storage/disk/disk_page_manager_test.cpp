@@ -686,6 +686,53 @@ TEST_F(DiskPageManagerTest, CachedPagesAreReadAgainOnlyOnceAnotherProcessCommits
   }
 }
 
+// Scattered pages asked for together are read with one read per run of
+// adjacent ones, and each is checked as a page read alone is: one damaged
+// in the file is left out and raises its own error when got, the others
+// come whole (decrypted in an encrypted file), and one another process
+// changes after they were read is read again when got.
+TEST_F(DiskPageManagerTest, PagesAskedForTogetherAreReadPerRunAndCheckedAsAlone) {
+  for (const TRZPassword& password : {TRZPassword{}, TRZPassword{"secret", 6}}) {
+    SCOPED_TRACE(password.password.empty() ? "plain" : "encrypted");
+    std::vector<int32_t> pages;
+    {
+      auto store = Create(password);
+      for (int32_t i = 0; i < 12; ++i) pages.push_back(AddFilled(*store, 100 + i));
+      store->ApplyChanges(0);
+    }
+    ASSERT_EQ(pages[9], pages[1] + 8) << "pages in file order";
+    const int32_t damaged = pages[8];
+    uint8_t byte = 0x5A;
+    Patch(name_, 380 + int64_t{damaged} * 4096 + 40 + 1000, &byte, 1);
+    const std::string alone =
+        CaughtERZ([&] { ValueOf(*Open({.multi_user = true}, password), damaged); }).what();
+
+    auto store = Open({.multi_user = true}, password);
+    // Runs 1-3, 5 and 8-9, asked in any order and twice over.
+    const std::vector<int32_t> asked = {pages[9], pages[1], pages[5], pages[3],
+                                        pages[2], pages[8], pages[1]};
+    EXPECT_EQ(ReadCallsOf([&] {
+                store->ReadPages(0, asked, [](const uint8_t*) { return true; });
+              }),
+              3);
+    for (const int32_t page : asked) EXPECT_EQ(store->IsCached(page), page != damaged) << page;
+    EXPECT_FALSE(store->IsCached(pages[4]));
+
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      auto other = Open({.multi_user = true}, password);
+      SetValue(*other, pages[2], 777);
+      other->ApplyChanges(0);
+      return 0;
+    });
+    ASSERT_EQ(child.Wait(), 0);
+    EXPECT_EQ(ValueOf(*store, pages[2]), 777);
+    for (const int32_t i : {1, 3, 5, 9}) EXPECT_EQ(ValueOf(*store, pages[i]), 100 + i);
+    const ERZException error = CaughtERZ([&] { ValueOf(*store, damaged); });
+    EXPECT_EQ(error.NativeError(), 30446);
+    EXPECT_EQ(error.what(), alone);
+  }
+}
+
 // A commit records in the header which pages it wrote: a reader whose
 // versions were read before it reads again only the versions of pages the
 // record may hold, after another process's commits and its own alike. A

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +90,27 @@ class DiskTest : public ::testing::Test {
   std::string folder_;
   std::string name_;
 };
+
+// The read system calls this process has made so far, as the system counts
+// them; -1 when it does not tell.
+inline int64_t ReadCallsSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:") return value;
+  }
+  return -1;
+}
+
+// The read system calls `work` makes, without those of the counting.
+inline int64_t ReadCallsOf(const std::function<void()>& work) {
+  const int64_t first = ReadCallsSoFar();
+  const int64_t before = ReadCallsSoFar();
+  const int64_t counting = before - first;
+  work();
+  return ReadCallsSoFar() - before - counting;
+}
 
 // A child process that runs take and, when it returns true, tells the
 // parent and holds whatever it took until it is killed. What holds the

@@ -280,6 +280,18 @@ void TRZDiskRecordManager::SetRecordLayout(int32_t stored_record_size) {
   change_counter_ = 0;
 }
 
+void TRZDiskRecordManager::ReadAheadRecords(int32_t session_id,
+                                            const std::vector<TRZRecordAddress>& addresses) {
+  if (PageCheckSkipped()) return;
+  std::vector<int32_t> pages;
+  pages.reserve(addresses.size());
+  for (const TRZRecordAddress& address : addresses) pages.push_back(address.page_no);
+  const int32_t table_id = table_id_;
+  store_.ReadPages(session_id, std::move(pages), [table_id](const uint8_t* stored) {
+    return IsTablesRecordPage(stored, table_id);
+  });
+}
+
 bool TRZDiskRecordManager::IsValidPage(const TRZPage& page) const {
   return PageCheckSkipped() || IsTablesRecordPage(page.GetBuffer(), table_id_);
 }

@@ -73,6 +73,10 @@ class TRZDiskRecordManager : public TRZBaseRecordManager {
   void GetRecord(int32_t session_id, RecordRequest& request) override;
   void WalkRecords(int32_t session_id, RecordRequest& request,
                    const std::function<bool(const RecordRequest&)>& visit) override;
+  // The pages that hold the table's records (by their headers) are cached;
+  // none while the page check is skipped.
+  void ReadAheadRecords(int32_t session_id,
+                        const std::vector<TRZRecordAddress>& addresses) override;
   int32_t CompareRecordAddresses(const TRZRecordAddress& a, const TRZRecordAddress& b) override;
   int64_t GetApproxRecNo(int32_t session_id, const TRZRecordAddress& address) override;
 

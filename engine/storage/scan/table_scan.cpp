@@ -31,6 +31,10 @@ namespace {
 
 using Code = TRZScanConditionCode;
 
+// Index entries whose record pages a walk along another index reads in
+// together: a member's lines, a day's slips.
+constexpr size_t kReadAheadRecords = 64;
+
 bool IsKeyCondition(const TRZScanSearchCondition& condition) {
   return condition.Expression() == nullptr;
 }
@@ -447,39 +451,54 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
   const bool completes_bitmap = restart_ && bitmap_ != nullptr;
   if (completes_bitmap && !fill_) RestartBitmapFor(table_, cursor_, *bitmap_);
   TRZIndexScanState state;
-  TRZRecordAddress address;
-  for (bool from_start = true;
-       chosen.ScanNext(session_id_, from_start, &state, address, nullptr, end, start, true);
-       from_start = false) {
-    if (!ReadInto(address, scratch_.data(), true) || !MatchesConditions(scratch_.data())) {
-      continue;
+  // The entries are taken a batch at a time and the record pages of the
+  // batch read in together before its records are: the records of one key
+  // (a member's lines) lie scattered over the table, and read one by one
+  // each would cost the file a read of its own.
+  std::vector<TRZRecordAddress> batch;
+  bool from_start = true;
+  bool more = true;
+  while (more) {
+    batch.clear();
+    TRZRecordAddress next;
+    while (batch.size() < kReadAheadRecords &&
+           (more = chosen.ScanNext(session_id_, from_start, &state, next, nullptr, end, start,
+                                   true))) {
+      batch.push_back(next);
+      from_start = false;
     }
-    TRZKeyPath path;
-    if (active != nullptr &&
-        !active->FindRecordKeyPath(session_id_, address, path, scratch_.data())) {
-      throw ERZException::CreateFmt(
-          10432, "Cannot find record position in index %d, RecordID = %d %d",
-          cursor_.ActiveIndexId(), address.page_no, int32_t{address.slot});
+    if (batch.size() > 1) table_.RecordManager()->ReadAheadRecords(session_id_, batch);
+    for (const TRZRecordAddress& address : batch) {
+      if (!ReadInto(address, scratch_.data(), true) || !MatchesConditions(scratch_.data())) {
+        continue;
+      }
+      TRZKeyPath path;
+      if (active != nullptr &&
+          !active->FindRecordKeyPath(session_id_, address, path, scratch_.data())) {
+        throw ERZException::CreateFmt(
+            10432, "Cannot find record position in index %d, RecordID = %d %d",
+            cursor_.ActiveIndexId(), address.page_no, int32_t{address.slot});
+      }
+      Include(address, active != nullptr ? &path : nullptr, scratch_.data());
+      if (fill_) continue;
+      // c > 0: the match lies after b in the cursor's order.
+      auto compare = [&](const TRZRecordAddress& a, const TRZKeyPath& a_path,
+                         const TRZRecordAddress& b, const TRZKeyPath& b_path) {
+        return active != nullptr ? active->CompareKeyPaths(&a_path, &b_path)
+                                 : table_.RecordManager()->CompareRecordAddresses(a, b);
+      };
+      if (!restart_) {
+        const int32_t c = compare(address, path, here, here_path);
+        if (forward_ ? c <= 0 : c >= 0) continue;
+      }
+      if (have) {
+        const int32_t c = compare(address, path, best, best_path);
+        if (forward_ ? c >= 0 : c <= 0) continue;
+      }
+      have = true;
+      best = address;
+      best_path.Assign(path);
     }
-    Include(address, active != nullptr ? &path : nullptr, scratch_.data());
-    if (fill_) continue;
-    // c > 0: the match lies after b in the cursor's order.
-    auto compare = [&](const TRZRecordAddress& a, const TRZKeyPath& a_path,
-                       const TRZRecordAddress& b, const TRZKeyPath& b_path) {
-      return active != nullptr ? active->CompareKeyPaths(&a_path, &b_path)
-                               : table_.RecordManager()->CompareRecordAddresses(a, b);
-    };
-    if (!restart_) {
-      const int32_t c = compare(address, path, here, here_path);
-      if (forward_ ? c <= 0 : c >= 0) continue;
-    }
-    if (have) {
-      const int32_t c = compare(address, path, best, best_path);
-      if (forward_ ? c >= 0 : c <= 0) continue;
-    }
-    have = true;
-    best = address;
-    best_path.Assign(path);
   }
   if (completes_bitmap) bitmap_->SetValid(true);
   if (have && found != nullptr) *found = best;
