@@ -259,8 +259,8 @@ void RegisterController::StandOnOneRow() {
     }
   };
   if (browse_.Active() && browse_.IsEmpty()) {
-    // A move that failed after the list let go of its rows (to the first or
-    // last) left it on none: back to the row shown, or to no list.
+    // A read that failed after the list let go of its rows (a refresh) left
+    // it on none: back to the row shown, or to no list.
     const std::string shown = shown_code_;  // the reads show rows on the way
     quietly([this, &shown] { RefreshAndLocate(browse_, description_.code_column, shown); });
     if (browse_.IsEmpty()) browse_.Close();

@@ -239,6 +239,15 @@ TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
   }
   Click("RefreshButton");
   EXPECT_EQ(shown(), "L301 2/2/0");
+
+  // The other copy still holds the lock when the box is closed: the
+  // register stays on the item it showed.
+  copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "product", 3000);
+  plat::ui::driver::Click(*navigator.Button(NavigateButton::kFirst));
+  EXPECT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(shown(), "L301 2/2/0");
+  EXPECT_TRUE(copy->Finished());
+  EXPECT_TRUE(usable(NavigateButton::kNext));
   plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
   EXPECT_EQ(shown(), "L302 3/0/3");
   Picture("item_register_after_other_copys_lock");

@@ -325,6 +325,7 @@ class TDataSet : public TComponent {
   void SetBufferCount(int32_t count);
   void UpdateBufferCount();
   void ClearBuffers();
+  void ReadRowsAfresh(const std::function<void()>& read);
   void ActivateBuffers();
   bool GetNextRecord();
   bool GetPriorRecord();

@@ -155,15 +155,46 @@ void TDataSet::GetPriorRecords() {
   }
 }
 
+void TDataSet::ReadRowsAfresh(const std::function<void()>& read) {
+  // The rows are read into buffers of their own: a read that fails (another
+  // copy's lock outlasting the wait, a damaged page) gives back the rows the
+  // dataset held, so a window stays on the row it showed instead of none.
+  std::vector<TRecordBuffer> held;
+  try {
+    for (size_t i = 0; i < buffers_.size(); ++i) held.push_back(AllocRecordBuffer());
+  } catch (...) {
+    for (TRecordBuffer& buffer : held) FreeRecordBuffer(buffer);
+    throw;
+  }
+  held.swap(buffers_);
+  const int32_t held_count = buffered_count_;
+  const int32_t held_active = active_record_;
+  const bool held_bof = bof_;
+  const bool held_eof = eof_;
+  ClearBuffers();
+  try {
+    ReadSpan reads(*this);
+    read();
+  } catch (...) {
+    for (TRecordBuffer& buffer : buffers_) FreeRecordBuffer(buffer);
+    buffers_ = held;
+    buffered_count_ = held_count;
+    active_record_ = held_active;
+    bof_ = held_bof;
+    eof_ = held_eof;
+    current_record_ = -1;  // the cursor is put back on a row before the next read
+    throw;
+  }
+  for (TRecordBuffer& buffer : held) FreeRecordBuffer(buffer);
+}
+
 void TDataSet::First() {
   CheckBrowseMode();
   Fire(BeforeScroll);
-  ClearBuffers();
-  {
-    ReadSpan reads(*this);
+  ReadRowsAfresh([this] {
     InternalFirst();
     GetNextRecords();
-  }
+  });
   bof_ = true;
   eof_ = buffered_count_ == 0;
   DataEvent(TDataEvent::deDataSetChange, 0);
@@ -173,12 +204,10 @@ void TDataSet::First() {
 void TDataSet::Last() {
   CheckBrowseMode();
   Fire(BeforeScroll);
-  ClearBuffers();
-  {
-    ReadSpan reads(*this);
+  ReadRowsAfresh([this] {
     InternalLast();
     GetPriorRecords();
-  }
+  });
   active_record_ = std::max(0, buffered_count_ - 1);
   eof_ = true;
   bof_ = buffered_count_ == 0;

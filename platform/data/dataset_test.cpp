@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,38 @@ TEST(DataSetTest, FilterShowsAndCountsOnlyAcceptedRecords) {
   EXPECT_EQ(ds->RecNo(), 3);
   ds->SetFiltered(false);
   EXPECT_EQ(ds->RecordCount(), 7);
+}
+
+// A read from either end that fails half-way (another copy's lock, a
+// damaged page) leaves the rows shown and the row the dataset stood on.
+TEST(DataSetTest, AFailedReadFromAnEndKeepsTheRowsShown) {
+  auto ds = MakeRows(10);
+  TDataSource source;
+  source.SetDataSet(ds.get());
+  GridLink grid;
+  grid.SetBufferCount(3);
+  grid.SetDataSource(&source);
+  bool fail = false;
+  ds->SetOnFilterRecord([&fail](TDataSet* d, bool& accept) {
+    if (fail && d->FieldByName("ID")->AsInteger() != 5) throw std::runtime_error("not read");
+    accept = true;
+  });
+  ds->SetFiltered(true);
+  ds->MoveBy(4);
+  ASSERT_EQ(Id(*ds), 5);
+  fail = true;
+  for (const auto& read : {std::function<void()>([&] { ds->First(); }),
+                           std::function<void()>([&] { ds->Last(); })}) {
+    EXPECT_THROW(read(), std::runtime_error);
+    EXPECT_EQ(Id(*ds), 5);
+    EXPECT_EQ(grid.RecordCount(), 3);
+    EXPECT_FALSE(ds->Bof() || ds->Eof());
+  }
+  fail = false;
+  ds->Next();
+  EXPECT_EQ(Id(*ds), 6);
+  ds->MoveBy(-3);
+  EXPECT_EQ(Id(*ds), 3);
 }
 
 TEST(DataSetTest, CalculatedFieldsFollowScrollAndEdits) {
