@@ -246,6 +246,7 @@ TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
   plat::ui::driver::Click(*navigator.Button(NavigateButton::kFirst));
   EXPECT_EQ(NewBoxes().size(), 1u);
   EXPECT_EQ(shown(), "L301 2/2/0");
+  Picture("item_register_kept_after_other_copys_lock");
   EXPECT_TRUE(copy->Finished());
   EXPECT_TRUE(usable(NavigateButton::kNext));
   plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
