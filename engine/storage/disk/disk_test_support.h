@@ -15,6 +15,7 @@
 #include "engine/storage/page.h"
 #include "platform/os/child_process.h"
 #include "platform/os/file.h"
+#include "platform/os/file_observer.h"
 
 namespace rz {
 
@@ -89,6 +90,26 @@ class DiskTest : public ::testing::Test {
   std::string folder_;
   std::string name_;
 };
+
+// The file writes run makes, whatever the file.
+inline int32_t WritesOf(const std::function<void()>& run) {
+  struct Counter : plat::FileObserver {
+    int32_t writes = 0;
+    bool Allow(const plat::FileEvent& event) override {
+      writes += event.kind == plat::FileEvent::Kind::kWrite;
+      return true;
+    }
+  } counter;
+  plat::SetFileObserver(&counter);
+  try {
+    run();
+  } catch (...) {
+    plat::SetFileObserver(nullptr);
+    throw;
+  }
+  plat::SetFileObserver(nullptr);
+  return counter.writes;
+}
 
 // A child process that runs take and, when it returns true, tells the
 // parent and holds whatever it took until it is killed. What holds the
