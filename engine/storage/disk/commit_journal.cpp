@@ -343,7 +343,7 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
   }
   std::map<int64_t, Region> regions;
   int64_t size = 0;
-  if (!ReadValid(file, header_offset, regions, size)) return false;
+  if (!ReadValid(file, header_offset, regions, size, !writable)) return false;
   if (!writable) {
     view_ = std::move(regions);
     view_size_ = size;
@@ -352,7 +352,14 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
     view_held_ = true;
     return true;
   }
-  RollBack(file, regions, size);
+  for (const auto& entry : regions) held_bytes_ += static_cast<int64_t>(entry.second.before.size());
+  try {
+    RollBack(file, regions, size);
+  } catch (...) {
+    held_bytes_ = 0;
+    throw;
+  }
+  held_bytes_ = 0;
   file.FlushFileBuffers();
   Invalidate(true);
   return true;
@@ -387,7 +394,8 @@ bool TRZCommitJournal::ReadCommitted(TRZDatabaseFile& file, void* buffer, int64_
 }
 
 bool TRZCommitJournal::ReadValid(TRZDatabaseFile& file, int64_t header_offset,
-                                 std::map<int64_t, Region>& regions, int64_t& size) {
+                                 std::map<int64_t, Region>& regions, int64_t& size,
+                                 bool keep_images) {
   const bool writable = file.AccessMode() == 1;
   int fd = Descriptor(writable, false);
   const int64_t length = fd < 0 ? -1 : plat::FileSize(fd);
@@ -401,38 +409,53 @@ bool TRZCommitJournal::ReadValid(TRZDatabaseFile& file, int64_t header_offset,
     return false;
   }
   const int64_t body_length = LoadValue<int64_t>(head + 24);
-  if (body_length < 0 || body_length > length - head_size || body_length > INT32_MAX) return false;
-  std::vector<uint8_t> body(static_cast<size_t>(body_length));
-  if (plat::FileReadAt(fd, body.data(), head_size, static_cast<int32_t>(body_length)) !=
-          body_length ||
-      LoadValue<uint32_t>(head + 32) != Checksum(body.data(), body.size())) {
-    return false;
+  if (body_length < 0 || body_length > length - head_size) return false;
+  // The body's checksum first, a chunk at a time; then its entries, whose
+  // images are read only when they are to be kept.
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(body_length, kChunkBytes)));
+  uint32_t checksum = 0;
+  for (int64_t at = 0; at < body_length;) {
+    const auto part = static_cast<int32_t>(std::min<int64_t>(body_length - at, kChunkBytes));
+    if (plat::FileReadAt(fd, chunk.data(), head_size + at, part) != part) return false;
+    checksum = CalcCRC32(checksum, chunk.data(), part);
+    at += part;
   }
+  if (LoadValue<uint32_t>(head + 32) != checksum) return false;
   int32_t count = LoadValue<int32_t>(head + 8);
   size = LoadValue<int64_t>(head + 16);
-  size_t at = 0;
+  int64_t at = 0;
+  auto read_image = [&](Region& region) {
+    region.before.resize(static_cast<size_t>(region.before_size));
+    return plat::FileReadAt(fd, region.before.data(), region.journal_at, region.before_size) ==
+           region.before_size;
+  };
   for (int32_t i = 0; i < count; ++i) {
-    if (body.size() - at < kEntryHead) return false;
-    int64_t offset = LoadValue<int64_t>(body.data() + at);
-    int32_t region_length = LoadValue<int32_t>(body.data() + at + 8);
+    uint8_t entry[kEntryHead];
+    if (body_length - at < kEntryHead ||
+        plat::FileReadAt(fd, entry, head_size + at, kEntryHead) != kEntryHead) {
+      return false;
+    }
+    int64_t offset = LoadValue<int64_t>(entry);
+    int32_t region_length = LoadValue<int32_t>(entry + 8);
     at += kEntryHead;
     if (offset < 0 || region_length <= 0 || region_length > kMaxRegionSize ||
-        body.size() - at < static_cast<size_t>(region_length)) {
+        body_length - at < region_length) {
       return false;
     }
     Region& region = regions[offset];
-    region.before.assign(body.begin() + static_cast<ptrdiff_t>(at),
-                         body.begin() + static_cast<ptrdiff_t>(at + region_length));
     region.size = region.before_size = region_length;
-    at += static_cast<size_t>(region_length);
+    region.journal_at = head_size + at;
+    if (keep_images && !read_image(region)) return false;
+    at += region_length;
   }
-  if (size < 0 || at != body.size()) return false;
+  if (size < 0 || at != body_length) return false;
   uint64_t file_id = 0;
   int32_t commit_counter = 0;
   if (first_layout) {
     auto header = regions.find(header_offset);
     if (header == regions.end() ||
-        header->second.before.size() < TRZDatabaseHeader::kCommitCounterOffset + 4u) {
+        header->second.before_size < TRZDatabaseHeader::kCommitCounterOffset + 4 ||
+        (header->second.before.empty() && !read_image(header->second))) {
       return false;
     }
     commit_counter =

@@ -46,7 +46,9 @@
 // checksums hold, belongs to a commit that may have started step 3 and did
 // not finish step 5; its writer held the header lock of the database file
 // all along, so whoever takes that lock (the byte dies with its process)
-// knows the writer is gone. Rolling back writes the before-images, restores
+// knows the writer is gone. Rolling back writes the before-images (read
+// from the journal file one at a time: a journal as large as the cache
+// many times over costs no more memory than a small one), restores
 // the size, fsyncs the file and invalidates the journal; the caller then
 // sets the header's state to consistent. A journal that fails its checks
 // was torn in steps 1-2, before anything was overwritten, and is ignored;
@@ -132,7 +134,8 @@ class TRZCommitJournal {
   // The most bytes of images a commit keeps in memory before its page
   // regions go out to the journal and spill files.
   static constexpr int64_t kHeldBytes = int64_t{2} << 20;
-  // Bytes of images the running commit holds in memory now.
+  // Bytes of images the running commit, or a writer's rollback of a
+  // journal left behind, holds in memory now.
   int64_t HeldBytes() const { return held_bytes_; }
 
   // Whether the journal file holds a header: a commit is writing in place,
@@ -169,9 +172,10 @@ class TRZCommitJournal {
   };
 
   // The before-images and the file size of a valid journal of the file;
-  // false when there is none.
+  // false when there is none. Without keep_images the regions only say
+  // where their images lie in the journal file.
   bool ReadValid(TRZDatabaseFile& file, int64_t header_offset, std::map<int64_t, Region>& regions,
-                 int64_t& size);
+                 int64_t& size, bool keep_images);
 
   // count bytes of the file at offset as they were before the commit,
   // zeros past its end then.

@@ -124,7 +124,7 @@ TEST_F(BigCommitTest, ABigCommitHoldsABoundedShareOfItsPagesInMemory) {
       explicit Sampler(TRZDiskPageManager& sampled) : store(sampled) {}
       bool Allow(const plat::FileEvent&) override {
         buffers = std::max(buffers, EngineMemoryManager().AllocatedBytes() - base);
-        images = std::max(images, store.CommitHeldBytes());
+        images = std::max(images, store.JournalHeldBytes());
         return true;
       }
       TRZDiskPageManager& store;
@@ -149,6 +149,40 @@ TEST_F(BigCommitTest, ABigCommitHoldsABoundedShareOfItsPagesInMemory) {
     EXPECT_EQ(Found(pages, {}, password), std::set<int32_t>{6});
     plat::FileDelete(name_);
   }
+}
+
+// A writer rolls a big journal left behind back reading its images from
+// the journal file as it writes them, not the whole journal into memory.
+TEST_F(BigCommitTest, AWriterRollsABigJournalBackWithABoundedShareOfItInMemory) {
+  const std::vector<int32_t> pages = CreateBig();
+  auto committed = OpenChanged(pages);
+  const int32_t writes = WritesOf([&] { committed->ApplyChanges(0, true); });
+  committed.reset();
+  plat::FileDelete(name_);
+  CreateBig();
+  {
+    auto store = OpenChanged(pages);
+    StopAfterWrites stop(writes * 3 / 4);
+    EXPECT_NE(NativeErrorOf([&] { store->ApplyChanges(0, true); }), 0);
+  }
+  const int64_t journal_size = plat::FileSizeOf(Journal());
+  struct Sampler : plat::FileObserver {
+    bool Allow(const plat::FileEvent&) override {
+      images = std::max(images, store->JournalHeldBytes());
+      return true;
+    }
+    std::unique_ptr<TRZDiskPageManager> store = NewStore();
+    int64_t images = 0;
+  } sampler;
+  TRZOpenOptions options;
+  bool needs_repair = false;
+  plat::SetFileObserver(&sampler);
+  sampler.store->OpenDatabaseFile(name_, {}, options, needs_repair);
+  plat::SetFileObserver(nullptr);
+  EXPECT_TRUE(ReadAll(Journal()).empty());
+  EXPECT_LE(sampler.images, journal_size / 4);
+  sampler.store.reset();
+  EXPECT_EQ(Found(pages), std::set<int32_t>{5});
 }
 
 // A big commit stopped at any write, as a power loss stops it (in the

@@ -227,9 +227,9 @@ class TRZDiskPageManager : public TRZPageManager {
   // size within the free memory (CacheCapacityFor).
   void SetCachePages(int32_t pages);
   bool Exclusive() const { return exclusive_; }
-  // Bytes of page images the running commit holds in memory
+  // Bytes of page images the journal holds in memory
   // (TRZCommitJournal::HeldBytes).
-  int64_t CommitHeldBytes() const { return journal_ != nullptr ? journal_->HeldBytes() : 0; }
+  int64_t JournalHeldBytes() const { return journal_ != nullptr ? journal_->HeldBytes() : 0; }
   // Whether no other process can change the file while it is open: open
   // for writing and not shared with other writers.
   bool SoleWriter() const { return file_->Opened() && file_->AccessMode() == 1 && !MultiUser(); }
