@@ -3,14 +3,18 @@
 // one changed 4 KiB page per commit with and without flushing
 // (synchronous=FULL and OFF for the peer), and a large commit of many
 // pages. The counter "vs_sqlite" is our speed relative to SQLite (2: twice
-// as fast).
+// as fast). Beside them, the memory of one transaction far larger than the
+// page cache: the peak resident set while it changes its pages and while it
+// commits.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,5 +133,57 @@ BENCHMARK(BM_CommitOnePage)->ArgName("flush")->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_LargeCommitPages(benchmark::State& state) { CompareCommits(state, 4000, 2000, true); }
 BENCHMARK(BM_LargeCommitPages)->UseRealTime()->Iterations(10);
+
+// The process's peak resident set in MiB since the last ResetPeak.
+double PeakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One transaction changing 100 MiB of pages with a 20 MiB page cache, on
+// a file made by commits of a few pages each and opened anew, with the
+// memory they left given back to the system.
+void BM_BigTransactionMemory(benchmark::State& state) {
+  constexpr int kPages = 25600;
+  Folder folder;
+  std::vector<int32_t> numbers;
+  {
+    Ours ours(folder.File("ours.abs"), 0);
+    for (int i = 0; i < kPages; ++i) {
+      rz::TRZPage* page = ours.store.AddPage(0, 10);
+      numbers.push_back(page->PageNumber());
+      ours.store.PutPage(page);
+      if (i % 1000 == 999) ours.store.ApplyChanges(0, false);
+    }
+    ours.store.ApplyChanges(0);
+  }
+  rz::TRZDiskPageManager store{4096, int64_t{1} << 30};
+  rz::TRZOpenOptions options;
+  bool needs_repair = false;
+  store.OpenDatabaseFile(folder.File("ours.abs"), {}, options, needs_repair);
+  store.SetCachePages(5120);
+  ::malloc_trim(0);
+  for (auto _ : state) {
+    ResetPeak();
+    state.counters["start_MiB"] = PeakResidentMiB();
+    for (int i = 0; i < kPages; ++i) {
+      rz::TRZPage* page = store.GetPage(0, numbers[i], rz::kAnyPageType);
+      std::memset(page->GetData(), i & 0xFF, page->GetDataSize());
+      page->SetDirty(true);
+      store.PutPage(page);
+    }
+    state.counters["update_peak_MiB"] = PeakResidentMiB();
+    ResetPeak();
+    auto start = Clock::now();
+    store.ApplyChanges(0, true);
+    state.counters["commit_s"] = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["commit_peak_MiB"] = PeakResidentMiB();
+  }
+}
+BENCHMARK(BM_BigTransactionMemory)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -95,13 +95,20 @@ const TRZIntegerArray* TRZPageManager::AddedPages(int32_t session_id) const {
 
 bool TRZPageManager::HasDirtyPages(int32_t session_id) const {
   SessionPages* session = FindSession(session_id);
-  return session != nullptr && session->dirty.Count() > 0;
+  return session != nullptr && (session->dirty.Count() > 0 || !session->spilled.empty());
 }
 
 TRZPage* TRZPageManager::GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) {
   if (session_id == kNoSessionId) throw ERZException(20186, "Invalid Session ID");
   SessionPages& session = FindOrAddSession(session_id);
   TRZPage* page = session.dirty.Find(page_number);
+  if (page == nullptr && !session.spilled.empty()) {
+    if (auto spilled = session.spilled.find(page_number); spilled != session.spilled.end()) {
+      page = session.dirty.Insert(ReadSpilled(session, page_number, spilled->second));
+      session.spill_file->Free(spilled->second);
+      session.spilled.erase(spilled);
+    }
+  }
   if (page == nullptr) {
     page = shared_cache_.Find(page_number);
     if (page == nullptr) {
@@ -156,7 +163,8 @@ int32_t TRZPageManager::UnheldRun(int32_t session_id, int32_t first, int32_t cou
   const SessionPages* session = FindSession(session_id);
   int32_t run = 0;
   while (run < count && shared_cache_.Find(first + run) == nullptr &&
-         (session == nullptr || session->dirty.Find(first + run) == nullptr)) {
+         (session == nullptr || (session->dirty.Find(first + run) == nullptr &&
+                                 !session->spilled.contains(first + run)))) {
     ++run;
   }
   return run;
@@ -232,10 +240,17 @@ void TRZPageManager::PutPage(TRZPage* page) {
         int32_t session_id = page->session_id_;
         std::unique_ptr<TRZPage> owned = shared_cache_.Extract(page->PageNumber());
         owned->passing_ = false;
-        FindOrAddSession(session_id).dirty.Insert(std::move(owned));
-      } else {
-        shared_cache_.Touch(*page);
+        SessionPages& session = FindOrAddSession(session_id);
+        session.dirty.Insert(std::move(owned));
+        SpillSurplus(session);
+        return;
       }
+      shared_cache_.Touch(*page);
+    } else if (SessionPages* session = FindSession(page->session_id_);
+               session != nullptr && page->holder_ == &session->dirty) {
+      session->dirty.Touch(*page);
+      SpillSurplus(*session);
+      return;
     }
   }
   if (page->holder_ != &shared_cache_ || shared_cache_.Count() <= cache_capacity_) return;
@@ -301,8 +316,52 @@ void TRZPageManager::ReleaseDetached(TRZPage* page) {
   std::unique_ptr<TRZPage> owned = std::move(*it);
   detached_.erase(it);
   if (!owned->dirty_) return;
-  TRZSortedPageList& dirty = FindOrAddSession(owned->session_id_).dirty;
-  if (dirty.Find(owned->PageNumber()) == nullptr) dirty.Insert(std::move(owned));
+  SessionPages& session = FindOrAddSession(owned->session_id_);
+  if (session.dirty.Find(owned->PageNumber()) != nullptr ||
+      session.spilled.contains(owned->PageNumber())) {
+    return;
+  }
+  session.dirty.Insert(std::move(owned));
+  SpillSurplus(session);
+}
+
+void TRZPageManager::SpillSurplus(SessionPages& session) {
+  if (!Transactional() || session.spill_failed) return;
+  // Pages in use are passed over, made the most recently used.
+  for (int32_t tries = session.dirty.Count(); session.dirty.Count() > DirtyPageLimit() && tries > 0;
+       --tries) {
+    TRZPage* oldest = session.dirty.FindOldest();
+    if (oldest->use_count_ > 0 || !oldest->OwnsBuffer() || oldest->GetBuffer() == nullptr ||
+        EngineMemoryManager().GetMemSize(oldest->GetBuffer()) != page_size_) {
+      session.dirty.Touch(*oldest);
+      continue;
+    }
+    try {
+      if (!session.spill_file) session.spill_file = std::make_unique<TRZSpillFile>(page_size_);
+      const int64_t slot = session.spill_file->Store(oldest->GetBuffer());
+      session.spilled.emplace(oldest->PageNumber(), slot);
+    } catch (const ERZException&) {
+      // A full or failing temporary folder costs memory, not the changes.
+      session.spill_failed = true;
+      return;
+    }
+    session.dirty.Delete(oldest->PageNumber());
+  }
+}
+
+std::unique_ptr<TRZPage> TRZPageManager::ReadSpilled(SessionPages& session, int32_t page_number,
+                                                     int64_t slot) {
+  auto page = std::make_unique<TRZPage>(*this, page_number, session.session_id);
+  page->AllocReadBuffer();
+  session.spill_file->Read(slot, page->GetBuffer(), 0, page_size_);
+  page->dirty_ = true;
+  return page;
+}
+
+void TRZPageManager::DropSpilled(SessionPages& session) {
+  session.spilled.clear();
+  session.spill_file.reset();
+  session.spill_failed = false;
 }
 
 void TRZPageManager::RemovePage(int32_t session_id, int32_t page_number) {
@@ -323,6 +382,10 @@ void TRZPageManager::ApplyChanges(int32_t session_id) {
     int32_t page_number = session->removed[i];
     InternalRemovePage(page_number);
     if (session->dirty.Find(page_number) != nullptr) session->dirty.Delete(page_number);
+    if (auto spilled = session->spilled.find(page_number); spilled != session->spilled.end()) {
+      session->spill_file->Free(spilled->second);
+      session->spilled.erase(spilled);
+    }
     DropFromSharedCache(page_number);
   }
   session->removed.SetSize(0);
@@ -332,24 +395,43 @@ void TRZPageManager::ApplyChanges(int32_t session_id) {
 
 void TRZPageManager::WriteDirtyPages(SessionPages& session) {
   // Taken out all at once, in page order: one by one from the front of the
-  // list would move the rest of it for every page.
+  // list would move the rest of it for every page. Spilled pages join them
+  // in order, read back one at a time.
   std::vector<std::unique_ptr<TRZPage>> pages = session.dirty.ExtractAll();
   size_t next = 0;
+  auto spilled = session.spilled.begin();
   try {
-    for (; next < pages.size(); ++next) {
-      TRZPage* page = pages[next].get();
-      if (!page->dirty_) throw ERZException(20085, "Invalid dirty page");
-      if (page->use_count_ > 0) throw ERZException(20086, "Cannot write used page");
-      InternalWritePage(*page);
+    while (next < pages.size() || spilled != session.spilled.end()) {
+      const bool from_spill = spilled != session.spilled.end() &&
+                              (next == pages.size() || spilled->first < pages[next]->PageNumber());
+      std::unique_ptr<TRZPage> page = from_spill
+                                          ? ReadSpilled(session, spilled->first, spilled->second)
+                                          : std::move(pages[next]);
+      try {
+        if (!page->dirty_) throw ERZException(20085, "Invalid dirty page");
+        if (page->use_count_ > 0) throw ERZException(20086, "Cannot write used page");
+        InternalWritePage(*page);
+      } catch (...) {
+        // A spilled page keeps its slot.
+        if (!from_spill) pages[next] = std::move(page);
+        throw;
+      }
       page->dirty_ = false;
+      if (from_spill) {
+        session.spill_file->Free(spilled->second);
+        spilled = session.spilled.erase(spilled);
+      } else {
+        ++next;
+      }
       DropFromSharedCache(page->PageNumber());
-      if (shared_cache_.Count() < cache_capacity_) shared_cache_.Insert(std::move(pages[next]));
+      if (shared_cache_.Count() < cache_capacity_) shared_cache_.Insert(std::move(page));
     }
   } catch (...) {
     // The pages not written stay the session's.
     for (; next < pages.size(); ++next) session.dirty.Insert(std::move(pages[next]));
     throw;
   }
+  DropSpilled(session);
 }
 
 void TRZPageManager::RollbackSession(int32_t session_id) {
@@ -365,6 +447,7 @@ void TRZPageManager::RollbackSession(int32_t session_id) {
     if (page.use_count_ > 0) throw ERZException(20088, "Cannot remove used page");
   });
   session->dirty.Clear();
+  DropSpilled(*session);
   for (int32_t i = 0; i < session->added.Count(); ++i) InternalRemovePage(session->added[i]);
   session->added.SetSize(0);
   session->removed.SetSize(0);
@@ -372,7 +455,7 @@ void TRZPageManager::RollbackSession(int32_t session_id) {
 
 void TRZPageManager::Close() {
   for (const auto& session : sessions_) {
-    if (session->dirty.Count() > 0) {
+    if (session->dirty.Count() > 0 || !session->spilled.empty()) {
       throw ERZException(20097, "Cannot free not commited pages");
     }
   }

@@ -12,7 +12,8 @@
 //     (dirty: into the user's dirty list) or frees it. Nobody else finds it.
 //
 // Rules that follow:
-//   - GetPage looks in the caller's dirty list first, then the shared cache,
+//   - GetPage looks in the caller's dirty list (and spilled pages) first,
+//     then the shared cache,
 //     then reads the committed contents from the store. So a session sees
 //     its own changes; every other session sees committed contents only.
 //   - A page is used by one session at a time (use count > 0 with another
@@ -23,10 +24,16 @@
 //     added page and a removal each replace whatever copy of that number the
 //     cache held, and a page whose read or type check failed is dropped from
 //     it at once.
-//   - ApplyChanges writes a session's dirty pages to the store and files
-//     them as clean in the shared cache (or frees them when the cache is
-//     full). RollbackSession frees them and gives the session's added page
-//     numbers back to the store; committed contents are never touched.
+//   - A session keeps at most DirtyPageLimit dirty pages in memory: past it,
+//     its least recently used unused ones go to its spill file
+//     (spill_file.h) and come back into its dirty list when got again.
+//     They are dirty pages all the same, only held on disk: a transaction
+//     larger than the cache does not grow the program by its size.
+//   - ApplyChanges writes a session's dirty pages, spilled ones included, to
+//     the store in page order and files them as clean in the shared cache
+//     (or frees them when the cache is full). RollbackSession frees them and
+//     gives the session's added page numbers back to the store; committed
+//     contents are never touched.
 //   - Eviction frees at most one unused page per PutPage, the next one the
 //     shared cache names (least recently used, pages on probation first:
 //     sorted_page_list.h), and never a page in use.
@@ -53,6 +60,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -63,6 +71,7 @@
 #include "engine/base/memory_manager.h"
 #include "engine/storage/page.h"
 #include "engine/storage/sorted_page_list.h"
+#include "engine/storage/spill_file.h"
 #include "platform/rtl/stream.h"
 
 namespace rz {
@@ -170,13 +179,18 @@ class TRZPageManager {
   uint16_t HeaderSize() const { return header_size_; }
   uint16_t DataSize() const { return static_cast<uint16_t>(page_size_ - header_size_); }
   int32_t CacheCapacity() const { return cache_capacity_; }
+  // The most dirty pages a session keeps in memory: a quarter of the
+  // cache's capacity, so that the cache and one session's changes stay
+  // near the capacity together, but never fewer than kMinDirtyPages.
+  int32_t DirtyPageLimit() const { return std::max(cache_capacity_ / 4, kMinDirtyPages); }
+  static constexpr int32_t kMinDirtyPages = 64;
   // The free memory figure the manager was made with.
   int64_t FreeMemory() const { return free_memory_; }
   bool MultiUser() const { return multi_user_; }
   // Pages now in the shared cache.
   int32_t CachedPageCount() const { return shared_cache_.Count(); }
   bool IsCached(int32_t page_number) const { return shared_cache_.Find(page_number) != nullptr; }
-  // Whether the session has uncommitted pages.
+  // Whether the session has uncommitted pages, in memory or spilled.
   bool HasDirtyPages(int32_t session_id) const;
   // Whether a rollback undoes changes (see the top of this file).
   virtual bool Transactional() const { return true; }
@@ -223,6 +237,12 @@ class TRZPageManager {
     // store that keeps every page cached the look is a walk of the whole
     // cache for every change.
     int32_t pages_in_use = 0;
+    // Dirty pages past the limit, by number: their slots in spill_file,
+    // made on first need. A spill file that failed is not tried again until
+    // the next commit or rollback: the pages stay in memory instead.
+    std::map<int32_t, int64_t> spilled;
+    std::unique_ptr<TRZSpillFile> spill_file;
+    bool spill_failed = false;
   };
 
   SessionPages* FindSession(int32_t session_id) const;
@@ -254,6 +274,13 @@ class TRZPageManager {
   // longer than the cache allocates and zeroes no buffer per page.
   void RecycleOldestBuffer(TRZPage& fresh);
   void WriteDirtyPages(SessionPages& session);
+  // Spills the session's least recently used unused dirty pages past
+  // DirtyPageLimit.
+  void SpillSurplus(SessionPages& session);
+  // A spilled page read back, dirty, its slot still taken.
+  std::unique_ptr<TRZPage> ReadSpilled(SessionPages& session, int32_t page_number, int64_t slot);
+  // Forgets the session's spilled pages and its spill file.
+  static void DropSpilled(SessionPages& session);
 
   // Buffers of pages freed, handed to the pages read next: pages come and
   // go by the thousand while a table larger than the cache is read.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "engine/base/byte_order.h"
+#include "engine/base/memory_manager.h"
 #include "engine/base/test_helpers.h"
 
 namespace rz {
@@ -139,6 +141,50 @@ TEST(PageCache, CommitOfRemovedPageGivesItBackAndForgetsIt) {
   store.ApplyChanges(0);
   EXPECT_EQ(store.freed, std::set<int32_t>{n});
   EXPECT_FALSE(store.IsCached(n));
+}
+
+// A transaction many times the cache's size keeps only DirtyPageLimit of
+// its dirty pages in memory: the rest wait on disk, come back when used
+// again, stay private, reach the store at commit and nowhere at rollback.
+TEST(PageCache, DirtyPagesPastTheLimitWaitOnDiskAndComeBack) {
+  constexpr int32_t kPages = 3000;
+  constexpr int32_t kCapacity = 16;
+  // Freed buffers kept for the next reads, at most.
+  constexpr int32_t kSpares = 256;
+  FakeStore store(kCapacity);
+  for (int32_t n = 0; n < kPages; ++n) store.stored[n].assign(kPageSize, 1);
+  store.next = kPages;
+  auto value = [](int32_t n) { return static_cast<uint8_t>(n % 200 + 2); };
+  auto change_all = [&] {
+    const int64_t before = EngineMemoryManager().AllocatedBytes();
+    int64_t peak = 0;
+    for (int32_t n = 0; n < kPages; ++n) {
+      ChangePage(store, 0, n, value(n));
+      peak = std::max(peak, EngineMemoryManager().AllocatedBytes() - before);
+    }
+    EXPECT_LE(peak / kPageSize, TRZPageManager::kMinDirtyPages + kCapacity + kSpares + 8);
+  };
+  change_all();
+  EXPECT_EQ(ReadByte(store, 1, 5), 1);
+  EXPECT_EQ(ReadByte(store, 0, 5), value(5));
+  EXPECT_EQ(ReadByte(store, 0, kPages - 1), value(kPages - 1));
+  store.RemovePage(0, 7);
+  EXPECT_EQ(NativeErrorOf([&] { store.Close(); }), 20097);
+  store.RollbackSession(0);
+  EXPECT_FALSE(store.HasDirtyPages(0));
+  for (int32_t n : {0, 7, 1500, kPages - 1}) EXPECT_EQ(ReadByte(store, 0, n), 1) << n;
+
+  change_all();
+  store.RemovePage(0, 7);
+  store.ApplyChanges(0);
+  EXPECT_FALSE(store.HasDirtyPages(0));
+  EXPECT_EQ(store.freed, std::set<int32_t>{7});
+  int32_t wrong = 0;
+  for (int32_t n = 0; n < kPages; ++n) {
+    if (n != 7 && store.StoredByte(n) != value(n)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  store.Close();
 }
 
 TEST(PageCache, SessionsThatNeverAskedDoNothing) {

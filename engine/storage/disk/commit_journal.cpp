@@ -25,6 +25,9 @@ constexpr int32_t kFirstHeaderSize = 40;
 constexpr int32_t kEntryHead = 12;  // int64 offset, int32 length
 // A region is the header area or one page; anything larger is damage.
 constexpr int32_t kMaxRegionSize = 1 << 16;
+// What goes to the journal file in one write while a commit's images go
+// out.
+constexpr size_t kChunkBytes = size_t{1} << 20;
 
 // The step of a commit that failed on the journal file, and the system's
 // error of that very call: every step raises the file error of a failed
@@ -52,7 +55,7 @@ int TRZCommitJournal::Descriptor(bool writable, bool create) {
 }
 
 void TRZCommitJournal::Begin(int64_t file_size, const TRZDatabaseHeader& header) {
-  regions_.clear();
+  Discard();
   file_id_ = header.FileId();
   commit_counter_ = header.CommitCounter();
   original_size_ = pending_size_ = file_size;
@@ -61,6 +64,10 @@ void TRZCommitJournal::Begin(int64_t file_size, const TRZDatabaseHeader& header)
 
 void TRZCommitJournal::Discard() {
   regions_.clear();
+  spill_.reset();
+  held_bytes_ = 0;
+  body_length_ = 0;
+  body_checksum_ = 0;
   active_ = false;
 }
 
@@ -93,49 +100,132 @@ void TRZCommitJournal::Write(TRZDatabaseFile& file, int64_t region_offset, int32
       regions_.erase(it);
       throw;
     }
+    region.size = region_size;
+    region.before_size = static_cast<int32_t>(region.before.size());
     if (whole) {
       const auto* bytes = static_cast<const uint8_t*>(data);
       region.after.assign(bytes, bytes + count);
+    }
+    held_bytes_ += region.before_size + region_size;
+    if (whole) {
+      if (held_bytes_ > kHeldBytes) SendOut();
       return;
     }
   }
+  if (region.slot >= 0) {
+    spill_->Write(region.slot, data, static_cast<int32_t>(offset - region_offset), count);
+    return;
+  }
   std::memcpy(region.after.data() + (offset - region_offset), data, static_cast<size_t>(count));
+  if (held_bytes_ > kHeldBytes) SendOut();
 }
 
-bool TRZCommitJournal::Read(void* buffer, int64_t offset, int32_t count) const {
+void TRZCommitJournal::SendOut() {
+  if (regions_.empty()) return;
+  std::vector<uint8_t> chunk;
+  // Before-images leave memory only once the journal file has them: a
+  // region whose entry did not reach it is written by WriteJournal.
+  std::vector<Region*> batch;
+  auto append = [&] {
+    try {
+      AppendBody(chunk);
+    } catch (...) {
+      for (Region* region : batch) region->journal_at = -1;
+      throw;
+    }
+    for (Region* region : batch) {
+      held_bytes_ -= region->before_size;
+      std::vector<uint8_t>().swap(region->before);
+    }
+    batch.clear();
+  };
+  // The header area, the lowest region, is written again and again and
+  // stays.
+  for (auto it = std::next(regions_.begin()); it != regions_.end(); ++it) {
+    Region& region = it->second;
+    if (region.slot >= 0) continue;
+    if (!spill_) spill_ = std::make_unique<TRZSpillFile>(region.size);
+    if (region.size != spill_->SlotSize()) continue;
+    region.slot = spill_->Store(region.after.data());
+    held_bytes_ -= region.size;
+    std::vector<uint8_t>().swap(region.after);
+    AppendEntry(chunk, kHeaderSize + body_length_, it->first, region);
+    batch.push_back(&region);
+    if (chunk.size() >= kChunkBytes) append();
+  }
+  append();
+}
+
+void TRZCommitJournal::AppendEntry(std::vector<uint8_t>& bytes, int64_t at, int64_t offset,
+                                   Region& region) {
+  uint8_t head[kEntryHead];
+  StoreValue<int64_t>(offset, head);
+  StoreValue<int32_t>(region.before_size, head + 8);
+  bytes.insert(bytes.end(), head, head + kEntryHead);
+  region.journal_at = at + static_cast<int64_t>(bytes.size());
+  bytes.insert(bytes.end(), region.before.begin(), region.before.end());
+}
+
+void TRZCommitJournal::AppendBody(std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return;
+  int fd = Descriptor(true, true);
+  if (fd < 0) RaiseJournalError(name_, "open or create", errno);
+  if (!plat::FileWriteAt(fd, bytes.data(), kHeaderSize + body_length_,
+                         static_cast<int32_t>(bytes.size()))) {
+    RaiseJournalError(name_, "write", errno);
+  }
+  body_checksum_ = CalcCRC32(body_checksum_, bytes.data(), static_cast<int32_t>(bytes.size()));
+  body_length_ += static_cast<int64_t>(bytes.size());
+  bytes.clear();
+}
+
+void TRZCommitJournal::ReadAfter(const Region& region, void* buffer, int32_t offset,
+                                 int32_t count) {
+  if (region.slot >= 0) {
+    spill_->Read(region.slot, buffer, offset, count);
+  } else {
+    std::memcpy(buffer, region.after.data() + offset, static_cast<size_t>(count));
+  }
+}
+
+bool TRZCommitJournal::Read(void* buffer, int64_t offset, int32_t count) {
   auto it = regions_.upper_bound(offset);
   if (it == regions_.begin()) return false;
   --it;
-  const std::vector<uint8_t>& after = it->second.after;
-  if (offset + count > it->first + static_cast<int64_t>(after.size())) return false;
-  std::memcpy(buffer, after.data() + (offset - it->first), static_cast<size_t>(count));
+  if (offset + count > it->first + it->second.size) return false;
+  ReadAfter(it->second, buffer, static_cast<int32_t>(offset - it->first), count);
   return true;
 }
 
 void TRZCommitJournal::WriteJournal(bool flush) {
-  size_t total = kHeaderSize;
-  for (const auto& entry : regions_) total += kEntryHead + entry.second.before.size();
-  std::vector<uint8_t> image(kHeaderSize);
-  image.reserve(total);
-  for (const auto& [offset, region] : regions_) {
-    uint8_t head[kEntryHead];
-    StoreValue<int64_t>(offset, head);
-    StoreValue<int32_t>(static_cast<int32_t>(region.before.size()), head + 8);
-    image.insert(image.end(), head, head + kEntryHead);
-    image.insert(image.end(), region.before.begin(), region.before.end());
+  // Nothing went out: header and body in one write, the header's room
+  // first.
+  const bool in_one = body_length_ == 0;
+  std::vector<uint8_t> bytes(in_one ? kHeaderSize : 0);
+  for (auto& [offset, region] : regions_) {
+    if (region.journal_at >= 0) continue;
+    AppendEntry(bytes, in_one ? 0 : kHeaderSize + body_length_, offset, region);
+    if (!in_one && bytes.size() >= kChunkBytes) AppendBody(bytes);
   }
-  uint8_t* head = image.data();
+  if (in_one) {
+    body_length_ = static_cast<int64_t>(bytes.size()) - kHeaderSize;
+    body_checksum_ = Checksum(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
+  } else {
+    AppendBody(bytes);
+    bytes.assign(kHeaderSize, 0);
+  }
+  uint8_t* head = bytes.data();
   std::memcpy(head, kMagic, sizeof kMagic);
   StoreValue<int32_t>(static_cast<int32_t>(regions_.size()), head + 8);
   StoreValue<int32_t>(commit_counter_, head + 12);
   StoreValue<int64_t>(original_size_, head + 16);
-  StoreValue<int64_t>(static_cast<int64_t>(image.size()) - kHeaderSize, head + 24);
-  StoreValue<uint32_t>(Checksum(head + kHeaderSize, image.size() - kHeaderSize), head + 32);
+  StoreValue<int64_t>(body_length_, head + 24);
+  StoreValue<uint32_t>(body_checksum_, head + 32);
   StoreValue<uint64_t>(file_id_, head + 36);
   StoreValue<uint32_t>(Checksum(head, kHeaderSize - 4), head + kHeaderSize - 4);
   int fd = Descriptor(true, true);
   if (fd < 0) RaiseJournalError(name_, "open or create", errno);
-  if (!plat::FileWriteAt(fd, image.data(), 0, static_cast<int32_t>(image.size()))) {
+  if (!plat::FileWriteAt(fd, bytes.data(), 0, static_cast<int32_t>(bytes.size()))) {
     RaiseJournalError(name_, "write", errno);
   }
   if (flush && !plat::FileFlushData(fd)) RaiseJournalError(name_, "flush", errno);
@@ -151,9 +241,18 @@ void TRZCommitJournal::Invalidate(bool flush) {
 
 void TRZCommitJournal::RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,
                                 int64_t size) {
+  std::vector<uint8_t> read;
   for (const auto& [offset, region] : regions) {
-    file.WriteBuffer(region.before.data(), 10469, offset,
-                     static_cast<int32_t>(region.before.size()));
+    const uint8_t* before = region.before.data();
+    if (region.journal_at >= 0 && region.before.empty()) {
+      read.resize(static_cast<size_t>(region.before_size));
+      if (plat::FileReadAt(fd_, read.data(), region.journal_at, region.before_size) !=
+          region.before_size) {
+        RaiseJournalError(name_, "read", errno != 0 ? errno : EIO);
+      }
+      before = read.data();
+    }
+    file.WriteBuffer(before, 10469, offset, region.before_size);
   }
   if (file.GetSize() != size) file.SetSize(size);
 }
@@ -170,13 +269,20 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
   }
   try {
     // The header area has the lowest offset: write it after the pages.
+    std::vector<uint8_t> spilled;
+    auto write = [&](int64_t offset, const Region& region, int32_t code) {
+      const uint8_t* after = region.after.data();
+      if (region.slot >= 0) {
+        spilled.resize(static_cast<size_t>(region.size));
+        spill_->Read(region.slot, spilled.data(), 0, region.size);
+        after = spilled.data();
+      }
+      file.WriteBuffer(after, code, offset, region.size);
+    };
     for (auto it = std::next(regions_.begin()); it != regions_.end(); ++it) {
-      file.WriteBuffer(it->second.after.data(), 10469, it->first,
-                       static_cast<int32_t>(it->second.after.size()));
+      write(it->first, it->second, 10469);
     }
-    const auto& [first_offset, first] = *regions_.begin();
-    file.WriteBuffer(first.after.data(), 10462, first_offset,
-                     static_cast<int32_t>(first.after.size()));
+    write(regions_.begin()->first, regions_.begin()->second, 10462);
     if (pending_size_ != original_size_) file.SetSize(pending_size_);
     if (flush) file.FlushFileBuffers();
   } catch (...) {
@@ -188,12 +294,15 @@ void TRZCommitJournal::Commit(TRZDatabaseFile& file, bool flush) {
     throw;
   }
   Invalidate(flush);
-  regions_.clear();
+  Discard();
 }
 
 bool TRZCommitJournal::HoldsCommit(bool writable) {
   int fd = Descriptor(writable, false);
-  return fd >= 0 && plat::FileSize(fd) > 0;
+  // A body being written behind the header's room reads as zeros there.
+  char magic[sizeof kMagic] = {};
+  return fd >= 0 && plat::FileReadAt(fd, magic, 0, sizeof magic) > 0 &&
+         std::any_of(std::begin(magic), std::end(magic), [](char c) { return c != 0; });
 }
 
 bool TRZCommitJournal::BelongsTo(TRZDatabaseFile& file, int64_t header_offset, uint64_t file_id,
@@ -234,7 +343,7 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
   }
   std::map<int64_t, Region> regions;
   int64_t size = 0;
-  if (!ReadValid(file, header_offset, regions, size)) return false;
+  if (!ReadValid(file, header_offset, regions, size, !writable)) return false;
   if (!writable) {
     view_ = std::move(regions);
     view_size_ = size;
@@ -243,7 +352,14 @@ bool TRZCommitJournal::Recover(TRZDatabaseFile& file, int64_t header_offset) {
     view_held_ = true;
     return true;
   }
-  RollBack(file, regions, size);
+  for (const auto& entry : regions) held_bytes_ += static_cast<int64_t>(entry.second.before.size());
+  try {
+    RollBack(file, regions, size);
+  } catch (...) {
+    held_bytes_ = 0;
+    throw;
+  }
+  held_bytes_ = 0;
   file.FlushFileBuffers();
   Invalidate(true);
   return true;
@@ -278,7 +394,8 @@ bool TRZCommitJournal::ReadCommitted(TRZDatabaseFile& file, void* buffer, int64_
 }
 
 bool TRZCommitJournal::ReadValid(TRZDatabaseFile& file, int64_t header_offset,
-                                 std::map<int64_t, Region>& regions, int64_t& size) {
+                                 std::map<int64_t, Region>& regions, int64_t& size,
+                                 bool keep_images) {
   const bool writable = file.AccessMode() == 1;
   int fd = Descriptor(writable, false);
   const int64_t length = fd < 0 ? -1 : plat::FileSize(fd);
@@ -292,36 +409,53 @@ bool TRZCommitJournal::ReadValid(TRZDatabaseFile& file, int64_t header_offset,
     return false;
   }
   const int64_t body_length = LoadValue<int64_t>(head + 24);
-  if (body_length < 0 || body_length > length - head_size || body_length > INT32_MAX) return false;
-  std::vector<uint8_t> body(static_cast<size_t>(body_length));
-  if (plat::FileReadAt(fd, body.data(), head_size, static_cast<int32_t>(body_length)) !=
-          body_length ||
-      LoadValue<uint32_t>(head + 32) != Checksum(body.data(), body.size())) {
-    return false;
+  if (body_length < 0 || body_length > length - head_size) return false;
+  // The body's checksum first, a chunk at a time; then its entries, whose
+  // images are read only when they are to be kept.
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(body_length, kChunkBytes)));
+  uint32_t checksum = 0;
+  for (int64_t at = 0; at < body_length;) {
+    const auto part = static_cast<int32_t>(std::min<int64_t>(body_length - at, kChunkBytes));
+    if (plat::FileReadAt(fd, chunk.data(), head_size + at, part) != part) return false;
+    checksum = CalcCRC32(checksum, chunk.data(), part);
+    at += part;
   }
+  if (LoadValue<uint32_t>(head + 32) != checksum) return false;
   int32_t count = LoadValue<int32_t>(head + 8);
   size = LoadValue<int64_t>(head + 16);
-  size_t at = 0;
+  int64_t at = 0;
+  auto read_image = [&](Region& region) {
+    region.before.resize(static_cast<size_t>(region.before_size));
+    return plat::FileReadAt(fd, region.before.data(), region.journal_at, region.before_size) ==
+           region.before_size;
+  };
   for (int32_t i = 0; i < count; ++i) {
-    if (body.size() - at < kEntryHead) return false;
-    int64_t offset = LoadValue<int64_t>(body.data() + at);
-    int32_t region_length = LoadValue<int32_t>(body.data() + at + 8);
-    at += kEntryHead;
-    if (offset < 0 || region_length <= 0 || region_length > kMaxRegionSize ||
-        body.size() - at < static_cast<size_t>(region_length)) {
+    uint8_t entry[kEntryHead];
+    if (body_length - at < kEntryHead ||
+        plat::FileReadAt(fd, entry, head_size + at, kEntryHead) != kEntryHead) {
       return false;
     }
-    regions[offset].before.assign(body.begin() + static_cast<ptrdiff_t>(at),
-                                  body.begin() + static_cast<ptrdiff_t>(at + region_length));
-    at += static_cast<size_t>(region_length);
+    int64_t offset = LoadValue<int64_t>(entry);
+    int32_t region_length = LoadValue<int32_t>(entry + 8);
+    at += kEntryHead;
+    if (offset < 0 || region_length <= 0 || region_length > kMaxRegionSize ||
+        body_length - at < region_length) {
+      return false;
+    }
+    Region& region = regions[offset];
+    region.size = region.before_size = region_length;
+    region.journal_at = head_size + at;
+    if (keep_images && !read_image(region)) return false;
+    at += region_length;
   }
-  if (size < 0 || at != body.size()) return false;
+  if (size < 0 || at != body_length) return false;
   uint64_t file_id = 0;
   int32_t commit_counter = 0;
   if (first_layout) {
     auto header = regions.find(header_offset);
     if (header == regions.end() ||
-        header->second.before.size() < TRZDatabaseHeader::kCommitCounterOffset + 4u) {
+        header->second.before_size < TRZDatabaseHeader::kCommitCounterOffset + 4 ||
+        (header->second.before.empty() && !read_image(header->second))) {
       return false;
     }
     commit_counter =

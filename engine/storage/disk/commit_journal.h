@@ -9,13 +9,22 @@
 // counter, or one whole page); the first write to a region reads its
 // current contents from the file, its before-image. Reads of the store look
 // here first, so the commit sees its own writes. A size change waits here
-// too. Commit then:
-//   1. writes every before-image and the file's size into the journal file
-//      beside the database ("<file>-journal") in one write, behind a header
-//      that names the file (its file ID and its commit counter before the
-//      commit), gives the length of the images and carries a checksum of
-//      the header and one of the images; a new journal's folder is flushed
-//      so that the journal is found after a power loss;
+// too. A commit larger than kHeldBytes does not keep it all in memory:
+// past it, the page regions held go out in one batch, their before-images
+// appended to the journal file's body (behind the room left for its
+// header, under a running checksum) and their new contents to a spill file
+// (spill_file.h), from which later writes, reads and step 3 take them.
+// Until the header is written the journal reads as empty to everyone
+// (HoldsCommit, Recover): nothing has been overwritten in place yet. Commit
+// then:
+//   1. writes every before-image not yet in the journal file and the file's
+//      size into the journal file beside the database ("<file>-journal"),
+//      behind a header that names the file (its file ID and its commit
+//      counter before the commit), gives the length of the images and
+//      carries a checksum of the header and one of the images: in one write
+//      when nothing went out before, else the rest of the body and then the
+//      header; a new journal's folder is flushed so that the journal is
+//      found after a power loss;
 //   2. with the flush flag, fsyncs the journal;
 //   3. writes the new contents in place, the header area last, then sets
 //      the new size;
@@ -28,15 +37,18 @@
 // not a power loss.
 //
 // Failure. A write that fails in step 3 or 4 puts every before-image back
-// at once, restores the size and invalidates the journal, then raises; if
-// that too fails the journal stays and the next holder of the header lock
-// rolls it back. A failure before step 3 touched nothing in place.
+// at once (those that went out read back from the journal file), restores
+// the size and invalidates the journal, then raises; if that too fails the
+// journal stays and the next holder of the header lock rolls it back. A
+// failure before step 3 touched nothing in place.
 //
 // Recovery assumes: a journal that is not empty, whose header and image
 // checksums hold, belongs to a commit that may have started step 3 and did
 // not finish step 5; its writer held the header lock of the database file
 // all along, so whoever takes that lock (the byte dies with its process)
-// knows the writer is gone. Rolling back writes the before-images, restores
+// knows the writer is gone. Rolling back writes the before-images (read
+// from the journal file one at a time: a journal as large as the cache
+// many times over costs no more memory than a small one), restores
 // the size, fsyncs the file and invalidates the journal; the caller then
 // sets the header's state to consistent. A journal that fails its checks
 // was torn in steps 1-2, before anything was overwritten, and is ignored;
@@ -69,11 +81,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/storage/disk/database_file.h"
 #include "engine/storage/disk/database_header.h"
+#include "engine/storage/spill_file.h"
 
 namespace rz {
 
@@ -108,7 +122,7 @@ class TRZCommitJournal {
   // Copies collected bytes when the range lies in a collected region; false
   // when it does not. After a failed Commit the collected bytes stay until
   // Discard.
-  bool Read(void* buffer, int64_t offset, int32_t count) const;
+  bool Read(void* buffer, int64_t offset, int32_t count);
   void SetSize(int64_t size) { pending_size_ = size; }
   int64_t Size() const { return pending_size_; }
   // Whether the commit wrote anything.
@@ -117,7 +131,14 @@ class TRZCommitJournal {
   // file then holding its contents from before the commit (Discard then).
   void Commit(TRZDatabaseFile& file, bool flush);
 
-  // Whether the journal file holds anything: a commit is writing in place,
+  // The most bytes of images a commit keeps in memory before its page
+  // regions go out to the journal and spill files.
+  static constexpr int64_t kHeldBytes = int64_t{2} << 20;
+  // Bytes of images the running commit, or a writer's rollback of a
+  // journal left behind, holds in memory now.
+  int64_t HeldBytes() const { return held_bytes_; }
+
+  // Whether the journal file holds a header: a commit is writing in place,
   // or was when its writer died.
   bool HoldsCommit(bool writable);
   // Rolls back a valid journal of the file, whose header is at
@@ -139,14 +160,22 @@ class TRZCommitJournal {
 
  private:
   struct Region {
+    // Empty once the images went out: the before-image then lies in the
+    // journal file at journal_at, the new contents in the spill file's
+    // slot.
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
+    int32_t size = 0;
+    int32_t before_size = 0;
+    int64_t journal_at = -1;
+    int64_t slot = -1;
   };
 
   // The before-images and the file size of a valid journal of the file;
-  // false when there is none.
+  // false when there is none. Without keep_images the regions only say
+  // where their images lie in the journal file.
   bool ReadValid(TRZDatabaseFile& file, int64_t header_offset, std::map<int64_t, Region>& regions,
-                 int64_t& size);
+                 int64_t& size, bool keep_images);
 
   // count bytes of the file at offset as they were before the commit,
   // zeros past its end then.
@@ -159,10 +188,20 @@ class TRZCommitJournal {
   static bool BelongsTo(TRZDatabaseFile& file, int64_t header_offset, uint64_t file_id,
                         int32_t commit_counter);
   void WriteJournal(bool flush);
+  // Appends a region's entry to bytes that go to the journal file from
+  // position at on, and notes where its before-image lies.
+  static void AppendEntry(std::vector<uint8_t>& bytes, int64_t at, int64_t offset, Region& region);
+  // Writes bytes at the end of the body, under the running checksum, and
+  // empties them.
+  void AppendBody(std::vector<uint8_t>& bytes);
+  // Sends the page regions held out to the journal and spill files.
+  void SendOut();
+  // The region's new contents, wherever they are held.
+  void ReadAfter(const Region& region, void* buffer, int32_t offset, int32_t count);
   void Invalidate(bool flush);
-  // Writes the before-images back and restores the size.
-  static void RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions,
-                       int64_t size);
+  // Writes the before-images back (from the journal file those not in
+  // memory) and restores the size.
+  void RollBack(TRZDatabaseFile& file, const std::map<int64_t, Region>& regions, int64_t size);
 
   std::string name_;
   int fd_ = -1;
@@ -172,6 +211,11 @@ class TRZCommitJournal {
   int64_t pending_size_ = 0;
   uint64_t file_id_ = 0;
   int32_t commit_counter_ = 0;
+  int64_t held_bytes_ = 0;
+  // The body written so far and its checksum.
+  int64_t body_length_ = 0;
+  uint32_t body_checksum_ = 0;
+  std::unique_ptr<TRZSpillFile> spill_;
   // What tells one journal from another without reading its images.
   struct Stamp {
     int64_t length = -1;

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
+#include "engine/base/memory_manager.h"
 #include "engine/base/test_helpers.h"
 #include "engine/compression/crc32.h"
 #include "engine/storage/disk/disk_test_support.h"
@@ -73,6 +75,142 @@ class CommitJournalTest : public DiskTest {
 
   std::string Journal() const { return CommitJournalName(name_); }
 };
+
+// A commit far larger than the cache and the journal's share of memory: a
+// file of kBigPages pages holding 5, whose pages the session sets to 6.
+class BigCommitTest : public CommitJournalTest {
+ protected:
+  static constexpr int32_t kBigPages = 600;
+  static constexpr int32_t kCachePages = 64;
+
+  std::vector<int32_t> CreateBig(const TRZPassword& password = {}, int32_t count = kBigPages) {
+    std::vector<int32_t> pages;
+    auto store = Create(password);
+    store->SetCachePages(kCachePages);
+    for (int32_t i = 0; i < count; ++i) pages.push_back(AddFilled(*store, 5));
+    store->ApplyChanges(0);
+    return pages;
+  }
+  std::unique_ptr<TRZDiskPageManager> OpenChanged(const std::vector<int32_t>& pages,
+                                                  const TRZPassword& password = {}) {
+    auto store = Open({}, password);
+    store->SetCachePages(kCachePages);
+    for (int32_t page : pages) SetValue(*store, page, 6);
+    return store;
+  }
+  // The values found, each once.
+  std::set<int32_t> Found(const std::vector<int32_t>& pages, TRZOpenOptions options = {},
+                          const TRZPassword& password = {}) {
+    auto store = Open(options, password);
+    std::set<int32_t> found;
+    for (int32_t page : pages) found.insert(ValueOf(*store, page));
+    return found;
+  }
+};
+
+// Page buffers and the journal's images in memory, sampled at every change
+// and every file write of the commit, stay within the cache, the dirty
+// pages a session keeps, the spare buffers and the journal's share, many
+// times less than the commit; the file then holds every change.
+TEST_F(BigCommitTest, ABigCommitHoldsABoundedShareOfItsPagesInMemory) {
+  constexpr int32_t kSpareBuffers = 256;
+  static_assert(kCachePages / 4 <= TRZPageManager::kMinDirtyPages);
+  for (const TRZPassword& password : {TRZPassword{}, TRZPassword{"secret", 6}}) {
+    SCOPED_TRACE(password.password.empty() ? "plain" : "encrypted");
+    const std::vector<int32_t> pages = CreateBig(password, 4 * kBigPages);
+    auto store = Open({}, password);
+    store->SetCachePages(kCachePages);
+    struct Sampler : plat::FileObserver {
+      explicit Sampler(TRZDiskPageManager& sampled) : store(sampled) {}
+      bool Allow(const plat::FileEvent&) override {
+        buffers = std::max(buffers, EngineMemoryManager().AllocatedBytes() - base);
+        images = std::max(images, store.JournalHeldBytes());
+        return true;
+      }
+      TRZDiskPageManager& store;
+      int64_t base = EngineMemoryManager().AllocatedBytes();
+      int64_t buffers = 0;
+      int64_t images = 0;
+    } sampler(*store);
+    plat::SetFileObserver(&sampler);
+    for (int32_t page : pages) {
+      SetValue(*store, page, 6);
+      sampler.Allow({});
+    }
+    store->ApplyChanges(0, true);
+    plat::SetFileObserver(nullptr);
+    const int64_t page_size = store->PageSize();
+    const int64_t commit_size = page_size * static_cast<int64_t>(pages.size());
+    EXPECT_LE(sampler.buffers / page_size,
+              kCachePages + TRZPageManager::kMinDirtyPages + kSpareBuffers + 32);
+    EXPECT_LE(sampler.images, commit_size / 4);
+    EXPECT_LE(TRZCommitJournal::kHeldBytes + 2 * page_size, commit_size / 4);
+    store.reset();
+    EXPECT_EQ(Found(pages, {}, password), std::set<int32_t>{6});
+    plat::FileDelete(name_);
+  }
+}
+
+// A writer rolls a big journal left behind back reading its images from
+// the journal file as it writes them, not the whole journal into memory.
+TEST_F(BigCommitTest, AWriterRollsABigJournalBackWithABoundedShareOfItInMemory) {
+  const std::vector<int32_t> pages = CreateBig();
+  auto committed = OpenChanged(pages);
+  const int32_t writes = WritesOf([&] { committed->ApplyChanges(0, true); });
+  committed.reset();
+  plat::FileDelete(name_);
+  CreateBig();
+  {
+    auto store = OpenChanged(pages);
+    StopAfterWrites stop(writes * 3 / 4);
+    EXPECT_NE(NativeErrorOf([&] { store->ApplyChanges(0, true); }), 0);
+  }
+  const int64_t journal_size = plat::FileSizeOf(Journal());
+  struct Sampler : plat::FileObserver {
+    bool Allow(const plat::FileEvent&) override {
+      images = std::max(images, store->JournalHeldBytes());
+      return true;
+    }
+    std::unique_ptr<TRZDiskPageManager> store = NewStore();
+    int64_t images = 0;
+  } sampler;
+  TRZOpenOptions options;
+  bool needs_repair = false;
+  plat::SetFileObserver(&sampler);
+  sampler.store->OpenDatabaseFile(name_, {}, options, needs_repair);
+  plat::SetFileObserver(nullptr);
+  EXPECT_TRUE(ReadAll(Journal()).empty());
+  EXPECT_LE(sampler.images, journal_size / 4);
+  sampler.store.reset();
+  EXPECT_EQ(Found(pages), std::set<int32_t>{5});
+}
+
+// A big commit stopped at any write, as a power loss stops it (in the
+// spill files, the journal's body, its header, the pages in place, all but
+// the file's header, all but the journal's invalidation), is rolled back
+// whole; a reader sees it rolled back until a writer rolls it back.
+TEST_F(BigCommitTest, ABigCommitStoppedAnywhereLandsWholeOrNotAtAll) {
+  std::vector<int32_t> pages = CreateBig();
+  auto committed = OpenChanged(pages);
+  const int32_t writes = WritesOf([&] { committed->ApplyChanges(0, true); });
+  committed.reset();
+  plat::FileDelete(Journal());
+  for (int32_t k : {0, 1, writes / 8, writes / 4, writes / 2, writes * 3 / 4, writes - 1,
+                    writes}) {
+    SCOPED_TRACE(k);
+    plat::FileDelete(name_);
+    pages = CreateBig();
+    {
+      auto store = OpenChanged(pages);
+      StopAfterWrites stop(k);
+      EXPECT_NE(NativeErrorOf([&] { store->ApplyChanges(0, true); }), 0);
+    }
+    const std::set<int32_t> seen = Found(pages, {.read_only = true});
+    const std::set<int32_t> landed = Found(pages);
+    EXPECT_EQ(seen, std::set<int32_t>{5});
+    EXPECT_EQ(landed, std::set<int32_t>{5});
+  }
+}
 
 TEST_F(CommitJournalTest, AStoppedCommitIsRolledBackEvenWithAStaleTailBehindItsJournal) {
   std::vector<int32_t> pages = LeaveHotJournal(5);

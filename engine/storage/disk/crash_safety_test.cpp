@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -231,6 +232,61 @@ TEST_F(CrashSafetyTest, FailedWriteRollsBackAtOnce) {
     ExpectMapAgrees(*check, live);
     check.reset();
     pages = CreateSlots();
+  }
+}
+
+// The same for a commit many times the cache and the journal's share of
+// memory, whose pages wait in spill files before and during the commit: a
+// write failing anywhere (a spill file's, the journal's, in place) leaves
+// the file as it was and the session with exactly its changes, encrypted
+// or not; the retry commits them.
+TEST_F(CrashSafetyTest, FailedWriteOfABigCommitRollsBackAtOnce) {
+  constexpr int32_t kPages = 700;
+  for (const TRZPassword& password : {TRZPassword{}, TRZPassword{"secret", 6}}) {
+    SCOPED_TRACE(password.password.empty() ? "plain" : "encrypted");
+    std::vector<int32_t> pages;
+    auto stage = [&] {
+      plat::FileDelete(name_);
+      pages.clear();
+      {
+        auto store = Create(password);
+        for (int32_t i = 0; i < kPages; ++i) pages.push_back(AddFilled(*store, -1));
+        store->ApplyChanges(0);
+      }
+      auto store = Open({}, password);
+      store->SetCachePages(64);
+      for (int32_t i = 0; i < kPages; ++i) SetValue(*store, pages[i], i);
+      pages.push_back(AddFilled(*store, kPages));
+      return store;
+    };
+    // The added page is not the file's before the commit.
+    auto values = [&](TRZDiskPageManager& store, size_t count) {
+      std::vector<int32_t> found;
+      for (size_t i = 0; i < count; ++i) found.push_back(ValueOf(store, pages[i]));
+      return found;
+    };
+    std::vector<int32_t> changed(kPages + 1);
+    std::iota(changed.begin(), changed.end(), 0);
+    const std::vector<int32_t> unchanged(kPages, -1);
+    auto committed = stage();
+    const int32_t writes = WritesOf([&] { committed->ApplyChanges(0, true); });
+    committed.reset();
+    for (int32_t k : {0, writes / 4, writes / 2, writes - 1}) {
+      SCOPED_TRACE(k);
+      auto store = stage();
+      store->File().FailWritesAfter(k);
+      EXPECT_NE(NativeErrorOf([&] { store->ApplyChanges(0, true); }), 0);
+      store->File().FailWritesAfter(-1);
+      EXPECT_TRUE(store->HasDirtyPages(0));
+      {
+        auto reader = Open({.read_only = true}, password);
+        EXPECT_EQ(values(*reader, kPages), unchanged);
+      }
+      EXPECT_EQ(values(*store, kPages + 1), changed);
+      store->ApplyChanges(0);
+      store.reset();
+      EXPECT_EQ(values(*Open({}, password), kPages + 1), changed);
+    }
   }
 }
 

@@ -582,11 +582,7 @@ void TRZDiskPageManager::InternalWritePage(TRZPage& page) {
                  page.EncryptOnWrite() && cipher_ != nullptr;
   if (journal_->Active()) {
     removals_done_ = true;
-    // A plain page is restored from the journal's copy, an encrypted one
-    // from its own.
-    committed_pages_.emplace_back(
-        page_number,
-        encrypt ? std::vector<uint8_t>(buffer, buffer + PageSize()) : std::vector<uint8_t>());
+    committed_pages_.emplace_back(page_number, encrypt);
   }
   // Every page is written with its checksum, also into a file of older
   // pages that is not marked for it; pages of direct internal files stay
@@ -749,15 +745,14 @@ void TRZDiskPageManager::RestoreSession(int32_t session_id, bool removals_done) 
         TRZPageManager::RemovePage(session_id, page_number);
       }
     }
-    for (const auto& [page_number, contents] : committed_pages_) {
+    for (const auto& [page_number, encrypted] : committed_pages_) {
       TRZPage* page = TRZPageManager::GetPage(session_id, page_number, kAnyPageType);
-      if (!contents.empty()) {
-        std::memcpy(page->GetBuffer(), contents.data(), contents.size());
-      } else if (!journal_->Read(page->GetBuffer(), GetPageOffset(page_number), PageSize())) {
+      if (!journal_->Read(page->GetBuffer(), GetPageOffset(page_number), PageSize())) {
         // Never collected: the page is still among the session's.
         PutPage(page);
         continue;
       }
+      if (encrypted) cipher_->DecryptPage(page->GetData(), DataSize());
       page->SetDirty(true);
       PutPage(page);
     }

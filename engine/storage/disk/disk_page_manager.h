@@ -233,6 +233,9 @@ class TRZDiskPageManager : public TRZPageManager {
   // size within the free memory (CacheCapacityFor).
   void SetCachePages(int32_t pages);
   bool Exclusive() const { return exclusive_; }
+  // Bytes of page images the journal holds in memory
+  // (TRZCommitJournal::HeldBytes).
+  int64_t JournalHeldBytes() const { return journal_ != nullptr ? journal_->HeldBytes() : 0; }
   // Whether no other process can change the file while it is open: open
   // for writing and not shared with other writers.
   bool SoleWriter() const { return file_->Opened() && file_->AccessMode() == 1 && !MultiUser(); }
@@ -340,10 +343,10 @@ class TRZDiskPageManager : public TRZPageManager {
   TRZRetryPolicy retry_;
   std::function<void(int32_t)> before_commit_;
 
-  // The running commit: its session's pages as written (the plain bytes of
-  // an encrypted page; none for the others, which the journal holds), its
-  // removals, and whether reads may skip the checksum (while restoring).
-  std::vector<std::pair<int32_t, std::vector<uint8_t>>> committed_pages_;
+  // The running commit: its session's pages as written (the journal holds
+  // their bytes, encrypted when the flag is set), its removals, and whether
+  // reads may skip the checksum (while restoring).
+  std::vector<std::pair<int32_t, bool>> committed_pages_;
   std::vector<int32_t> committed_removals_;
   // Every page the running commit writes, for the header's record.
   TRZPageMarks committed_marks_;

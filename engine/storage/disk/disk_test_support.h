@@ -16,6 +16,7 @@
 #include "engine/storage/page.h"
 #include "platform/os/child_process.h"
 #include "platform/os/file.h"
+#include "platform/os/file_observer.h"
 
 namespace rz {
 
@@ -110,6 +111,26 @@ inline int64_t ReadCallsOf(const std::function<void()>& work) {
   const int64_t counting = before - first;
   work();
   return ReadCallsSoFar() - before - counting;
+}
+
+// The file writes run makes, whatever the file.
+inline int32_t WritesOf(const std::function<void()>& run) {
+  struct Counter : plat::FileObserver {
+    int32_t writes = 0;
+    bool Allow(const plat::FileEvent& event) override {
+      writes += event.kind == plat::FileEvent::Kind::kWrite;
+      return true;
+    }
+  } counter;
+  plat::SetFileObserver(&counter);
+  try {
+    run();
+  } catch (...) {
+    plat::SetFileObserver(nullptr);
+    throw;
+  }
+  plat::SetFileObserver(nullptr);
+  return counter.writes;
 }
 
 // A child process that runs take and, when it returns true, tells the
