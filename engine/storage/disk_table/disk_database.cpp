@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/base/first_failure.h"
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk/database_file.h"
 #include "engine/storage/disk/database_header.h"
@@ -323,8 +324,14 @@ void TRZDiskDatabaseData::ReleaseIdleTable(const std::string& name) {
 
 void TRZDiskDatabaseData::RollbackSession(int32_t session_id) {
   Guard guard(DatabaseLock());
-  if (MultiUser() && session_id >= 0) lock_manager_->ReleaseTransactionLocks(session_id);
-  TRZDatabaseData::RollbackSession(session_id);
+  // Locks that cannot all be let go still leave no pages behind: kept
+  // after the transaction ended, they would go with the next commit.
+  TRZFirstFailure failure;
+  if (MultiUser() && session_id >= 0) {
+    failure.Run([&] { lock_manager_->ReleaseTransactionLocks(session_id); });
+  }
+  failure.Run([&] { TRZDatabaseData::RollbackSession(session_id); });
+  failure.Raise();
 }
 
 void TRZDiskDatabaseData::FlushBuffers() {
