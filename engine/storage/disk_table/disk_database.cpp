@@ -393,6 +393,18 @@ void TRZDiskDatabaseData::TruncateFile() {
   if (disk_ != nullptr) disk_->TruncateFile();
 }
 
+bool TRZDiskDatabaseData::OtherProcessesConnected() {
+  Guard guard(DatabaseLock());
+  // A single-user process holds every slot itself.
+  if (sessions_ == nullptr || !MultiUser()) return false;
+  for (int32_t slot = 0; slot < sessions_->SlotCount(); ++slot) {
+    const bool own = std::ranges::any_of(
+        Users(), [slot](const TRZBaseSession* user) { return user->SessionId() == slot; });
+    if (!own && sessions_->SlotTaken(slot)) return true;
+  }
+  return false;
+}
+
 bool TRZDiskDatabaseData::GetSkipPageCheck() const { return disk_ != nullptr && skip_page_check_; }
 
 void TRZDiskDatabaseData::SetFlushCommits(bool flush) {
