@@ -1,6 +1,7 @@
 #include "engine/components/database.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/components/database_error_test_support.h"
 #include "engine/components/rz_table.h"
 #include "platform/dialogs/headless_dialogs.h"
+#include "platform/os/child_process.h"
 #include "platform/os/file_observer.h"
 
 namespace rz {
@@ -186,6 +188,51 @@ TEST(DatabaseTest, AFailedRollbackEndsTheTransaction) {
     database.Rollback();
     EXPECT_EQ(table.RecordCount(), 0);
   }
+}
+
+// A successor under its own name while another process has the file open
+// may be that process's restructure, closed between its copy and taking
+// the table's name: opens leave it, and drop it once nobody else has the
+// file.
+TEST(DatabaseTest, OpensLeaveSuccessorsWhileAnotherProcessHasTheFile) {
+  TempFolder folder;
+  const std::string file = folder.File("shop.rzd");
+  auto connect = [&](TRZDatabase& database, const std::string& alias) {
+    database.SetDatabaseName(alias);
+    database.SetDatabaseFileName(file);
+    database.SetMultiUser(true);
+  };
+  TRZDatabase first;
+  connect(first, "Restructuring");
+  first.CreateDatabase();
+  TRZDatabase second;
+  connect(second, "Opening");
+  {
+    // Forked before this process opens the file, so that it shares none of
+    // its connection.
+    plat::ChildProcess other([&](plat::ChildProcess& self) {
+      TRZDatabase database;
+      connect(database, "Other");
+      database.Open();
+      self.SignalReady();
+      ::pause();
+      return 0;
+    });
+    ASSERT_TRUE(other.WaitReady());
+    first.Open();
+    TRZTable successor;
+    successor.SetDatabaseName("Restructuring");
+    successor.SetTableName("~SHELF~123");
+    successor.FieldDefs().Add("ID", plat::TFieldType::ftInteger);
+    successor.CreateTable();
+    first.Close();
+    second.Open();
+    EXPECT_TRUE(second.TableExists("~SHELF~123"));
+    second.Close();
+  }
+  second.Open();
+  EXPECT_FALSE(second.TableExists("~SHELF~123"));
+  second.Close();
 }
 
 TEST(DatabaseTest, OneAliasOnTwoWindowsServesTheFirstJoined) {

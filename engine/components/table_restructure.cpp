@@ -20,10 +20,10 @@ void TRZTable::OpenKeepingRestructureDefs() {
 // The successor is built beside the table under a name of its own, and
 // takes the table's name in the commit that drops the table: until then
 // every reader finds the table as it was, from then on its successor, each
-// whole. A restructure cut short leaves only the successor, which the next
-// open of the file drops (unfinished_restructures.h). The table is held
-// exclusively while it is copied, so no change of another user is left
-// behind.
+// whole. A restructure cut short leaves only the successor, which an open
+// of the file without other processes drops (unfinished_restructures.h).
+// The table is held exclusively while it is copied, so no change of
+// another user is left behind.
 bool TRZTable::RestructureTable(std::string& log) {
   CheckInactive();
   bool proceed = true;

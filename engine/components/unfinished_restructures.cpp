@@ -32,6 +32,11 @@ void DropUnfinishedRestructures(TRZDatabase& database) {
   std::vector<std::string> names;
   try {
     database.SessionObject()->GetTableNames(names);
+    // Another process may be restructuring: its successor, closed between
+    // being filled and taking the table's name, is no leftover. Asked
+    // after the names, so that no successor listed is one begun since. A
+    // later open without others drops what a killed restructure left.
+    if (database.SessionObject()->OtherProcessesConnected()) return;
   } catch (const std::exception&) {
     return;
   }
@@ -44,7 +49,7 @@ void DropUnfinishedRestructures(TRZDatabase& database) {
       successor.SetTableName(name);
       successor.DeleteTable();
     } catch (const std::exception&) {
-      // Being built by another user, or unreadable: a later open drops it.
+      // Unreadable, or opened meanwhile: a later open drops it.
     }
   }
 }

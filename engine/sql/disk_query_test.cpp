@@ -249,6 +249,48 @@ TEST_P(DiskQueryTest, FailingMultiRowStatementChangesNothing) {
             std::vector<std::string>{"20|1|20|63"});
 }
 
+// A statement whose commit fails leaves nothing behind: no pages that the
+// session's next commit would make durable, no write lock that keeps
+// others out, and a record count that is the rows'.
+TEST_P(DiskQueryTest, AStatementWhoseCommitFailsLeavesNothingBehind) {
+  FillItems(20);
+  const char* const statements[] = {
+      "INSERT INTO ITEMS (ID, NAME, PRICE) VALUES (100, 'x', 1)",
+      "DELETE FROM ITEMS WHERE ID = 3",
+      "UPDATE ITEMS SET PRICE = PRICE + 10 WHERE ID < 5",
+  };
+  auto& disk = dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData());
+  const int32_t session_id = database_.SessionObject()->SessionId();
+  for (const char* sql : statements) {
+    for (int32_t writes = 0;; ++writes) {
+      SCOPED_TRACE(std::string(sql) + ", writes " + std::to_string(writes));
+      ASSERT_LT(writes, 100);
+      const std::vector<std::string> before = Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS");
+      disk.DiskPageManager()->File().FailWritesAfter(writes);
+      bool done = true;
+      try {
+        Exec(sql);
+      } catch (const std::exception&) {
+        done = false;
+      }
+      disk.DiskPageManager()->File().FailWritesAfter(-1);
+      if (done) break;
+      EXPECT_FALSE(disk.DiskPageManager()->HasDirtyPages(session_id));
+      if (GetParam()) {
+        EXPECT_FALSE(disk.LockManager()->HasLocks(session_id));
+      }
+      Exec("INSERT INTO RENTALS (ITEM_ID, DAYS) VALUES (1, 1)");
+      EXPECT_EQ(Select("SELECT COUNT(*), SUM(PRICE) FROM ITEMS"), before);
+      TRZTable items;
+      items.SetDatabaseName(kAlias);
+      items.SetTableName("ITEMS");
+      items.Open();
+      EXPECT_EQ(std::to_string(items.RecordCount()), before[0].substr(0, before[0].find('|')));
+      items.Close();
+    }
+  }
+}
+
 TEST_P(DiskQueryTest, MultiRowStatementCommitsOnce) {
   FillItems(1000);
   const struct {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/base/first_failure.h"
 #include "engine/storage/table_data.h"
 #include "engine/storage/table_name.h"
 
@@ -86,11 +87,20 @@ void TRZDatabaseData::CommitSessionPages(int32_t session_id, bool flush) {
 
 void TRZDatabaseData::RollbackSession(int32_t session_id) {
   Guard guard(lock_);
-  if (page_manager_) page_manager_->RollbackSession(session_id);
+  // A store that fails part-way has dropped the session's pages all the
+  // same: every table reads its counters again, or the next commit would
+  // count the rows rolled back.
+  TRZFirstFailure failure;
+  if (page_manager_) failure.Run([&] { page_manager_->RollbackSession(session_id); });
   for (const auto& table : tables_) {
-    if (TRZPageManager* store = table->PageStore()) store->RollbackSession(session_id);
+    if (TRZPageManager* store = table->PageStore()) {
+      failure.Run([&] { store->RollbackSession(session_id); });
+    }
   }
-  for (const auto& table : tables_) table->ReloadAfterRollback(session_id);
+  for (const auto& table : tables_) {
+    failure.Run([&] { table->ReloadAfterRollback(session_id); });
+  }
+  failure.Raise();
 }
 
 // ---------------------------------------------------------------------------

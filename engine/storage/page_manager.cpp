@@ -7,6 +7,7 @@
 #include <atomic>
 #include <utility>
 
+#include "engine/base/first_failure.h"
 #include "engine/base/rz_exception.h"
 
 namespace rz {
@@ -448,9 +449,16 @@ void TRZPageManager::RollbackSession(int32_t session_id) {
   });
   session->dirty.Clear();
   DropSpilled(*session);
-  for (int32_t i = 0; i < session->added.Count(); ++i) InternalRemovePage(session->added[i]);
+  // The session's pages are gone now: a page it added that cannot be freed
+  // (a failing write) stays allocated and unused, as after a crash, and
+  // the others are freed all the same.
+  TRZFirstFailure failure;
+  for (int32_t i = 0; i < session->added.Count(); ++i) {
+    failure.Run([&] { InternalRemovePage(session->added[i]); });
+  }
   session->added.SetSize(0);
   session->removed.SetSize(0);
+  failure.Raise();
 }
 
 void TRZPageManager::Close() {

@@ -1,5 +1,6 @@
 #include "engine/sql/statements/sql_modify.h"
 
+#include "engine/base/first_failure.h"
 #include "engine/base/rz_exception.h"
 #include "engine/components/rz_table.h"
 #include "engine/sql/operators/operator_table.h"
@@ -48,15 +49,21 @@ void RunAsStatement(TRZTable& table, int32_t lock_code, Change change) {
   }
   cursor.BeginStatement();
   try {
+    // A commit that fails gives the statement's pages back to its session:
+    // they are rolled back here, or the session's next commit would make
+    // the failed statement durable.
     change(undo);
+    cursor.CommitStatement();
   } catch (...) {
     undo.Undo();
-    cursor.RollbackStatement();
-    cursor.CommitStatement();
-    cursor.UnlockTable(kWriteLock, false);
+    // The statement's own failure is the one reported; the lock goes even
+    // when undoing meets another.
+    TRZFirstFailure unreported;
+    unreported.Run([&] { cursor.RollbackStatement(); });
+    unreported.Run([&] { cursor.CommitStatement(); });
+    unreported.Run([&] { cursor.UnlockTable(kWriteLock, false); });
     throw;
   }
-  cursor.CommitStatement();
   cursor.UnlockTable(kWriteLock, false);
 }
 

@@ -691,6 +691,49 @@ TEST_F(DiskTableTest, AReopenedTableShowsWhatTheFileHolds) {
   theirs->CloseTable();
 }
 
+// A rollback whose write fails (here freeing the page its transaction
+// added) still takes the transaction's rows out of the counters: the next
+// commit counts exactly the rows, in this process, at the next open and in
+// another process.
+TEST_F(DiskTableTest, ARollbackWhoseWriteFailsLeavesTheCountAsTheRows) {
+  for (const bool multi_user : {false, true}) {
+    SCOPED_TRACE(multi_user ? "multi-user" : "single-user");
+    const std::string table = multi_user ? "MSTOCK" : "SSTOCK";
+    {
+      auto session = multi_user ? Session() : SingleUserSession();
+      auto cursor = CreateRowTable(*session, table);
+      session->StartTransaction();
+      ASSERT_EQ(Insert(*cursor, Row{1, "t", 1.0}), 0);  // on a page of its own
+      auto& file = dynamic_cast<TRZDiskDatabaseData&>(session->FindOrCreateDatabaseData())
+                       .DiskPageManager()
+                       ->File();
+      file.FailWritesAfter(0);
+      const int32_t code = NativeErrorOf([&] { session->Rollback(); });
+      file.FailWritesAfter(-1);
+      EXPECT_NE(code, 0);
+      EXPECT_FALSE(session->InTransaction());
+      ASSERT_EQ(Insert(*cursor, Row{2, "c", 2.0}), 0);
+      EXPECT_EQ(cursor->GetRecordCount(), 1);
+      EXPECT_EQ(ReadA(*cursor), std::vector<int32_t>{2});
+      cursor->CloseTable();
+    }
+    auto session = multi_user ? Session() : SingleUserSession();
+    auto cursor = Cursor(*session, table);
+    cursor->OpenTable();
+    EXPECT_EQ(cursor->GetRecordCount(), 1);
+    cursor->CloseTable();
+    session.reset();
+    plat::ChildProcess child([&](plat::ChildProcess&) {
+      int64_t count = -1;
+      InChild(table, false, [&](TRZTableData& data, testing::TestCursor& reader) {
+        count = data.GetPhysicalRecordCount(reader);
+      });
+      return count == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(child.Wait(), 0) << "the count another process reads";
+  }
+}
+
 // Inside a statement or transaction the counters wait in memory and are
 // written once: what a commit makes durable counts every row it holds, in
 // whichever table's commit it comes, and a rollback takes them back with

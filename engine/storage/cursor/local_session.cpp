@@ -183,6 +183,11 @@ void TRZLocalSession::SetSkipPageCheck(bool skip) {
   if (TRZFileDatabase* file = AsFileDatabase(database_)) file->SetSkipPageCheck(skip);
 }
 
+bool TRZLocalSession::OtherProcessesConnected() {
+  TRZFileDatabase* file = AsFileDatabase(database_);
+  return file != nullptr && file->OtherProcessesConnected();
+}
+
 void TRZLocalSession::TruncateFile() {
   if (TRZFileDatabase* file = AsFileDatabase(database_)) file->TruncateFile();
 }

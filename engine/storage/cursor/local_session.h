@@ -85,6 +85,9 @@ class TRZLocalSession : public TRZBaseSession {
   // Connected to a disk database: cuts the unused pages off the end of its
   // file; otherwise nothing.
   void TruncateFile();
+  // Connected to a disk database: whether others than its sessions hold
+  // connection slots of its file now; otherwise false.
+  bool OtherProcessesConnected();
 
   // The database attached; null when unconnected.
   TRZDatabaseData* DatabaseData() const { return database_; }

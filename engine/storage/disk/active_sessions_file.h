@@ -42,6 +42,8 @@ class TRZActiveSessionsFile {
   // Frees every slot; raises 20241 when the whole-file lock cannot be
   // released.
   void ReleaseAllSlots();
+  // Whether the slot is held now, by this process or another.
+  bool SlotTaken(int32_t slot) { return file_.IsRegionLocked(slot, 1); }
 
   int32_t SlotCount() const { return slot_count_; }
 

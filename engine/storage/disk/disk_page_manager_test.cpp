@@ -239,6 +239,25 @@ TEST_F(DiskPageManagerTest, AllocationCutShortLeavesTheMapUsable) {
   }
 }
 
+// A rollback that cannot free a page its session added (a failing write)
+// leaves that one allocated and unused, as a crash would, frees the others
+// and forgets them all: nothing is freed again later, when it may have
+// been handed out anew.
+TEST_F(DiskPageManagerTest, RollbackCutShortFreesTheOtherAddedPages) {
+  auto store = Create();
+  const std::vector<int32_t> added{AddFilled(*store, 1), AddFilled(*store, 2),
+                                   AddFilled(*store, 3)};
+  store->File().FailWritesAfter(0);
+  EXPECT_NE(NativeErrorOf([&] { store->RollbackSession(0); }), 0);
+  store->File().FailWritesAfter(-1);
+  const std::vector<int32_t> again{AddFilled(*store, 8), AddFilled(*store, 9)};
+  EXPECT_EQ(again, (std::vector<int32_t>{added[1], added[2]}));
+  store->ApplyChanges(0);
+  store->RollbackSession(0);
+  EXPECT_EQ(ValueOf(*store, again[0]), 8);
+  EXPECT_EQ(AddFilled(*store, 7), added[2] + 1) << "the pages kept are not free";
+}
+
 // A commit cut short by a failing write gives the session back what it
 // wrote, also on an encrypted file, where the pages in the file differ from
 // the ones in memory: the retry commits exactly the session's changes.

@@ -28,6 +28,10 @@ class TRZFileDatabase {
   virtual void SetFlushCommits(bool flush) = 0;
   // Cuts the unused pages off the end of the file.
   virtual void TruncateFile() = 0;
+  // Whether connection slots of the file are held now by others than this
+  // object's sessions: other processes, or other database objects of this
+  // one.
+  virtual bool OtherProcessesConnected() = 0;
 };
 
 }  // namespace rz

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/base/first_failure.h"
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk/database_file.h"
 #include "engine/storage/disk/database_header.h"
@@ -323,8 +324,14 @@ void TRZDiskDatabaseData::ReleaseIdleTable(const std::string& name) {
 
 void TRZDiskDatabaseData::RollbackSession(int32_t session_id) {
   Guard guard(DatabaseLock());
-  if (MultiUser() && session_id >= 0) lock_manager_->ReleaseTransactionLocks(session_id);
-  TRZDatabaseData::RollbackSession(session_id);
+  // Locks that cannot all be let go still leave no pages behind: kept
+  // after the transaction ended, they would go with the next commit.
+  TRZFirstFailure failure;
+  if (MultiUser() && session_id >= 0) {
+    failure.Run([&] { lock_manager_->ReleaseTransactionLocks(session_id); });
+  }
+  failure.Run([&] { TRZDatabaseData::RollbackSession(session_id); });
+  failure.Raise();
 }
 
 void TRZDiskDatabaseData::FlushBuffers() {
@@ -384,6 +391,18 @@ void TRZDiskDatabaseData::UnlockTables() {
 void TRZDiskDatabaseData::TruncateFile() {
   Guard guard(DatabaseLock());
   if (disk_ != nullptr) disk_->TruncateFile();
+}
+
+bool TRZDiskDatabaseData::OtherProcessesConnected() {
+  Guard guard(DatabaseLock());
+  // A single-user process holds every slot itself.
+  if (sessions_ == nullptr || !MultiUser()) return false;
+  for (int32_t slot = 0; slot < sessions_->SlotCount(); ++slot) {
+    const bool own = std::ranges::any_of(
+        Users(), [slot](const TRZBaseSession* user) { return user->SessionId() == slot; });
+    if (!own && sessions_->SlotTaken(slot)) return true;
+  }
+  return false;
 }
 
 bool TRZDiskDatabaseData::GetSkipPageCheck() const { return disk_ != nullptr && skip_page_check_; }

@@ -109,6 +109,7 @@ class TRZDiskDatabaseData : public TRZDatabaseData, public TRZFileDatabase {
   // The file's password (its cipher code) after opening.
   const TRZPassword& GetPassword() const override { return options_.password; }
   void TruncateFile() override;
+  bool OtherProcessesConnected() override;
   bool GetSkipPageCheck() const override;
   void SetSkipPageCheck(bool skip) override;
   // Whether commits flush while the file is open (TRZDiskPageManager).

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/base/first_failure.h"
 #include "engine/base/rz_exception.h"
 #include "engine/storage/disk_table/disk_database.h"
 #include "engine/storage/table_managers.h"
@@ -104,9 +105,13 @@ void TRZDiskTableData::CommitSession(int32_t session_id, bool in_transaction) {
 void TRZDiskTableData::RollbackSession(int32_t session_id, bool in_transaction) {
   ForgetCounters();
   catalog_current_ = false;
-  TRZTableData::RollbackSession(session_id, in_transaction);
-  if (!in_transaction) ReloadAfterRollback(session_id);
-  if (temporary_store_) temporary_store_->RollbackSession(session_id);
+  // A store that fails part-way has dropped the session's pages all the
+  // same: the counters are read again.
+  TRZFirstFailure failure;
+  failure.Run([&] { TRZTableData::RollbackSession(session_id, in_transaction); });
+  if (!in_transaction) failure.Run([&] { ReloadAfterRollback(session_id); });
+  if (temporary_store_) failure.Run([&] { temporary_store_->RollbackSession(session_id); });
+  failure.Raise();
 }
 
 void TRZDiskTableData::ReloadAfterRollback(int32_t session_id) {
@@ -117,12 +122,11 @@ void TRZDiskTableData::ReloadAfterRollback(int32_t session_id) {
 void TRZDiskTableData::RollBackChange(int32_t session_id) {
   ForgetCounters();
   catalog_current_ = false;
-  try {
-    Store().RollbackSession(session_id);
-    ReloadAfterRollback(session_id);
-  } catch (...) {
-    // The failure being reported matters more than a second one.
-  }
+  // The counters are read again also when the store fails part-way; the
+  // change's own failure is the one reported, not a second one.
+  TRZFirstFailure unreported;
+  unreported.Run([&] { Store().RollbackSession(session_id); });
+  unreported.Run([&] { ReloadAfterRollback(session_id); });
 }
 
 }  // namespace rz
