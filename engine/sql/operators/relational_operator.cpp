@@ -590,7 +590,30 @@ bool TRZAO::DistinctOverBlobs() const {
          });
 }
 
+bool TRZAO::CopiesWholeRecords() {
+  if (!left_ || right_ || !left_->IsBaseTable() || condition_ || distinct_ || top_count_ >= 0 ||
+      first_row_ >= 0) {
+    return false;
+  }
+  TRZOperatorTable& input = left_->ResultTable();
+  int32_t field = 0;
+  for (const TRZFieldLink& column : columns_) {
+    if (column.hidden) continue;
+    if (column.source_op != left_.get() || column.owns_expression) return false;
+    const TRZFieldLink& read = left_->columns_[column.source_index];
+    if (read.source_dataset != &input || read.visible_numbering || read.source_index != field++) {
+      return false;
+    }
+  }
+  return result_table_->SameRecordLayout(input);
+}
+
 void TRZAO::FillResultTable() {
+  if (CopiesWholeRecords()) {
+    TRZOperatorTable& input = left_->ResultTable();
+    for (First(); !Eof(); Next()) result_table_->InsertRecord(input.RowRecord());
+    return;
+  }
   std::vector<TRZVariant> previous(distinct_columns_.size());
   std::vector<TRZVariant> current(distinct_columns_.size());
   // An index key does not hold a MEMO or BLOB whole, so a unique index

@@ -256,6 +256,10 @@ class TRZAO : public ExprRelationalOperator {
  private:
   void CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& displays);
   void FillResultTable();
+  // Every row shown is a whole row of one base table, kept in its layout
+  // (a read-only SELECT * of the table): rows are then copied record by
+  // record instead of value by value.
+  bool CopiesWholeRecords();
   void FinishMaterialization(const std::vector<std::string>& names,
                              const std::vector<std::string>& displays);
   // Each column copied from an operand takes its base table origin
