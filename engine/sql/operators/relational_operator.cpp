@@ -729,8 +729,11 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
   if (!materialized_) {
     if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
     BeforeOperandsOpened();
-    if (left_) left_->Open(false, outer_op, outer_cursor);
-    if (right_) right_->Open(false, outer_op, outer_cursor);
+    for (TRZAO* operand : {left_.get(), right_.get()}) {
+      if (operand == nullptr) continue;
+      operand->read_by_parent_ = true;
+      operand->Open(false, outer_op, outer_cursor);
+    }
     AfterOperandsOpened();
     if (top_count_ > 0 && order_by_ && left_) {
       // A filtered base table orders the rows its condition keeps.
@@ -742,7 +745,32 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
     }
     Materialize();
   }
+  if (order_by_ && !base_table_ && read_by_parent_) {
+    // A parent that walks these rows in its order (a grouping, a merge
+    // join, a set operation) gets them sorted in memory, as a filtered
+    // base table hands over its rows, not along an index built over the
+    // stored rows for that one walk.
+    RenameOrderByColumns();
+    const std::vector<int32_t> carried = FieldsRead();
+    if (result_table_->OrderRows(*order_by_, columns_read_ ? &carried : nullptr)) {
+      order_by_.reset();
+    }
+  }
   if (order_by_) ApplyOrderByIndex(true);
+}
+
+std::vector<int32_t> TRZAO::FieldsRead() const {
+  std::vector<int32_t> fields;
+  if (!columns_read_) return fields;
+  for (int32_t index : *columns_read_) {
+    if (index < 0 || index >= static_cast<int32_t>(columns_.size())) continue;
+    const TRZFieldLink& column = columns_[index];
+    // A column read through an expression or a repeat reads its record.
+    if (column.source_dataset == result_table_.get() && !column.visible_numbering) {
+      fields.push_back(column.source_index);
+    }
+  }
+  return fields;
 }
 
 TRZIndexColumnLists TRZAO::OperandOrder() const {
