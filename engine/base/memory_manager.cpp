@@ -7,6 +7,8 @@
 #include <malloc.h>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/rz_exception.h"
@@ -83,6 +85,16 @@ void* TRZMemoryManager::GetMem(int32_t size) {
     allocated_bytes_ += size;
   }
   return block + kDataOffset;
+}
+
+void TRZMemoryManager::AdviseHugePages(void* pointer, int32_t size) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (pointer == nullptr || static_cast<uintptr_t>(size) < 2 * kHugePage) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<uintptr_t>(pointer) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<uintptr_t>(pointer) + static_cast<uintptr_t>(size)) / page * page;
+  // Only advice: a system without huge pages keeps its small ones.
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 void* TRZMemoryManager::AllocMem(int32_t size) {

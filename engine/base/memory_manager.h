@@ -56,6 +56,11 @@ class TRZMemoryManager {
   }
   // The size asked for; 0 for null.
   int32_t GetMemSize(const void* pointer) const;
+  // Asks the system to back a large block with huge pages where it can: a
+  // block filled once with many rows would otherwise take a page fault for
+  // every 4 KiB it first touches, which costs more than the copy itself.
+  // Smaller blocks, and systems that refuse, stay as they are.
+  static void AdviseHugePages(void* pointer, int32_t size);
   // Whether nothing was written past the block's end; raises 30005 for a
   // pointer that is not a block. For a block kept for reuse instead of
   // released, which FreeAndNillMem would have checked.

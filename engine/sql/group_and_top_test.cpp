@@ -4,9 +4,20 @@
 #include "engine/sql/operator_test_support.h"
 #include "engine/sql/operators/forwarding_operators.h"
 #include "engine/sql/operators/group_by_operator.h"
+#include "engine/sql/operators/join_operator.h"
 
 namespace rz {
 namespace {
+
+// A grouping that notes the index its opened input is read along.
+class GroupNotingItsInput : public TRZAOGroupBy {
+ public:
+  using TRZAOGroupBy::TRZAOGroupBy;
+  std::string input_index = "not opened";
+
+ protected:
+  void AfterOperandsOpened() override { input_index = Left()->ResultTable().IndexName(); }
+};
 
 class GroupAndTopTest : public ::testing::Test {
  protected:
@@ -40,6 +51,31 @@ TEST_F(GroupAndTopTest, GroupsAreKeyedWithNullAsOneGroup) {
   having->SetCondition(Condition("SUM(Q) > 4"));
   having->Open(false, nullptr, nullptr);
   EXPECT_EQ(ResultRows(*having), (TestRows{"1|2", "2|1"}));
+}
+
+// The joined rows reach the grouping sorted in memory: no index is built
+// over them for that one walk. NULL keys make one group, and a key the
+// other side lacks none.
+TEST_F(GroupAndTopTest, GroupsOverAJoinSortTheJoinedRows) {
+  const std::string u = tables_.Make("U", {"Q:I", "G:I"},
+                                     {{"1", "NULL"}, {"2", "7"}, {"3", "NULL"}, {"4", "7"},
+                                      {"5", "6"}, {"9", "6"}});
+  TRZSelectListItem left_key;
+  left_key.table_name = "T";
+  left_key.column_name = "Q";
+  TRZSelectListItem right_key;
+  right_key.table_name = "U";
+  right_key.column_name = "Q";
+  auto join = std::make_unique<TRZAOJoin>(ScanOf(t_, "T"), ScanOf(u, "U"), TRZJoinType::kInner,
+                                          false, TRZFields{left_key}, TRZFields{right_key},
+                                          nullptr);
+  TRZFields list = Items({"G", "=SUM(P) AS S", "=COUNT(*) AS N"});
+  TRZFields group_by = Items({"G"});
+  GroupNotingItsInput op(std::move(join), &group_by, list, 2);
+  op.SetFieldList(list, 2, false);
+  op.Open(false, nullptr, nullptr);
+  EXPECT_EQ(ResultRows(op), (TestRows{"NULL|NULL|2", "6|2|1", "7|2|2"}));
+  EXPECT_EQ(op.input_index, "");
 }
 
 TEST_F(GroupAndTopTest, WithoutGroupByThereIsExactlyOneRow) {

@@ -206,6 +206,29 @@ TEST_P(KeptRowOrderTest, GroupsOfAWholeTableAreSqlites) {
   }
 }
 
+// Grouping a join sorts the joined rows in memory: groups with NULL keys,
+// groups only a side without a match makes, a join that matches nothing,
+// and keys from either side and from three tables.
+TEST_P(KeptRowOrderTest, GroupsOfAJoinAreSqlites) {
+  const char* const join = " FROM KR_T t JOIN KR_P p ON p.K = t.K";
+  const std::string grouped[] = {
+      std::string("SELECT t.S, COUNT(*), MAX(p.NAME), SUM(t.ID)") + join + " GROUP BY t.S",
+      std::string("SELECT t.S, p.NAME, COUNT(*)") + join + " GROUP BY t.S, p.NAME",
+      std::string("SELECT p.NAME, COUNT(*)") + join + " GROUP BY p.NAME HAVING COUNT(*) > 9",
+      std::string("SELECT t.S, COUNT(*)") + join + " WHERE p.K > 100 GROUP BY t.S",
+      "SELECT p.NAME, COUNT(*), COUNT(t.ID), SUM(t.ID) FROM KR_P p LEFT JOIN KR_T t ON t.K = p.K "
+      "GROUP BY p.NAME",
+      "SELECT t.K, COUNT(p.K) FROM KR_T t LEFT JOIN KR_P p ON p.K = t.K AND p.NAME = 'again' "
+      "GROUP BY t.K",
+      "SELECT q.NOTE, COUNT(*), SUM(t.ID) FROM KR_T t JOIN KR_P p ON p.K = t.K JOIN KR_Q q ON "
+      "q.S = t.S GROUP BY q.NOTE"};
+  for (const std::string& sql : grouped) {
+    // The groups come in their keys' order.
+    Check({{sql.c_str(), nullptr, false}});
+    EXPECT_EQ(runner_.Rows(sql), peer_.Rows(sql + " ORDER BY 1, 2")) << sql;
+  }
+}
+
 // A group's other columns show its last row in the order an index over
 // the keys gives (equal keys by record address), as when the rows were
 // read along such an index.

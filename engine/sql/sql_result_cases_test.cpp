@@ -741,5 +741,66 @@ TEST_P(SqlResultCasesTest, ConditionsOnAnIndexedMemo) {
   });
 }
 
+// A read-only SELECT * of one table without BLOBs copies each row's record
+// whole. The rows are the ones a computed column's result copies value by
+// value, whatever the kinds of the columns (NULL in each); the copy is read back
+// and forth, after its count, by bookmark, by Locate and twice, and stays
+// as it was read once the table changes.
+TEST_P(SqlResultCasesTest, WholeRowsOfATableStayAsRead) {
+  runner_.ErrorOf("DROP TABLE WR");
+  runner_.Exec(
+      "CREATE TABLE WR (A AUTOINC, I INTEGER, H SMALLINT, L LARGEINT, S VARCHAR(12), C CHAR(4), "
+      "F FLOAT, M MONEY, D DATE, T TIME, TS TIMESTAMP, B BOOLEAN)");
+  made_.push_back("WR");
+  // A date is written through TODATE; the time stays NULL.
+  for (const char* values :
+       {"5, -2, 9000000000, 'five', 'ab', 1.5, 2.25, TODATE('29/02/2024', 'DD/MM/YYYY'), NULL, "
+        "TODATE('01/03/2024', 'DD/MM/YYYY'), TRUE",
+        "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+        "7, 3, -1, 'seven', 'cd', -0.5, 0, TODATE('31/12/2023', 'DD/MM/YYYY'), NULL, "
+        "TODATE('01/01/2023', 'DD/MM/YYYY'), FALSE",
+        "1, 0, 0, '', 'e', 1e300, -7.5, TODATE('01/01/2000', 'DD/MM/YYYY'), NULL, "
+        "TODATE('31/12/1999', 'DD/MM/YYYY'), TRUE"}) {
+    runner_.Exec(std::string("INSERT INTO WR (I, H, L, S, C, F, M, D, T, TS, B) VALUES (") +
+                 values + ")");
+  }
+  const auto without_last = [](Rows rows) {
+    for (std::string& row : rows) row.erase(row.rfind('|'));
+    return rows;
+  };
+  // A computed column makes the copy go value by value.
+  const std::string by_values = "SELECT A, I, H, L, S, C, F, M, D, T, TS, B, 0 AS X FROM WR";
+  for (const char* where : {"", " WHERE I <> 7 OR I IS NULL ORDER BY S", " WHERE A > 1"}) {
+    EXPECT_EQ(runner_.Rows(std::string("SELECT * FROM WR") + where),
+              without_last(runner_.Rows(by_values + where)))
+        << where;
+  }
+
+  TRZQuery query;
+  query.SetDatabaseName(GetParam());
+  query.SetSQL("SELECT * FROM WR WHERE A > 1");
+  query.Open();
+  const Rows read = without_last(runner_.Rows(by_values + " WHERE A > 1"));
+  EXPECT_EQ(query.RecordCount(), 3);
+  query.Last();
+  EXPECT_EQ(query.FieldByName("A")->AsInteger(), 4);
+  query.Prior();
+  EXPECT_EQ(query.FieldByName("S")->AsString(), "seven");
+  const plat::TBookmark seven = query.GetBookmark();
+  query.First();
+  EXPECT_TRUE(query.FieldByName("I")->IsNull());
+  query.GotoBookmark(seven);
+  EXPECT_EQ(query.FieldByName("A")->AsInteger(), 3);
+  ASSERT_TRUE(query.Locate("I", {plat::VarFromInt(1)}, {}));
+  EXPECT_EQ(query.FieldByName("A")->AsInteger(), 4);
+  EXPECT_EQ(DatasetRows(query), read);
+  runner_.Exec("UPDATE WR SET S = 'changed', F = 2 WHERE A = 3");
+  runner_.Exec("DELETE FROM WR WHERE A = 4");
+  runner_.Exec("INSERT INTO WR (I) VALUES (8)");
+  EXPECT_EQ(DatasetRows(query), read);
+  EXPECT_EQ(query.RecordCount(), 3);
+  query.Close();
+}
+
 }  // namespace
 }  // namespace rz

@@ -114,6 +114,23 @@ TEST(TemporaryRecordManager, SpillsPastTheMemoryLimit) {
   EXPECT_EQ(manager.RecordCount(), 5);
 }
 
+// Blocks of 3 records: the first grows from 2 records to 3, then a block
+// is added for every 3 more; with a limit of 7 records the last block holds
+// one and the rest spill. Each record reads back from its place.
+TEST(TemporaryRecordManager, RecordsFillBlocksThenSpill) {
+  for (const bool memory_only : {true, false}) {
+    SCOPED_TRACE(memory_only);
+    TRZTemporaryRecordManager manager(kRecordSize, 10, 2, memory_only, 7 * 10 * kRecordSize,
+                                      3 * kRecordSize);
+    for (uint8_t i = 0; i < 12; ++i) Insert(manager, i);
+    EXPECT_EQ(manager.SpillStream() != nullptr, !memory_only);
+    for (uint8_t i = 0; i < 12; ++i) ExpectAnswer(Ask(manager, kRequestCurrent, i), {0, i, i});
+    manager.RemoveAllRecords(0);
+    Insert(manager, 40);
+    ExpectAnswer(Ask(manager, kRequestCurrent, 0), {kRecordDelivered, 0, 40});
+  }
+}
+
 TEST(TemporaryRecordManager, MemoryOnlyNeverCreatesAFile) {
   TRZTemporaryRecordManager manager(kRecordSize, 10, 2, true, 0);
   for (uint8_t i = 0; i < 7; ++i) Insert(manager, i);

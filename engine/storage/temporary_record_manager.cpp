@@ -30,12 +30,13 @@ int32_t CheckedRecordSize(int32_t record_size) {
 TRZTemporaryRecordManager::TRZTemporaryRecordManager(int32_t record_size,
                                                      int32_t write_buffer_capacity,
                                                      int32_t growth_step, bool memory_only,
-                                                     int64_t free_memory)
+                                                     int64_t free_memory, int32_t block_bytes)
     : TRZBaseRecordManager(CheckedRecordSize(record_size)),
       write_buffer_capacity_(std::max(write_buffer_capacity, 1)),
       write_buffer_size_(plat::CheckedMul(write_buffer_capacity_, record_size)),
       memory_limit_(
           static_cast<int32_t>(std::clamp<int64_t>(free_memory / 10 / record_size, 0, INT32_MAX))),
+      block_records_(std::max(block_bytes / record_size, 1)),
       growth_step_(std::max(growth_step, 1)),
       memory_only_(memory_only) {
   write_buffer_ = static_cast<uint8_t*>(EngineMemoryManager().GetMem(write_buffer_size_));
@@ -55,22 +56,29 @@ void TRZTemporaryRecordManager::RemoveAllRecords(int32_t /*session_id*/) {
   records_in_write_buffer_ = 0;
   records_in_memory_ = 0;
   memory_capacity_ = 0;
-  if (memory_ != nullptr) EngineMemoryManager().FreeAndNillMem(memory_);
+  for (uint8_t*& block : blocks_) EngineMemoryManager().FreeAndNillMem(block);
+  blocks_.clear();
   spill_stream_.reset();
 }
 
 void TRZTemporaryRecordManager::GrowMemory() {
-  // Growing by a fixed step would copy the whole block again at every step:
-  // a result of many rows took time in the square of its size.
-  int64_t capacity = int64_t{memory_capacity_} + std::max(growth_step_, memory_capacity_);
+  // A small result stays in one small block; growing it by a fixed step
+  // would copy the whole block again at every step.
+  const bool first_grows = blocks_.size() <= 1 && memory_capacity_ < block_records_;
+  int64_t capacity = first_grows ? std::min<int64_t>(int64_t{memory_capacity_} +
+                                                         std::max(growth_step_, memory_capacity_),
+                                                     block_records_)
+                                 : int64_t{memory_capacity_} + block_records_;
   if (!memory_only_) capacity = std::min<int64_t>(capacity, memory_limit_);
-  int32_t new_capacity = plat::CheckedCast<int32_t>(capacity);
-  int32_t bytes = plat::CheckedMul(new_capacity, RecordSize());
-  if (memory_ == nullptr) {
-    memory_ = static_cast<uint8_t*>(EngineMemoryManager().GetMem(bytes));
+  const int32_t new_capacity = plat::CheckedCast<int32_t>(capacity);
+  const int32_t block_capacity = first_grows ? new_capacity : new_capacity - memory_capacity_;
+  const int32_t bytes = plat::CheckedMul(block_capacity, RecordSize());
+  if (first_grows && !blocks_.empty()) {
+    EngineMemoryManager().ReallocMem(blocks_.front(), bytes, false);
   } else {
-    EngineMemoryManager().ReallocMem(memory_, bytes, false);
+    blocks_.push_back(static_cast<uint8_t*>(EngineMemoryManager().GetMem(bytes)));
   }
+  TRZMemoryManager::AdviseHugePages(blocks_.back(), bytes);
   memory_capacity_ = new_capacity;
 }
 
@@ -101,7 +109,7 @@ bool TRZTemporaryRecordManager::InsertRecord(int32_t /*session_id*/, const uint8
     int64_t ordinal = record_count_;
     if (records_in_memory_ < memory_capacity_ || memory_only_ || memory_capacity_ < memory_limit_) {
       if (records_in_memory_ >= memory_capacity_) GrowMemory();
-      std::memcpy(memory_ + int64_t{records_in_memory_} * RecordSize(), record, RecordSize());
+      std::memcpy(RecordAt(records_in_memory_), record, RecordSize());
       records_in_memory_++;
     } else {
       if (!spill_stream_) {
@@ -123,7 +131,7 @@ bool TRZTemporaryRecordManager::InsertRecord(int32_t /*session_id*/, const uint8
 void TRZTemporaryRecordManager::ReadRecord(int64_t ordinal, uint8_t* buffer) {
   try {
     if (InMemory(ordinal)) {
-      std::memcpy(buffer, memory_ + ordinal * RecordSize(), RecordSize());
+      std::memcpy(buffer, RecordAt(ordinal), RecordSize());
       return;
     }
     FlushWriteBuffer();

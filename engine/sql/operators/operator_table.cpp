@@ -372,4 +372,35 @@ bool TRZOperatorTable::InsertValues(const std::vector<TRZVariant>& values, bool 
   return true;
 }
 
+bool TRZOperatorTable::SameRecordLayout(TRZOperatorTable& other) {
+  const TRZLocalCursor& mine = RowCursor();
+  const TRZLocalCursor& theirs = other.RowCursor();
+  const TRZFieldDefs& a = mine.TableFieldDefs();
+  const TRZFieldDefs& b = theirs.TableFieldDefs();
+  if (a.GetCount() != b.GetCount() || mine.MemoryRecordSize() != theirs.MemoryRecordSize()) {
+    return false;
+  }
+  for (int32_t i = 0; i < a.GetCount(); ++i) {
+    const TRZFieldDef& x = a.GetFieldDef(i);
+    const TRZFieldDef& y = b.GetFieldDef(i);
+    if (x.BaseType() != y.BaseType() || x.MemorySize() != y.MemorySize() ||
+        x.MemoryOffset() != y.MemoryOffset() || IsBlobBaseType(x.BaseType())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const uint8_t* TRZOperatorTable::RowRecord() {
+  if (ordered_) ReadOrderedRecord();
+  return RowCursor().RecordBuffer();
+}
+
+void TRZOperatorTable::InsertRecord(const uint8_t* record) {
+  TRZLocalCursor& cursor = RowCursor();
+  std::memcpy(cursor.RecordBuffer(), record, static_cast<size_t>(cursor.MemoryRecordSize()));
+  cursor.Post(true);
+  RaiseEngineResult(cursor.ResultCode(), cursor.ConstraintMessage());
+}
+
 }  // namespace rz

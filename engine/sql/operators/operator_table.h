@@ -70,6 +70,16 @@ class TRZOperatorTable : public TRZTable {
   // names (a display name equal to the field's own name keeps it).
   void ShowColumns(const std::vector<std::string>& names, const std::vector<std::string>& displays);
   bool InsertValues(const std::vector<TRZVariant>& values, bool check_unique);
+  // Whether this table's records and the other's are laid out alike in
+  // memory (the same fields' kinds and sizes, in the same places) and hold
+  // no BLOB, whose record part refers into its own table's storage: a
+  // record of one is then a record of the other.
+  bool SameRecordLayout(TRZOperatorTable& other);
+  // The current row's whole record, read first where the ordered walk kept
+  // only some of its values.
+  const uint8_t* RowRecord();
+  // Inserts one record given in this table's memory layout.
+  void InsertRecord(const uint8_t* record);
 
  protected:
   // Operators read rows through their own buffer, and a statement that

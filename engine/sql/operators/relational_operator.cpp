@@ -590,7 +590,30 @@ bool TRZAO::DistinctOverBlobs() const {
          });
 }
 
+bool TRZAO::CopiesWholeRecords() {
+  if (!left_ || right_ || !left_->IsBaseTable() || condition_ || distinct_ || top_count_ >= 0 ||
+      first_row_ >= 0) {
+    return false;
+  }
+  TRZOperatorTable& input = left_->ResultTable();
+  int32_t field = 0;
+  for (const TRZFieldLink& column : columns_) {
+    if (column.hidden) continue;
+    if (column.source_op != left_.get() || column.owns_expression) return false;
+    const TRZFieldLink& read = left_->columns_[column.source_index];
+    if (read.source_dataset != &input || read.visible_numbering || read.source_index != field++) {
+      return false;
+    }
+  }
+  return result_table_->SameRecordLayout(input);
+}
+
 void TRZAO::FillResultTable() {
+  if (CopiesWholeRecords()) {
+    TRZOperatorTable& input = left_->ResultTable();
+    for (First(); !Eof(); Next()) result_table_->InsertRecord(input.RowRecord());
+    return;
+  }
   std::vector<TRZVariant> previous(distinct_columns_.size());
   std::vector<TRZVariant> current(distinct_columns_.size());
   // An index key does not hold a MEMO or BLOB whole, so a unique index
@@ -706,8 +729,11 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
   if (!materialized_) {
     if (!base_table_ && condition_) condition_->BindToAO(this, outer_op, outer_cursor);
     BeforeOperandsOpened();
-    if (left_) left_->Open(false, outer_op, outer_cursor);
-    if (right_) right_->Open(false, outer_op, outer_cursor);
+    for (TRZAO* operand : {left_.get(), right_.get()}) {
+      if (operand == nullptr) continue;
+      operand->read_by_parent_ = true;
+      operand->Open(false, outer_op, outer_cursor);
+    }
     AfterOperandsOpened();
     if (top_count_ > 0 && order_by_ && left_) {
       // A filtered base table orders the rows its condition keeps.
@@ -719,7 +745,32 @@ void TRZAO::Open(bool open_cursor, ExprRelationalOperator* outer_op, ExprCursor*
     }
     Materialize();
   }
+  if (order_by_ && !base_table_ && read_by_parent_) {
+    // A parent that walks these rows in its order (a grouping, a merge
+    // join, a set operation) gets them sorted in memory, as a filtered
+    // base table hands over its rows, not along an index built over the
+    // stored rows for that one walk.
+    RenameOrderByColumns();
+    const std::vector<int32_t> carried = FieldsRead();
+    if (result_table_->OrderRows(*order_by_, columns_read_ ? &carried : nullptr)) {
+      order_by_.reset();
+    }
+  }
   if (order_by_) ApplyOrderByIndex(true);
+}
+
+std::vector<int32_t> TRZAO::FieldsRead() const {
+  std::vector<int32_t> fields;
+  if (!columns_read_) return fields;
+  for (int32_t index : *columns_read_) {
+    if (index < 0 || index >= static_cast<int32_t>(columns_.size())) continue;
+    const TRZFieldLink& column = columns_[index];
+    // A column read through an expression or a repeat reads its record.
+    if (column.source_dataset == result_table_.get() && !column.visible_numbering) {
+      fields.push_back(column.source_index);
+    }
+  }
+  return fields;
 }
 
 TRZIndexColumnLists TRZAO::OperandOrder() const {

@@ -215,6 +215,9 @@ class TRZAO : public ExprRelationalOperator {
   // ORDER BY names that name no column but equal a shown column's display
   // name become its name.
   void RenameOrderByColumns();
+  // The table fields of the columns a parent reads (SetColumnsRead) that
+  // are plain fields of the result table.
+  std::vector<int32_t> FieldsRead() const;
   // Whether a DISTINCT column holds MEMO or BLOB values.
   bool DistinctOverBlobs() const;
   // A column copied from an operand column: hidden, no expression.
@@ -256,6 +259,10 @@ class TRZAO : public ExprRelationalOperator {
  private:
   void CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& displays);
   void FillResultTable();
+  // Every row shown is a whole row of one base table, kept in its layout
+  // (a read-only SELECT * of the table): rows are then copied record by
+  // record instead of value by value.
+  bool CopiesWholeRecords();
   void FinishMaterialization(const std::vector<std::string>& names,
                              const std::vector<std::string>& displays);
   // Each column copied from an operand takes its base table origin
@@ -274,6 +281,9 @@ class TRZAO : public ExprRelationalOperator {
   bool destination_in_memory_ = false;
   bool immediate_ = false;
   mutable std::vector<TRZVariant> value_cache_;
+  // An operand its parent opens and walks through the operator table (not
+  // the root, whose table a dataset or an import reads in index order).
+  bool read_by_parent_ = false;
 };
 
 }  // namespace rz

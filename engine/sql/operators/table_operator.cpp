@@ -59,20 +59,6 @@ TRZAOTable::TRZAOTable(const std::string& table_name, const std::string& alias,
 
 TRZAOTable::~TRZAOTable() { ReleaseResultTable(); }
 
-std::vector<int32_t> TRZAOTable::FieldsRead() const {
-  std::vector<int32_t> fields;
-  if (!columns_read_) return fields;
-  for (int32_t index : *columns_read_) {
-    if (index < 0 || index >= static_cast<int32_t>(columns_.size())) continue;
-    const TRZFieldLink& column = columns_[index];
-    // A column read through an expression or a repeat reads its record.
-    if (column.source_dataset == result_table_.get() && !column.visible_numbering) {
-      fields.push_back(column.source_index);
-    }
-  }
-  return fields;
-}
-
 void TRZAOTable::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
     const TRZSelectListItem& item = items[i];

@@ -44,9 +44,6 @@ class TRZAOTable : public TRZAO {
   void SetFieldList(TRZFields& items, int32_t highest, bool distinct) override;
 
  private:
-  // The table fields of the columns a parent reads (SetColumnsRead) that
-  // are plain fields.
-  std::vector<int32_t> FieldsRead() const;
   // The object IDs of the table's indexes, temporary ones included.
   std::vector<int32_t> IndexIds() const;
 

@@ -727,13 +727,14 @@ TEST_F(DiskPageManagerTest, PagesAskedForTogetherAreReadPerRunAndCheckedAsAlone)
         CaughtERZ([&] { ValueOf(*Open({.multi_user = true}, password), damaged); }).what();
 
     auto store = Open({.multi_user = true}, password);
-    // Runs 1-3, 5 and 8-9, asked in any order and twice over.
+    // Runs 1-3, 5 and 8-9, asked in any order and twice over: a read each
+    // and one look at the journal for them all.
     const std::vector<int32_t> asked = {pages[9], pages[1], pages[5], pages[3],
                                         pages[2], pages[8], pages[1]};
     EXPECT_EQ(ReadCallsOf([&] {
                 store->ReadPages(0, asked, [](const uint8_t*) { return true; });
               }),
-              3);
+              4);
     for (const int32_t page : asked) EXPECT_EQ(store->IsCached(page), page != damaged) << page;
     EXPECT_FALSE(store->IsCached(pages[4]));
 
