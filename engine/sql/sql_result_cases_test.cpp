@@ -802,5 +802,65 @@ TEST_P(SqlResultCasesTest, WholeRowsOfATableStayAsRead) {
   query.Close();
 }
 
+// A condition no index narrows, on a table whose records are much wider
+// than an index's keys, is tested on the keys of an index holding its
+// columns. Its answers must be the records' own: for texts whole in the key
+// and ones cut at the key's prefix length (20) or filling it exactly, Thai
+// texts, NULLs, the empty text, a fixed-size column, indexes in either
+// order and either case rule, every pattern piece, and inside a
+// transaction that changed the table. (The dialect stores an empty text
+// as NULL, so a blank stands for the shortest text.)
+TEST_P(SqlResultCasesTest, ConditionsTestedOnAnIndexsKeys) {
+  const std::string filler = "'" + std::string(200, 'f') + "'";
+  const std::vector<std::string> names = {
+      "'abc'", "'Abc'", "'xabcx'", "'a_c'", "'a%c'", "' '", "NULL", "' abc '",
+      "'item 4567 drama'",
+      // 20 bytes: the key holds it whole, though it may have been cut.
+      "'abcdefghijklmnopqrst'",
+      "'abcdefghijklmnopqrstuvwxyz 4567'", "'ABCDEFGHIJKLMNOPQRSTUVWXYZ'",
+      "'\xA1\xA2\xA4'", "'\xA2\xA1\xA4\xA7'",
+      "'\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA1\xA2\xA4\xA7\xA8\xA2\xA9'"};
+  Rows rows;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string code = i % 4 == 0 ? "NULL" : "'c" + std::to_string(i % 3) + "'";
+    rows.push_back("(" + std::to_string(i + 1) + ", " + names[i] + ", " + code + ", " + filler +
+                   ", " + filler + ")");
+  }
+  const std::vector<std::string> conditions = {
+      "N LIKE '%abc%'", "N LIKE 'abc'", "N LIKE 'a_c'", "N LIKE '%'", "N LIKE '%%'",
+      "N LIKE ''", "N LIKE '_'", "N LIKE '%4567%'", "N LIKE '%\xA2%'", "N LIKE '\xA1%'",
+      "N LIKE '%\xA2\xA9'", "N LIKE '%c'", "N LIKE 'A%'", "N LIKE '%st'", "N LIKE '%z%'",
+      "N LIKE '%Z'", "N LIKE '_b%'", "N NOT LIKE '%abc%'", "N IS NULL",
+      "N LIKE '%abc%' AND K > 2", "N LIKE '%abc%' OR N IS NULL", "UPPER(N) LIKE '%ABC%'",
+      "C LIKE '%1'", "C IS NULL OR N LIKE '%4567%'"};
+  peer_.Exec("PRAGMA case_sensitive_like = ON");
+  for (const char* index : {"N", "N NOCASE DESC", "C"}) {
+    SCOPED_TRACE(index);
+    Make("TK", "(K INTEGER, N VARCHAR(40), C VARCHAR(2), F1 VARCHAR(200), F2 VARCHAR(200))",
+         rows);
+    // Enough pages that reading the records of a few cut keys costs less
+    // than a walk of them all.
+    for (int copy = 1; copy <= 16; copy *= 2) {
+      Both("INSERT INTO TK SELECT K + " + std::to_string(copy * 100) +
+           ", 'filler', C, F1, F2 FROM TK WHERE K < " + std::to_string(copy * 100));
+    }
+    runner_.Exec(std::string("CREATE INDEX IX_TK ON TK (") + index + ")");
+    // A result kept in order is filled by one walk of its matches.
+    std::vector<std::string> queries;
+    for (const std::string& condition : conditions) {
+      queries.push_back("SELECT K, N FROM TK WHERE " + condition + " ORDER BY K");
+      queries.push_back("SELECT K, N FROM TK WHERE " + condition);
+    }
+    queries.push_back("SELECT K, N FROM TK WHERE N LIKE '%a%' ORDER BY N, K");
+    CheckWithPeer(queries);
+    Both("START TRANSACTION", "BEGIN");
+    Both("INSERT INTO TK VALUES (100, 'new abc', 'c1', 'f', 'f')");
+    Both("UPDATE TK SET N = 'was 4567' WHERE K = 2");
+    Both("DELETE FROM TK WHERE K = 3");
+    CheckWithPeer(queries);
+    Both("COMMIT");
+  }
+}
+
 }  // namespace
 }  // namespace rz

@@ -39,6 +39,10 @@ bool MayBeCut(const uint8_t* slot, const TRZKeyColumn& column) {
 
 }  // namespace
 
+bool HoldsWholeValue(const uint8_t* slot, const TRZKeyColumn& column) {
+  return column.tail == 0 || slot[0] == 1 || !MayBeCut(slot, column);
+}
+
 EngineBlock NewKeyBuffer(int32_t size) {
   return EngineBlock(static_cast<uint8_t*>(EngineMemoryManager().AllocMem(size)));
 }

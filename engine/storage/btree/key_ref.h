@@ -51,6 +51,10 @@ struct TRZKeyColumn {
   bool case_insensitive = false;
 };
 
+// Whether an index key's slot holds the column's whole value: NULL, a
+// column stored whole, or a prefix shorter than the prefix length.
+bool HoldsWholeValue(const uint8_t* slot, const TRZKeyColumn& column);
+
 class TRZBTreeKeyRef {
  public:
   virtual ~TRZBTreeKeyRef() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/table_data.h"
@@ -277,26 +278,36 @@ int64_t TRZBTreeRecordIndex::GetRecNoOfRecord(int32_t session_id, const TRZRecor
   return rec_no;
 }
 
-TRZRecordAddress TRZBTreeRecordIndex::GetRecordByRecNo(int32_t session_id, int64_t rec_no) {
+bool TRZBTreeRecordIndex::WalkLeaves(int32_t session_id,
+                                     const std::function<bool(const TRZBTreePage&)>& visit) {
   TRZKeyPath path;
-  if (!GoFirst(session_id, path)) {
-    throw ERZException(20074, "Cannot retreive record from empty index");
+  if (!GoFirst(session_id, path)) return false;
+  int64_t steps = 0;
+  int64_t bound = Store().KnownPageCount();
+  TRZBTreePage leaf(Store(), key_ref_);
+  for (int32_t page_no = path.Last().page_no; page_no != -1; page_no = leaf.NextPage()) {
+    CheckLeafWalk(steps, bound, page_no);
+    leaf.Load(session_id, page_no);
+    if (!visit(leaf)) break;
   }
-  if (rec_no >= 1) {
-    int64_t before = 0;
-    int64_t steps = 0;
-    int64_t bound = Store().KnownPageCount();
-    TRZBTreePage leaf(Store(), key_ref_);
-    for (int32_t page_no = path.Last().page_no; page_no != -1; page_no = leaf.NextPage()) {
-      CheckLeafWalk(steps, bound, page_no);
-      leaf.Load(session_id, page_no);
-      if (before + leaf.Count() >= rec_no) {
-        return LoadRecordAddress(leaf.RefAt(static_cast<int32_t>(rec_no - before - 1)));
-      }
-      before += leaf.Count();
+  return true;
+}
+
+TRZRecordAddress TRZBTreeRecordIndex::GetRecordByRecNo(int32_t session_id, int64_t rec_no) {
+  std::optional<TRZRecordAddress> found;
+  int64_t before = 0;
+  const bool any = WalkLeaves(session_id, [&](const TRZBTreePage& leaf) {
+    if (rec_no < 1) return false;
+    if (before + leaf.Count() >= rec_no) {
+      found = LoadRecordAddress(leaf.RefAt(static_cast<int32_t>(rec_no - before - 1)));
+      return false;
     }
-  }
-  throw ERZException(20075, "Cannot set RecNo greater than RecordCount");
+    before += leaf.Count();
+    return true;
+  });
+  if (!any) throw ERZException(20074, "Cannot retreive record from empty index");
+  if (!found) throw ERZException(20075, "Cannot set RecNo greater than RecordCount");
+  return *found;
 }
 
 void TRZBTreeRecordIndex::FillRecordBitmap(int32_t session_id, TRZIndexPositionSet* bitmap,

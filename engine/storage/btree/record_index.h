@@ -9,6 +9,7 @@
 // key with some but not all columns NULL is an ordinary key.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/schema/index_def.h"
@@ -173,6 +174,10 @@ class TRZBTreeRecordIndex : public TRZIndex {
   // Fill the path with the first (last) entry; false for an empty index.
   bool GoFirst(int32_t session_id, TRZKeyPath& path);
   bool GoLast(int32_t session_id, TRZKeyPath& path);
+  // Every leaf in key order along the leaves' links, a link that goes in
+  // circles raising 20032; visit answers whether the walk goes on. False
+  // for an empty index.
+  bool WalkLeaves(int32_t session_id, const std::function<bool(const TRZBTreePage&)>& visit);
   TRZRecordKeyRef& KeyRef() { return key_ref_; }
   TRZPageManager& Store() const;
 

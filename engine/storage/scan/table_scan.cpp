@@ -506,7 +506,10 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
 }
 
 bool ScanRun::Run(TRZRecordAddress* found) {
-  if (first_ == -1) return ScanRecords(found);
+  if (first_ == -1) {
+    if (std::optional<bool> answer = ScanIndexKeys()) return *answer;
+    return ScanRecords(found);
+  }
   if (first_ >= conditions_.Count()) {
     throw ERZException::CreateFmt(10382, "Invalid condition number = %d, count = %d", first_,
                                   conditions_.Count());

@@ -5,6 +5,7 @@
 // and walks the table. Kept apart so that its choices can be examined.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/expressions/expression.h"
@@ -67,6 +68,12 @@ class ScanRun {
   // The chosen index is not the one the cursor reads in: every match is
   // visited and the nearest one in the cursor's order is the result.
   bool ScanOtherIndex(TRZRecordAddress* found);
+  // A whole walk in stored order whose conditions read only columns one
+  // index holds tests that index's entries instead of the records, and
+  // reads the records of its matches alone (index_key_scan.cpp). Nothing
+  // when no index serves, or when too many entries hold their value cut
+  // to answer alone.
+  std::optional<bool> ScanIndexKeys();
   // A match: into the bitmap, and to the visitor with its record.
   void Include(const TRZRecordAddress& address, const TRZKeyPath* active_path,
                const uint8_t* record);
