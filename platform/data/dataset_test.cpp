@@ -50,13 +50,22 @@ class GridLink : public TDataLink {
   void DataSetChanged() override { ++changes; }
 };
 
-TEST(DataSetTest, NavigatesMoreRowsThanBuffers) {
-  auto ds = MakeRows(10);
+// Ten rows shown three at a time, as a grid shows them.
+struct GridOfTen {
+  GridOfTen() {
+    source.SetDataSet(ds.get());
+    grid.SetBufferCount(3);
+    grid.SetDataSource(&source);
+  }
+  std::unique_ptr<ArrayDataSet> ds = MakeRows(10);
   TDataSource source;
-  source.SetDataSet(ds.get());
   GridLink grid;
-  grid.SetBufferCount(3);
-  grid.SetDataSource(&source);
+};
+
+TEST(DataSetTest, NavigatesMoreRowsThanBuffers) {
+  GridOfTen shown;
+  auto& ds = shown.ds;
+  GridLink& grid = shown.grid;
   EXPECT_EQ(ds->BufferCount(), 3);
   ds->Close();
   ds->Open();
@@ -270,12 +279,9 @@ TEST(DataSetTest, FilterShowsAndCountsOnlyAcceptedRecords) {
 // A read from either end that fails half-way (another copy's lock, a
 // damaged page) leaves the rows shown and the row the dataset stood on.
 TEST(DataSetTest, AFailedReadFromAnEndKeepsTheRowsShown) {
-  auto ds = MakeRows(10);
-  TDataSource source;
-  source.SetDataSet(ds.get());
-  GridLink grid;
-  grid.SetBufferCount(3);
-  grid.SetDataSource(&source);
+  GridOfTen shown;
+  auto& ds = shown.ds;
+  const GridLink& grid = shown.grid;
   bool fail = false;
   ds->SetOnFilterRecord([&fail](TDataSet* d, bool& accept) {
     if (fail && d->FieldByName("ID")->AsInteger() != 5) throw std::runtime_error("not read");
