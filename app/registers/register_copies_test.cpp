@@ -214,12 +214,18 @@ TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
   const auto usable = [&navigator](NavigateButton button) {
     return navigator.Button(button)->isEnabled();
   };
+  // A move while another copy holds the table for hold_ms: the clerk is
+  // told once; the copy, still running, is given back.
+  const auto move_meeting_lock = [&](const char* table, int hold_ms, NavigateButton button) {
+    auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), table, hold_ms);
+    plat::ui::driver::Click(*navigator.Button(button));
+    EXPECT_EQ(NewBoxes().size(), 1u);
+    return copy;
+  };
   ASSERT_EQ(shown(), "L300 1/0/1");
 
   // The move is made; the figures of the item reached cannot be read.
-  auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 1500);
-  plat::ui::driver::Click(*navigator.Button(NavigateButton::kNext));
-  EXPECT_EQ(NewBoxes().size(), 1u);
+  auto copy = move_meeting_lock("v_rent", 1500, NavigateButton::kNext);
   EXPECT_EQ(shown(), "L301 //");
   EXPECT_TRUE(copy->Finished());
   EXPECT_TRUE(usable(NavigateButton::kNext));
@@ -228,9 +234,7 @@ TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
 
   // The last item cannot be read; the other copy lets go while the clerk
   // reads the box.
-  copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "product", 800);
-  plat::ui::driver::Click(*navigator.Button(NavigateButton::kLast));
-  EXPECT_EQ(NewBoxes().size(), 1u);
+  copy = move_meeting_lock("product", 800, NavigateButton::kLast);
   EXPECT_EQ(shown(), "L301 2/2/0");
   EXPECT_TRUE(copy->Finished());
   for (const NavigateButton button : {NavigateButton::kFirst, NavigateButton::kPrior,
@@ -242,9 +246,7 @@ TEST_F(RegisterCopiesTest, ItemRegisterMovesMeetingAnotherCopysLock) {
 
   // The other copy still holds the lock when the box is closed: the
   // register stays on the item it showed.
-  copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "product", 3000);
-  plat::ui::driver::Click(*navigator.Button(NavigateButton::kFirst));
-  EXPECT_EQ(NewBoxes().size(), 1u);
+  copy = move_meeting_lock("product", 3000, NavigateButton::kFirst);
   EXPECT_EQ(shown(), "L301 2/2/0");
   Picture("item_register_kept_after_other_copys_lock");
   EXPECT_TRUE(copy->Finished());

@@ -106,8 +106,7 @@ TRZPage* TRZPageManager::GetPage(int32_t session_id, int32_t page_number, uint8_
   if (page == nullptr && !session.spilled.empty()) {
     if (auto spilled = session.spilled.find(page_number); spilled != session.spilled.end()) {
       page = session.dirty.Insert(ReadSpilled(session, page_number, spilled->second));
-      session.spill_file->Free(spilled->second);
-      session.spilled.erase(spilled);
+      session.FreeSpilled(spilled);
     }
   }
   if (page == nullptr) {
@@ -164,8 +163,7 @@ int32_t TRZPageManager::UnheldRun(int32_t session_id, int32_t first, int32_t cou
   const SessionPages* session = FindSession(session_id);
   int32_t run = 0;
   while (run < count && shared_cache_.Find(first + run) == nullptr &&
-         (session == nullptr || (session->dirty.Find(first + run) == nullptr &&
-                                 !session->spilled.contains(first + run)))) {
+         (session == nullptr || !session->Changed(first + run))) {
     ++run;
   }
   return run;
@@ -318,10 +316,7 @@ void TRZPageManager::ReleaseDetached(TRZPage* page) {
   detached_.erase(it);
   if (!owned->dirty_) return;
   SessionPages& session = FindOrAddSession(owned->session_id_);
-  if (session.dirty.Find(owned->PageNumber()) != nullptr ||
-      session.spilled.contains(owned->PageNumber())) {
-    return;
-  }
+  if (session.Changed(owned->PageNumber())) return;
   session.dirty.Insert(std::move(owned));
   SpillSurplus(session);
 }
@@ -384,8 +379,7 @@ void TRZPageManager::ApplyChanges(int32_t session_id) {
     InternalRemovePage(page_number);
     if (session->dirty.Find(page_number) != nullptr) session->dirty.Delete(page_number);
     if (auto spilled = session->spilled.find(page_number); spilled != session->spilled.end()) {
-      session->spill_file->Free(spilled->second);
-      session->spilled.erase(spilled);
+      session->FreeSpilled(spilled);
     }
     DropFromSharedCache(page_number);
   }
@@ -419,8 +413,7 @@ void TRZPageManager::WriteDirtyPages(SessionPages& session) {
       }
       page->dirty_ = false;
       if (from_spill) {
-        session.spill_file->Free(spilled->second);
-        spilled = session.spilled.erase(spilled);
+        spilled = session.FreeSpilled(spilled);
       } else {
         ++next;
       }

@@ -243,6 +243,16 @@ class TRZPageManager {
     std::map<int32_t, int64_t> spilled;
     std::unique_ptr<TRZSpillFile> spill_file;
     bool spill_failed = false;
+
+    // Whether the session holds a change of the page, in memory or spilled.
+    bool Changed(int32_t page_number) const {
+      return dirty.Find(page_number) != nullptr || spilled.contains(page_number);
+    }
+    // Gives a spilled page's slot back; the next spilled page.
+    std::map<int32_t, int64_t>::iterator FreeSpilled(std::map<int32_t, int64_t>::iterator page) {
+      spill_file->Free(page->second);
+      return spilled.erase(page);
+    }
   };
 
   SessionPages* FindSession(int32_t session_id) const;
