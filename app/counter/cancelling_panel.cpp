@@ -6,6 +6,7 @@
 #include "app/counter/counter_panels.h"
 #include "app/counter/counter_statement.h"
 #include "app/counter/rental_line_fields.h"
+#include "app/counter/rental_money.h"
 #include "app/shop/number_box.h"
 #include "app/shop/shop_codes.h"
 #include "engine/sql/query.h"
@@ -65,8 +66,10 @@ void CancellingPanel::Open() {
 }
 
 void CancellingPanel::Save() {
-  if (!CheckNumberBox(*ui_.cFINE_R) || !CheckMoneyBox(*ui_.cFINE_BATH) ||
-      !CheckNumberBox(*ui_.cF_END)) {
+  // A line out again is in state "1": any other would list it as returned
+  // while its stock counts it out.
+  if (!CheckWholeNumberBox(*ui_.cFINE_R, 0, kMaxDaysLate) || !CheckMoneyBox(*ui_.cFINE_BATH) ||
+      !CheckWholeNumberBox(*ui_.cF_END, 1, 1)) {
     return;
   }
   const double days_late = ReadNumber(*ui_.cFINE_R);

@@ -76,9 +76,12 @@ void CorrectingPanel::Save() {
   const std::optional<plat::TDateTime> borrowed = ReadDateBox(*ui_.eD_BORROW);
   if (!borrowed) return;
   if (!CheckMoneyBox(*ui_.eEARN) || !CheckMoneyBox(*ui_.ePRICE)) return;
-  for (QLineEdit* box : {ui_.eFINE_C, ui_.eFINE_BATH, ui_.eF_END}) {
+  // The fines are shown as stored, not typed.
+  for (QLineEdit* box : {ui_.eFINE_C, ui_.eFINE_BATH}) {
     if (!CheckNumberBox(*box)) return;
   }
+  // The state's codes, "1" to "3".
+  if (!CheckWholeNumberBox(*ui_.eF_END, 1, 3)) return;
   RentResult result;
   try {
     // The due date follows the corrected line's own item.

@@ -32,6 +32,10 @@ LineAmounts AmountsOf(double price, double quantity, double tax_rate, bool price
 // Whole days from `due` to `returned`; 0 when returned by the due date.
 double DaysLate(plat::TDateTime returned, plat::TDateTime due);
 
+// The most days late a return takes: more is a mistyped date, not a line
+// kept out for centuries.
+inline constexpr int kMaxDaysLate = 99999;
+
 // The fine of a return: days late x fine per unit x quantity when late;
 // otherwise the fine the line carries already.
 double FineOf(double days_late, double fine_per_unit, double quantity, double stored_fine);

@@ -99,8 +99,10 @@ void ReturningPanel::DaysLateEntered(bool move_focus) {
 void ReturningPanel::Save() {
   const std::optional<plat::TDateTime> returned = ReadDateBox(*ui_.rD_RETURN);
   if (!returned) return;
-  if (!CheckMoneyBox(*ui_.rFINE_C) || !CheckNumberBox(*ui_.rFINE_R) ||
-      !CheckMoneyBox(*ui_.rFINE_BATH) || !CheckNumberBox(*ui_.rF_END)) {
+  // A returned line is in state "2" or "3": any other would list it as out
+  // while its stock is back.
+  if (!CheckMoneyBox(*ui_.rFINE_C) || !CheckWholeNumberBox(*ui_.rFINE_R, 0, kMaxDaysLate) ||
+      !CheckMoneyBox(*ui_.rFINE_BATH) || !CheckWholeNumberBox(*ui_.rF_END, 2, 3)) {
     return;
   }
   const double fine_per_unit = ReadNumber(*ui_.rFINE_C);

@@ -14,6 +14,32 @@ struct TypingCase {
   const char* told;  // the only box shown
 };
 
+class TypedBoxesTest : public RentCounterTest {
+ protected:
+  // Each case typed into its box of the open panel `panel` and saved with
+  // Enter on `save`: the one box told, the box to be typed again, the line
+  // of B001 unchanged; the box then gets back what it held.
+  void ExpectEachRefused(const char* panel, const char* save, std::initializer_list<TypingCase> cases,
+                         const char* picture_of = nullptr) {
+    const std::string stored = StoredLine("B001");
+    for (const TypingCase& typing : cases) {
+      SCOPED_TRACE(std::string(typing.box) + " " + typing.typed);
+      ASSERT_TRUE(Widget(panel).isVisible());
+      const QString before = Edit(typing.box).text();
+      Retype(typing.box, QString::fromUtf8(typing.typed));
+      NewBoxes();
+      driver::PressKey(Widget(save), Qt::Key_Return);
+      EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(typing.told));
+      EXPECT_EQ(QApplication::focusWidget(), &Widget(typing.box));
+      EXPECT_EQ(StoredLine("B001"), stored);
+      if (picture_of != nullptr && std::string(typing.typed) == picture_of) {
+        SavePicture(*counter_, QString("TRent_refused_%1").arg(typing.box));
+      }
+      Retype(typing.box, before);
+    }
+  }
+};
+
 TEST_F(RentCounterTest, CorrectionNamesWhatCannotBeStoredAndWritesNothing) {
   OpenCounter("1");
   Member("M0001");
@@ -40,6 +66,8 @@ TEST_F(RentCounterTest, CorrectionNamesWhatCannotBeStoredAndWritesNothing) {
       {"ePRICE", "-30", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
       {"ePRICE", "1e300", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
       {"ePRICE", "1000000", "ข้อมูลช่อง \"ราคาก่อนส่วนลด\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
+      {"eF_END", "7", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ถึง 3"},
+      {"eF_END", "-1", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 1 ถึง 3"},
       {"eV_CODE", "X999", "ไม่พบรหัสนี้... "},
   };
   for (const TypingCase& typing : cases) {
@@ -76,33 +104,52 @@ TEST_F(RentCounterTest, ReturnNamesADateThatCannotBeRead) {
   EXPECT_EQ(StoredLine("B001"), out);
 }
 
-// The return's money boxes take no negative fine and none beyond what a
-// slip holds; nothing is stored and the box is typed again.
-TEST_F(RentCounterTest, ReturnRefusesAFineNoSlipCanHold) {
+// The return's boxes take no negative fine and none beyond what a slip
+// holds, whole days late that a date can give, and only the states of a
+// returned line (another would list the line as out with its stock back);
+// nothing is stored and the box is typed again.
+TEST_F(TypedBoxesTest, ReturnRefusesFiguresNoLineCanHold) {
   OpenCounter("1");
   VisitFor(0, "B001");
   ChooseMode(1);
   Member("M0001");
   Scan("B001");
-  const std::string out = StoredLine("B001");
-  const TypingCase cases[] = {
-      {"rFINE_C", "-5", "ข้อมูลช่อง \"ค่าปรับหน่วยละ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
-      {"rFINE_BATH", "-15", "ข้อมูลช่อง \"รวมค่าปรับ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
-      {"rFINE_BATH", "1e300", "ข้อมูลช่อง \"รวมค่าปรับ\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
-  };
-  for (const TypingCase& typing : cases) {
-    SCOPED_TRACE(std::string(typing.box) + " " + typing.typed);
-    ASSERT_TRUE(Widget("Panel_Return").isVisible());
-    const QString before = Edit(typing.box).text();
-    Retype(typing.box, QString::fromUtf8(typing.typed));
-    NewBoxes();
-    driver::PressKey(Widget("Button_ReturnSave"), Qt::Key_Return);
-    EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(typing.told));
-    EXPECT_EQ(QApplication::focusWidget(), &Widget(typing.box));
-    EXPECT_EQ(StoredLine("B001"), out);
-    if (std::string(typing.typed) == "-15") SavePicture(*counter_, "TRent_return_negative_fine");
-    Retype(typing.box, before);
-  }
+  ExpectEachRefused(
+      "Panel_Return", "Button_ReturnSave",
+      {
+          {"rFINE_C", "-5", "ข้อมูลช่อง \"ค่าปรับหน่วยละ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
+          {"rFINE_BATH", "-15", "ข้อมูลช่อง \"รวมค่าปรับ\" ไม่ถูกต้อง: ต้องไม่ติดลบ"},
+          {"rFINE_BATH", "1e300", "ข้อมูลช่อง \"รวมค่าปรับ\" ไม่ถูกต้อง: ต้องไม่เกิน 999,999.99 บาท"},
+          {"rFINE_R", "-3", "ข้อมูลช่อง \"ถูกปรับ\" ไม่ถูกต้อง: ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 0 ถึง 99,999"},
+          {"rFINE_R", "1e300", "ข้อมูลช่อง \"ถูกปรับ\" ไม่ถูกต้อง: ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 0 ถึง 99,999"},
+          {"rFINE_R", "1.5", "ข้อมูลช่อง \"ถูกปรับ\" ไม่ถูกต้อง: ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 0 ถึง 99,999"},
+          {"rF_END", "1e300", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: ต้องเป็น 2 หรือ 3"},
+          {"rF_END", "1", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: ต้องเป็น 2 หรือ 3"},
+          {"rF_END", "x", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: \"x\" ไม่ใช่ตัวเลข"},
+      },
+      "-3");
+  if (HasFailure()) return;
+  // What the boxes take.
+  Retype("rFINE_R", "99999");
+  Retype("rF_END", "3");
+  driver::PressKey(Widget("Button_ReturnSave"), Qt::Key_Return);
+  EXPECT_EQ(Line("B001", "FINE_R"), "99999");
+  EXPECT_EQ(Line("B001", "F_END"), "3");
+}
+
+// Cancelling a return takes whole days late and puts the line out, in
+// state "1" only: another would list it as returned while its stock counts
+// it out.
+TEST_F(TypedBoxesTest, CancelledReturnRefusesFiguresNoLineCanHold) {
+  OpenCounter("1");
+  OpenCancelOfLateReturn();
+  ExpectEachRefused(
+      "Panel_Cancel", "Button_CancelSave",
+      {
+          {"cFINE_R", "-3", "ข้อมูลช่อง \"ถูกปรับ\" ไม่ถูกต้อง: ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ 0 ถึง 99,999"},
+          {"cF_END", "2", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: ต้องเป็น 1"},
+          {"cF_END", "1e300", "ข้อมูลช่อง \"สถานะ\" ไม่ถูกต้อง: ต้องเป็น 1"},
+      });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/shop/number_box.h"
 
 #include <QLineEdit>
+#include <QLocale>
+#include <cmath>
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/convert.h"
@@ -48,6 +50,24 @@ bool CheckMoneyBox(QLineEdit& box) {
     return false;
   }
   return true;
+}
+
+bool CheckWholeNumberBox(QLineEdit& box, int low, int high) {
+  if (!CheckNumberBox(box)) return false;
+  const double value = plat::StrToFloat(plat::ui::ToCp874(box.text().trimmed()));
+  if (value >= low && value <= high && value == std::floor(value)) return true;
+  const QLocale numbers(QLocale::English);
+  QString why;
+  if (low == high) {
+    why = QString::fromUtf8("ต้องเป็น %1").arg(numbers.toString(low));
+  } else if (high == low + 1) {
+    why = QString::fromUtf8("ต้องเป็น %1 หรือ %2").arg(numbers.toString(low), numbers.toString(high));
+  } else {
+    why = QString::fromUtf8("ต้องเป็นเลขจำนวนเต็ม ตั้งแต่ %1 ถึง %2")
+              .arg(numbers.toString(low), numbers.toString(high));
+  }
+  SayBoxIsWrong(box, why);
+  return false;
 }
 
 }  // namespace app

@@ -31,4 +31,9 @@ inline constexpr double kMaxMoney = 999999.99;
 // CheckNumberBox does.
 bool CheckMoneyBox(QLineEdit& box);
 
+// CheckNumberBox, and the number a whole one from `low` to `high` (a count
+// or a code the box stands for); otherwise the box is named with what it
+// may hold, as CheckNumberBox does.
+bool CheckWholeNumberBox(QLineEdit& box, int low, int high);
+
 }  // namespace app
