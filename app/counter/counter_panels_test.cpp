@@ -1,7 +1,10 @@
 // The counter's panels one case at a time: numbering, the drawer, returns
 // saved elsewhere, corrections, deletes, quantities, the slip list, the
-// frame, the print questions and the cancel and return panels.
+// frame, the print questions, the cancel and return panels, and the grid's
+// money columns.
 #include <gtest/gtest.h>
+
+#include <QStyle>
 
 #include "app/counter/testing/counter_test_support.h"
 
@@ -266,6 +269,36 @@ TEST_F(RentCounterTest, ReturnStateFollowsTheReturnDateTyped) {
     shop_.Exec("update v_rent set F_END = '1', STK_POST = 1, R_BILL = '', FINE_BATH = 0");
     FinishWithoutSlip();
   }
+}
+
+// The largest sum the money boxes take, as price and deposit, shows whole
+// in the lines grid's money columns.
+TEST_F(RentCounterTest, GridShowsTheLargestSumsWhole) {
+  FillRentalShop(shop_, "1");
+  shop_.Exec("update product set PRO_RPRICE = 999999.99, EARN = 999999.99 where PRO_NO = 'B001'");
+  shop_.Exec("update grade set DISC_PER = 0");
+  ShowCounter();
+  Member("M0001");
+  Scan("B001");
+  const auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1");
+  // The item view's margin on each side of a cell's text.
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  int money_columns = 0;
+  for (int column = 0; column < grid.model()->columnCount(); ++column) {
+    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+    if (title != QString::fromUtf8("ราคา/หน่วย") && title != QString::fromUtf8("รวมมัดจำ") &&
+        title != QString::fromUtf8("รวมราคา")) {
+      continue;
+    }
+    ++money_columns;
+    const QString text = driver::CellText(grid, 0, column);
+    EXPECT_EQ(QString(text).remove(QLatin1Char(',')), "999999.99") << title.toStdString();
+    EXPECT_GE(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(
+                                            driver::CellText(grid, 0, column)) + margins)
+        << title.toStdString();
+  }
+  EXPECT_EQ(money_columns, 3);
+  SavePicture(*counter_, "TRent_largest_sums");
 }
 
 }  // namespace

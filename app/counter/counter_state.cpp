@@ -124,14 +124,16 @@ CounterState::CounterState(Ui::Rent& ui, plat::TComponent& form) : ui(ui) {
 
   const std::vector<DataGridColumn> line_columns = {
       DataGridColumn("V_CODE", "รหัสรายการ", 100),
-      DataGridColumn("V_NAME", "ชื่อรายการ", 170),
+      DataGridColumn("V_NAME", "ชื่อรายการ", 140),
       DataGridColumn("QTY", "จำนวน", 45),
       DataGridColumn("M_DISPER", "ลด %", 40),
-      DataGridColumn("PRICE", "ราคา/หน่วย", 70, kGridMoney),
+      // The money columns are wide enough for the largest sum a money box
+      // takes (number_box.h).
+      DataGridColumn("PRICE", "ราคา/หน่วย", 82, kGridMoney),
       DataGridColumn("D_BORROW_TH", "วันเช่า / ยืม", 80),
       DataGridColumn("D_LIMIT_TH", "วันครบกำหนด", 80),
-      DataGridColumn("EARN", "รวมมัดจำ", 60),
-      DataGridColumn("sum_price", "รวมราคา", 70, kGridMoney),
+      DataGridColumn("EARN", "รวมมัดจำ", 76),
+      DataGridColumn("sum_price", "รวมราคา", 82, kGridMoney),
       DataGridColumn("F_END", "*", 20)};
   for (plat::ui::DataGrid* grid : {ui.DBGrid1, ui.DBGrid_Lines2}) {
     grid->SetColumns(line_columns);

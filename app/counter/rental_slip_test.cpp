@@ -176,6 +176,36 @@ TEST_F(RentalSlipTest, LongDataLeavesEveryElementItsOwnPlace) {
   }
 }
 
+// The largest sum the money boxes take, as a line's price, deposit and fine
+// and so as the slip's totals, prints whole on every slip: nothing cut with
+// "…", nothing meeting its neighbour.
+TEST_F(RentalSlipTest, LargestSumsPrintWhole) {
+  Insert({"RENT2000001", "RETN2000001", "B001", 999999.99, 999999.99, 999999.99});
+  rent_bill = "RENT2000001";
+  retn_bill = "RETN2000001";
+  for (int number = 1; number <= 8; ++number) {
+    SCOPED_TRACE(::testing::Message() << "TPrnRent" << number);
+    TPrnRent slip(number);
+    const plat::report::PageModel model = slip.Prepare();
+    ASSERT_EQ(model.pages.size(), 1u);
+    if (number <= 2) {  // a rental and a return slip, to be looked at
+      const QString picture =
+          plat::ui::testing::PictureDir() + QString("/TPrnRent%1_largest").arg(number);
+      slip.ExportToPdf(picture + ".pdf");
+      plat::report::testing::RunTool("pdftoppm",
+                                     {"-png", "-r", "100", "-singlefile", picture + ".pdf", picture});
+    }
+    int sums = 0;
+    for (const plat::report::PlacedItem& item : model.pages[0].items) {
+      EXPECT_FALSE(item.text.contains(QChar(0x2026))) << item.name.toStdString();
+      sums += QString(item.text).remove(',').contains("999999.99");
+    }
+    // The short rental slips print no sums.
+    if (number != 5 && number != 7) EXPECT_GT(sums, 0);
+    EXPECT_EQ(plat::report::testing::Collisions(model.pages[0]), std::vector<std::string>{});
+  }
+}
+
 // One slip of each family as PDF, read back and drawn to PNG; with
 // RZ_UI_PICTURES set the pictures stay there to be looked at.
 TEST_F(RentalSlipTest, EachFamilyPrintsToPdf) {
