@@ -158,8 +158,7 @@ bool Tdata_rent_tools::Repair() {
   if (!remade.Empty() || !clean) {
     ShowRepairLog(RepairLossText(log, remade));
   } else {
-    // The log names the original kept beside the repaired file.
-    plat::ShowInformation(Done() + "\r\n" + log);
+    plat::ShowInformation(RepairDoneText(Done(), log));
   }
   SetButtonsEnabled(true);
   return true;

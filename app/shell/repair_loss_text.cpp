@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/shell/new_data_folder.h"
@@ -17,6 +18,11 @@ std::string Thai(const char* utf8) { return plat::ui::ToCp874(QString::fromUtf8(
 
 // A part of the engine's log as it is stored (the log is read byte for byte).
 std::string Bytes(const QString& part) { return part.toLatin1().toStdString(); }
+
+// The engine's log byte for byte, for matching its English words.
+QString EngineLog(const std::string& log) {
+  return QString::fromLatin1(log.data(), static_cast<qsizetype>(log.size()));
+}
 
 std::string Count(const QString& digits) {
   return QLocale(QLocale::English).toString(digits.toLongLong()).toStdString();
@@ -62,16 +68,21 @@ std::string Remade(const RemadeShopTables& remade) {
               kFirstUserPassword;
     }
   }
-  if (!remade.tables.empty()) {
-    text += "\r\n" + Thai("ตารางที่กู้ไม่ได้และสร้างขึ้นใหม่ (ว่าง): ") + Joined(remade.tables);
+  // A settings or users table made again holds its first row, told above.
+  std::vector<std::string> empty;
+  std::ranges::copy_if(remade.tables, std::back_inserter(empty), [&remade](const std::string& name) {
+    return std::ranges::find(remade.first_rows, name) == remade.first_rows.end();
+  });
+  if (!empty.empty()) {
+    text += "\r\n" + Thai("ตารางที่กู้ไม่ได้และสร้างขึ้นใหม่ (ว่าง): ") + Joined(empty);
   }
   if (!remade.Empty()) text += "\r\n" + Thai("ให้ตรวจข้อมูลร้าน ค่าตั้ง และผู้ใช้ให้ถูกต้องก่อนใช้งาน");
   return text;
 }
 
-std::string KeptOriginal(const QString& log) {
+std::string KeptOriginal(const std::string& log) {
   static const QRegularExpression kKept(R"(The original database is kept as '([^\r\n]*)'\.)");
-  const QRegularExpressionMatch match = kKept.match(log);
+  const QRegularExpressionMatch match = kKept.match(EngineLog(log));
   if (!match.hasMatch()) return {};
   return "\r\n" + Thai("แฟ้มเดิมก่อนซ่อมเก็บไว้ที่:") + "\r\n" + Bytes(match.captured(1));
 }
@@ -79,17 +90,20 @@ std::string KeptOriginal(const QString& log) {
 }  // namespace
 
 std::string RepairLossText(const std::string& log, const RemadeShopTables& remade) {
-  const QString engine_log = QString::fromLatin1(log.data(), static_cast<qsizetype>(log.size()));
-  const std::string lost = LostRecords(engine_log);
+  const std::string lost = LostRecords(EngineLog(log));
   // The account comes last: a text too long for the screen is shown from
   // its end.
   std::string text = Thai("รายละเอียดจากการซ่อม:") + "\r\n" + log + "\r\n" +
                      Thai("ซ่อมแฟ้มข้อมูลแล้ว แต่กู้ข้อมูลได้ไม่ครบ") + lost + Remade(remade) +
-                     KeptOriginal(engine_log) + "\r\n\r\n";
+                     KeptOriginal(log) + "\r\n\r\n";
   if (!lost.empty()) {
     text += Thai("รายการที่หายไปให้เทียบกับข้อมูลสำรองชุดล่าสุด แล้วบันทึกเพิ่มให้ครบ") + "\r\n";
   }
   return text + RestoreBackupAdvice();
+}
+
+std::string RepairDoneText(const std::string& done, const std::string& log) {
+  return done + KeptOriginal(log);
 }
 
 }  // namespace app

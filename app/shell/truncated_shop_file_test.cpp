@@ -260,7 +260,9 @@ TEST_F(TruncatedShopFileTest, StartSaysInThaiWhereToGoAndTheRepairWindowSalvages
   // Once more, while the window holds the repaired file for the shop's
   // name: a sound file, so nothing to report but where the original went.
   Click(Find<QPushButton>(*tools, "Button2"));
-  EXPECT_TRUE(dialogs_.Texts().back().starts_with(Cp874("เสร็จแล้ว ..."))) << dialogs_.Texts().back();
+  const std::string done = dialogs_.Texts().back();
+  EXPECT_TRUE(done.starts_with(Cp874("เสร็จแล้ว ...\r\nแฟ้มเดิมก่อนซ่อมเก็บไว้ที่:\r\n"))) << done;
+  EXPECT_EQ(done.find("The original database"), std::string::npos) << done;
 
   // The next start opens the repaired file without a word.
   main_.reset();
