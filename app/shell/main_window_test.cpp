@@ -105,8 +105,8 @@ TEST_F(MainWindowTest, BrokenDatabaseFileShowsTheEngineErrorAndTheWindowStaysUsa
 }
 
 // Started in a folder without app_path.txt: one box in Thai names the folder
-// and the ways on, and the login says the same instead of a shop file
-// without a path. The start's box as the desktop shows it is pictured.
+// and the ways on that work without logging in, and the login says the
+// same instead of a shop file without a path. The start's box as the desktop shows it is pictured.
 TEST_F(MainWindowTest, MissingAppPathFileIsToldInThaiWithItsFolderAndTheWaysOn) {
   std::filesystem::remove(AppPathFile());
   data_path.clear();  // as a program just started has them
@@ -116,10 +116,11 @@ TEST_F(MainWindowTest, MissingAppPathFileIsToldInThaiWithItsFolderAndTheWaysOn) 
     EXPECT_TRUE(told.startsWith(QString::fromUtf8("ไม่พบแฟ้ม app_path.txt ในโฟลเดอร์ที่เปิดโปรแกรม:\n") +
                                 folder + "\n"))
         << told.toStdString();
-    for (const char* part : {"เปิดโปรแกรมใหม่ในโฟลเดอร์ข้อมูลของร้าน", "เขียนที่อยู่ของโฟลเดอร์ข้อมูล",
-                             "\"เลือกฐานข้อมูล\""}) {
+    for (const char* part : {"เปิดโปรแกรมใหม่ในโฟลเดอร์ข้อมูลของร้าน", "เขียนที่อยู่ของโฟลเดอร์ข้อมูล"}) {
       EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part;
     }
+    // Not the data folder window: it needs a login, which needs the folder.
+    EXPECT_FALSE(told.contains(QString::fromUtf8("เลือกฐานข้อมูล"))) << told.toStdString();
   };
   QString shown;
   {
