@@ -32,6 +32,25 @@ inline QString RunTool(const QString& program, const QStringList& arguments) {
 // The text of a PDF as pdftotext reads it in print order.
 inline QString PdfText(const QString& pdf) { return RunTool("pdftotext", {"-raw", pdf, "-"}); }
 
+// A word of a PDF page and its box in points from the page's top left.
+struct PdfWord {
+  QString text;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+// The words of the first page of a PDF as pdftotext -bbox places them.
+inline std::vector<PdfWord> PdfWords(const QString& pdf) {
+  static const QRegularExpression kWord(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  const QString page = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+  for (const QRegularExpressionMatch& match : kWord.globalMatch(page)) {
+    words.push_back({match.captured(5), match.captured(1).toDouble(), match.captured(2).toDouble(),
+                     match.captured(3).toDouble(), match.captured(4).toDouble()});
+  }
+  return words;
+}
+
 // Answers the next print dialog, shown within `timeout_ms`: "Print to File
 // (PDF)" into `pdf`, the pages `from` to `to` typed in its page range when
 // `from` is not 0.

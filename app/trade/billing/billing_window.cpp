@@ -58,10 +58,7 @@ TP_Bill2::TP_Bill2(ShopClock clock, QWidget* parent)
 
   SetMonthRange(*ui_->Picker1, *ui_->Picker2, clock());
   SetCaption("");
-  for (QWidget* button : std::initializer_list<QWidget*>{ui_->ButtonReceipt, ui_->ButtonBillingNote,
-                                                         ui_->ButtonReport}) {
-    button->setEnabled(false);
-  }
+  SetPrintButtonsEnabled(false);
   ui_->LabelListTotal->setText("0.00");
   ui_->RadioGroup1->SetItemIndex(-1);
 
@@ -137,6 +134,10 @@ void TP_Bill2::List() {
     }
     ui_->LabelListTotal->setText(ToQString(BillMoneyText(list_total)));
   } catch (...) {
+    // Rows read before the failure would stand as the list.
+    Query1.Close();
+    Query2.Close();
+    ShowNoTotals();
     DataSource1.SetEnabled(true);
     DataSource2.SetEnabled(true);
     listing_ = false;
@@ -151,15 +152,32 @@ void TP_Bill2::List() {
 void TP_Bill2::GroupDocuments() {
   group_ = BillingGroupStatement(Text(Query1, "p_bill"), DueDateKey(ui_->Picker1->Date()),
                                  DueDateKey(ui_->Picker2->Date()));
-  group_.Open(Query2);
-  ui_->LabelGroupTotal->setText(
-      ToQString(BillMoneyText(BillingTotal(ColumnAmounts(Query2, "SUM_TOTAL")))));
-  const bool listed = Query1.Active() && !Query1.IsEmpty();
+  try {
+    group_.Open(Query2);
+    ui_->LabelGroupTotal->setText(
+        ToQString(BillMoneyText(BillingTotal(ColumnAmounts(Query2, "SUM_TOTAL")))));
+  } catch (...) {
+    Query2.Close();
+    ShowNoTotals();
+    throw;
+  }
+  SetPrintButtonsEnabled(Query1.Active() && !Query1.IsEmpty());
+  status_panel_->GroupShown();
+}
+
+void TP_Bill2::ShowNoTotals() {
+  // Totals of rows that could not all be read: 0.00 or a part would read
+  // as what is owed.
+  ui_->LabelListTotal->clear();
+  ui_->LabelGroupTotal->clear();
+  SetPrintButtonsEnabled(false);
+}
+
+void TP_Bill2::SetPrintButtonsEnabled(bool enabled) {
   for (QWidget* print : std::initializer_list<QWidget*>{ui_->ButtonReceipt, ui_->ButtonBillingNote,
                                                         ui_->ButtonReport}) {
-    print->setEnabled(listed);
+    print->setEnabled(enabled);
   }
-  status_panel_->GroupShown();
 }
 
 std::string TP_Bill2::ReceiptAddress() {

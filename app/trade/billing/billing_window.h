@@ -50,6 +50,9 @@ class TP_Bill2 : public plat::ui::ChildWindow {
   void ProcessClick(const char* busy);
   void List();
   void GroupDocuments();
+  // After figures that could not all be read: no totals and nothing to print.
+  void ShowNoTotals();
+  void SetPrintButtonsEnabled(bool enabled);
   void Print(BillLayout layout);
   std::string ReceiptAddress();
 

@@ -2,7 +2,7 @@
 // delivery notes (listing, totals, the status save), a range ending
 // mid-month, the billing note, receipt and list read back from their PDFs,
 // a group changed by another copy before the save, closing the window while
-// a printout is open, and the keyboard.
+// a printout is open, the keyboard, and documents on a damaged page.
 
 #include "app/trade/billing/billing_window.h"
 
@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <map>
 
+#include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/shop_window_test_support.h"
 #include "app/trade/billing/bill_status_save.h"
 #include "app/trade/testing/billing_test_support.h"
@@ -172,6 +173,45 @@ TEST_F(BillingWindowTest, ShopLinesLeaveOutBlankParts) {
   EXPECT_EQ(texts["Total"], "600.00");
 }
 
+// The longest address and contacts the settings take end before the labels
+// "เลขที่" and "วันที่" beside them, on the billing note and the receipt as
+// printed.
+TEST_F(BillingWindowTest, LongShopLinesEndBeforeTheNumberAndDateLabels) {
+  shop_.Exec(plat::ui::ToCp874(QString::fromUtf8(
+      "UPDATE veltosys SET OF_ADD1 = '999/99 หมู่บ้านสวนหลวงพาร์ควิลล์ ซอยอ่อนนุช 17 แยก 5 ถนนสุขุมวิท 77 "
+      "แขวงสวนหลวง', OF_ADD2 = 'เขตสวนหลวง', OF_ADD4 = 'กรุงเทพมหานคร', OF_TEL = "
+      "'02-111-2222 ต่อ 1234, 081-234-5678', OF_FAX = '02-111-2223 ต่อ 99', OF_EMAIL = "
+      "'customer.service.department@leafbooks-bkk.co.th'")));
+  TP_Bill2& window = Open();
+  Filter(window, 0);
+  for (const auto& [layout, name] : {std::pair{BillLayout::kBillingNote, "billing_note_long_address"},
+                                     std::pair{BillLayout::kReceipt, "receipt_long_address"}}) {
+    SCOPED_TRACE(name);
+    BillPrintout printout(window.PrintRequest(layout));
+    PrintedText(printout.Report(), name);
+    const std::vector<plat::report::testing::PdfWord> words = plat::report::testing::PdfWords(
+        plat::ui::testing::PictureDir() + "/" + name + ".pdf");
+    for (const char* caption : {"เลขที่", "วันที่"}) {
+      // The label in the header: the highest word of its text.
+      const plat::report::testing::PdfWord* label = nullptr;
+      for (const auto& word : words) {
+        if (word.text == QString::fromUtf8(caption) && (label == nullptr || word.y_min < label->y_min)) {
+          label = &word;
+        }
+      }
+      ASSERT_NE(label, nullptr) << caption;
+      int beside = 0;
+      for (const auto& word : words) {
+        const bool same_row = word.y_min < label->y_max - 1 && label->y_min + 1 < word.y_max;
+        if (!same_row || word.x_min >= label->x_min) continue;
+        ++beside;
+        EXPECT_LE(word.x_max, label->x_min) << word.text.toStdString() << " beside " << caption;
+      }
+      EXPECT_GT(beside, 3) << caption;  // the shop's line is on that row
+    }
+  }
+}
+
 TEST_F(BillingWindowTest, ClosingTheFromCalendarEndsTheRangeAtItsMonthEnd) {
   TP_Bill2& window = Open();
   auto& from = Get<plat::ui::DatePicker>(window, "Picker1");
@@ -265,6 +305,37 @@ TEST_F(BillingWindowTest, BillingRoundsEachDocument) {
   driver::ClickCell(list, 2, 0);
   EXPECT_EQ(Shown(window, "LabelGroupTotal"), "30.00");
   EXPECT_EQ(Shown(window, "LabelListTotal"), "630.00");
+}
+
+// Documents of the month on a damaged page: after the one box that their
+// figures cannot be read, the window shows no totals (0.00 would read as
+// nothing owed) and offers nothing to print.
+TEST_F(BillingWindowTest, DocumentsOnADamagedPageShowNoTotals) {
+  shop_.Exec("START TRANSACTION");
+  for (int document = 0; document < 120; ++document) {
+    WrittenDocument(shop_, "invoice", "DMG1" + std::to_string(100000 + document), "067041C0002",
+                    "20/04/2567", 10);
+  }
+  shop_.Exec("COMMIT");
+  shop_.Database().Close();
+  const std::vector<int64_t> pages = testing::RecordPagesHolding(shop_.FileName(), "DMG1");
+  ASSERT_GE(pages.size(), 3u);
+  testing::ShopErrorTexts error_texts;
+  testing::WithEachPageDamage(shop_.FileName(), pages[pages.size() / 2], [this] {
+    TP_Bill2& window = Open();
+    NewBoxes();
+    Filter(window, 0);
+    testing::ExpectToldUnreadFigures(NewBoxes(), "invoice");
+    for (const char* total : {"LabelListTotal", "LabelGroupTotal"}) {
+      EXPECT_EQ(Shown(window, total), "") << total;
+    }
+    for (const char* print : {"ButtonBillingNote", "ButtonReceipt", "ButtonReport"}) {
+      EXPECT_FALSE(Get(window, print).isEnabled()) << print;
+    }
+    SavePicture(window, "billing_damaged_page");
+    window.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
 }
 
 }  // namespace
