@@ -372,14 +372,19 @@ TEST_F(SaleDocumentPrintoutTest, DiscountWithoutLinesPrintsWhatTheTotalsApplied)
   }
 }
 
-// A 47-character item name with its attribute, large amounts and the shop's
-// tax ID: every element of every layout keeps to its own place.
+// A 47-character item name with its attribute, large amounts, the shop's
+// tax ID and its longest address and contacts: every element of every
+// layout keeps to its own place.
 TEST_F(SaleDocumentPrintoutTest, LongDataLeavesEveryElementItsOwnPlace) {
   const QString name = QString::fromUtf8("สารานุกรมประวัติศาสตร์ไทยฉบับสมบูรณ์ เล่มที่ ๑๒");
   ASSERT_EQ(name.size(), 47);
   shop_.Exec("UPDATE invoice1 SET PRO_NAME = '" + plat::ui::ToCp874(name) +
              "', PRO_QTY = 99, UNIT_PRICE = 99999.5, PRICE = 9899950.5");
-  shop_.Exec("UPDATE veltosys SET OF_TAXID = '1234567890123', LINE4 = '1'");
+  shop_.Exec(plat::ui::ToCp874(QString::fromUtf8(
+      "UPDATE veltosys SET OF_TAXID = '1234567890123', LINE4 = '1', OF_ADD1 = '999/99 "
+      "หมู่บ้านสวนหลวงพาร์ควิลล์ ซอยอ่อนนุช 17 แยก 5 ถนนสุขุมวิท 77 แขวงสวนหลวง', OF_ADD2 = "
+      "'เขตสวนหลวง', OF_ADD4 = 'กรุงเทพมหานคร', OF_TEL = '02-111-2222 ต่อ 1234, 081-234-5678', "
+      "OF_FAX = '02-111-2223 ต่อ 99', OF_EMAIL = 'customer.service.department@leafbooks-bkk.co.th'")));
   QImage picture(8, 8, QImage::Format_RGB32);
   picture.fill(Qt::red);
   picture.save(QDir(QString::fromStdString(data_path)).filePath("logo.bmp"), "BMP");
