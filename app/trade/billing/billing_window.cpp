@@ -171,6 +171,7 @@ void TP_Bill2::ShowNoTotals() {
   ui_->LabelListTotal->clear();
   ui_->LabelGroupTotal->clear();
   SetPrintButtonsEnabled(false);
+  status_panel_->GroupShown();
 }
 
 void TP_Bill2::SetPrintButtonsEnabled(bool enabled) {

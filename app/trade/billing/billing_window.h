@@ -50,7 +50,8 @@ class TP_Bill2 : public plat::ui::ChildWindow {
   void ProcessClick(const char* busy);
   void List();
   void GroupDocuments();
-  // After figures that could not all be read: no totals and nothing to print.
+  // After figures that could not all be read (the group's rows closed): no
+  // totals, nothing to print or to mark.
   void ShowNoTotals();
   void SetPrintButtonsEnabled(bool enabled);
   void Print(BillLayout layout);

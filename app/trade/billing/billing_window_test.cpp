@@ -309,7 +309,7 @@ TEST_F(BillingWindowTest, BillingRoundsEachDocument) {
 
 // Documents of the month on a damaged page: after the one box that their
 // figures cannot be read, the window shows no totals (0.00 would read as
-// nothing owed) and offers nothing to print.
+// nothing owed) and offers nothing to print or to mark.
 TEST_F(BillingWindowTest, DocumentsOnADamagedPageShowNoTotals) {
   shop_.Exec("START TRANSACTION");
   for (int document = 0; document < 120; ++document) {
@@ -329,8 +329,8 @@ TEST_F(BillingWindowTest, DocumentsOnADamagedPageShowNoTotals) {
     for (const char* total : {"LabelListTotal", "LabelGroupTotal"}) {
       EXPECT_EQ(Shown(window, total), "") << total;
     }
-    for (const char* print : {"ButtonBillingNote", "ButtonReceipt", "ButtonReport"}) {
-      EXPECT_FALSE(Get(window, print).isEnabled()) << print;
+    for (const char* button : {"ButtonBillingNote", "ButtonReceipt", "ButtonReport", "ButtonEdit"}) {
+      EXPECT_FALSE(Get(window, button).isEnabled()) << button;
     }
     SavePicture(window, "billing_damaged_page");
     window.close();
