@@ -151,8 +151,8 @@ TEST_F(DataFolderWindowTest, CompactAndRepairWaitUntilTheyHaveTheFileToThemselve
     Click(Button(window, button));
     const std::string done = dialogs_.Texts().back();
     EXPECT_TRUE(done.starts_with(kDone)) << done;
-    // A repair also says where it kept the original.
-    EXPECT_EQ(done.find("The original database is kept as '") != std::string::npos,
+    // A repair also says in Thai where it kept the original.
+    EXPECT_EQ(done.find(Cp874(QStringLiteral("แฟ้มเดิมก่อนซ่อมเก็บไว้ที่:"))) != std::string::npos,
               std::string(button) == "Button2");
     EXPECT_TRUE(Button(window, button).isEnabled());
     EXPECT_EQ(shop_name.text(), "Leaf Books");
