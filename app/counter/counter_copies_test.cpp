@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 
 #include "app/counter/rent_line.h"
@@ -339,6 +340,63 @@ TEST_F(CounterCopiesTest, DeletedLineLeavesTheVisitsOtherLinesListed) {
   ASSERT_EQ(bills.size(), 2u);
   EXPECT_EQ(bills[0], bills[1]);
   EXPECT_EQ(grid.model()->rowCount(), 2);
+}
+
+// The return and cancel pages beside another copy that writes a rental
+// line before each step: each return, and the cancel of the return the
+// page stands on, lists what is stored: the lines still out and the
+// returns of the visit's slip.
+TEST_F(CounterCopiesTest, ReturnAndCancelPagesListWhatIsStoredBesideAnotherCopy) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");
+  Scan("B002");
+  FinishWithoutSlip();
+  ChooseMode(1);
+  Member("M0001");
+  int other_lines = 0;
+  const auto other_copy_rents = [&] {
+    testing::OtherCopy::RunStatement(
+        shop_.FileName(),
+        "insert into v_rent (V_BILL, V_CODE, M_CODE, QTY, STK_POST, F_END) values ('RENT20001" +
+            std::to_string(++other_lines) + "', 'B002', 'M0002', 0, 0, '1')");
+  };
+  const auto codes = [this](const char* grid_name) {
+    auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, grid_name);
+    std::vector<std::string> shown;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+      shown.push_back(
+          driver::CellText(grid, row, grid_name == std::string("DBGrid_ViewReturn") ? 2 : 0)
+              .toStdString());
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  };
+  for (const char* item : {"B002", "B001"}) {
+    SCOPED_TRACE(item);
+    other_copy_rents();
+    Scan(item);
+    ClickButton("Button_ReturnSave");
+  }
+  EXPECT_THAT(codes("DBGrid1"), ::testing::IsEmpty());
+  EXPECT_THAT(codes("DBGrid6"), ::testing::ElementsAre("B001", "B002"));
+
+  ClickButton("SpeedButton10");
+  auto& returned = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid_ViewReturn");
+  ASSERT_EQ(returned.model()->rowCount(), 2);
+  driver::ClickCell(returned, 1, 2);
+  const QString cancelled = driver::CellText(returned, 1, 2);
+  ClickButton("Button_CancelReturn");
+  other_copy_rents();
+  NewBoxes();
+  ClickButton("Button_CancelSave");
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  EXPECT_THAT(codes("DBGrid_ViewReturn"),
+              ::testing::ElementsAre(cancelled == "B001" ? "B002" : "B001"));
+  EXPECT_THAT(codes("DBGrid1"), ::testing::ElementsAre(cancelled.toStdString()));
+  EXPECT_EQ(shop_.Column("select F_END from v_rent where M_CODE = 'M0001' and V_CODE = '" +
+                         cancelled.toStdString() + "'"),
+            std::vector<std::string>{"1"});
 }
 
 }  // namespace
