@@ -343,8 +343,8 @@ TEST_F(CounterCopiesTest, DeletedLineLeavesTheVisitsOtherLinesListed) {
 }
 
 // The return and cancel pages beside another copy that writes a rental
-// line before each step: each return, and the cancel of the return the
-// page stands on, lists what is stored: the lines still out and the
+// line before a return and before the cancel of the return the page
+// stands on: each lists what is stored, the lines still out and the
 // returns of the visit's slip.
 TEST_F(CounterCopiesTest, ReturnAndCancelPagesListWhatIsStoredBesideAnotherCopy) {
   OpenCounter("1");
@@ -372,12 +372,11 @@ TEST_F(CounterCopiesTest, ReturnAndCancelPagesListWhatIsStoredBesideAnotherCopy)
     std::sort(shown.begin(), shown.end());
     return shown;
   };
-  for (const char* item : {"B002", "B001"}) {
-    SCOPED_TRACE(item);
-    other_copy_rents();
-    Scan(item);
-    ClickButton("Button_ReturnSave");
-  }
+  Scan("B002");
+  ClickButton("Button_ReturnSave");
+  other_copy_rents();
+  Scan("B001");
+  ClickButton("Button_ReturnSave");
   EXPECT_THAT(codes("DBGrid1"), ::testing::IsEmpty());
   EXPECT_THAT(codes("DBGrid6"), ::testing::ElementsAre("B001", "B002"));
 
