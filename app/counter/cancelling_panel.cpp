@@ -76,7 +76,7 @@ void CancellingPanel::Save() {
   const double fine = ReadNumber(*ui_.cFINE_BATH);
   const double state = ReadNumber(*ui_.cF_END);
   const int32_t line = state_.q_view_return->FieldByName("AUTO")->AsInteger();
-  const RentResult result = WriteListedLine(*state_.d_rent, line, listed_, [&] {
+  const RentResult result = WriteListedLine(*state_.d_rent, line, listed_, state_.return_bill, [&] {
     ExecStatement(
         *state_.Query_Temp,
         {" update v_rent ", " set ", " R_BILL=:pR_BILL,FINE_R=:pFINE_R, ",
@@ -89,10 +89,7 @@ void CancellingPanel::Save() {
   if (result.outcome != RentOutcome::kAdded) {
     state_.ShowLineFailure(result);
     // Changed elsewhere: the returns as stored now.
-    if (result.outcome != RentOutcome::kChangedElsewhere &&
-        result.outcome != RentOutcome::kDeletedElsewhere) {
-      return;
-    }
+    if (!IsChangedElsewhere(result)) return;
   }
   plat::ui::RunUserAction([this] {
     if (state_.Table1->Active()) state_.Table1->Refresh();

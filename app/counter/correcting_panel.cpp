@@ -135,6 +135,7 @@ void CorrectingPanel::Save() {
       return;
     case RentOutcome::kChangedElsewhere:
     case RentOutcome::kDeletedElsewhere:
+    case RentOutcome::kOnReturnSlip:
       ShowChangedElsewhere(result);
       return;
     case RentOutcome::kNotNumbered:  // never: the line is numbered
@@ -176,13 +177,12 @@ void CorrectingPanel::DeleteLine() {
   const std::vector<std::string> listed = LineValues(*state_.Table1);
   const int32_t line_id = state_.Table1->FieldByName("AUTO")->AsInteger();
   if (!plat::AskYesNo(Cp("ต้องการลบข้อมูลนี้ ?"))) return;
-  const RentResult result = WriteListedLine(*state_.d_rent, line_id, listed, [&] {
+  const RentResult result = WriteListedLine(*state_.d_rent, line_id, listed, {}, [&] {
     ExecStatement(*state_.Query_Temp, {" delete from v_rent ", " where AUTO =:p_AUTO "},
                   {CounterParam::Integer("p_AUTO", line_id)});
   });
   if (result.outcome != RentOutcome::kAdded) {
-    if (result.outcome == RentOutcome::kChangedElsewhere ||
-        result.outcome == RentOutcome::kDeletedElsewhere) {
+    if (IsChangedElsewhere(result)) {
       ShowChangedElsewhere(result);
     } else {
       state_.ShowLineFailure(result, kPrintLockMessage);

@@ -3,7 +3,9 @@
 // meets the other copy's lock shows the wait and gives up with the lock
 // message, writing nothing, and only a lock is reported as one.
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 
 #include "app/counter/rent_line.h"
@@ -16,6 +18,9 @@ namespace {
 
 constexpr char kChangedElsewhere[] =
     "ข้อมูลนี้ถูกแก้ไขจากเครื่องอื่นแล้ว ไม่ได้บันทึก ที่แสดงอยู่คือข้อมูลล่าสุด กรุณาแก้ไขใหม่อีกครั้ง";
+// The line another copy returned, refused on every retry.
+constexpr char kOnReturnSlip[] =
+    "รายการนี้คืนแล้วตามใบคืนเลขที่ RETN2000077 จึงลบ แก้ไข หรือยกเลิกจากหน้านี้ไม่ได้";
 constexpr char kLockMessage[] = "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
 
 // Another copy takes B001 back late, with a fine of 15.
@@ -184,8 +189,9 @@ TEST_F(CounterCopiesTest, CorrectedQuantityFollowsTheNewLinesRules) {
 
 // The other copy takes the line back late with a fine of 15 after this
 // copy read it: before the correction panel was opened from the list read
-// earlier, or while it is open. The correction's save is refused and the
-// return stays whole; opened again from what is stored, it saves.
+// earlier, or while it is open. The correction's save is refused, naming
+// the return slip, and the return stays whole; opened again from what is
+// stored, it is refused again.
 TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotOverwritten) {
   OpenCounter("1");
   Member("M0001");
@@ -210,7 +216,7 @@ TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotOverwritten) {
     Retype("ePRICE", "25");
     NewBoxes();
     SaveCorrectionWithEnter();
-    EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kChangedElsewhere));
+    EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kOnReturnSlip));
     EXPECT_EQ(StoredLine("B001"), returned);
     EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
     // The lines as stored, the item code ready for the next scan.
@@ -219,37 +225,57 @@ TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotOverwritten) {
     if (!before_opening) SavePicture(*counter_, "TRent_correction_changed_elsewhere");
   }
 
+  // Opened again from the line as stored, returned: no longer the rental
+  // slip's to correct.
+  const std::string returned = StoredLine("B001");
   OpenCorrection();
   Retype("ePRICE", "25");
   NewBoxes();
   SaveCorrectionWithEnter();
-  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
-  EXPECT_DOUBLE_EQ(LineNumber("B001", "PRICE"), 22.5);  // 10 % off
-  EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
-  EXPECT_EQ(Line("B001", "R_BILL"), "RETN2000077");
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kOnReturnSlip));
+  EXPECT_EQ(StoredLine("B001"), returned);
+  EXPECT_FALSE(Widget("Panel_Edit").isVisible());
 }
 
-// A line another copy took back after this copy listed it is not deleted
-// with its return and fine: "ลบ" answered Yes is refused with the
-// changed-elsewhere message, and the slip's lines are listed as stored.
+// A line another copy changed after this copy listed it is not deleted:
+// "ลบ" answered Yes is refused with the changed-elsewhere message, and the
+// slip's lines are listed as stored. One the other copy took back, with
+// its fine, is refused naming its return slip, also when "ลบ" is tried
+// again on the line so listed.
 TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotDeleted) {
   OpenCounter("1");
   Member("M0001");
   Scan("B002");
   Scan("B001");
+  auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1");
+  const auto delete_b001 = [&] {
+    ASSERT_EQ(driver::CellText(grid, 1, 0), "B001");
+    driver::ClickCell(grid, 1, 0);
+    NewBoxes();
+    dialogs_.QueueAnswer(plat::mrYes);
+    ClickButton("Button17");
+  };
+  // Changed while still out: refused once, deleted from the list as stored.
+  testing::OtherCopy::RunStatement(shop_.FileName(),
+                                   "update v_rent set EARN = 40 where V_CODE = 'B001'");
+  delete_b001();
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre("ต้องการลบข้อมูลนี้ ?", kChangedElsewhere));
+  EXPECT_DOUBLE_EQ(LineNumber("B001", "EARN"), 40);
+
   testing::OtherCopy::RunStatement(shop_.FileName(), kLateReturn);
   const std::string returned = StoredLine("B001");
-  auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1");
-  ASSERT_EQ(driver::CellText(grid, 1, 0), "B001");
-  driver::ClickCell(grid, 1, 0);
-  NewBoxes();
-  dialogs_.QueueAnswer(plat::mrYes);
-  ClickButton("Button17");
-  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre("ต้องการลบข้อมูลนี้ ?", kChangedElsewhere));
+  delete_b001();
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre("ต้องการลบข้อมูลนี้ ?", kOnReturnSlip));
   EXPECT_EQ(StoredLine("B001"), returned);
   EXPECT_EQ(shop_.Column("select V_CODE from v_rent order by AUTO"),
             (std::vector<std::string>{"B002", "B001"}));
   SavePicture(*counter_, "TRent_delete_changed_elsewhere");
+
+  // Listed again as returned, as the refusal invites: still refused, the
+  // other counter's return and fine stay.
+  delete_b001();
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre("ต้องการลบข้อมูลนี้ ?", kOnReturnSlip));
+  EXPECT_EQ(StoredLine("B001"), returned);
 
   // A line as listed is deleted.
   driver::ClickCell(grid, 0, 0);
@@ -260,7 +286,8 @@ TEST_F(CounterCopiesTest, LineReturnedByAnotherCopyIsNotDeleted) {
 
 // A return that another copy changed after this copy listed it (put back
 // out and taken back again on its own slip, with its own fine) is not put
-// back out over that change.
+// back out over that change: the line is that slip's now, and the refusal
+// names it.
 TEST_F(CounterCopiesTest, ReturnChangedByAnotherCopyIsNotCancelled) {
   OpenCounter("1");
   OpenCancelOfLateReturn();
@@ -268,10 +295,107 @@ TEST_F(CounterCopiesTest, ReturnChangedByAnotherCopyIsNotCancelled) {
   const std::string changed = StoredLine("B001");
   NewBoxes();
   ClickButton("Button_CancelSave");
-  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kChangedElsewhere));
+  EXPECT_THAT(NewBoxes(), ::testing::ElementsAre(kOnReturnSlip));
   EXPECT_EQ(StoredLine("B001"), changed);
   EXPECT_DOUBLE_EQ(LineNumber("B001", "FINE_BATH"), 15);
   EXPECT_FALSE(Widget("Panel_Cancel").isVisible());
+}
+
+// After another copy's rental (a write to the rental lines), "ลบ" of a line
+// of the visit, the last or the first, leaves the visit's other line
+// listed with its buttons and totals; the next item goes on the same slip.
+TEST_F(CounterCopiesTest, DeletedLineLeavesTheVisitsOtherLinesListed) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");
+  Scan("B002");
+  auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid1");
+  const struct {
+    int row;
+    const char* deleted;
+    const char* left;
+  } cases[] = {{1, "B002", "B001"}, {0, "B001", "B002"}};
+  for (const auto& delete_case : cases) {
+    SCOPED_TRACE(delete_case.deleted);
+    QTemporaryDir dir;
+    testing::OtherCopy::RunChild(shop_.FileName(), "CounterCopyChild.RentsALine",
+                                 {{"RZ_COPY_ITEM", "B001"}, {"RZ_COPY_OUT", dir.filePath("out")}});
+    driver::ClickCell(grid, delete_case.row, 0);
+    ASSERT_EQ(driver::CellText(grid, delete_case.row, 0), delete_case.deleted);
+    dialogs_.QueueAnswer(plat::mrYes);
+    ClickButton("Button17");
+    EXPECT_EQ(shop_.Column("select V_CODE from v_rent where M_CODE = 'M0001'"),
+              std::vector<std::string>{delete_case.left});
+    EXPECT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(driver::CellText(grid, 0, 0), delete_case.left);
+    for (const char* shown : {"Button12", "Button10", "Button17"}) {
+      EXPECT_TRUE(Widget(shown).isVisible()) << shown;
+    }
+    EXPECT_EQ(driver::Find<QLabel>(*counter_, "ledit7").text(), "1");
+    if (delete_case.row == 1) SavePicture(*counter_, "TRent_after_delete_beside_other_copy");
+    Scan(delete_case.deleted);
+  }
+  const std::vector<std::string> bills =
+      shop_.Column("select V_BILL from v_rent where M_CODE = 'M0001'");
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_EQ(bills[0], bills[1]);
+  EXPECT_EQ(grid.model()->rowCount(), 2);
+}
+
+// The return and cancel pages beside another copy that writes a rental
+// line before a return and before the cancel of the return the page
+// stands on: each lists what is stored, the lines still out and the
+// returns of the visit's slip.
+TEST_F(CounterCopiesTest, ReturnAndCancelPagesListWhatIsStoredBesideAnotherCopy) {
+  OpenCounter("1");
+  Member("M0001");
+  Scan("B001");
+  Scan("B002");
+  FinishWithoutSlip();
+  ChooseMode(1);
+  Member("M0001");
+  int other_lines = 0;
+  const auto other_copy_rents = [&] {
+    testing::OtherCopy::RunStatement(
+        shop_.FileName(),
+        "insert into v_rent (V_BILL, V_CODE, M_CODE, QTY, STK_POST, F_END) values ('RENT20001" +
+            std::to_string(++other_lines) + "', 'B002', 'M0002', 0, 0, '1')");
+  };
+  const auto codes = [this](const char* grid_name) {
+    auto& grid = driver::Find<plat::ui::DataGrid>(*counter_, grid_name);
+    std::vector<std::string> shown;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+      shown.push_back(
+          driver::CellText(grid, row, grid_name == std::string("DBGrid_ViewReturn") ? 2 : 0)
+              .toStdString());
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  };
+  Scan("B002");
+  ClickButton("Button_ReturnSave");
+  other_copy_rents();
+  Scan("B001");
+  ClickButton("Button_ReturnSave");
+  EXPECT_THAT(codes("DBGrid1"), ::testing::IsEmpty());
+  EXPECT_THAT(codes("DBGrid6"), ::testing::ElementsAre("B001", "B002"));
+
+  ClickButton("SpeedButton10");
+  auto& returned = driver::Find<plat::ui::DataGrid>(*counter_, "DBGrid_ViewReturn");
+  ASSERT_EQ(returned.model()->rowCount(), 2);
+  driver::ClickCell(returned, 1, 2);
+  const QString cancelled = driver::CellText(returned, 1, 2);
+  ClickButton("Button_CancelReturn");
+  other_copy_rents();
+  NewBoxes();
+  ClickButton("Button_CancelSave");
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  EXPECT_THAT(codes("DBGrid_ViewReturn"),
+              ::testing::ElementsAre(cancelled == "B001" ? "B002" : "B001"));
+  EXPECT_THAT(codes("DBGrid1"), ::testing::ElementsAre(cancelled.toStdString()));
+  EXPECT_EQ(shop_.Column("select F_END from v_rent where M_CODE = 'M0001' and V_CODE = '" +
+                         cancelled.toStdString() + "'"),
+            std::vector<std::string>{"1"});
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr char kDeposit[] = "###,##0.00;;0.00";
 constexpr char kGridMoney[] = "###,###,##0.00";
 
 constexpr char kLockMessage[] = "ไม่สามารถบันทึกข้อมูล ขณะนี้ได้ อาจเกิดจาก User อื่นกำลัง Lock ข้อมูล อยู่ ";
+// A line taken back on a return slip other than the one the write was of.
+constexpr char kOnReturnSlip[] = "รายการนี้คืนแล้วตามใบคืนเลขที่ %1 จึงลบ แก้ไข หรือยกเลิกจากหน้านี้ไม่ได้";
 
 // The lines list's condition per mode (member lookup, member totals).
 constexpr char kRentCondition[] = " Where (f_end = \"0\") and (m_code = :mEdit) ";
@@ -295,6 +297,10 @@ void CounterState::ShowLineFailure(const RentResult& result, const char* lock_me
       return;
     case RentOutcome::kDeletedElsewhere:
       plat::ShowInformation(kDeletedElsewhereText);
+      return;
+    case RentOutcome::kOnReturnSlip:
+      plat::ShowInformation(
+          plat::ui::ToCp874(QString::fromUtf8(kOnReturnSlip).arg(Qt874(result.return_bill))));
       return;
     case RentOutcome::kFailed:
       // The failure itself, not its text: the shop's texts know some

@@ -98,7 +98,7 @@ class CounterState {
   // A save that failed: the lock message for another copy's lock, what
   // happened for any other failure.
   void ShowSaveFailure(const std::exception& error);
-  // A rental line refused for a lock, changed or deleted by another copy,
+  // A rental line refused for a lock, changed, deleted or returned by another copy,
   // or failed (rent_line.h), said so; `lock_message` (UTF-8) in place of
   // the lock message where the window has its own.
   void ShowLineFailure(const RentResult& result, const char* lock_message = nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "app/counter/counter_statement.h"
 #include "app/counter/rental_line_fields.h"
@@ -23,6 +24,7 @@ double Currency(double value) { return std::round(value * 10000) / 10000; }
 // that nothing is numbered.
 struct LineRefused {
   RentOutcome outcome;
+  std::string return_bill = {};
 };
 
 double QuotaOf(rz::TRZQuery& query, const std::string& member) {
@@ -73,18 +75,23 @@ void TestLine(rz::TRZQuery& query, const NewRentalLine& line, int32_t replaced =
   }
 }
 
-// LineValues of the stored line `id`; empty when there is none.
-std::vector<std::string> StoredLine(const std::string& alias, int32_t id) {
+struct StoredRentalLine {
+  std::vector<std::string> values;  // LineValues
+  std::string return_bill;          // R_BILL
+};
+
+// The stored line `id`; none when there is none.
+std::optional<StoredRentalLine> StoredLine(const std::string& alias, int32_t id) {
   plat::TComponent owner;
   auto* query = new rz::TRZQuery(&owner);
   query->SetDatabaseName(alias);
   AddRentalLineFields(owner, *query);
   OpenStatement(*query, {" select * from v_rent ", " where AUTO =:p_AUTO "},
                 {CounterParam::Integer("p_AUTO", id)});
-  std::vector<std::string> values;
-  if (!query->IsEmpty()) values = LineValues(*query);
+  std::optional<StoredRentalLine> line;
+  if (!query->IsEmpty()) line = {LineValues(*query), query->FieldByName("R_BILL")->AsString()};
   query->Close();
-  return values;
+  return line;
 }
 
 // The outcome of `step`, of the test that refused the line, or of a
@@ -95,6 +102,7 @@ RentResult Outcome(const std::string& rent_bill, const std::function<RentResult(
     return step();
   } catch (const LineRefused& refused) {
     result.outcome = refused.outcome;
+    result.return_bill = refused.return_bill;
   } catch (const std::exception& error) {
     result.outcome = IsLockFailure(error) ? RentOutcome::kRefused : RentOutcome::kFailed;
     if (result.outcome == RentOutcome::kFailed) result.failure = std::current_exception();
@@ -109,25 +117,31 @@ RentResult UnderStockLock(rz::TRZDatabase& database, const std::string& rent_bil
                           const LockPatience& patience, const std::function<RentResult()>& step) {
   return Outcome(rent_bill, [&]() -> RentResult {
     const StockLock lock(database, patience);
-    if (!lock.Held()) return {RentOutcome::kRefused, rent_bill, {}};
+    if (!lock.Held()) return {RentOutcome::kRefused, rent_bill, {}, {}};
     return step();
   });
 }
 
 // Runs `write` while v_rent's write lock is held and the stored line `id`
-// is as the window listed it (`as_read`); raises LineRefused when it is
-// not.
+// carries the return slip `return_bill` and is as the window listed it
+// (`as_read`); raises LineRefused when it is not.
 RentResult WriteUnchangedLine(rz::TRZDatabase& database, const std::string& rent_bill, int32_t id,
                               const std::vector<std::string>& as_read,
-                              const std::function<void()>& write, const LockPatience& patience) {
+                              const std::string& return_bill, const std::function<void()>& write,
+                              const LockPatience& patience) {
   // No other copy writes the line between its comparison and its write.
   const TableWriteLock lines_lock(database, "v_rent", patience);
-  if (!lines_lock.Held()) return {RentOutcome::kRefused, rent_bill, {}};
-  const std::vector<std::string> stored = StoredLine(database.DatabaseName(), id);
-  if (stored.empty()) throw LineRefused{RentOutcome::kDeletedElsewhere};
-  if (!SameAsListed(stored, as_read)) throw LineRefused{RentOutcome::kChangedElsewhere};
+  if (!lines_lock.Held()) return {RentOutcome::kRefused, rent_bill, {}, {}};
+  const std::optional<StoredRentalLine> stored = StoredLine(database.DatabaseName(), id);
+  if (!stored) throw LineRefused{RentOutcome::kDeletedElsewhere};
+  // Before the comparison: the list shown after a refusal holds the line
+  // as returned, and a retry from it must not undo that return.
+  if (stored->return_bill != return_bill) {
+    throw LineRefused{RentOutcome::kOnReturnSlip, stored->return_bill};
+  }
+  if (!SameAsListed(stored->values, as_read)) throw LineRefused{RentOutcome::kChangedElsewhere};
   write();
-  return {RentOutcome::kAdded, rent_bill, {}};
+  return {RentOutcome::kAdded, rent_bill, {}, {}};
 }
 
 void InsertLine(rz::TRZQuery& query, const NewRentalLine& line, const std::string& rent_bill) {
@@ -203,12 +217,12 @@ RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
             InsertLine(query, line, bill);
           },
           line.first_serial);
-      if (!number) return {RentOutcome::kNotNumbered, {}, {}};
-      return {RentOutcome::kAdded, *number, {}};
+      if (!number) return {RentOutcome::kNotNumbered, {}, {}, {}};
+      return {RentOutcome::kAdded, *number, {}, {}};
     }
     TestLine(query, line);
     InsertLine(query, line, line.rent_bill);
-    return {RentOutcome::kAdded, line.rent_bill, {}};
+    return {RentOutcome::kAdded, line.rent_bill, {}, {}};
   });
 }
 
@@ -218,8 +232,10 @@ RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& lin
   rz::TRZQuery query;
   query.SetDatabaseName(database.DatabaseName());
   return UnderStockLock(database, line.rent_bill, patience, [&]() -> RentResult {
+    // A line being corrected belongs to the rental slip being written,
+    // which no return slip has yet.
     return WriteUnchangedLine(
-        database, line.rent_bill, replaced, as_read,
+        database, line.rent_bill, replaced, as_read, {},
         [&] {
           TestLine(query, line, replaced);
           write();
@@ -229,9 +245,11 @@ RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& lin
 }
 
 RentResult WriteListedLine(rz::TRZDatabase& database, int32_t id,
-                           const std::vector<std::string>& as_read,
+                           const std::vector<std::string>& as_read, const std::string& return_bill,
                            const std::function<void()>& write, const LockPatience& patience) {
-  return Outcome({}, [&] { return WriteUnchangedLine(database, {}, id, as_read, write, patience); });
+  return Outcome({}, [&] {
+    return WriteUnchangedLine(database, {}, id, as_read, return_bill, write, patience);
+  });
 }
 
 }  // namespace app

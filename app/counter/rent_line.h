@@ -53,6 +53,7 @@ enum class RentOutcome {
   kNotNumbered,       // no slip number (the reason has been shown)
   kChangedElsewhere,  // a corrected line another copy changed since it was read
   kDeletedElsewhere,  // a corrected line another copy deleted
+  kOnReturnSlip,      // the line carries a return slip the write is not of
   kRefused,           // another copy held a lock the line needed past the wait
   kFailed,            // any other failure; `failure` says what happened
 };
@@ -61,7 +62,16 @@ struct RentResult {
   RentOutcome outcome = RentOutcome::kRefused;
   std::string rent_bill;  // the slip the line went under
   std::exception_ptr failure;  // of kFailed, the failure as it was raised
+  std::string return_bill;     // of kOnReturnSlip, the return slip the line carries
 };
+
+// Whether the line was refused for what another copy did to it meanwhile
+// (changed, deleted or returned it): the window shows the lines as stored.
+inline bool IsChangedElsewhere(const RentResult& result) {
+  return result.outcome == RentOutcome::kChangedElsewhere ||
+         result.outcome == RentOutcome::kDeletedElsewhere ||
+         result.outcome == RentOutcome::kOnReturnSlip;
+}
 
 // Reads the item (product row of `code`); false when there is none. Engine
 // errors pass.
@@ -78,7 +88,8 @@ RentResult AddRentalLine(rz::TRZDatabase& database, const NewRentalLine& line,
 // and quantity), made from the line as it read `as_read` (LineValues of
 // rental_line_fields.h): while the stock lock and v_rent's write lock are
 // held, the stored line is compared with `as_read` (kChangedElsewhere,
-// kDeletedElsewhere), tested as a new line is, with the stored line's
+// kDeletedElsewhere; kOnReturnSlip once it is returned), tested as a new
+// line is, with the stored line's
 // units back in stock and off the quota, and `write` (which rewrites the
 // line) run. kAdded when written; nothing is written otherwise. Exceptions
 // of `write` end as kRefused or kFailed.
@@ -89,13 +100,17 @@ RentResult CorrectRentalLine(rz::TRZDatabase& database, const NewRentalLine& lin
 
 // A write of the listed line `id` other than a correction (its delete,
 // the cancel of its return), made from the line as the window listed it
-// (`as_read`, LineValues of the list): while v_rent's write lock is held,
-// `write` runs only when the stored line still holds what was listed.
-// kAdded when written; kChangedElsewhere or kDeletedElsewhere when another
-// copy changed or deleted the line, nothing written; kRefused or kFailed as
-// for CorrectRentalLine.
+// (`as_read`, LineValues of the list) for the return slip `return_bill`
+// (empty: the rental slip's line, not returned): while v_rent's write lock
+// is held, `write` runs only when the stored line still carries that
+// return slip and holds what was listed. kAdded when written; nothing is
+// written otherwise: kOnReturnSlip when the line carries another return
+// slip (a line returned is no longer its rental slip's to delete, nor
+// another return slip's to cancel), kChangedElsewhere or kDeletedElsewhere
+// when another copy changed or deleted it, kRefused or kFailed as for
+// CorrectRentalLine.
 RentResult WriteListedLine(rz::TRZDatabase& database, int32_t id,
-                           const std::vector<std::string>& as_read,
+                           const std::vector<std::string>& as_read, const std::string& return_bill,
                            const std::function<void()>& write,
                            const LockPatience& patience = kInteractiveSave);
 

@@ -92,6 +92,7 @@ void RentingPanel::AddScannedItem() {
       return;
     case RentOutcome::kChangedElsewhere:  // never: a new line is compared with nothing
     case RentOutcome::kDeletedElsewhere:
+    case RentOutcome::kOnReturnSlip:
     case RentOutcome::kRefused:
     case RentOutcome::kFailed:
       state_.ShowLineFailure(result);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "app/shop/database/database_setup.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/database/sql_statement.h"
 #include "app/shop/unread_figures.h"
 #include "platform/report/preview_window.h"
@@ -176,6 +177,12 @@ void Tfind_product_code::CheckStockRead() {
   try {
     std::rethrow_exception(unread_);
   } catch (const std::exception& error) {
+    // Another copy's lock says nothing of the file: it is told as a lock,
+    // as every window tells it, and the next search reads afresh.
+    if (IsLockFailure(error)) {
+      unread_ = nullptr;
+      throw;
+    }
     throw EUnreadFigures(error);
   }
 }

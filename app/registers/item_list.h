@@ -32,7 +32,9 @@ namespace app {
 // cannot be read (a damaged table), the window
 // shows no list and no figures and says so at every search and "พิมพ์";
 // items that cannot be read, met by paging on or by the preview, close the
-// list the same way.
+// list the same way. A sum kept from being read by another copy's lock
+// closes the list with the lock's message only: the next search reads
+// again.
 // The list stays empty until the first search, and "พิมพ์" stays disabled
 // until a search choice is changed.
 class Tfind_product_code : public plat::ui::ChildWindow {
@@ -62,7 +64,7 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   // The stock columns of the row being fetched.
   void CalcStock();
   // Once a sum could not be read: the list closed and the error thrown
-  // (unread_figures.h).
+  // (unread_figures.h), or another copy's lock as it was met.
   void CheckStockRead();
   // Every item's sums read at once for a long list's printout; a sum that
   // cannot be read closes the list, and with it the preview.
@@ -83,7 +85,8 @@ class Tfind_product_code : public plat::ui::ChildWindow {
   plat::TFloatField total_after_rent_{nullptr};
   plat::TDataSource source_;
   StockSums sums_;
-  // The first failure to read a sum; nullptr while every read succeeded.
+  // The first failure to read a sum; nullptr while every read succeeded
+  // and once a lock that kept one from being read has been told.
   std::exception_ptr unread_;
   std::unique_ptr<plat::report::TQuickRep> quick_rep1_;
 };

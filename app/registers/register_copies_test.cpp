@@ -21,6 +21,7 @@
 #include "app/registers/member_register.h"
 #include "app/shop/app_values.h"
 #include "app/shop/database/lock_wait_sign.h"
+#include "app/shop/testing/damaged_page_test_support.h"
 #include "app/shop/testing/other_copy_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "platform/report/pdf_text_test_support.h"
@@ -189,6 +190,51 @@ TEST_F(RegisterCopiesTest, ItemListPrintsAndSearchesTheStockAsStoredThen) {
   ASSERT_EQ(list->Query1().RecordCount(), 1);
   EXPECT_EQ(listed(), "2|0");
   Picture("item_list_after_other_copy");
+}
+
+// A search of the item list whose stock meets another copy's lock on the
+// rental lines says it is a lock, not a damaged file, and shows no list;
+// the next search, once the copy let go, reads the stock afresh.
+TEST_F(RegisterCopiesTest, ItemListSearchMeetingAnotherCopysLockIsToldAsALock) {
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('L310', 'ก', 4)");
+  Exec("insert into product (pro_no, pro_name, pro_total) values ('M311', 'ข', 2)");
+  Exec("insert into v_rent (v_bill, v_code, qty, stk_post) values ('R1', 'L310', 1, 1)");
+  const testing::ShopErrorTexts as_the_program_words_them;
+  LockWaitWatch watch{std::chrono::milliseconds(500)};
+  rz::SetLockWaitWatcher(&watch);
+  auto* list = new Tfind_product_code;
+  window_ = list;
+  frame_.ShowChild(list);
+  Retype("EditSearch", "31");
+  auto& search_by = plat::ui::driver::Find<plat::ui::RadioGroup>(*list, "RadioSearchBy");
+  plat::ui::driver::Click(*search_by.findChildren<QRadioButton*>().at(3));  // part of a code
+  ASSERT_EQ(list->Query1().RecordCount(), 2);
+  NewBoxes();
+  {
+    const auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 3000);
+    Retype("EditSearch", "L3");
+    Enter("EditSearch");
+    QCoreApplication::processEvents();
+    const std::vector<std::string> told = NewBoxes();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "เครื่องอื่นกำลังใช้ข้อมูลนี้อยู่ ยังทำรายการนี้ไม่ได้ตอนนี้ กรุณารอสักครู่ แล้วลองใหม่อีกครั้ง");
+    EXPECT_FALSE(list->Query1().Active());
+    Picture("item_list_after_other_copys_lock");
+    EXPECT_TRUE(copy->Finished());
+  }
+  for (const char* part : {"L3", "31"}) {
+    Retype("EditSearch", part);
+    Enter("EditSearch");
+    EXPECT_THAT(NewBoxes(), ::testing::IsEmpty()) << part;
+    rz::TRZQuery& rows = list->Query1();
+    ASSERT_TRUE(rows.Active());
+    rows.First();
+    EXPECT_EQ(rows.FieldByName("PRO_NO")->AsString() + " " +
+                  rows.FieldByName("m_pro_total")->AsString() + "|" +
+                  rows.FieldByName("total_after_rent")->AsString(),
+              "L310 4|3");
+  }
+  rz::SetLockWaitWatcher(nullptr);
 }
 
 // Moves in the item register while another copy holds a table it reads:

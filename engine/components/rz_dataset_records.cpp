@@ -187,7 +187,15 @@ void TRZDataSet::InternalAddRecord(plat::TRecordBuffer buffer, bool /*append*/) 
 }
 
 void TRZDataSet::InternalRefresh() {
-  if (Active()) DataEvent(plat::TDataEvent::deDataSetChange, 0);
+  if (!Active()) return;
+  // A move along an index starts from the record the cursor stands on: one
+  // deleted since (through another statement or by another process) has no
+  // place in the index left to move from, so the rows are read again from
+  // the first rather than not at all.
+  if (cursor_ != nullptr && cursor_->HasIndex() && !BookmarkValid(GetBookmark())) {
+    cursor_->First();
+  }
+  DataEvent(plat::TDataEvent::deDataSetChange, 0);
 }
 
 }  // namespace rz

@@ -430,14 +430,16 @@ bool ScanRun::ScanOtherIndex(TRZRecordAddress* found) {
   const TRZIndexBound* start = &lower;
   const TRZIndexBound* end = other ? &*other : nullptr;
   if (other && TRZIndex::GetScanConditionDirection(lower) > 0) std::swap(start, end);
-  // Where the cursor stands, in its own order.
+  // Where the cursor stands, in its own order. Stored order is the record
+  // addresses' own, so a record that is gone since the cursor stood on it
+  // (deleted by another statement or process) still has its neighbours
+  // there; only an active index needs the record to place it.
   const TRZRecordAddress here = cursor_.CurrentAddress();
   TRZKeyPath here_path;
-  if (!restart_) {
+  if (!restart_ && active != nullptr) {
     std::vector<uint8_t> current(scratch_.size());
     if (!ReadInto(here, current.data())) return false;
-    if (active != nullptr &&
-        !active->FindRecordKeyPath(session_id_, here, here_path, current.data())) {
+    if (!active->FindRecordKeyPath(session_id_, here, here_path, current.data())) {
       throw ERZException::CreateFmt(10387,
                                     "Cannot find record position in index %d, RecordID = %d %d",
                                     cursor_.ActiveIndexId(), here.page_no, int32_t{here.slot});
