@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shop/database/database_setup.h"
+#include "app/shop/database/shop_error_text.h"
 #include "app/shop/unread_figures.h"
 #include "platform/ui/data_aware/user_action.h"
 #include "platform/ui/enter_order.h"
@@ -36,6 +37,9 @@ void RentalReportWindow::Process() {
   } catch (const std::exception& error) {
     query1_.Close();
     ClearFigures();
+    // Another copy's lock says nothing of the file: it is told as a lock,
+    // and the next run reads afresh.
+    if (IsLockFailure(error)) throw;
     throw EUnreadFigures(error);
   }
 }

@@ -16,7 +16,9 @@
 #include "app/reports/rental_income.h"
 #include "app/reports/rental_line_report.h"
 #include "app/shop/database/sql_statement.h"
+#include "app/shop/database/lock_wait_sign.h"
 #include "app/shop/testing/damaged_page_test_support.h"
+#include "app/shop/testing/other_copy_test_support.h"
 #include "app/shop/testing/register_test_support.h"
 #include "app/shop/text/thai_date.h"
 #include "platform/report/pdf_text_test_support.h"
@@ -307,6 +309,27 @@ TEST_F(RentalReportTest, PopularItemsOverADamagedPageShowNoFigures) {
   EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
   EXPECT_THAT(Listed(popular, {"v_code", "mycount"}),
               ::testing::IsSupersetOf({"C0|40", "C1|40", "C2|40", "C3|40", "C4|40"}));
+}
+
+// Another copy's lock on the rental lines is told as a lock, not as a
+// damaged file, and the next run, once the copy let go, reads afresh.
+TEST_F(RentalReportTest, PopularItemsMeetingAnotherCopysLockAreToldAsALock) {
+  const testing::ShopErrorTexts as_the_program_words_them;
+  LockWaitWatch watch{std::chrono::milliseconds(500)};
+  rz::SetLockWaitWatcher(&watch);
+  TRproduct2& popular = Open<TRproduct2>();
+  {
+    const auto copy = testing::OtherCopy::HoldingTable(shop_.FileName(), "v_rent", 3000);
+    Click("ProcessButton");
+    EXPECT_THAT(NewBoxes(), ElementsAre("เครื่องอื่นกำลังใช้ข้อมูลนี้อยู่ ยังทำรายการนี้ไม่ได้ตอนนี้ "
+                                        "กรุณารอสักครู่ แล้วลองใหม่อีกครั้ง"));
+    EXPECT_FALSE(popular.Query1().Active());
+    EXPECT_TRUE(copy->Finished());
+  }
+  Click("ProcessButton");
+  EXPECT_THAT(NewBoxes(), ::testing::IsEmpty());
+  EXPECT_THAT(Listed(popular, {"v_code"}), ElementsAre("B004", "B003", "B001", "B002"));
+  rz::SetLockWaitWatcher(nullptr);
 }
 
 TEST_F(RentalReportTest, MemberListOfAllGradesKeepsMembersWithoutAGrade) {
