@@ -196,15 +196,12 @@ int32_t TRZRecordKeyRef::CompareCut(const uint8_t* a, const uint8_t* b,
                                     const TRZKeyColumn& column) {
   // Wide text is left to the full values; narrow text is ordered by what
   // its prefixes tell of every value that begins with them.
+  if (IsWideStringBaseType(column.base_type)) return 0;
   if (!IsStringBaseType(column.base_type)) {
-    return IsWideStringBaseType(column.base_type) ? 0
-                                                  : CompareSlots(a, b, column,
-                                                                 column.index_slot_size - 1);
+    return CompareSlots(a, b, column, column.index_slot_size - 1);
   }
-  const int r =
-      plat::CompareCutText(SlotText(a, column), MayBeCut(a, column), SlotText(b, column),
-                           MayBeCut(b, column));
-  return r < 0 ? -1 : r > 0 ? 1 : 0;
+  return Sign(plat::CompareCutText(SlotText(a, column), MayBeCut(a, column), SlotText(b, column),
+                                   MayBeCut(b, column)));
 }
 
 int32_t TRZRecordKeyRef::CompareFullKeys(const uint8_t* key_a, const uint8_t* key_b) {
