@@ -40,6 +40,9 @@ class TRZExprNodeField : public TRZExprNode {
   // Raises 30284 while unbound.
   AdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override { return data_size_; }
+  // The bytes of the value in a record.
+  int32_t MemorySize() const { return memory_size_; }
+  BaseFieldType BaseType() const { return base_type_; }
   int32_t GetFieldExtra() const override { return extra_; }
   // Sets the outer-reference flag when the field is found only outside.
   bool IsBoundTo(ExprRelationalOperator* op, ExprRelationalOperator* outer_op,

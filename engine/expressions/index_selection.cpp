@@ -15,11 +15,13 @@ namespace {
 using Code = TRZScanConditionCode;
 
 // A MEMO or BLOB column's key is where its value is kept, not the value,
-// so no condition on it is found through an index.
+// so no condition on it is found through an index; nor on a column the
+// index does not order as the condition compares.
 bool NamesColumn(TRZExprNodeField& field, int32_t key_column, const TRZIndexDef& index_def) {
   return key_column < index_def.GetColumnCount() && !IsBlobAdvancedType(field.GetDataType()) &&
          plat::UpperCase(field.FieldName()) ==
-             plat::UpperCase(index_def.GetColumn(key_column).field_name);
+             plat::UpperCase(index_def.GetColumn(key_column).field_name) &&
+         index_def.OrdersAsCompared(key_column, field.BaseType(), field.MemorySize());
 }
 
 // Another session's temporary index is not there for this one.

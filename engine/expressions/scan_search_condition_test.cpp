@@ -21,6 +21,8 @@ struct IndexShape {
   bool descending = false;
   bool temporary = false;
   bool case_insensitive = false;
+  // Built by an earlier file, which ordered a text kept cut by its cut.
+  bool earlier_file = false;
 };
 
 // Tables A, B, C INTEGER and S CHAR(10) with the indexes given (IDs 1, 2,
@@ -42,6 +44,8 @@ class ScanPlan {
     }
     def.SetTemporary(shape.temporary);
     def.SetCreatorSessionId(7);
+    def.SetIndexKind(shape.earlier_file ? TRZIndexDef::kCutByPrefixOrder
+                                        : TRZIndexDef::kCutByWholeValues);
   }
 
   // "index/code/key fields: covered conjuncts" per derived condition.
@@ -110,6 +114,12 @@ TEST(ScanConditionDerivationTest, DerivedConditions) {
       {{{{"S"}, false, false, true}}, "s = 'abcdefghij'", V{"1/5/1:", "1/2/1:"}},
       {{{{"S"}, false, false, true}}, "s LIKE 'abcdefghij%'", V{"1/5/1:", "1/2/1:"}},
       {{{{"S"}, false, false, true}}, "s = 'abcdefghijk'", V{}},
+      // An earlier file's index keeps S cut (its columns hold no whole
+      // text here) in an order other than the comparisons': it finds no
+      // text, while it still finds numbers.
+      {{{{"S"}, false, false, false, true}}, "s = 'x'", V{}},
+      {{{{"S"}, false, false, false, true}}, "s LIKE 'x%'", V{}},
+      {{{{"A"}, false, false, false, true}}, "a = 1", V{"1/1/1: (= a 1:INTEGER)"}},
   };
   for (const auto& c : kCases) {
     ScanPlan plan;

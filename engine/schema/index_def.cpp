@@ -117,6 +117,12 @@ void TRZIndexDefs::SaveToStream(plat::TStream& stream) const {
   }
 }
 
+bool TRZIndexDef::OrdersAsCompared(int32_t column, BaseFieldType base_type,
+                                   int32_t memory_size) const {
+  const bool text = IsStringBaseType(base_type) || IsWideStringBaseType(base_type);
+  return index_kind_ == kCutByWholeValues || !text || GetColumn(column).max_length >= memory_size;
+}
+
 int32_t TRZIndexDefs::FindIndexIdByFields(const std::vector<std::string>* field_names,
                                           const std::vector<std::string>* directions,
                                           const std::vector<std::string>* case_options,
@@ -145,6 +151,9 @@ int32_t TRZIndexDefs::FindIndexIdByFields(const std::vector<std::string>* field_
       const bool text = field != nullptr && IsStringBaseType(field->BaseType());
       if (text && case_option == "CASE" && column.case_insensitive) return false;
       if (case_option == "NO_CASE" && !column.case_insensitive) return false;
+      if (field != nullptr && !index.OrdersAsCompared(i, field->BaseType(), field->MemorySize())) {
+        return false;
+      }
     }
     return true;
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/schema/meta_object_def.h"
+#include "engine/values/data_types.h"
 
 namespace rz {
 
@@ -25,6 +26,11 @@ class TRZIndexDef : public TRZMetaObjectDef {
  public:
   // Key prefix length of the columns SetColumns makes.
   static constexpr int32_t kDefaultColumnMaxLength = 20;
+  // How the B-tree orders a text kept cut in its keys (key_ref.h): by the
+  // cut text's own order, as indexes of earlier files were built, or by the
+  // whole values, as every index built now is.
+  static constexpr uint8_t kCutByPrefixOrder = 0;
+  static constexpr uint8_t kCutByWholeValues = 1;
 
   TRZIndexDef() : TRZMetaObjectDef(0) {}
 
@@ -45,6 +51,12 @@ class TRZIndexDef : public TRZMetaObjectDef {
                   const std::vector<std::string>& case_options);
 
   uint8_t IndexKind() const { return index_kind_; }
+  void SetIndexKind(uint8_t kind) { index_kind_ = kind; }
+  // Whether the index orders the column as comparisons do, given the
+  // field's base type and memory size: not so where an earlier file's
+  // index keeps a text cut, so that no condition and no sort is served by
+  // it until it is built again.
+  bool OrdersAsCompared(int32_t column, BaseFieldType base_type, int32_t memory_size) const;
   bool Unique() const { return unique_; }
   void SetUnique(bool unique) { unique_ = unique; }
   bool Primary() const { return primary_; }

@@ -121,6 +121,9 @@ class FindIndexIdByFieldsTest : public testing::Test {
         AddIndex(indexes_, "TEMPORARY_INDEX_1", 13, {"CUST_NO"}, {"ASC"}, {"NO_CASE"});
     temporary.SetTemporary(true);
     temporary.SetCreatorSessionId(1);
+    for (int32_t i = 0; i < indexes_.GetCount(); ++i) {
+      indexes_.GetIndexDef(i).SetIndexKind(TRZIndexDef::kCutByWholeValues);
+    }
   }
 
   int32_t Find(const Texts& names, const Texts& directions, const Texts& case_options,
@@ -144,6 +147,18 @@ TEST_F(FindIndexIdByFieldsTest, LeadingColumnsServeTheOrder) {
   EXPECT_EQ(Find({"CUST_NO"}, {"DESC"}, {"CASE"}), 12);
   EXPECT_EQ(Find({"CUST_NO"}, {"ASC"}, {"NO_CASE"}), -1);
   EXPECT_EQ(Find({"CUST_NO"}, {"ASC"}, {"NO_CASE"}, 1), 13);
+}
+
+// An earlier file's index orders a text it keeps cut (NAME holds 30
+// characters, the keys 20) otherwise than comparisons do: it serves no
+// order of that column, while its whole columns still serve.
+TEST_F(FindIndexIdByFieldsTest, AnEarlierFilesIndexServesNoOrderOfACutText) {
+  indexes_.GetIndexDef(1).SetIndexKind(TRZIndexDef::kCutByPrefixOrder);
+  indexes_.GetIndexDef(2).SetIndexKind(TRZIndexDef::kCutByPrefixOrder);
+  EXPECT_EQ(Find({"NAME"}, {"ASC"}, {"CASE"}), -1);
+  EXPECT_EQ(Find({"CUST_NO"}, {"DESC"}, {"CASE"}), 12);
+  indexes_.GetIndexDef(1).GetColumn(0).max_length = 31;
+  EXPECT_EQ(Find({"NAME"}, {"ASC"}, {"CASE"}), 11);
 }
 
 TEST_F(FindIndexIdByFieldsTest, FieldsMissingFromTheDefinitions) {

@@ -32,6 +32,13 @@ class ScratchDatabase {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
+  // Disconnects and connects again, so that what was written is read back
+  // from the file; nothing on MEMORY.
+  void Reconnect() {
+    if (folder_.empty()) return;
+    database_.Close();
+    database_.Open();
+  }
   ScratchDatabase(const ScratchDatabase&) = delete;
   ScratchDatabase& operator=(const ScratchDatabase&) = delete;
 

@@ -539,12 +539,21 @@ class Generator {
 
   // Items shown under names other items' columns have, over one table, a
   // grouping, a join under DISTINCT, and a derived table whose shown names
-  // are its tables' other columns.
+  // are its tables' other columns; the column before the alias or after
+  // it, once or twice, by its bare or its qualified name.
   Sql ItemsNamedLikeShownColumns(const std::string& a, const std::string& b) {
-    switch (Int(0, 3)) {
+    switch (Int(0, 5)) {
       case 0:
         return "SELECT K AS X, " + Pick<std::string>({"1", "X + 1", "K * 2"}) + " AS K FROM " + a +
                " WHERE " + Condition("K", "X", "S");
+      case 4:
+        return "SELECT " + Pick<std::string>({"1", "X + 1", "K * 2"}) + " AS K, " +
+               Pick<std::string>({"K", a + ".K"}) + " AS X" +
+               Pick<std::string>({"", ", K AS Y", ", K"}) + " FROM " + a + " WHERE " +
+               Condition("K", "X", "S");
+      case 5:
+        return "SELECT DISTINCT q.Y + 1 AS K, p.K AS X FROM " + a + " p JOIN " + b +
+               " q ON p.X = q.K WHERE " + Condition("p.K", "q.Y", "q.S");
       case 1:
         return Same("SELECT X AS K, MIN(K) AS X FROM " + a + " GROUP BY X");
       case 2:

@@ -672,8 +672,16 @@ TEST_P(SqlResultCasesTest, ItemsNamedLikeAColumnAnotherItemShows) {
       // B is a column of the join the result does not show.
       "SELECT DISTINCT p.A AS X, q.C + 1 AS B FROM T p JOIN U q ON p.A = q.A",
       "SELECT DISTINCT q.C + 1 AS B, p.A FROM T p JOIN U q ON p.A = q.A ORDER BY 1",
+      // The alias first, the column it names read after it.
+      "SELECT 1 AS A, A AS X FROM T",
+      "SELECT B + 1 AS A, A AS X, A AS Y FROM T",
+      "SELECT 1 AS A, T.A AS X FROM T",
+      "SELECT 1 AS A, A FROM T",
+      "SELECT MIN(B) AS A, A AS K FROM T GROUP BY A",
+      "SELECT DISTINCT q.C + 1 AS A, p.A AS X FROM T p JOIN U q ON p.A = q.A",
   });
   EXPECT_EQ(FieldNames("SELECT A AS X, 1 AS A FROM T"), (Rows{"X", "A"}));
+  EXPECT_EQ(FieldNames("SELECT 1 AS A, A AS X FROM T"), (Rows{"A", "X"}));
 }
 
 // A name over a derived table means the column its query shows under that

@@ -110,6 +110,13 @@ int CompareText(std::string_view left, std::string_view right, bool ignore_case)
   return CompareWithIcu(Cp874ToUtf16(left), Cp874ToUtf16(right), ignore_case);
 }
 
+int CompareCutText(std::string_view left, bool left_cut, std::string_view right, bool right_cut) {
+  if (const CollationTable* table = CollationTable::Find()) {
+    return ComparePrimariesWithTable(*table, left, left_cut, right, right_cut);
+  }
+  return 0;
+}
+
 int CompareWideText(std::u16string_view left, std::u16string_view right, bool ignore_case) {
   if (left == right) return 0;
   return CompareWithIcu(left, right, ignore_case);

@@ -17,6 +17,13 @@ int CompareText(std::string_view left, std::string_view right, bool ignore_case)
 // Exactly CompareText(left, right, ignore_case) == 0, fast for texts
 // whose characters each collate on their own (names, as a rule).
 bool SameText(std::string_view left, std::string_view right, bool ignore_case);  // code page 874
+// Orders two texts either of which may be only the start of a longer text
+// (an index key keeps a long value's first bytes): < 0 or > 0 when
+// CompareText orders every pair of texts that begin so, and are whole where
+// not cut, that way, with or without ignore_case (the primary weights
+// decide); 0 when only the whole texts can tell. Without the tables (see
+// collation_table.h), always 0.
+int CompareCutText(std::string_view left, bool left_cut, std::string_view right, bool right_cut);
 int CompareWideText(std::u16string_view left, std::u16string_view right, bool ignore_case);
 
 // For each code page 874 byte, the smallest byte that collates equal to it

@@ -171,7 +171,36 @@ size_t SharedPrefix(const CollationTable& table, std::string_view left, std::str
   return length;
 }
 
+// The start of a text that may have been cut whose collation elements a
+// longer text beginning with it forms too: a cut may fall inside a run of
+// marks (reordered as a whole) or after a leading vowel (which contracts
+// with the consonant after it).
+std::string_view WholeUnits(const CollationTable& table, std::string_view text) {
+  auto entry = [&table, &text](size_t at) -> const CollationTable::ByteEntry& {
+    return table.Entry(static_cast<unsigned char>(text[at]));
+  };
+  size_t length = text.size();
+  while (length > 0 && entry(length - 1).mark_rank != 0) --length;
+  if (length > 0 && entry(length - 1).pair_row != 0) --length;
+  return text.substr(0, length);
+}
+
 }  // namespace
+
+int ComparePrimariesWithTable(const CollationTable& table, std::string_view left, bool left_cut,
+                              std::string_view right, bool right_cut) {
+  ElementStream l(table, left_cut ? WholeUnits(table, left) : left);
+  ElementStream r(table, right_cut ? WholeUnits(table, right) : right);
+  for (;;) {
+    const uint32_t a = NextWeight(l, 0), b = NextWeight(r, 0);
+    if (a != b && a != 0 && b != 0) return Order(a, b);
+    // A whole text whose primaries end first is less than every text with
+    // more; a cut one may go on with anything.
+    if (a == 0 && b == 0) return 0;
+    if (a == 0) return left_cut ? 0 : -1;
+    if (b == 0) return right_cut ? 0 : 1;
+  }
+}
 
 int CompareWithTable(const CollationTable& table, std::string_view left, std::string_view right,
                      bool ignore_case) {

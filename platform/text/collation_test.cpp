@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,49 @@ TEST(CollationTest, OrderIsAStrictWeakOrder) {
       }
     }
   }
+}
+
+// Texts cut at a random length, among them the cuts an index key makes:
+// inside a run of marks, after a leading vowel, between letters of two
+// cases. Whatever CompareCutText decides of two starts, the whole texts
+// must agree with, in both orders; and it decides whole texts' primaries.
+TEST(CollationTest, CutTextsAreOrderedAsEveryWholeTextBeginningSo) {
+  const std::string alphabet = "aAbBtT -" + Thai(u"กขคเแไุ่้ิัะา์");
+  std::mt19937 random(11);
+  auto text = [&] {
+    std::string made;
+    for (int n = static_cast<int>(random() % 9); n > 0; --n) {
+      made += alphabet[random() % alphabet.size()];
+    }
+    return made;
+  };
+  int decided = 0;
+  for (int n = 0; n < 40000; ++n) {
+    const std::string shared = text();
+    const std::string a = shared + text(), b = shared + text();
+    const size_t cut_a = random() % (a.size() + 1), cut_b = random() % (b.size() + 1);
+    const bool a_cut = cut_a < a.size() || random() % 2 == 0;
+    const bool b_cut = cut_b < b.size() || random() % 2 == 0;
+    const int r = CompareCutText(a.substr(0, cut_a), a_cut, b.substr(0, cut_b), b_cut);
+    ASSERT_EQ(r, -CompareCutText(b.substr(0, cut_b), b_cut, a.substr(0, cut_a), a_cut));
+    if (r == 0) continue;
+    ++decided;
+    for (bool ignore_case : {false, true}) {
+      ASSERT_EQ(r < 0, CompareText(a, b, ignore_case) < 0)
+          << a << " cut at " << cut_a << " / " << b << " cut at " << cut_b;
+    }
+  }
+  EXPECT_GT(decided, 5000);
+  // A cut prefix's later levels never decide: the case of the last letter
+  // kept, or a tone mark kept before more letters, says nothing of the
+  // letters cut off.
+  EXPECT_EQ(CompareCutText("abcdefghijklmnopqrst", true, "abcdefghijklmnopqrsT", false), 0);
+  EXPECT_GT(CompareCutText("abcdefghijklmnopqrst", true, "abcdefghijklmnopqrs", false), 0);
+  const std::string tone_last = Thai(u"ก") + std::string(18, Thai(u"ข")[0]) + Thai(u"้");
+  const std::string tone_first = Thai(u"ก่") + std::string(18, Thai(u"ข")[0]);
+  EXPECT_EQ(CompareCutText(tone_last, true, tone_first, true), 0);
+  const std::string other_letter = Thai(u"ก") + std::string(17, Thai(u"ข")[0]) + Thai(u"ค");
+  EXPECT_LT(CompareCutText(tone_last, true, other_letter, false), 0);
 }
 
 TEST(CollationTest, SameCharacterFollowsTheOrder) {

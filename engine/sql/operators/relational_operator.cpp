@@ -307,6 +307,8 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
   // shows them under are given only once every item found its column: an
   // alias never takes the place of a column of its name.
   std::vector<std::pair<int32_t, std::string>> shown;
+  // The computed columns by the item that made them.
+  std::vector<std::pair<int32_t, int32_t>> computed;
   for (int32_t i = 0; i <= highest && i < static_cast<int32_t>(items.size()); ++i) {
     TRZSelectListItem& item = items[i];
     if (item.is_expression) {
@@ -316,20 +318,8 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       // operands' rows.
       item.expression->MarkSubqueryColumns(this);
       TRZFieldLink column;
-      // The alias may be the name of a column the result shows (one that
-      // another item shows under an alias of its own), and drawn names may
-      // meet within one list: the column takes the name with a suffix, the
-      // result shows the alias. A hidden column of the name stays out of
-      // the result, so the alias stays the result's field name.
-      column.name = UniqueName(item.alias.empty() ? MakeUniqueName("Expr") : item.alias,
-                               [this](const std::string& candidate) {
-                                 return std::any_of(columns_.begin(), columns_.end(),
-                                                    [&](const TRZFieldLink& other) {
-                                                      return !other.hidden &&
-                                                             SameName(other.name, candidate);
-                                                    });
-                               });
-      column.display_name = item.alias.empty() ? column.name : item.alias;
+      column.name = item.alias.empty() ? MakeUniqueName("Expr") : item.alias;
+      column.display_name = column.name;
       column.data_type = item.expression->GetDataType();
       column.size = item.expression->GetDataSize();
       column.extra = item.expression->GetFieldExtra();
@@ -340,9 +330,9 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
       column.expression = item.expression;
       columns_.push_back(std::move(column));
       visible_.push_back(static_cast<int32_t>(columns_.size()) - 1);
+      computed.emplace_back(i, visible_.back());
       if (!grouping_) {
         item.is_expression = false;
-        item.column_name = columns_.back().name;
         item.expression.reset();
       }
       continue;
@@ -359,6 +349,28 @@ void TRZAO::SetFieldList(TRZFields& items, int32_t highest, bool distinct) {
     } else if (name != "*") {
       shown.emplace_back(visible_.back(), name);
     }
+  }
+  // A computed column's name (its alias or a drawn one) may be that of a
+  // column the result shows, read by an item before or after it, or of an
+  // earlier computed column: it takes the name with a suffix and still
+  // shows the alias. A hidden column of the name stays out of the result,
+  // so the alias stays the result's field name.
+  for (size_t c = 0; c < computed.size(); ++c) {
+    const auto [item, index] = computed[c];
+    auto named_later = [&](int32_t other) {
+      return std::any_of(computed.begin() + c + 1, computed.end(),
+                         [other](const auto& later) { return later.second == other; });
+    };
+    columns_[index].name = UniqueName(columns_[index].name, [&](const std::string& candidate) {
+      for (int32_t other = 0; other < static_cast<int32_t>(columns_.size()); ++other) {
+        if (other != index && !columns_[other].hidden && !named_later(other) &&
+            SameName(columns_[other].name, candidate)) {
+          return true;
+        }
+      }
+      return false;
+    });
+    if (!grouping_) items[item].column_name = columns_[index].name;
   }
   for (auto& [index, name] : shown) columns_[index].display_name = std::move(name);
   std::vector<std::string> names;

@@ -10,6 +10,7 @@
 #include "engine/storage/table_data.h"
 #include "engine/values/value_buffer.h"
 #include "engine/values/value_compare.h"
+#include "platform/text/collation.h"
 
 namespace rz {
 namespace {
@@ -22,6 +23,13 @@ int32_t CompareSlots(const uint8_t* a, const uint8_t* b, const TRZKeyColumn& col
   return CompareValues({a + 1, column.base_type, a[0] == 1, value_size},
                        {b + 1, column.base_type, b[0] == 1, value_size}, -1,
                        column.case_insensitive);
+}
+
+// A prefix slot's text (up to its terminating zero).
+std::string_view SlotText(const uint8_t* slot, const TRZKeyColumn& column) {
+  const int32_t max_length = column.index_slot_size - 1 - column.tail;
+  const char* text = reinterpret_cast<const char*>(slot + 1);
+  return {text, static_cast<size_t>(TextLength(slot + 1, false, max_length))};
 }
 
 // Whether a prefix slot's value fills the whole prefix, so that the field
@@ -98,6 +106,7 @@ void TRZRecordKeyRef::InitFromIndexDef(const TRZIndexDef& def, TRZTableData& tab
     columns_.push_back(column);
   }
   compared_columns_ = ColumnCount();
+  cut_by_whole_values_ = def.IndexKind() == TRZIndexDef::kCutByWholeValues;
 }
 
 void TRZRecordKeyRef::BuildKey(const uint8_t* record, uint8_t* key, bool full) const {
@@ -168,8 +177,11 @@ int32_t TRZRecordKeyRef::CompareKeys(const uint8_t* key_a, const uint8_t* key_b,
     const TRZKeyColumn& column = columns_[i];
     const uint8_t* a = key_a + column.index_key_offset;
     const uint8_t* b = key_b + column.index_key_offset;
-    int32_t r = CompareSlots(a, b, column, column.index_slot_size - 1);
-    if (r == 0 && column.tail != 0 && a[0] == 0 && (MayBeCut(a, column) || MayBeCut(b, column))) {
+    const bool cut = column.tail != 0 && a[0] == 0 && b[0] == 0 &&
+                     (MayBeCut(a, column) || MayBeCut(b, column));
+    int32_t r = cut && cut_by_whole_values_ ? CompareCut(a, b, column)
+                                            : CompareSlots(a, b, column, column.index_slot_size - 1);
+    if (r == 0 && cut) {
       // The prefixes tie but the values may not: only the full values can
       // order the keys, and without them the keys count as equal here.
       if (!resolve || address_b == nullptr) return 0;
@@ -178,6 +190,18 @@ int32_t TRZRecordKeyRef::CompareKeys(const uint8_t* key_a, const uint8_t* key_b,
     if (r != 0) return column.descending ? -r : r;
   }
   return 0;
+}
+
+int32_t TRZRecordKeyRef::CompareCut(const uint8_t* a, const uint8_t* b,
+                                    const TRZKeyColumn& column) {
+  // Wide text is left to the full values; narrow text is ordered by what
+  // its prefixes tell of every value that begins with them.
+  if (IsWideStringBaseType(column.base_type)) return 0;
+  if (!IsStringBaseType(column.base_type)) {
+    return CompareSlots(a, b, column, column.index_slot_size - 1);
+  }
+  return Sign(plat::CompareCutText(SlotText(a, column), MayBeCut(a, column), SlotText(b, column),
+                                   MayBeCut(b, column)));
 }
 
 int32_t TRZRecordKeyRef::CompareFullKeys(const uint8_t* key_a, const uint8_t* key_b) {

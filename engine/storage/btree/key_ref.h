@@ -7,10 +7,18 @@
 // form stored in B-tree entries, holds at most the column's maximum length
 // of a longer field (a prefix column) followed by two zero bytes.
 //
-// The order of a prefix column is its prefix's collation order, and where
-// two prefixes are equal and either may have been cut, the order of the
-// full values read from the records (the remaining columns included). That
-// is a strict weak order on its own, and the B-tree keeps its leaves in it.
+// Where either of two prefixes may have been cut, a text column is ordered
+// by what the prefixes tell of every value that begins with them (their
+// primary weights: a cut's later levels, a letter's case or a tone mark,
+// can be outweighed by the letters cut off), and where they cannot tell,
+// by the full values read from the records (the remaining columns
+// included). That is the full values' own order, the one conditions and
+// sorts use, so a range along the index holds exactly the values it
+// should. Indexes of earlier files (index kind kCutByPrefixOrder) were
+// built ordering a cut text by its prefix's own collation order and keep
+// that order until they are built again (a compaction builds every index
+// anew). Either is a strict weak order, and the B-tree keeps its leaves
+// in it.
 // A comparison that may not read records stops at such a tie and reports
 // the keys equal, so it never contradicts the full order: inner nodes route
 // by it and leave the tie to the leaves. Comparisons never write into a
@@ -117,6 +125,10 @@ class TRZRecordKeyRef : public TRZBTreeKeyRef {
 
  private:
   void BuildKey(const uint8_t* record, uint8_t* key, bool full) const;
+  // The order of two prefix slots either of which may be cut, both values
+  // not NULL: what the prefixes alone tell of the full values, 0 when
+  // nothing.
+  static int32_t CompareCut(const uint8_t* a, const uint8_t* b, const TRZKeyColumn& column);
   // Compares the full values of two keys whose prefixes tie.
   int32_t CompareResolved(const uint8_t* address_b, const uint8_t* address_a, int32_t session_id);
 
@@ -124,6 +136,7 @@ class TRZRecordKeyRef : public TRZBTreeKeyRef {
   // when the address is the current one's, else the stored record's.
   void FullKeyAt(const uint8_t* address, uint8_t* key, int32_t session_id) const;
 
+  bool cut_by_whole_values_ = true;
   const uint8_t* current_record_ = nullptr;
   std::optional<TRZRecordAddress> current_address_;
   TRZTableData* table_ = nullptr;

@@ -82,6 +82,7 @@ void TRZBTreeRecordIndex::LoadRoot(TRZBTreePage& root, int32_t session_id, int32
 }
 
 void TRZBTreeRecordIndex::CreateIndex(TRZCursor* cursor, TRZIndexDef& def) {
+  def.SetIndexKind(TRZIndexDef::kCutByWholeValues);
   TRZIndex::CreateIndex(cursor, def);
   InitKeyRef();
   const int32_t largest_entry = key_ref_.KeySize() + kRecordAddressSize;

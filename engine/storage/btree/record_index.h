@@ -69,8 +69,8 @@ class TRZIndex {
   TRZIndex& operator=(const TRZIndex&) = delete;
 
   // Keeps a copy of the definition; the storage is built for every record
-  // of the cursor's table (none without a cursor) and its root is recorded
-  // in def.
+  // of the cursor's table (none without a cursor) and its root and its
+  // order of cut texts (kCutByWholeValues) are recorded in def.
   virtual void CreateIndex(TRZCursor* cursor, TRZIndexDef& def);
   virtual void DropIndexStorage(int32_t session_id) = 0;
   // Removes every entry.

@@ -307,6 +307,33 @@ TEST_F(IndexFixture, CutPrefixesAreOrderedByTheRecordsWithoutTouchingThePage) {
             20170);
 }
 
+// The primary letters decide where the case of the last letter kept would
+// say otherwise: "...rstu" is greater than "...rsT". An index of an earlier
+// file, built by the prefixes' own order, keeps that order for its entries
+// to be found again.
+TEST_F(IndexFixture, CutTextsAreOrderedByTheirWholeValuesExceptInAnEarlierFilesIndex) {
+  Build(40, {"K"}, {"ASC"}, {"CASE"}, 20);
+  AddIndex();
+  EXPECT_EQ(Index().IndexDef().IndexKind(), TRZIndexDef::kCutByWholeValues);
+  const TRZRecordAddress upper = Insert("abcdefghijklmnopqrsT", 1);
+  const TRZRecordAddress longer = Insert("abcdefghijklmnopqrstu", 2);
+  EXPECT_EQ(Numbers(), (std::vector<int32_t>{1, 2}));
+  Delete(upper);
+  Delete(longer);
+
+  TRZIndexDef& stored = table_->IndexManager().IndexDefs().GetIndexDef(0);
+  stored.SetIndexKind(TRZIndexDef::kCutByPrefixOrder);
+  table_->IndexManager().CloseIndex(stored.ObjectId());
+  const TRZRecordAddress earlier_upper = Insert("abcdefghijklmnopqrsT", 1);
+  const TRZRecordAddress earlier_longer = Insert("abcdefghijklmnopqrstu", 2);
+  EXPECT_EQ(Numbers(), (std::vector<int32_t>{2, 1}));
+  EXPECT_NO_THROW(Index().CheckIntegrity(0));
+  Delete(earlier_longer);
+  Delete(earlier_upper);
+  TRZKeyPath path;
+  EXPECT_FALSE(Index().GoFirst(0, path));
+}
+
 // Includes every position and remembers the ones taken out.
 class AllPositions : public TRZIndexPositionSet {
  public:
