@@ -199,18 +199,36 @@ void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
     SetTableName(entry.name);
     table_id_ = entry.table_id;
     OpenCatalogFiles(entry.metadata_start, entry.most_updated_start, entry.locks_start);
-    FreeManagers();
-    ReadMetadata(cursor.SessionId());
-    ReadMostUpdated(cursor.SessionId());
-    catalog_commit_ = Store().CurrentCommitCounter();
-    catalog_checked_commit_ = catalog_commit_;
-    catalog_version_ = Store().ReadPageVersion(metadata_file_->StartPage());
+    LoadCatalog(cursor.SessionId());
   } catch (...) {
     CloseCatalogFiles();
     FreeManagers();
     throw;
   }
   catalog_current_ = true;
+}
+
+void TRZDiskTableData::LoadCatalog(int32_t session_id) {
+  FreeManagers();
+  ReadMetadata(session_id);
+  ReadMostUpdated(session_id);
+  catalog_commit_ = Store().CurrentCommitCounter();
+  catalog_checked_commit_ = catalog_commit_;
+  catalog_version_ = Store().ReadPageVersion(metadata_file_->StartPage());
+}
+
+void TRZDiskTableData::CatchUpCatalog(int32_t session_id) {
+  if (!MultiUser() || Store().CurrentCommitCounter() == catalog_commit_) return;
+  if (Store().ReadPageVersion(metadata_file_->StartPage()) == catalog_version_) return;
+  try {
+    TRZHeaderLock header_lock(Store(), 20236);
+    Store().ForgetStableVersions();
+    TRZStableReads stable(Store());
+    LoadCatalog(session_id);
+  } catch (...) {
+    catalog_current_ = false;
+    throw;
+  }
 }
 
 }  // namespace rz

@@ -212,6 +212,15 @@ class TRZDiskTableData : public TRZTableData {
   void Drop(TRZCursor& cursor, const std::string& successor, int32_t changes);
   // Finds the table in the list and reads its catalog for the cursor.
   void OpenCatalog(TRZCursor& cursor);
+  // Reads the managers' definitions and counters from the catalog files,
+  // and notes the commit and the metadata's version they are of.
+  void LoadCatalog(int32_t session_id);
+  // Once the first cursor holds its open lock: reads the catalog again
+  // when another process committed a new one since OpenCatalog read it.
+  // Such a process held the table to itself (an index made or dropped)
+  // until then, so the open lock waited for it; from now on it keeps any
+  // other such change out.
+  void CatchUpCatalog(int32_t session_id);
   void CreateCatalogFiles();
   void DeleteCatalogFiles();
   void OpenCatalogFiles(int32_t metadata_start, int32_t most_updated_start, int32_t locks_start);
