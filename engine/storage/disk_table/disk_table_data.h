@@ -202,7 +202,6 @@ class TRZDiskTableData : public TRZTableData {
   int32_t CommitCounterWhileHeld();
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
-  bool CatalogChangedElsewhere(int32_t session_id) override;
   bool LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
                         bool& release) override;
   bool HasTemporaryIndexes() const;
@@ -280,10 +279,8 @@ class TRZDiskTableData : public TRZTableData {
   bool exclusive_ = false;
   bool catalog_current_ = false;
   int32_t catalog_commit_ = 0;
-  // The version of the catalog's first page when it was read or last
-  // found unchanged, and the commit counter then (CatalogChangedElsewhere).
+  // The version of the metadata's first page when the catalog was read.
   int32_t catalog_version_ = 0;
-  int32_t catalog_checked_commit_ = 0;
   // Whose view the counters in memory are, and the lock manager's hold
   // count and the file's commit counter when they were read.
   int32_t counters_session_ = kNoSessionId;
