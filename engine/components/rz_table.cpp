@@ -16,11 +16,32 @@ using plat::TDataSetState;
 
 namespace {
 
-// An index is built under the table's exclusive lock, asked for as often
-// as an exclusive open asks.
+// An index is made or dropped under the table's exclusive lock, asked for
+// as often as an exclusive open asks.
 constexpr int32_t kExclusiveTableLock = 6;
 constexpr int32_t kIndexLockTries = 50;
 constexpr int32_t kIndexLockDelay = 100;
+
+// Runs change with the table to the cursor's session alone. Another user
+// who has the table open reads and writes along the index list it read at
+// its open: an index made or dropped under it would be missed by its
+// inserts, or read by it after its pages went to other uses.
+void WithTableToItself(TRZLocalCursor& cursor, const std::string& table_name,
+                       const std::function<void()>& change) {
+  if (!cursor.LockTable(kExclusiveTableLock, kIndexLockTries, kIndexLockDelay)) {
+    throw ERZException::CreateFmt(20228,
+                                  "Cannot access table '%s' in exclusive mode. Probably the "
+                                  "table is open by another user",
+                                  table_name);
+  }
+  try {
+    change();
+  } catch (...) {
+    cursor.UnlockTable(kExclusiveTableLock, false);
+    throw;
+  }
+  cursor.UnlockTable(kExclusiveTableLock, false);
+}
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -419,19 +440,7 @@ void TRZTable::AddIndex(const std::string& name, const std::string& fields,
       FillIndexDef(def, name, fields, FieldDefs(), "", case_ins_fields, desc_fields, temporary_,
                    options);
       cursor.InitFieldDefs();
-      if (!cursor.LockTable(kExclusiveTableLock, kIndexLockTries, kIndexLockDelay)) {
-        throw ERZException::CreateFmt(20228,
-                                      "Cannot access table '%s' in exclusive mode. Probably the "
-                                      "table is open by another user",
-                                      table_name_);
-      }
-      try {
-        cursor.AddIndex(def);
-      } catch (...) {
-        cursor.UnlockTable(kExclusiveTableLock, false);
-        throw;
-      }
-      cursor.UnlockTable(kExclusiveTableLock, false);
+      WithTableToItself(cursor, table_name_, [&] { cursor.AddIndex(def); });
     });
   } catch (...) {
     SetDBFlag(kDBFlagIndexDefs, false);
@@ -447,7 +456,7 @@ void TRZTable::DeleteIndex(const std::string& name) {
     WithTableCursor(kDBFlagIndexDefs, [&](TRZLocalCursor& cursor) {
       CheckNotInTransaction(20177, "DeleteIndex");
       cursor.InitFieldDefs();
-      cursor.DeleteIndex(name);
+      WithTableToItself(cursor, table_name_, [&] { cursor.DeleteIndex(name); });
     });
   } catch (...) {
     SetDBFlag(kDBFlagIndexDefs, false);

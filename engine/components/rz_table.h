@@ -77,8 +77,8 @@ class TRZTable : public TRZDataSet {
   void RenameTable(const std::string& new_name);
   void RenameField(const std::string& old_name, const std::string& new_name);
   // Field lists separated by ";"; options: primary, unique, all
-  // descending, all case-insensitive. 20228 when the table cannot be had
-  // exclusively.
+  // descending, all case-insensitive. Both raise 20228 when the table
+  // cannot be had exclusively: another user has it open.
   void AddIndex(const std::string& name, const std::string& fields,
                 const std::string& case_ins_fields = "", const std::string& desc_fields = "",
                 plat::TIndexOptions options = 0);

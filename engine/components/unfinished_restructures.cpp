@@ -32,16 +32,17 @@ void DropUnfinishedRestructures(TRZDatabase& database) {
   std::vector<std::string> names;
   try {
     database.SessionObject()->GetTableNames(names);
+    std::erase_if(names, [](const std::string& name) { return !IsRestructureSuccessor(name); });
     // Another process may be restructuring: its successor, closed between
     // being filled and taking the table's name, is no leftover. Asked
-    // after the names, so that no successor listed is one begun since. A
-    // later open without others drops what a killed restructure left.
-    if (database.SessionObject()->OtherProcessesConnected()) return;
+    // after the names, so that no successor listed is one begun since, and
+    // only when one is listed: the slots are asked one by one. A later
+    // open without others drops what a killed restructure left.
+    if (names.empty() || database.SessionObject()->OtherProcessesConnected()) return;
   } catch (const std::exception&) {
     return;
   }
   for (const std::string& name : names) {
-    if (!IsRestructureSuccessor(name)) continue;
     try {
       TRZTable successor;
       successor.SetSessionName(database.SessionName());

@@ -231,9 +231,11 @@ TEST(PreparedQueryTest, AnotherProcessesChangeIsSeenAtTheNextOpening) {
 }
 
 // A kept statement whose order or DISTINCT follows an index of its table
-// plans again once the table's indexes change, by this connection or by
-// another process: a dropped index is no longer asked for, a new one
-// serves, and every opening answers in the statement's order.
+// plans again once the table's indexes change, by this connection or, while
+// the statement is not kept (another process's index change waits for the
+// table until then), by another process: a dropped index is no longer
+// asked for, a new one serves, and every opening answers in the
+// statement's order.
 TEST(PreparedQueryTest, AKeptStatementPlansAgainWhenItsTablesIndexesChange) {
   std::string folder = (std::filesystem::temp_directory_path() / "rz_replan_XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
@@ -293,6 +295,7 @@ TEST(PreparedQueryTest, AKeptStatementPlansAgainWhenItsTablesIndexesChange) {
       exec(alias, "CREATE INDEX BY_V2 ON P (V)");
       EXPECT_EQ(open(), expected[s]) << "after a new index";
       if (where.multi_user) {
+        query.UnPrepare();
         plat::ChildProcess other([&](plat::ChildProcess&) {
           TRZDatabase writer;
           connect(writer, "ReplanOther");
@@ -301,6 +304,7 @@ TEST(PreparedQueryTest, AKeptStatementPlansAgainWhenItsTablesIndexesChange) {
           return 0;
         });
         ASSERT_EQ(other.Wait(), 0);
+        query.Prepare();
         EXPECT_EQ(open(), expected[s]) << "after another process's drop";
       } else {
         exec(alias, "DROP INDEX P.BY_V2");

@@ -140,13 +140,6 @@ class TRZTableData {
   virtual void UnlockRecord(int32_t /*session_id*/, const TRZRecordAddress& /*address*/) {}
   // Re-reads whatever the table caches from its pages.
   virtual void ReloadAfterRollback(int32_t /*session_id*/) {}
-  // Whether another process changed the table's definitions (fields,
-  // indexes) in the file since this one read them or last asked: true
-  // once for each change. Asked while the session's statement reads the
-  // table (TRZDatabaseData::BeginStatementReads), when the answer costs
-  // no lock of its own; a table only this process sees answers false.
-  virtual bool CatalogChangedElsewhere(int32_t /*session_id*/) { return false; }
-
   // Navigation, counting, Locate and scans of a cursor over the table
   // (scan/table_navigation.cpp and scan/table_scan.cpp), all under the
   // database lock. A restricted cursor (filter, query condition, record

@@ -148,10 +148,11 @@ std::vector<int32_t> TRZAOTable::IndexIds() const {
 bool TRZAOTable::IndexesKept() const {
   TRZLocalCursor* cursor = result_table_->Cursor();
   if (cursor == nullptr || cursor->TableData() == nullptr) return false;
-  // Asked first: it answers a change once, and the plan made anew reads
-  // the catalog again.
-  const bool changed_elsewhere = cursor->TableData()->CatalogChangedElsewhere(cursor->SessionId());
-  return !changed_elsewhere && IndexIds() == opened_indexes_;
+  // The table's object is this process's one, which every index change of
+  // the process goes through. Another process changes the indexes only
+  // while no other process has the table open (TRZTable::AddIndex and
+  // DeleteIndex), and the operator holds it open from the plan on.
+  return IndexIds() == opened_indexes_;
 }
 
 void TRZAOTable::Reopen() {

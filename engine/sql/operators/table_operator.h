@@ -34,10 +34,9 @@ class TRZAOTable : public TRZAO {
   // computes its index range and its rows from them at its next read.
   void Reopen();
   // Whether the table still has the indexes it had when the operator
-  // opened, in this process and in the file: the order, DISTINCT and the
-  // index choice of a kept statement were planned with those, and a
-  // dropped or new index wants a new plan. Asked under the statement's
-  // read locks.
+  // opened: the order, DISTINCT and the index choice of a kept statement
+  // were planned with those, and a dropped or new index wants a new plan.
+  // False for a table closed since.
   bool IndexesKept() const;
   // A qualifier naming neither the table nor its alias raises 30327; t.*
   // keeps all fields. The cursor shows the items under their aliases.

@@ -144,24 +144,6 @@ bool TRZDiskTableData::CatalogKept() {
   return MultiUser() && Store().CurrentCommitCounter() == catalog_commit_;
 }
 
-bool TRZDiskTableData::CatalogChangedElsewhere(int32_t session_id) {
-  Guard guard(Database().DatabaseLock());
-  if (!MultiUser() || metadata_file_ == nullptr) return false;
-  // Under the statement's read lock no other process commits to the
-  // table, so the counter and the version read now stay true for its
-  // reads; without the lock the statement's own locks wait, and ask next
-  // time.
-  bool taken = false;
-  if (!StatementReadHeld(session_id, taken)) return false;
-  const int32_t counter = CommitCounterWhileHeld();
-  if (counter == catalog_checked_commit_) return false;
-  catalog_checked_commit_ = counter;
-  const int32_t version = Store().ReadPageVersion(metadata_file_->StartPage());
-  if (version == catalog_version_) return false;
-  catalog_version_ = version;
-  return true;
-}
-
 void TRZDiskTableData::ReleaseCatalog() {
   if (CursorCount() > 0) return;
   exclusive_ = false;
@@ -199,18 +181,35 @@ void TRZDiskTableData::OpenCatalog(TRZCursor& cursor) {
     SetTableName(entry.name);
     table_id_ = entry.table_id;
     OpenCatalogFiles(entry.metadata_start, entry.most_updated_start, entry.locks_start);
-    FreeManagers();
-    ReadMetadata(cursor.SessionId());
-    ReadMostUpdated(cursor.SessionId());
-    catalog_commit_ = Store().CurrentCommitCounter();
-    catalog_checked_commit_ = catalog_commit_;
-    catalog_version_ = Store().ReadPageVersion(metadata_file_->StartPage());
+    LoadCatalog(cursor.SessionId());
   } catch (...) {
     CloseCatalogFiles();
     FreeManagers();
     throw;
   }
   catalog_current_ = true;
+}
+
+void TRZDiskTableData::LoadCatalog(int32_t session_id) {
+  FreeManagers();
+  ReadMetadata(session_id);
+  ReadMostUpdated(session_id);
+  catalog_commit_ = Store().CurrentCommitCounter();
+  catalog_version_ = Store().ReadPageVersion(metadata_file_->StartPage());
+}
+
+void TRZDiskTableData::CatchUpCatalog(int32_t session_id) {
+  if (!MultiUser() || Store().CurrentCommitCounter() == catalog_commit_) return;
+  if (Store().ReadPageVersion(metadata_file_->StartPage()) == catalog_version_) return;
+  try {
+    TRZHeaderLock header_lock(Store(), 20236);
+    Store().ForgetStableVersions();
+    TRZStableReads stable(Store());
+    LoadCatalog(session_id);
+  } catch (...) {
+    catalog_current_ = false;
+    throw;
+  }
 }
 
 }  // namespace rz

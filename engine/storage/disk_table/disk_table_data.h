@@ -202,7 +202,6 @@ class TRZDiskTableData : public TRZTableData {
   int32_t CommitCounterWhileHeld();
   // After a rollback: what is kept may no longer match the file.
   void DoubtCatalog();
-  bool CatalogChangedElsewhere(int32_t session_id) override;
   bool LockForStatement(int32_t session_id, int32_t tries, int32_t delay_ms,
                         bool& release) override;
   bool HasTemporaryIndexes() const;
@@ -212,6 +211,15 @@ class TRZDiskTableData : public TRZTableData {
   void Drop(TRZCursor& cursor, const std::string& successor, int32_t changes);
   // Finds the table in the list and reads its catalog for the cursor.
   void OpenCatalog(TRZCursor& cursor);
+  // Reads the managers' definitions and counters from the catalog files,
+  // and notes the commit and the metadata's version they are of.
+  void LoadCatalog(int32_t session_id);
+  // Once the first cursor holds its open lock: reads the catalog again
+  // when another process committed a new one since OpenCatalog read it.
+  // Such a process held the table to itself (an index made or dropped)
+  // until then, so the open lock waited for it; from now on it keeps any
+  // other such change out.
+  void CatchUpCatalog(int32_t session_id);
   void CreateCatalogFiles();
   void DeleteCatalogFiles();
   void OpenCatalogFiles(int32_t metadata_start, int32_t most_updated_start, int32_t locks_start);
@@ -271,10 +279,8 @@ class TRZDiskTableData : public TRZTableData {
   bool exclusive_ = false;
   bool catalog_current_ = false;
   int32_t catalog_commit_ = 0;
-  // The version of the catalog's first page when it was read or last
-  // found unchanged, and the commit counter then (CatalogChangedElsewhere).
+  // The version of the metadata's first page when the catalog was read.
   int32_t catalog_version_ = 0;
-  int32_t catalog_checked_commit_ = 0;
   // Whose view the counters in memory are, and the lock manager's hold
   // count and the file's commit counter when they were read.
   int32_t counters_session_ = kNoSessionId;

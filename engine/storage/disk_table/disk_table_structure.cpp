@@ -97,6 +97,7 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
   // from the check of what is kept to the open lock, no drop comes between.
   const bool sole_kept = disk_database_.SoleUser() && CatalogKept();
   TablesLock tables(disk_database_, !dropping_ && !sole_kept);
+  const bool first = CursorCount() == 0;
   if (sole_kept || CatalogKept()) {
     // The counters in memory are every session's until another session
     // reads or changes them; then this one reads its own view again.
@@ -108,7 +109,7 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
                                     "table is open by another cursors",
                                     TableName());
     }
-    if (CursorCount() == 0) OpenCatalog(cursor);
+    if (first) OpenCatalog(cursor);
   }
   TRZTableData::AddCursor(cursor);
   const TRZTableLockRetries& retries = disk_database_.Options().table_open_retries;
@@ -125,6 +126,13 @@ void TRZDiskTableData::AddCursor(TRZCursor& cursor) {
   }
   cursor.SetHoldsOpenLock(true);
   exclusive_ = cursor.Exclusive();
+  if (!first) return;
+  try {
+    CatchUpCatalog(cursor.SessionId());
+  } catch (...) {
+    RemoveCursor(cursor);
+    throw;
+  }
 }
 
 bool TRZDiskTableData::OpenKeptCatalog(TRZCursor& cursor) {
