@@ -72,10 +72,13 @@ class EngineSide : public Side {
       : EngineSide(script_file, file, Fills(sizes), {"product", "customer_rent", "v_rent"}) {}
   // The tables named, made from the script and filled with `fills`; with
   // none named, `file` is a shop database the application made, only
-  // filled.
+  // filled. A file's transaction is committed every rows_per_commit rows
+  // (0: the whole fill is one transaction).
   EngineSide(const std::string& script_file, const std::string& file,
-             const std::vector<TableFill>& fills, const std::vector<const char*>& tables)
-      : file_(file), name_(file.empty() ? "MEMORY" : "ShopBench") {
+             const std::vector<TableFill>& fills, const std::vector<const char*>& tables,
+             int rows_per_commit = 100000)
+      : file_(file), name_(file.empty() ? "MEMORY" : "ShopBench"),
+        rows_per_commit_(rows_per_commit) {
     const auto start = std::chrono::steady_clock::now();
     if (!file.empty()) {
       database_.SetDatabaseName(name_);
@@ -187,14 +190,11 @@ class EngineSide : public Side {
       }
     }
     std::vector<plat::Variant> values(table.Fields().Count(), plat::VarNull());
-    // A file's transaction is committed every so many rows, so that a large
-    // table's load holds a bounded journal and undo.
-    constexpr int kRowsPerCommit = 100000;
     for (int n = 0; n < fill.rows; ++n) {
       const std::vector<Cell> row = fill.row(n);
       for (size_t i = 0; i < row.size(); ++i) values[positions[i]] = Variant(row[i]);
       table.AppendRecord(values);
-      if (!file_.empty() && n % kRowsPerCommit == kRowsPerCommit - 1) {
+      if (!file_.empty() && rows_per_commit_ > 0 && n % rows_per_commit_ == rows_per_commit_ - 1) {
         database_.Commit(true);
         database_.StartTransaction();
       }
@@ -212,6 +212,7 @@ class EngineSide : public Side {
 
   std::string file_;
   std::string name_;
+  int rows_per_commit_;
   rz::TRZDatabase database_;
   std::map<std::string, std::unique_ptr<rz::TRZQuery>> queries_;
 };

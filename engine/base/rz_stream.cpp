@@ -237,7 +237,17 @@ int32_t TRZTemporaryStream::Write(const void* buffer, int32_t count) {
 
 // ---------------------------------------------------------------------------
 
-std::string MakeTempFileName() { return plat::CreateUniqueFile(plat::TempPath(), "VIZ"); }
+std::string MakeTempFileName() {
+  const std::string folder = plat::TempPath();
+  std::string name = plat::CreateUniqueFile(folder, "VIZ");
+  if (name.empty()) {
+    // The folder and the system's reason: a missing, unwritable or full
+    // temporary folder is for the clerk's administrator to put right.
+    throw ERZException::CreateFmt(10104, "Cannot create file. FileName = %s (%s)",
+                                  folder + "VIZXXXXXX", std::strerror(errno));
+  }
+  return name;
+}
 
 void ReadStreamChecked(void* buffer, int32_t count, plat::TStream& stream, int32_t code) {
   ReadExactly(stream, buffer, count, code);

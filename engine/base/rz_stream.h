@@ -140,6 +140,8 @@ inline constexpr char kStreamWriteFailedText[] =
     "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
 // A new, empty, uniquely named file in the temporary folder, prefix "VIZ".
+// Raises 10104, naming the folder and the system's reason, when none can
+// be made there.
 std::string MakeTempFileName();
 
 // Move exactly count bytes or raise ERZException with the caller's code.

@@ -80,6 +80,14 @@ void TRZPage::SetBufferSize(int32_t size) {
   owns_buffer_ = true;
 }
 
+void TRZPage::FitBuffer() {
+  if (!owns_buffer_ || buffer_ == nullptr ||
+      EngineMemoryManager().GetMemSize(buffer_) <= manager_.PageSize()) {
+    return;
+  }
+  EngineMemoryManager().ReallocMem(buffer_, manager_.PageSize(), false);
+}
+
 void TRZPage::RevalidateVersion() {
   if (!manager_.MultiUser()) return;
   std::optional<int32_t> stored = manager_.ReadStoredVersion(page_number_);

@@ -59,6 +59,10 @@ class TRZPage {
   // Grows the buffer to size bytes; a borrowed buffer is copied into an own
   // one. Raises 20038 without a buffer and 20039 below the page size.
   void SetBufferSize(int32_t size);
+  // Gives back what SetBufferSize grew an own buffer by, once the contents
+  // fit in a page again: only a page-size buffer can wait in its session's
+  // spill file, so a grown one would stay in memory outside the bound.
+  void FitBuffer();
   // On a multi-user store, reads the page again unless the store's version
   // equals the cached one. A version the store cannot read counts as
   // changed, so stale contents are never handed out; a failed re-read
@@ -125,6 +129,7 @@ class TRZPageController {
   uint8_t* GetData() const { return page_->GetData(); }
   uint16_t GetDataSize() const { return page_->GetDataSize(); }
   void SetBufferSize(int32_t size) { page_->SetBufferSize(size); }
+  void FitBuffer() { page_->FitBuffer(); }
 
  private:
   TRZPage* page_;

@@ -48,8 +48,8 @@ int32_t CacheCapacityFor(int64_t free_memory) {
 
 int32_t CacheCapacityFor(int64_t free_memory, int32_t stored_pages, int32_t page_size) {
   const int64_t page = std::max(page_size, 1);
-  const int64_t wanted = std::min<int64_t>(std::max<int64_t>(stored_pages, 1000),
-                                           kMaxCacheBytes / page);
+  const int64_t wanted =
+      std::min<int64_t>(std::max<int64_t>(stored_pages, 1000), kMaxCacheBytes / page);
   return static_cast<int32_t>(std::clamp<int64_t>(free_memory / 4 / page, 0, wanted));
 }
 
@@ -97,6 +97,16 @@ const TRZIntegerArray* TRZPageManager::AddedPages(int32_t session_id) const {
 bool TRZPageManager::HasDirtyPages(int32_t session_id) const {
   SessionPages* session = FindSession(session_id);
   return session != nullptr && (session->dirty.Count() > 0 || !session->spilled.empty());
+}
+
+int32_t TRZPageManager::DirtyPagesInMemory(int32_t session_id) const {
+  SessionPages* session = FindSession(session_id);
+  return session == nullptr ? 0 : session->dirty.Count();
+}
+
+int32_t TRZPageManager::SpilledPages(int32_t session_id) const {
+  SessionPages* session = FindSession(session_id);
+  return session == nullptr ? 0 : static_cast<int32_t>(session->spilled.size());
 }
 
 TRZPage* TRZPageManager::GetPage(int32_t session_id, int32_t page_number, uint8_t page_type) {
@@ -333,7 +343,8 @@ void TRZPageManager::SpillSurplus(SessionPages& session) {
       continue;
     }
     try {
-      if (!session.spill_file) session.spill_file = std::make_unique<TRZSpillFile>(page_size_);
+      if (!session.spill_file)
+        session.spill_file = std::make_unique<TRZSpillFile>(page_size_, SealsSpilledPages());
       const int64_t slot = session.spill_file->Store(oldest->GetBuffer());
       session.spilled.emplace(oldest->PageNumber(), slot);
     } catch (const ERZException&) {

@@ -26,7 +26,9 @@
 //     it at once.
 //   - A session keeps at most DirtyPageLimit dirty pages in memory: past it,
 //     its least recently used unused ones go to its spill file
-//     (spill_file.h) and come back into its dirty list when got again.
+//     (spill_file.h; sealed for a store of encrypted pages) and come back
+//     into its dirty list when got again. Index pages count too: a split
+//     gives back what the page's buffer grew by, so it can be spilled.
 //     They are dirty pages all the same, only held on disk: a transaction
 //     larger than the cache does not grow the program by its size.
 //   - ApplyChanges writes a session's dirty pages, spilled ones included, to
@@ -192,6 +194,10 @@ class TRZPageManager {
   bool IsCached(int32_t page_number) const { return shared_cache_.Find(page_number) != nullptr; }
   // Whether the session has uncommitted pages, in memory or spilled.
   bool HasDirtyPages(int32_t session_id) const;
+  // The session's uncommitted pages held in memory, and those in its spill
+  // file.
+  int32_t DirtyPagesInMemory(int32_t session_id) const;
+  int32_t SpilledPages(int32_t session_id) const;
   // Whether a rollback undoes changes (see the top of this file).
   virtual bool Transactional() const { return true; }
 
@@ -204,6 +210,9 @@ class TRZPageManager {
   // The version the store holds for the page; nullopt when it cannot tell.
   // Asked only on a multi-user store.
   virtual std::optional<int32_t> ReadStoredVersion(int32_t /*page_number*/) { return std::nullopt; }
+  // Whether the store keeps its pages encrypted, so that the pages a
+  // session spills must not reach the disk in clear either.
+  virtual bool SealsSpilledPages() const { return false; }
 
   void SetPageCount(int32_t count) { page_count_ = count; }
   // How many pages from first on, at most count, are in neither the

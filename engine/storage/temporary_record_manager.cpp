@@ -34,9 +34,9 @@ TRZTemporaryRecordManager::TRZTemporaryRecordManager(int32_t record_size,
     : TRZBaseRecordManager(CheckedRecordSize(record_size)),
       write_buffer_capacity_(std::max(write_buffer_capacity, 1)),
       write_buffer_size_(plat::CheckedMul(write_buffer_capacity_, record_size)),
+      block_records_(std::max(block_bytes / record_size, 1)),
       memory_limit_(
           static_cast<int32_t>(std::clamp<int64_t>(free_memory / 10 / record_size, 0, INT32_MAX))),
-      block_records_(std::max(block_bytes / record_size, 1)),
       growth_step_(std::max(growth_step, 1)),
       memory_only_(memory_only) {
   write_buffer_ = static_cast<uint8_t*>(EngineMemoryManager().GetMem(write_buffer_size_));

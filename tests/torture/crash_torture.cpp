@@ -11,12 +11,18 @@
 //   RZ_TORTURE_KILLS     SIGKILLs in the first mode (default 50)
 //   RZ_TORTURE_FAILURES  rounds with a failing write (default 6)
 //   RZ_TORTURE_SEED      the supervisor's seed (default 1)
+//   RZ_TORTURE_DOCUMENTS    documents a document transaction posts (default 1)
+//   RZ_TORTURE_CACHE_PAGES  pages each connection's file caches (default: the
+//                           engine's choice); with many documents and few
+//                           pages the transactions spill, and the summary
+//                           counts the commits that did
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -46,7 +52,13 @@ struct WorkerPlan {
   int32_t connections = 1;
   // The first connection's file fails its write after that many; -1 never.
   int32_t fail_writes_after = -1;
+  int32_t documents = 1;
+  int32_t cache_pages = 0;
 };
+
+// What a worker sends for a committed transaction that spilled; failure
+// codes (the engine's, some negative) are the other values.
+constexpr int32_t kSpilledCommit = std::numeric_limits<int32_t>::min();
 
 // Runs random steps until killed. In failing-write mode the injected
 // failure surfaces as an engine error of a step (its code goes to the
@@ -61,6 +73,7 @@ int RunWorker(plat::ChildProcess& self, const std::string& folder, const std::st
   for (int32_t c = 0; c < plan.connections; ++c) {
     connections.push_back(
         std::make_unique<LedgerConnection>(file_name, c, owner, plan.seed + c, &scratch_log));
+    connections.back()->SetTransactionSize(plan.documents, plan.cache_pages);
   }
   if (plan.fail_writes_after >= 0) {
     auto& disk = dynamic_cast<TRZDiskDatabaseData&>(
@@ -73,6 +86,7 @@ int RunWorker(plat::ChildProcess& self, const std::string& folder, const std::st
     try {
       LedgerStep step = connection.RunRandomStep();
       if (!step.committed_txn.empty()) side_log.Append(step.committed_txn);
+      if (step.spilled) self.Send(kSpilledCommit);
     } catch (const std::exception& e) {
       if (plan.fail_writes_after < 0 || dynamic_cast<const std::logic_error*>(&e) != nullptr) {
         std::fprintf(stderr, "worker %d: %s\n", plan.number, e.what());
@@ -88,14 +102,19 @@ struct Totals {
   int64_t failing_rounds = 0;
   // Failures of the failing-write mode that reached a worker as errors.
   int64_t injected_failures = 0;
+  int64_t spilled_commits = 0;
   int64_t rounds = 0;
   int64_t violations = 0;
 };
 
 class Supervisor {
  public:
-  Supervisor(std::string folder, uint32_t seed)
-      : folder_(std::move(folder)), file_name_(folder_ + "/ledger.abs"), random_(seed) {}
+  Supervisor(std::string folder, uint32_t seed, int32_t documents, int32_t cache_pages)
+      : folder_(std::move(folder)),
+        file_name_(folder_ + "/ledger.abs"),
+        random_(seed),
+        documents_(documents),
+        cache_pages_(cache_pages) {}
 
   void Prepare() {
     std::filesystem::remove_all(folder_);
@@ -114,6 +133,8 @@ class Supervisor {
       plan.round = static_cast<int32_t>(totals_.rounds);
       plan.seed = static_cast<uint32_t>(random_());
       plan.connections = 1 + static_cast<int32_t>(random_() % 2);
+      plan.documents = documents_;
+      plan.cache_pages = cache_pages_;
       if (failing_write && w == 0) plan.fail_writes_after = static_cast<int32_t>(random_() % 60);
       workers.push_back(std::make_unique<plat::ChildProcess>(
           [&, plan](plat::ChildProcess& self) {
@@ -128,7 +149,9 @@ class Supervisor {
       if (status != 128 + SIGKILL) {
         Report("a worker ended by itself with status " + std::to_string(status));
       }
-      totals_.injected_failures += static_cast<int64_t>(worker->Received().size());
+      for (int32_t value : worker->Received()) {
+        ++(value == kSpilledCommit ? totals_.spilled_commits : totals_.injected_failures);
+      }
       if (!failing_write) ++totals_.kills;
     }
     if (failing_write) ++totals_.failing_rounds;
@@ -150,11 +173,12 @@ class Supervisor {
   void PrintSummary() const {
     std::printf(
         "rounds %lld, kills %lld, failing-write rounds %lld (failures seen %lld), transactions "
-        "%lld, documents %lld, pages %d (leaked %d), violations %lld\n",
+        "%lld (spilled %lld), documents %lld, pages %d (leaked %d), violations %lld\n",
         static_cast<long long>(totals_.rounds), static_cast<long long>(totals_.kills),
         static_cast<long long>(totals_.failing_rounds),
         static_cast<long long>(totals_.injected_failures),
-        static_cast<long long>(last_.transactions), static_cast<long long>(last_.documents),
+        static_cast<long long>(last_.transactions),
+        static_cast<long long>(totals_.spilled_commits), static_cast<long long>(last_.documents),
         last_.pages, last_.leaked_pages, static_cast<long long>(totals_.violations));
   }
 
@@ -170,6 +194,8 @@ class Supervisor {
   std::string folder_;
   std::string file_name_;
   std::minstd_rand random_;
+  int32_t documents_;
+  int32_t cache_pages_;
   Totals totals_;
   LedgerCheckResult last_;
 };
@@ -178,7 +204,9 @@ int Main(int argc, char** argv) {
   const std::string folder = WorkFolder(argc, argv, "rz_crash_torture");
   const int64_t kills = EnvOr("RZ_TORTURE_KILLS", 50);
   const int64_t failing_rounds = EnvOr("RZ_TORTURE_FAILURES", 6);
-  Supervisor supervisor(folder, static_cast<uint32_t>(EnvOr("RZ_TORTURE_SEED", 1)));
+  Supervisor supervisor(folder, static_cast<uint32_t>(EnvOr("RZ_TORTURE_SEED", 1)),
+                        static_cast<int32_t>(EnvOr("RZ_TORTURE_DOCUMENTS", 1)),
+                        static_cast<int32_t>(EnvOr("RZ_TORTURE_CACHE_PAGES", 0)));
   supervisor.Prepare();
   while (supervisor.totals().kills < kills) supervisor.RunRound(false);
   while (supervisor.totals().failing_rounds < failing_rounds) supervisor.RunRound(true);

@@ -1,5 +1,6 @@
 #include "tests/torture/shop_ledger.h"
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/base/rz_exception.h"
 #include "engine/components/engine_error.h"
 #include "engine/components/rz_table.h"
+#include "engine/storage/disk_table/disk_database.h"
 
 namespace rz::torture {
 
@@ -208,13 +210,25 @@ bool LedgerConnection::Transfer() {
 }
 
 bool LedgerConnection::AddDocument(const std::string& txn) {
-  const int64_t amount = random_() % 50;
-  Exec("UPDATE ACCOUNTS SET BALANCE = BALANCE - :amount WHERE ID = :id",
-       {{"amount", amount + 1}, {"id", RandomAccount()}});
-  // Mostly small values on shared pages, some spanning several pages.
-  PostDocument(txn, amount,
-               static_cast<int32_t>(random_() % 4 == 0 ? random_() % 20000 : random_() % 600));
+  for (int32_t n = 0; n < documents_per_transaction_; ++n) {
+    const int64_t amount = random_() % 50;
+    Exec("UPDATE ACCOUNTS SET BALANCE = BALANCE - :amount WHERE ID = :id",
+         {{"amount", amount + (n == 0 ? 1 : 0)}, {"id", RandomAccount()}});
+    // Mostly small values on shared pages, some spanning several pages.
+    PostDocument(txn, amount,
+                 static_cast<int32_t>(random_() % 4 == 0 ? random_() % 20000 : random_() % 600));
+  }
   return true;
+}
+
+void LedgerConnection::SetTransactionSize(int32_t documents, int32_t cache_pages) {
+  documents_per_transaction_ = std::max(documents, 1);
+  if (cache_pages > 0) DiskStore().SetCachePages(cache_pages);
+}
+
+TRZDiskPageManager& LedgerConnection::DiskStore() const {
+  return *dynamic_cast<TRZDiskDatabaseData&>(*database_.SessionObject()->DatabaseData())
+              .DiskPageManager();
 }
 
 void LedgerConnection::PostDocument(const std::string& txn, int64_t amount, int32_t size) {
@@ -311,6 +325,7 @@ LedgerStep LedgerConnection::RunRandomStep() {
       database_.Rollback();
       return step;
     }
+    step.spilled = DiskStore().SpilledPages(database_.SessionObject()->SessionId()) > 0;
     database_.Commit(crash_work_ || random_() % 2 == 0);
     step.committed = true;
     step.committed_txn = txn;

@@ -28,6 +28,7 @@
 
 #include "engine/components/database.h"
 #include "engine/components/rz_table.h"
+#include "engine/storage/disk/disk_page_manager.h"
 #include "engine/sql/query.h"
 #include "tests/torture/scratch_table.h"
 #include "tests/torture/side_log.h"
@@ -82,6 +83,8 @@ struct LedgerStep {
   // The engine's code when the step failed on a lock (-12, -13, 20233 and
   // the table lock codes), 0 otherwise.
   int32_t lock_error = 0;
+  // Whether the committed transaction had pages in its spill file.
+  bool spilled = false;
 };
 
 // One connection (a database component of its own) doing random work.
@@ -97,6 +100,10 @@ class LedgerConnection {
 
   // A random operation; a transaction that fails is rolled back.
   LedgerStep RunRandomStep();
+  // Big transactions: a document transaction posts that many documents (1
+  // unless set), and the file keeps that many pages cached (0: as the
+  // engine sizes its cache), so that transactions spill their pages.
+  void SetTransactionSize(int32_t documents, int32_t cache_pages);
   TRZDatabase& Database() { return database_; }
 
  private:
@@ -104,6 +111,7 @@ class LedgerConnection {
             const std::map<std::string, std::string>& texts = {});
   int32_t RandomAccount() { return static_cast<int32_t>(random_() % kAccountCount) + 1; }
   int64_t RandomDocumentId();
+  TRZDiskPageManager& DiskStore() const;
 
   // Explicit transactions; false when there was nothing to do.
   bool Transfer();
@@ -124,6 +132,7 @@ class LedgerConnection {
   std::string txn_prefix_;
   int64_t txn_counter_ = 0;
   std::minstd_rand random_;
+  int32_t documents_per_transaction_ = 1;
   bool crash_work_;
   std::unique_ptr<ScratchTable> scratch_;
 };

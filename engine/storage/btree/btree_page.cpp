@@ -241,6 +241,7 @@ void TRZBTreePageController::Split(int32_t session_id, TRZKeyPath& path) {
     right.SetDirty(true);
     page_.SetLeaf(false);
     page_.SetCount(0);
+    page_.FitBuffer();
     page_.Node().InsertSeparator(session_id, nullptr, path, left.GetPageNumber());
     page_.Node().InsertSeparator(session_id, right.KeyAt(0), path, right.GetPageNumber());
     page_.SetDirty(true);
@@ -260,6 +261,7 @@ void TRZBTreePageController::Split(int32_t session_id, TRZKeyPath& path) {
   }
   page_.SetNextPage(right.GetPageNumber());
   page_.SetCount(half);
+  page_.FitBuffer();
   page_.SetDirty(true);
   path.LevelUp();
   TRZBTreePage parent(store, key_ref);

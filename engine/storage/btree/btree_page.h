@@ -235,7 +235,7 @@ class TRZBTreePage : public TRZPageController {
   void AppendEntriesFrom(const TRZBTreePage& other, int32_t first, int32_t n);
   void PrependEntriesFrom(const TRZBTreePage& other, int32_t first, int32_t n);
   // Makes room for entries up to count, growing the buffer past the page
-  // size when needed.
+  // size when needed; a split gives the growth back (TRZPage::FitBuffer).
   void EnsureCapacity(int32_t count);
 
   TRZBTreePageController& Controller() {

@@ -144,7 +144,9 @@ void TRZCommitJournal::SendOut() {
   for (auto it = std::next(regions_.begin()); it != regions_.end(); ++it) {
     Region& region = it->second;
     if (region.slot >= 0) continue;
-    if (!spill_) spill_ = std::make_unique<TRZSpillFile>(region.size);
+    // Unsealed: an after-image is the page as the file stores it,
+    // encrypted when the file's pages are.
+    if (!spill_) spill_ = std::make_unique<TRZSpillFile>(region.size, false);
     if (region.size != spill_->SlotSize()) continue;
     region.slot = spill_->Store(region.after.data());
     held_bytes_ -= region.size;

@@ -1,5 +1,9 @@
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +213,149 @@ TEST_F(BigCommitTest, ABigCommitStoppedAnywhereLandsWholeOrNotAtAll) {
     const std::set<int32_t> landed = Found(pages);
     EXPECT_EQ(seen, std::set<int32_t>{5});
     EXPECT_EQ(landed, std::set<int32_t>{5});
+  }
+}
+
+// The temporary folder of the engine while it lives: path, made unless
+// missing is set.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(std::string path, bool missing = false) : path_(std::move(path)) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    if (!missing) ::mkdir(path_.c_str(), 0700);
+    ::setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (old_.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    }
+    ::rmdir(path_.c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string old_;
+};
+
+// The file a descriptor of this process leads to, " (deleted)" after the
+// name of an unlinked one.
+std::string LinkOf(int fd) {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+}
+
+// Whether a file of the folder that this process holds open, unlinked as
+// the engine's temporary files are, contains the bytes.
+bool OpenTemporaryFilesHold(const std::string& folder, const std::vector<uint8_t>& bytes) {
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    const std::string link = LinkOf(std::atoi(entry.path().filename().c_str()));
+    if (!link.starts_with(folder + "/") || !link.ends_with(" (deleted)")) continue;
+    const std::vector<uint8_t> contents = ReadAll(entry.path().string());
+    if (std::search(contents.begin(), contents.end(), bytes.begin(), bytes.end()) !=
+        contents.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A big commit keeps its pages in spill files, the session's before it and
+// the journal's during it. For an encrypted file none holds a page's
+// contents in clear, neither while the transaction is open nor at the
+// journal's flush, when every after-image is out; the plain file shows the
+// look finds them.
+TEST_F(BigCommitTest, SpillFilesOfAnEncryptedFileHoldNoPageInClear) {
+  constexpr int32_t kMarker = 0x2D4C4E52;
+  std::vector<uint8_t> marks;
+  for (int32_t i = 0; i < 4; ++i) {
+    marks.insert(marks.end(), reinterpret_cast<const uint8_t*>(&kMarker),
+                 reinterpret_cast<const uint8_t*>(&kMarker) + 4);
+  }
+  for (const TRZPassword& password : {TRZPassword{}, TRZPassword{"secret", 6}}) {
+    const bool encrypted = !password.password.empty();
+    SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+    const TemporaryFolder temporary(folder_ + "/tmp");
+    const std::vector<int32_t> pages = CreateBig(password);
+    auto store = Open({}, password);
+    store->SetCachePages(kCachePages);
+    for (int32_t page : pages) SetValue(*store, page, kMarker);
+    ASSERT_GT(store->SpilledPages(0), 0);
+    EXPECT_EQ(OpenTemporaryFilesHold(temporary.Path(), marks), !encrypted) << "transaction open";
+    struct AtFlush : plat::FileObserver {
+      bool Allow(const plat::FileEvent& event) override {
+        if (event.kind == plat::FileEvent::Kind::kFlush && !looked) {
+          looked = true;
+          held = OpenTemporaryFilesHold(folder, marks);
+        }
+        return true;
+      }
+      std::string folder;
+      std::vector<uint8_t> marks;
+      bool looked = false;
+      bool held = false;
+    } at_flush;
+    at_flush.folder = temporary.Path();
+    at_flush.marks = marks;
+    plat::SetFileObserver(&at_flush);
+    store->ApplyChanges(0, true);
+    plat::SetFileObserver(nullptr);
+    EXPECT_TRUE(at_flush.looked);
+    EXPECT_EQ(at_flush.held, !encrypted) << "journal flushed";
+    store.reset();
+    EXPECT_EQ(Found(pages, {}, password), std::set<int32_t>{kMarker});
+    plat::FileDelete(name_);
+  }
+}
+
+// A commit too big for memory needs the temporary folder. One that is
+// missing or whose writes fail (as a full disk's do) fails the commit with
+// an error that names the folder and the system's reason, the file left
+// whole and the session with its changes; the retry, with the folder put
+// right, commits them.
+TEST_F(BigCommitTest, AFailingTemporaryFolderIsNamedAndLeavesTheFileWhole) {
+  // Fails the writes to files of the folder.
+  struct FailWritesIn : plat::FileObserver {
+    bool Allow(const plat::FileEvent& event) override {
+      return !failing || event.kind != plat::FileEvent::Kind::kWrite ||
+             !LinkOf(event.handle).starts_with(folder + "/");
+    }
+    std::string folder;
+    bool failing = true;
+  };
+  struct Case {
+    const char* what;
+    bool missing;
+    int32_t code;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"missing", true, 10104, "No such file or directory"},
+                        Case{"failing writes", false, 10397, "Input/output error"}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int32_t> pages = CreateBig();
+    std::unique_ptr<TRZDiskPageManager> store;
+    {
+      const TemporaryFolder temporary(folder_ + "/tmp", c.missing);
+      FailWritesIn fail;
+      fail.folder = temporary.Path();
+      fail.failing = !c.missing;
+      plat::SetFileObserver(&fail);
+      store = OpenChanged(pages);
+      const ERZException error = CaughtERZ([&] { store->ApplyChanges(0, true); });
+      plat::SetFileObserver(nullptr);
+      EXPECT_EQ(error.NativeError(), c.code) << error.Message();
+      EXPECT_NE(error.Message().find(temporary.Path() + "/VIZ"), std::string::npos)
+          << error.Message();
+      EXPECT_NE(error.Message().find(c.reason), std::string::npos) << error.Message();
+    }
+    EXPECT_TRUE(store->HasDirtyPages(0));
+    EXPECT_EQ(Found(pages, {.read_only = true}), std::set<int32_t>{5});
+    store->ApplyChanges(0, true);
+    store.reset();
+    EXPECT_EQ(Found(pages), std::set<int32_t>{6});
+    plat::FileDelete(name_);
   }
 }
 

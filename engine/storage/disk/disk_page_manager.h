@@ -247,6 +247,7 @@ class TRZDiskPageManager : public TRZPageManager {
   void InternalReadPage(TRZPage& page) override;
   void InternalWritePage(TRZPage& page) override;
   std::optional<int32_t> ReadStoredVersion(int32_t page_number) override;
+  bool SealsSpilledPages() const override { return header_.Encrypted(); }
 
  private:
   // Region I/O through the running commit, if any.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <vector>
@@ -193,6 +197,135 @@ TEST_F(PageIndexTest, ManyPagesAgreeWithAMap) {
   records_->PageOfRecNo(kSession, rec_no - 1, found, index);
   EXPECT_EQ(found, model.rbegin()->first);
   EXPECT_EQ(index, model.rbegin()->second - 1);
+}
+
+
+// A tree far larger than the cache grows in one transaction, in key order
+// as a load appends: every leaf it fills was split, yet the session keeps
+// no more changed pages in memory than its bound, the rest waiting in its
+// spill file, and the commit writes every entry.
+TEST_F(PageIndexTest, ATreeGrowingInOneTransactionKeepsItsPagesWithinTheSpillBound) {
+  constexpr int32_t kPages = 60000;
+  store_->SetCachePages(64);
+  records_->SetRecordsPerPage(1);
+  int32_t most_in_memory = 0;
+  for (int32_t page = 0; page < kPages; ++page) {
+    records_->AddRecord(kSession, page);
+    most_in_memory = std::max(most_in_memory, store_->DirtyPagesInMemory(kSession));
+  }
+  // The pages a split has in use besides.
+  EXPECT_LE(most_in_memory, store_->DirtyPageLimit() + 8);
+  EXPECT_GT(store_->SpilledPages(kSession), store_->DirtyPageLimit());
+  store_->ApplyChanges(kSession, false);
+  int32_t page = 0, found = 0;
+  for (bool more = records_->FirstPage(kSession, page); more;
+       more = records_->NextPage(kSession, page, page)) {
+    if (page != found || ValueOfPage(page) != 1) break;
+    ++found;
+  }
+  EXPECT_EQ(found, kPages);
+}
+
+// Children add entries to a tree many times the cache, each commit
+// touching more leaves than a session keeps in memory so that they wait in
+// its spill file, and are killed at random moments: the tree then holds
+// exactly the entries of the last commit a child acknowledged or of the
+// one it was running, whether the file is encrypted or not.
+class SpilledIndexCommits : public DiskTest {
+ protected:
+  // Entries every kSpacing page numbers make the tree; commit t adds page
+  // number k * kSpacing + t for every kSpread-th k.
+  static constexpr int32_t kBase = 40000;
+  static constexpr int32_t kSpacing = 1024;
+  static constexpr int32_t kSpread = 100;
+  static constexpr int32_t kCommitsPerChild = 20;
+
+  static bool Landed(int32_t page, int32_t commits) {
+    const int32_t t = page % kSpacing;
+    return page / kSpacing < kBase && (t == 0 || (page / kSpacing % kSpread == 0 && t <= commits));
+  }
+  static void Commit(TRZDiskPageManager& store, TRZBTreeRecordPageIndex& index, int32_t t) {
+    for (int32_t k = 0; k < kBase; k += kSpread) index.AddRecord(kSession, k * kSpacing + t);
+    store.ApplyChanges(kSession, false);
+  }
+  // The commits the tree holds; -1 when its entries are no whole commit.
+  static int32_t CommitsHeld(TRZDiskPageManager& store, int32_t root) {
+    TRZBTreeRecordPageIndex index(store);
+    index.SetRoot(root);
+    std::vector<int32_t> pages;
+    int32_t page = 0;
+    for (bool more = index.FirstPage(kSession, page); more;
+         more = index.NextPage(kSession, page, page)) {
+      pages.push_back(page);
+    }
+    const auto extra = static_cast<int32_t>(pages.size()) - kBase;
+    const int32_t commits = extra % (kBase / kSpread) == 0 ? extra / (kBase / kSpread) : -1;
+    for (int32_t entry : pages) {
+      if (!Landed(entry, commits)) return -1;
+    }
+    return commits;
+  }
+};
+
+TEST_F(SpilledIndexCommits, KilledCommitsLeaveAWholeTree) {
+  const char* env = std::getenv("RZ_TORTURE_ITERATIONS");
+  const int32_t iterations = env != nullptr ? std::atoi(env) : 6;
+  std::minstd_rand random(20261215);
+  for (const TRZPassword& password : {TRZPassword{}, TRZPassword{"secret", 6}}) {
+    SCOPED_TRACE(password.password.empty() ? "plain" : "encrypted");
+    int32_t root = -1;
+    int32_t commits = 0;
+    // A tree of the base entries, anew once the commits use up the spacing.
+    auto fresh = [&] {
+      plat::FileDelete(name_);
+      auto store = Create(password);
+      TRZBTreeRecordPageIndex index(*store);
+      index.CreateStorage(kSession);
+      index.SetRecordsPerPage(1);
+      for (int32_t k = 0; k < kBase; ++k) index.AddRecord(kSession, k * kSpacing);
+      store->ApplyChanges(kSession, false);
+      root = index.Root();
+      commits = 0;
+      // A commit of the children's size spills.
+      store->SetCachePages(64);
+      for (int32_t k = 0; k < kBase; k += kSpread) index.AddRecord(kSession, k * kSpacing + 1);
+      EXPECT_GT(store->SpilledPages(kSession), 0);
+      store->RollbackSession(kSession);
+    };
+    fresh();
+    int32_t landed = 0;
+    for (int32_t i = 0; i < iterations && !HasFailure(); ++i) {
+      if (commits + kCommitsPerChild >= kSpacing) fresh();
+      plat::ChildProcess child(
+          [&](plat::ChildProcess& self) {
+            auto store = Open({}, password);
+            store->SetCachePages(64);
+            TRZBTreeRecordPageIndex index(*store);
+            index.SetRoot(root);
+            index.SetRecordsPerPage(1);
+            for (int32_t n = 1; n <= kCommitsPerChild; ++n) {
+              Commit(*store, index, commits + n);
+              self.Send(n);
+            }
+            ::pause();
+            return 0;
+          },
+          20);
+      ::usleep(static_cast<useconds_t>(50000 + random() % 250000));
+      child.Kill();
+      child.Wait();
+      const std::vector<int32_t> acknowledged = child.Received();
+      const int32_t last = commits + (acknowledged.empty() ? 0 : acknowledged.back());
+      auto store = Open({}, password);
+      const int32_t held = CommitsHeld(*store, root);
+      EXPECT_TRUE(held == last || held == last + 1)
+          << "iteration " << i << ": " << held << " commits held, " << last << " acknowledged";
+      landed += held - commits;
+      commits = held;
+    }
+    EXPECT_GT(landed, 0) << "no child committed before it was killed";
+    RecordProperty(password.password.empty() ? "plain_commits" : "encrypted_commits", landed);
+  }
 }
 
 }  // namespace
