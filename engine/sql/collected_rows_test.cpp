@@ -48,10 +48,10 @@ class CollectedRowsTest : public ::testing::Test {
     query.SetSQL(sql);
     query.ExecSQL();
   }
-  // The code MoveTo raises for row i, 0 when it moves there.
-  static int32_t MoveCode(const TRZCollectedRows& rows, TRZTable& writer, size_t i) {
+  // The code MoveToNext raises for the next row, 0 when it moves there.
+  static int32_t MoveCode(TRZCollectedRows& rows, TRZTable& writer) {
     try {
-      rows.MoveTo(writer, i, -4, -6);
+      EXPECT_TRUE(rows.MoveToNext(writer, -4, -6));
       return 0;
     } catch (const ERZEngineError& e) {
       return e.ErrorCode();
@@ -65,8 +65,9 @@ class CollectedRowsTest : public ::testing::Test {
 };
 
 TEST_F(CollectedRowsTest, RowsChangedOrGoneSinceTheyWereFoundRaiseTheConflict) {
-  const TRZCollectedRows rows(reader_, true);
-  ASSERT_EQ(rows.Count(), 4u);
+  TRZCollectedRows rows(reader_, true, false);
+  TRZCollectedRows rows_again(reader_, true, false);
+  ASSERT_EQ(rows.Count(), 4);
   SecondExec("UPDATE ITEMS SET NAME = 'renamed' WHERE ID = 2");
   SecondExec("DELETE FROM ITEMS WHERE ID = 3");
   SecondExec("DELETE FROM ITEMS WHERE ID = 4");
@@ -75,16 +76,19 @@ TEST_F(CollectedRowsTest, RowsChangedOrGoneSinceTheyWereFoundRaiseTheConflict) {
   writer.SetTableName("ITEMS");
   writer.Open();
   first_db_.StartTransaction();
-  EXPECT_EQ(MoveCode(rows, writer, 0), 0);
+  EXPECT_EQ(MoveCode(rows, writer), 0);
   EXPECT_EQ(writer.FieldByName("ID")->AsInteger(), 1);
-  EXPECT_EQ(MoveCode(rows, writer, 1), -4);
-  EXPECT_EQ(MoveCode(rows, writer, 2), -6);
-  EXPECT_EQ(MoveCode(rows, writer, 3), -6);
+  EXPECT_EQ(MoveCode(rows, writer), -4);
+  EXPECT_EQ(MoveCode(rows, writer), -6);
+  EXPECT_EQ(MoveCode(rows, writer), -6);
+  EXPECT_FALSE(rows.MoveToNext(writer, -4, -6));
   // New rows may take the deleted ones' places: still not the rows found.
   SecondExec("INSERT INTO ITEMS (ID, NAME) VALUES (5, 'item')");
   SecondExec("INSERT INTO ITEMS (ID, NAME) VALUES (6, 'item')");
-  EXPECT_NE(MoveCode(rows, writer, 2), 0);
-  EXPECT_NE(MoveCode(rows, writer, 3), 0);
+  EXPECT_EQ(MoveCode(rows_again, writer), 0);
+  EXPECT_EQ(MoveCode(rows_again, writer), -4);
+  EXPECT_NE(MoveCode(rows_again, writer), 0);
+  EXPECT_NE(MoveCode(rows_again, writer), 0);
   first_db_.Rollback();
   writer.Close();
 }

@@ -1,31 +1,41 @@
 #include "engine/sql/statements/collected_rows.h"
 
+#include <cstring>
 #include <exception>
+#include <vector>
 
 #include "engine/components/engine_error.h"
 
 namespace rz {
 
-TRZCollectedRows::TRZCollectedRows(TRZTable& reader, bool keep_images) {
-  if (keep_images) image_size_ = static_cast<size_t>(reader.Cursor()->RecordBufferSize());
+TRZCollectedRows::TRZCollectedRows(TRZTable& reader, bool keep_images, bool memory_only) {
+  if (keep_images) image_size_ = reader.Cursor()->RecordBufferSize();
   // Counting first marks the matching rows in one scan; the walk then
   // steps from mark to mark instead of scanning on for each next row.
-  const auto count = static_cast<size_t>(reader.RecordCount());
-  rows_.reserve(count);
-  images_.reserve(count * image_size_);
+  reader.RecordCount();
+  std::vector<uint8_t> entry;
   for (reader.First(); !reader.Eof(); reader.Next()) {
-    rows_.push_back(reader.GetBookmark());
-    const uint8_t* image = reader.ActiveBuffer();
-    images_.insert(images_.end(), image, image + image_size_);
+    const plat::TBookmark row = reader.GetBookmark();
+    if (!spool_) {
+      bookmark_size_ = static_cast<int32_t>(row.size());
+      spool_.emplace(bookmark_size_ + image_size_, memory_only);
+      entry.resize(static_cast<size_t>(spool_->RecordSize()));
+    }
+    std::memcpy(entry.data(), row.data(), static_cast<size_t>(bookmark_size_));
+    std::memcpy(entry.data() + bookmark_size_, reader.ActiveBuffer(),
+                static_cast<size_t>(image_size_));
+    spool_->Append(entry.data());
   }
+  if (spool_) spool_->Rewind();
 }
 
-void TRZCollectedRows::MoveTo(TRZTable& writer, size_t i, int32_t changed_code,
-                              int32_t gone_code) const {
-  const plat::TBookmark& row = rows_[i];
+bool TRZCollectedRows::MoveToNext(TRZTable& writer, int32_t changed_code, int32_t gone_code) {
+  const uint8_t* entry = spool_ ? spool_->Next() : nullptr;
+  if (entry == nullptr) return false;
+  const plat::TBookmark row(entry, entry + bookmark_size_);
   if (image_size_ == 0) {
     writer.GotoBookmark(row);
-    return;
+    return true;
   }
   // A move to a deleted row may fail or land on a neighbour, depending on
   // what is left in its place.
@@ -37,9 +47,10 @@ void TRZCollectedRows::MoveTo(TRZTable& writer, size_t i, int32_t changed_code,
     throw;
   }
   if (writer.GetBookmark() != row) RaiseEngineError(gone_code, "");
-  if (!writer.Cursor()->SameRecordImages(writer.ActiveBuffer(), images_.data() + i * image_size_)) {
+  if (!writer.Cursor()->SameRecordImages(writer.ActiveBuffer(), entry + bookmark_size_)) {
     RaiseEngineError(changed_code, "");
   }
+  return true;
 }
 
 }  // namespace rz

@@ -8,33 +8,39 @@
 // with the image the statement found, and a row that is no longer that
 // image raises the engine's conflict error, as a dataset's Edit or Delete
 // does for a record changed since it was read.
+//
+// The rows found may be every row of the table: they wait in a spool
+// (row_spool.h), so a statement holds one block of them in memory however
+// many it changes.
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "engine/components/rz_table.h"
-#include "platform/data/dataset.h"
+#include "engine/sql/statements/row_spool.h"
 
 namespace rz {
 
 class TRZCollectedRows {
  public:
   // The reader's rows from first to last; with keep_images each row's
-  // record image too.
-  TRZCollectedRows(TRZTable& reader, bool keep_images);
+  // record image too. With memory_only the spool makes no temporary file.
+  TRZCollectedRows(TRZTable& reader, bool keep_images, bool memory_only);
 
-  size_t Count() const { return rows_.size(); }
-  // Moves writer (open on the reader's stored table) to row i. With images
-  // kept, raises ERZEngineError gone_code when the row no longer exists and
+  int64_t Count() const { return spool_ ? spool_->Count() : 0; }
+  // Moves writer (open on the reader's stored table) to the next row found,
+  // in the reader's order; false after the last. With images kept, raises
+  // ERZEngineError gone_code when the row no longer exists and
   // changed_code when it differs from the image collected; without them
   // the rows are known to be unchanged.
-  void MoveTo(TRZTable& writer, size_t i, int32_t changed_code, int32_t gone_code) const;
+  bool MoveToNext(TRZTable& writer, int32_t changed_code, int32_t gone_code);
 
  private:
-  std::vector<plat::TBookmark> rows_;
-  size_t image_size_ = 0;
-  std::vector<uint8_t> images_;
+  int32_t bookmark_size_ = 0;
+  int32_t image_size_ = 0;
+  // Each row's bookmark followed by its image; made at the first row,
+  // when the bookmark's size is known.
+  std::optional<TRZRowSpool> spool_;
 };
 
 }  // namespace rz

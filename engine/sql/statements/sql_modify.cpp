@@ -265,9 +265,9 @@ void TRZSQLRowChange::Execute(bool open_cursor, bool /*request_live*/, bool& rea
   try {
     RunAsStatement(writer, 20223, [&](TRZStatementUndo& undo) {
       // Found once the statement holds its lock (see collected_rows.h).
-      const TRZCollectedRows rows(reader, InUserTransaction(writer));
-      for (size_t i = 0; i < rows.Count(); ++i) {
-        rows.MoveTo(writer, i, changed_code_, gone_code_);
+      TRZCollectedRows rows(reader, InUserTransaction(writer),
+                            query_.in_memory || query_.disable_temp_files);
+      while (rows.MoveToNext(writer, changed_code_, gone_code_)) {
         ChangeRow(writer, undo);
         ++rows_affected_;
       }
