@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/base/memory_manager.h"
@@ -26,18 +30,21 @@ TEST(RowSpoolTest, RecordsComeBackInOrderFromMemoryAndFromTheStore) {
     int32_t block_bytes;
     int32_t records;
     bool memory_only;
+    bool sealed;
   };
   const Case cases[] = {
-      {"none", 7, 64, 0, false},
-      {"within one block", 7, 64, 9, false},
-      {"exactly one block", 8, 64, 8, false},
-      {"many blocks in a file", 7, 64, 1000, false},
-      {"many blocks in memory", 7, 64, 1000, true},
-      {"records larger than a block", 100, 64, 5, false},
+      {"none", 7, 64, 0, false, false},
+      {"within one block", 7, 64, 9, false, false},
+      {"exactly one block", 8, 64, 8, false, false},
+      {"many blocks in a file", 7, 64, 1000, false, false},
+      {"many blocks in a sealed file", 7, 64, 1000, false, true},
+      {"many blocks in memory", 7, 64, 1000, true, false},
+      {"records larger than a block", 100, 64, 5, false, false},
+      {"records larger than a block, sealed", 101, 64, 5, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRZRowSpool spool(c.record_size, c.memory_only, c.block_bytes);
+    TRZRowSpool spool(c.record_size, c.memory_only, c.sealed, c.block_bytes);
     for (int32_t i = 0; i < c.records; ++i) spool.Append(RecordOf(i, c.record_size).data());
     EXPECT_EQ(spool.Count(), c.records);
     spool.Rewind();
@@ -52,7 +59,7 @@ TEST(RowSpoolTest, RecordsComeBackInOrderFromMemoryAndFromTheStore) {
 
 TEST(RowSpoolTest, HoldsOneBlockOfEngineMemoryHoweverManyRecords) {
   const int64_t before = EngineMemoryManager().AllocatedBytes();
-  TRZRowSpool spool(16, false);
+  TRZRowSpool spool(16, false, false);
   const std::vector<uint8_t> record = RecordOf(1, 16);
   for (int32_t i = 0; i < 100000; ++i) spool.Append(record.data());
   EXPECT_LE(EngineMemoryManager().AllocatedBytes() - before, TRZRowSpool::kBlockBytes);
@@ -61,6 +68,40 @@ TEST(RowSpoolTest, HoldsOneBlockOfEngineMemoryHoweverManyRecords) {
   while (spool.Next() != nullptr) ++read;
   EXPECT_EQ(read, 100000);
   EXPECT_LE(EngineMemoryManager().AllocatedBytes() - before, TRZRowSpool::kBlockBytes);
+}
+
+// Whether a file this process holds open, unlinked as the engine's
+// temporary files are, contains the bytes.
+bool OpenTemporaryFilesHold(const std::string& bytes) {
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string link = fs::read_symlink(entry.path(), error).string();
+    if (error || !link.ends_with(" (deleted)")) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string contents{std::istreambuf_iterator<char>(file), {}};
+    if (contents.find(bytes) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Rows a statement keeps with their values wait in a sealed spool, whose
+// file holds none of them in clear; the plain spool shows the look finds
+// them.
+TEST(RowSpoolTest, ASealedSpoolsFileHoldsNoRecordInClear) {
+  const std::string record = "row value 7d41c9 of a sealed spool";
+  for (const bool sealed : {false, true}) {
+    SCOPED_TRACE(sealed ? "sealed" : "plain");
+    TRZRowSpool spool(static_cast<int32_t>(record.size()), false, sealed);
+    for (int32_t i = 0; i < 5000; ++i) spool.Append(record.data());
+    spool.Rewind();
+    EXPECT_EQ(OpenTemporaryFilesHold(record), !sealed);
+    int32_t same = 0;
+    for (const uint8_t* next = spool.Next(); next != nullptr; next = spool.Next()) {
+      same += std::memcmp(next, record.data(), record.size()) == 0;
+    }
+    EXPECT_EQ(same, 5000);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ TRZCollectedRows::TRZCollectedRows(TRZTable& reader, bool keep_images, bool memo
     const plat::TBookmark row = reader.GetBookmark();
     if (!spool_) {
       bookmark_size_ = static_cast<int32_t>(row.size());
-      spool_.emplace(bookmark_size_ + image_size_, memory_only);
+      // Images are row values: sealed, whatever the file, as the spool
+      // cannot tell an encrypted database's rows from others.
+      spool_.emplace(bookmark_size_ + image_size_, memory_only, image_size_ > 0);
       entry.resize(static_cast<size_t>(spool_->RecordSize()));
     }
     std::memcpy(entry.data(), row.data(), static_cast<size_t>(bookmark_size_));

@@ -14,10 +14,11 @@ constexpr int32_t kReadFailed = 10396;
 
 }  // namespace
 
-TRZRowSpool::TRZRowSpool(int32_t record_size, bool memory_only, int32_t block_bytes)
+TRZRowSpool::TRZRowSpool(int32_t record_size, bool memory_only, bool sealed, int32_t block_bytes)
     : record_size_(record_size),
       block_records_(std::max(block_bytes / record_size, 1)),
-      memory_only_(memory_only) {
+      memory_only_(memory_only),
+      sealed_(sealed) {
   block_ = static_cast<uint8_t*>(EngineMemoryManager().GetMem(block_records_ * record_size_));
 }
 
@@ -30,14 +31,15 @@ TRZRowSpool::~TRZRowSpool() {
 }
 
 void TRZRowSpool::WriteBlock() {
-  if (store_ == nullptr) {
-    if (memory_only_) {
-      store_ = std::make_unique<TRZMemoryStream>();
-    } else {
-      store_ = std::make_unique<TRZFileStream>(MakeTempFileName(), true, kCreate);
-    }
+  if (memory_only_) {
+    if (memory_ == nullptr) memory_ = std::make_unique<TRZMemoryStream>();
+    WriteStreamChecked(block_, in_block_ * record_size_, *memory_, kWriteFailed);
+  } else {
+    // Whole blocks, the last one's unused end included, as the file's slots.
+    if (file_ == nullptr) file_ = std::make_unique<TRZSpillFile>(block_records_ * record_size_, sealed_);
+    file_->Store(block_);
   }
-  WriteStreamChecked(block_, in_block_ * record_size_, *store_, kWriteFailed);
+  ++blocks_;
   in_block_ = 0;
 }
 
@@ -52,17 +54,23 @@ void TRZRowSpool::Rewind() {
   reading_ = true;
   read_ = 0;
   next_in_block_ = 0;
-  if (store_ == nullptr) return;
+  if (blocks_ == 0) return;
   // Every record goes through the store, so the block is free for reading.
   if (in_block_ > 0) WriteBlock();
-  SeekStreamChecked(*store_, kReadFailed, 0);
+  next_block_ = 0;
+  if (memory_ != nullptr) SeekStreamChecked(*memory_, kReadFailed, 0);
 }
 
 const uint8_t* TRZRowSpool::Next() {
   if (!reading_ || read_ == count_) return nullptr;
-  if (store_ != nullptr && next_in_block_ == in_block_) {
+  if (blocks_ > 0 && next_in_block_ == in_block_) {
     in_block_ = static_cast<int32_t>(std::min<int64_t>(block_records_, count_ - read_));
-    ReadStreamChecked(block_, in_block_ * record_size_, *store_, kReadFailed);
+    if (memory_ != nullptr) {
+      ReadStreamChecked(block_, in_block_ * record_size_, *memory_, kReadFailed);
+    } else {
+      file_->Read(next_block_, block_, 0, block_records_ * record_size_);
+    }
+    ++next_block_;
     next_in_block_ = 0;
   }
   ++read_;

@@ -5,7 +5,9 @@
 // lists every row of a table before it changes them holds one block, not
 // the table's number of rows. Full blocks wait in a temporary file (gone
 // from its folder at once, from the disk with the spool), or, for a
-// statement that may not make temporary files, in one memory block.
+// statement that may not make temporary files, in memory. A sealed spool's
+// file holds its blocks encrypted under a key of its own (spill_file.h):
+// records that carry row values never reach the disk in clear.
 // Raises 10397 when a block cannot be written and 10396 when it cannot be
 // read back, as the temporary store's file does.
 
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "engine/base/rz_stream.h"
+#include "engine/storage/spill_file.h"
 
 namespace rz {
 
@@ -21,7 +24,8 @@ class TRZRowSpool {
   static constexpr int32_t kBlockBytes = 64 * 1024;
 
   // A block holds as many records as fit in block_bytes, at least one.
-  TRZRowSpool(int32_t record_size, bool memory_only, int32_t block_bytes = kBlockBytes);
+  TRZRowSpool(int32_t record_size, bool memory_only, bool sealed,
+              int32_t block_bytes = kBlockBytes);
   ~TRZRowSpool();
   TRZRowSpool(const TRZRowSpool&) = delete;
   TRZRowSpool& operator=(const TRZRowSpool&) = delete;
@@ -41,6 +45,7 @@ class TRZRowSpool {
   int32_t record_size_;
   int32_t block_records_;
   bool memory_only_;
+  bool sealed_;
   // EngineMemoryManager's block of block_records_ records.
   uint8_t* block_ = nullptr;
   // Records in the block: written and not yet sent to the store, or read
@@ -50,8 +55,12 @@ class TRZRowSpool {
   int64_t count_ = 0;
   int64_t read_ = 0;
   bool reading_ = false;
-  // Where full blocks wait; none while every record fits in the block.
-  std::unique_ptr<TRZStream> store_;
+  // Where full blocks wait, one slot each in writing order; none while
+  // every record fits in the block. In memory for a memory-only spool.
+  std::unique_ptr<TRZSpillFile> file_;
+  std::unique_ptr<TRZMemoryStream> memory_;
+  int64_t blocks_ = 0;
+  int64_t next_block_ = 0;
 };
 
 }  // namespace rz
