@@ -201,7 +201,9 @@ TEST_F(RentalSlipTest, LargestSumsPrintWhole) {
       sums += QString(item.text).remove(',').contains("999999.99");
     }
     // The short rental slips print no sums.
-    if (number != 5 && number != 7) EXPECT_GT(sums, 0);
+    if (number != 5 && number != 7) {
+      EXPECT_GT(sums, 0);
+    }
     EXPECT_EQ(plat::report::testing::Collisions(model.pages[0]), std::vector<std::string>{});
   }
 }

@@ -203,8 +203,10 @@ int64_t TRZFileStream::Seek(int64_t offset, plat::SeekOrigin origin) {
 
 // ---------------------------------------------------------------------------
 
-TRZTemporaryStream::TRZTemporaryStream(bool memory_only)
-    : memory_only_(memory_only), memory_stream_(std::make_unique<TRZMemoryStream>()) {}
+TRZTemporaryStream::TRZTemporaryStream(bool memory_only, FileMaker make_file)
+    : memory_only_(memory_only),
+      make_file_(std::move(make_file)),
+      memory_stream_(std::make_unique<TRZMemoryStream>()) {}
 
 TRZTemporaryStream::~TRZTemporaryStream() = default;
 
@@ -225,8 +227,13 @@ int64_t TRZTemporaryStream::Seek(int64_t offset, plat::SeekOrigin origin) {
 
 int32_t TRZTemporaryStream::Write(const void* buffer, int32_t count) {
   if (memory_stream_ && !memory_only_ && int64_t{memory_stream_->Size()} + count > kThreshold) {
-    file_name_ = MakeTempFileName();
-    auto file = std::make_unique<TRZFileStream>(file_name_, true, kCreate);
+    std::unique_ptr<TRZStream> file;
+    if (make_file_) {
+      file = make_file_();
+    } else {
+      file_name_ = MakeTempFileName();
+      file = std::make_unique<TRZFileStream>(file_name_, true, kCreate);
+    }
     file->LoadFromStream(*memory_stream_);
     file->SetPosition(memory_stream_->Position());
     file_stream_ = std::move(file);

@@ -110,8 +110,12 @@ class TRZFileStream : public TRZStream {
 class TRZTemporaryStream : public TRZStream {
  public:
   static constexpr int32_t kThreshold = 1048576;
+  // Makes the temporary file the contents move to; a layer that holds rows
+  // of encrypted databases gives one that keeps them sealed.
+  using FileMaker = std::function<std::unique_ptr<TRZStream>()>;
 
-  explicit TRZTemporaryStream(bool memory_only = false);
+  // Without a maker the file is a plain TRZFileStream.
+  explicit TRZTemporaryStream(bool memory_only = false, FileMaker make_file = nullptr);
   ~TRZTemporaryStream() override;
 
   void SetSize(int64_t new_size) override;
@@ -120,15 +124,17 @@ class TRZTemporaryStream : public TRZStream {
   int64_t Seek(int64_t offset, plat::SeekOrigin origin) override;
 
   bool InMemory() const { return memory_stream_ != nullptr; }
-  // The temporary file's name once the contents moved there, else empty.
+  // The plain temporary file's name once the contents moved there, else
+  // empty.
   const std::string& FileName() const { return file_name_; }
 
  private:
   TRZStream& Current();
 
   bool memory_only_;
+  FileMaker make_file_;
   std::unique_ptr<TRZMemoryStream> memory_stream_;
-  std::unique_ptr<TRZFileStream> file_stream_;
+  std::unique_ptr<TRZStream> file_stream_;
   std::string file_name_;
 };
 

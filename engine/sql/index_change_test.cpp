@@ -67,7 +67,9 @@ class IndexChangeTest : public ::testing::TestWithParam<Where> {
   }
   void TearDown() override {
     if (database_) database_->Close();
-    if (peer_) EXPECT_EQ(peer_->Wait(), 0);
+    if (peer_) {
+      EXPECT_EQ(peer_->Wait(), 0);
+    }
     if (!folder_.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(folder_, ignored);

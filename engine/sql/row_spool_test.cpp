@@ -4,13 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/base/memory_manager.h"
+#include "engine/storage/temporary_files_test_support.h"
 
 namespace rz {
 namespace {
@@ -70,20 +68,7 @@ TEST(RowSpoolTest, HoldsOneBlockOfEngineMemoryHoweverManyRecords) {
   EXPECT_LE(EngineMemoryManager().AllocatedBytes() - before, TRZRowSpool::kBlockBytes);
 }
 
-// Whether a file this process holds open, unlinked as the engine's
-// temporary files are, contains the bytes.
-bool OpenTemporaryFilesHold(const std::string& bytes) {
-  namespace fs = std::filesystem;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string link = fs::read_symlink(entry.path(), error).string();
-    if (error || !link.ends_with(" (deleted)")) continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    const std::string contents{std::istreambuf_iterator<char>(file), {}};
-    if (contents.find(bytes) != std::string::npos) return true;
-  }
-  return false;
-}
+using testing::OpenTemporaryFilesHold;
 
 // Rows a statement keeps with their values wait in a sealed spool, whose
 // file holds none of them in clear; the plain spool shows the look finds

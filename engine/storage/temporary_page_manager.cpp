@@ -24,8 +24,7 @@ int64_t TRZTemporaryPageManager::SpillOffset(int32_t page_number) const {
 }
 
 void TRZTemporaryPageManager::CreateSpillFileIfMissing() {
-  if (!spill_file_)
-    spill_file_ = std::make_unique<TRZFileStream>(MakeTempFileName(), true, kCreate);
+  if (!spill_file_) spill_file_ = std::make_unique<TRZSealedStream>();
 }
 
 void TRZTemporaryPageManager::InternalAddPage(TRZPage& page) {

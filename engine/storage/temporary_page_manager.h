@@ -7,6 +7,7 @@
 #include "engine/base/memory_manager.h"
 #include "engine/base/rz_stream.h"
 #include "engine/storage/memory_page_manager.h"
+#include "engine/storage/sealed_stream.h"
 
 namespace rz {
 
@@ -14,7 +15,8 @@ namespace rz {
 // rest in a self-deleting temporary file created on first need; 4096 bytes
 // without a header. With memory-only set nothing is ever spilled. Like the
 // in-memory store it is not transactional (see page_manager.h). A spilled
-// page's file space is not reused.
+// page's file space is not reused. The file keeps the pages sealed
+// (sealed_stream.h): they may be an encrypted database's rows.
 class TRZTemporaryPageManager : public TRZPageManager {
  public:
   // free_memory sets the memory limit (free_memory / 10 / 4096 pages) and
@@ -25,7 +27,7 @@ class TRZTemporaryPageManager : public TRZPageManager {
   bool Transactional() const override { return false; }
   int32_t MemoryLimit() const { return memory_limit_; }
   // The spill file; null until a page went there.
-  TRZFileStream* SpillFile() const { return spill_file_.get(); }
+  TRZStream* SpillFile() const { return spill_file_.get(); }
 
  protected:
   void InternalAddPage(TRZPage& page) override;
@@ -48,7 +50,7 @@ class TRZTemporaryPageManager : public TRZPageManager {
   TRZBitsArray used_pages_;
   int32_t next_page_number_ = 0;
   int32_t memory_limit_;
-  std::unique_ptr<TRZFileStream> spill_file_;
+  std::unique_ptr<TRZSealedStream> spill_file_;
   TRZMemoryPageManager memory_pages_;
   bool memory_only_;
 };

@@ -112,9 +112,7 @@ bool TRZTemporaryRecordManager::InsertRecord(int32_t /*session_id*/, const uint8
       std::memcpy(RecordAt(records_in_memory_), record, RecordSize());
       records_in_memory_++;
     } else {
-      if (!spill_stream_) {
-        spill_stream_ = std::make_unique<TRZFileStream>(MakeTempFileName(), true, kCreate);
-      }
+      if (!spill_stream_) spill_stream_ = std::make_unique<TRZSealedStream>();
       FlushWriteBuffer();
       std::memcpy(write_buffer_ + int64_t{records_in_write_buffer_} * RecordSize(), record,
                   RecordSize());

@@ -7,6 +7,7 @@
 #include "engine/base/memory_manager.h"
 #include "engine/base/rz_stream.h"
 #include "engine/storage/record_manager.h"
+#include "engine/storage/sealed_stream.h"
 
 namespace rz {
 
@@ -17,7 +18,9 @@ int64_t RecordAddressToOrdinal(const TRZRecordAddress& address);
 
 // Records written once, in insertion order (ordinals 0, 1, ...): the first
 // ones in memory up to a tenth of the free physical memory, the rest in a
-// self-deleting temporary file. Update and delete change nothing. Not
+// self-deleting temporary file that keeps them sealed (sealed_stream.h:
+// they may be an encrypted database's rows). Update and delete change
+// nothing. Not
 // transactional: a record is stored when the insert returns.
 //
 // In memory the records fill blocks of block_bytes: the first block grows
@@ -46,7 +49,7 @@ class TRZTemporaryRecordManager : public TRZBaseRecordManager {
 
   int32_t MemoryLimit() const { return memory_limit_; }
   // The spill file; null until a record went there.
-  TRZFileStream* SpillStream() const { return spill_stream_.get(); }
+  TRZStream* SpillStream() const { return spill_stream_.get(); }
 
  private:
   class OrdinalNavigator;
@@ -70,7 +73,7 @@ class TRZTemporaryRecordManager : public TRZBaseRecordManager {
   int32_t memory_capacity_ = 0;
   uint8_t* write_buffer_ = nullptr;  // EngineMemoryManager block
   int32_t records_in_write_buffer_ = 0;
-  std::unique_ptr<TRZFileStream> spill_stream_;
+  std::unique_ptr<TRZSealedStream> spill_stream_;
   int32_t memory_limit_;
   int32_t growth_step_;
   bool memory_only_;

@@ -6,6 +6,7 @@
 #include "engine/storage/disk_table/disk_database.h"
 #include "engine/storage/disk_table/disk_table_data.h"
 #include "engine/storage/local_blob_stream.h"
+#include "engine/storage/sealed_stream.h"
 #include "engine/storage/table_managers.h"
 
 namespace rz {
@@ -37,7 +38,7 @@ std::unique_ptr<TRZLocalBLOBStream> TRZDiskTableData::OpenBlobStream(int32_t ses
                                                                      int32_t field_no) {
   Guard guard(Database().DatabaseLock());
   TRZBLOBDescriptor descriptor = NewBlobDescriptor(field_no, 20149);
-  auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
+  auto data = NewSealedTemporaryStream(MemoryOnly());
   is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
   if (!is_new) {
     blobs_->ReadBlobToStream(session_id, record, *data, descriptor, field_no);

@@ -7,6 +7,7 @@
 #include "engine/storage/database_data.h"
 #include "engine/storage/local_blob_stream.h"
 #include "engine/storage/record_bitmap.h"
+#include "engine/storage/sealed_stream.h"
 
 namespace rz {
 
@@ -124,7 +125,7 @@ std::unique_ptr<TRZLocalBLOBStream> TRZInProcessTableData::OpenBlobStream(
   Guard guard(Database().DatabaseLock());
   TRZBLOBDescriptor descriptor = NewBlobDescriptor(field_no, 10420);
   const TRZFieldDef& field = FieldManager().FieldDefs().GetFieldDef(field_no);
-  auto data = std::make_unique<TRZTemporaryStream>(MemoryOnly());
+  auto data = NewSealedTemporaryStream(MemoryOnly());
   is_new = is_new || mode == kBlobWrite || record == nullptr || TestBufferBit(field_no, record);
   if (!is_new) {
     LoadBlob(record + field.MemoryOffset(), *data, descriptor);

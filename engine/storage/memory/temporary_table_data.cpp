@@ -5,6 +5,7 @@
 
 #include "engine/base/rz_exception.h"
 #include "engine/storage/local_blob_stream.h"
+#include "engine/storage/sealed_stream.h"
 #include "engine/storage/temporary_page_manager.h"
 #include "engine/storage/temporary_record_manager.h"
 
@@ -31,7 +32,7 @@ void TRZTemporaryTableData::CreateBlobStream() {
   if (MemoryOnly()) {
     blob_stream_ = std::make_unique<TRZMemoryStream>();
   } else {
-    blob_stream_ = std::make_unique<TRZTemporaryStream>(false);
+    blob_stream_ = NewSealedTemporaryStream(false);
   }
 }
 
