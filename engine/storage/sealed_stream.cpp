@@ -11,20 +11,24 @@
 namespace rz {
 namespace {
 
-// The key set-up of the database pages with the longest key hash; a block
-// of 16 bytes.
-constexpr uint8_t kSealCode = 1;
+// The block size of the seal's cipher.
 constexpr int32_t kBlock = 16;
 // Zeros written at a time where the file grows over a gap.
 constexpr int32_t kFillChunk = 65536;
 
 }  // namespace
 
-TRZSealedStream::TRZSealedStream() : file_(MakeTempFileName(), true, kCreate) {
+std::string RandomSealKey() {
   std::random_device source;
   std::string key(32, '\0');
   for (char& byte : key) byte = static_cast<char>(source());
-  cipher_ = CreatePageCipher(kSealCode, key);
+  return key;
+}
+
+TRZSealedStream::TRZSealedStream()
+    : file_(MakeTempFileName(), true, kCreate),
+      cipher_(CreatePageCipher(kSealCipherCode, RandomSealKey())) {
+  std::random_device source;
   nonce_ = (uint64_t{source()} << 32) | source();
 }
 

@@ -15,12 +15,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/rz_stream.h"
 #include "engine/crypto/cipher.h"
 
 namespace rz {
+
+// The page cipher set-up a temporary file is sealed with (the one with the
+// longest key hash), and a key for one file: drawn at random, never written
+// anywhere.
+inline constexpr uint8_t kSealCipherCode = 1;
+std::string RandomSealKey();
 
 class TRZSealedStream : public TRZStream {
  public:

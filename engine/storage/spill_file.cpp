@@ -2,26 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "engine/base/rz_exception.h"
 #include "engine/base/rz_stream.h"
+#include "engine/storage/sealed_stream.h"
 #include "platform/os/file.h"
 
 namespace rz {
-namespace {
-
-// The cipher set-up of the database pages with the longest key hash.
-constexpr uint8_t kSealCode = 1;
-
-std::unique_ptr<PageCipher> RandomSealCipher() {
-  std::random_device source;
-  std::string key(32, '\0');
-  for (char& byte : key) byte = static_cast<char>(source());
-  return PageCipher::Create(kSealCode, key);
-}
-
-}  // namespace
 
 TRZSpillFile::TRZSpillFile(int32_t slot_size, bool sealed)
     : name_(MakeTempFileName()), slot_size_(slot_size) {
@@ -35,7 +22,7 @@ TRZSpillFile::TRZSpillFile(int32_t slot_size, bool sealed)
                                   std::strerror(error));
   }
   if (sealed) {
-    cipher_ = RandomSealCipher();
+    cipher_ = PageCipher::Create(kSealCipherCode, RandomSealKey());
     clear_.resize(static_cast<size_t>(slot_size));
     sealed_.resize(static_cast<size_t>(slot_size));
   }

@@ -31,15 +31,16 @@ TRZRowSpool::~TRZRowSpool() {
 }
 
 void TRZRowSpool::WriteBlock() {
-  if (memory_only_) {
-    if (memory_ == nullptr) memory_ = std::make_unique<TRZMemoryStream>();
-    WriteStreamChecked(block_, in_block_ * record_size_, *memory_, kWriteFailed);
-  } else {
-    // Whole blocks, the last one's unused end included, as the file's slots.
-    if (file_ == nullptr) file_ = std::make_unique<TRZSpillFile>(block_records_ * record_size_, sealed_);
-    file_->Store(block_);
+  if (store_ == nullptr) {
+    if (memory_only_) {
+      store_ = std::make_unique<TRZMemoryStream>();
+    } else if (sealed_) {
+      store_ = std::make_unique<TRZSealedStream>();
+    } else {
+      store_ = std::make_unique<TRZFileStream>(MakeTempFileName(), true, kCreate);
+    }
   }
-  ++blocks_;
+  WriteStreamChecked(block_, in_block_ * record_size_, *store_, kWriteFailed);
   in_block_ = 0;
 }
 
@@ -54,23 +55,17 @@ void TRZRowSpool::Rewind() {
   reading_ = true;
   read_ = 0;
   next_in_block_ = 0;
-  if (blocks_ == 0) return;
+  if (store_ == nullptr) return;
   // Every record goes through the store, so the block is free for reading.
   if (in_block_ > 0) WriteBlock();
-  next_block_ = 0;
-  if (memory_ != nullptr) SeekStreamChecked(*memory_, kReadFailed, 0);
+  SeekStreamChecked(*store_, kReadFailed, 0);
 }
 
 const uint8_t* TRZRowSpool::Next() {
   if (!reading_ || read_ == count_) return nullptr;
-  if (blocks_ > 0 && next_in_block_ == in_block_) {
+  if (store_ != nullptr && next_in_block_ == in_block_) {
     in_block_ = static_cast<int32_t>(std::min<int64_t>(block_records_, count_ - read_));
-    if (memory_ != nullptr) {
-      ReadStreamChecked(block_, in_block_ * record_size_, *memory_, kReadFailed);
-    } else {
-      file_->Read(next_block_, block_, 0, block_records_ * record_size_);
-    }
-    ++next_block_;
+    ReadStreamChecked(block_, in_block_ * record_size_, *store_, kReadFailed);
     next_in_block_ = 0;
   }
   ++read_;

@@ -6,7 +6,7 @@
 // the table's number of rows. Full blocks wait in a temporary file (gone
 // from its folder at once, from the disk with the spool), or, for a
 // statement that may not make temporary files, in memory. A sealed spool's
-// file holds its blocks encrypted under a key of its own (spill_file.h):
+// file holds its blocks encrypted under a key of its own (sealed_stream.h):
 // records that carry row values never reach the disk in clear.
 // Raises 10397 when a block cannot be written and 10396 when it cannot be
 // read back, as the temporary store's file does.
@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "engine/base/rz_stream.h"
-#include "engine/storage/spill_file.h"
+#include "engine/storage/sealed_stream.h"
 
 namespace rz {
 
@@ -55,12 +55,8 @@ class TRZRowSpool {
   int64_t count_ = 0;
   int64_t read_ = 0;
   bool reading_ = false;
-  // Where full blocks wait, one slot each in writing order; none while
-  // every record fits in the block. In memory for a memory-only spool.
-  std::unique_ptr<TRZSpillFile> file_;
-  std::unique_ptr<TRZMemoryStream> memory_;
-  int64_t blocks_ = 0;
-  int64_t next_block_ = 0;
+  // Where full blocks wait; none while every record fits in the block.
+  std::unique_ptr<TRZStream> store_;
 };
 
 }  // namespace rz
